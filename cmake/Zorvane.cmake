@@ -27,6 +27,11 @@ endfunction()
 # zv_library(NAME SOURCES a.cpp ... DEPS lib ...): a static library with include root src/.
 function(zv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    # An area that has only headers so far still gives a library to link against.
+    set(ARG_SOURCES ${PROJECT_BINARY_DIR}/empty/${name}.cpp)
+    file(WRITE ${ARG_SOURCES} "")
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE zv_options ${ARG_PRIVATE_DEPS})
