@@ -102,7 +102,7 @@ TEST(FixedInt, ToFloatIsSinglePrecision) {
     EXPECT_EQ(R((1 << 24) + 1).ToFloat(), 4096.0f);  // beyond 24 bits the low bit is lost
 }
 
-TEST(FixedInt, FixedOperationsRoundAsSpecifiedAndWrap) {
+TEST(FixedInt, FixedOperationsRoundAndWrap) {
     using Op = std::function<FixedInt(FixedInt, FixedInt)>;
     const Op add = [](FixedInt a, FixedInt b) { return a + b; };
     const Op sub = [](FixedInt a, FixedInt b) { return a - b; };
