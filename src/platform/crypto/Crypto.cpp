@@ -3,7 +3,9 @@
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Platform::Crypto {
@@ -157,6 +159,18 @@ std::array<std::uint8_t, 64> Blake2b512Keyed(ByteSpan key, ByteSpan data) {
 
 Bytes Aes128CbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan plain) { return Aes128Cbc(key, iv, plain, true); }
 Bytes Aes128CbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan cipher) { return Aes128Cbc(key, iv, cipher, false); }
+
+Bytes RandomBytes(std::size_t n) {
+    Bytes out(n);
+    // RAND_bytes takes an int length; draw in chunks so any size works.
+    constexpr std::size_t kChunk = 1u << 20;
+    for (std::size_t done = 0; done < n;) {
+        std::size_t part = std::min(kChunk, n - done);
+        if (RAND_bytes(out.data() + done, static_cast<int>(part)) != 1) Fail("random generator failed");
+        done += part;
+    }
+    return out;
+}
 
 namespace {
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -66,6 +66,10 @@ std::string Base64Encode(ByteSpan data);
 // Throws CryptoError on characters outside the alphabet or a malformed length.
 Bytes Base64Decode(std::string_view text);
 
+// n bytes from the platform's cryptographically secure generator (IVs, nonces).
+// Throws CryptoError when the generator cannot deliver.
+Bytes RandomBytes(std::size_t n);
+
 // Lower-case hexadecimal, two digits per byte, high digit first.
 std::string ToHex(ByteSpan data);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 
 using namespace Platform::Crypto;
@@ -129,4 +131,19 @@ TEST(Crypto, Base64MatchesRfc4648) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Base64Decode(bad), CryptoError);
     }
+}
+
+TEST(Crypto, RandomBytesGivesTheAskedLengthAndFreshValues) {
+    EXPECT_TRUE(RandomBytes(0).empty());
+    Bytes a = RandomBytes(16);
+    Bytes b = RandomBytes(16);
+    ASSERT_EQ(a.size(), 16u);
+    ASSERT_EQ(b.size(), 16u);
+    // 2^-128 odds of a false failure.
+    EXPECT_NE(a, b);
+    // Not stuck on one byte value: 4 KiB of output uses most of the byte range.
+    Bytes big = RandomBytes(4096);
+    std::array<bool, 256> seen{};
+    for (auto v : big) seen[v] = true;
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 200);
 }
