@@ -156,7 +156,7 @@ std::string ShortestText(Real value, int scientificFrom) {
     }
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
 
-    if (exponent >= scientificFrom || exponent < -5) {
+    if (exponent >= scientificFrom || exponent < -4) {
         std::string out = sign + digits.substr(0, 1);
         if (digits.size() > 1) {
             out += '.';
