@@ -41,6 +41,7 @@ LocalizedStrings& LocalizedStrings::Instance() {
     auto& singleton = Singleton();
     if (!singleton) {
         // Published before the load: widgets re-applied during it call Instance() again.
+        // The deferred-load constructor is private, so make_unique cannot reach it.
         singleton.reset(new LocalizedStrings(DefaultServices(), DeferLoad{}));
         singleton->Load(true);
     }

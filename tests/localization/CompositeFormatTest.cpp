@@ -71,8 +71,8 @@ TEST(CompositeFormat, MalformedTextsAndMissingValuesAreFormatErrors) {
         "{}",         // no index
         "{0,}",       // alignment without width
         "{0:D{1}}",   // brace inside a format
-        "{0:Q}",      // unknown format
-        "{0:D}",      // decimal digits of a decimal value... applied below to a double
+        "{0:Q}",      // unknown format letter
+        "{0:D}",      // D takes integers only, and the value is 1.5
         "{99999999}", // index beyond any bound
     };
     const std::vector<FormatArg> args = {1.5};
