@@ -21,7 +21,7 @@ LocalizationServices Localization::WithDefaults(LocalizationServices services) {
         services.Localizers = std::make_shared<LocalizerRegistry>();
     }
     if (!services.Log) {
-        services.Log = StandardErrorLog();
+        services.Log = DefaultLog();
     }
     return services;
 }

@@ -1,5 +1,7 @@
 #include "localization/LocalizerRegistry.h"
 
+#include "foundation/Log.h"
+
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -70,8 +72,8 @@ struct LocalizerRegistry::State {
     }
 };
 
-LogSink StandardErrorLog() {
-    return [](std::string_view message) { std::cerr << message << '\n'; };
+LogSink DefaultLog() {
+    return [](std::string_view message) { Modules::Common::Log::Error(message); };
 }
 
 LocalizerRegistry::Registration::Registration(std::weak_ptr<State> state, int list, std::uint64_t id)

@@ -20,7 +20,7 @@ namespace Zorvane::Common {
 using LogSink = std::function<void(std::string_view message)>;
 
 // A sink that writes to the standard error stream.
-LogSink StandardErrorLog();
+LogSink DefaultLog();
 
 class ILocalizer {
 public:
