@@ -11,6 +11,9 @@ namespace Zorvane::Json {
 
 namespace {
 
+// The largest double, as the writer's 15 significant digits round it.
+constexpr long double kLargestWritten = 1.79769313486232e308L;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -353,11 +356,19 @@ JsonToken JsonReader::ReadNumber() {
         const int64_t magnitude =
             (zeroInt ? -static_cast<int64_t>(leadingFractionZeros) : static_cast<int64_t>(intDigits)) + exponent;
         const bool tiny = magnitude < 0;
-        if (!tiny) {
-            _pos = start;
-            Fail("number out of range");
+        if (tiny) {
+            d = *first == '-' ? -0.0 : 0.0;
+        } else {
+            // The largest doubles written with 15 digits round up past the largest double; they
+            // still mean it.
+            long double wide = 0;
+            const auto wres = std::from_chars(first, last, wide);
+            if (wres.ec != std::errc() || std::fabs(wide) > kLargestWritten) {
+                _pos = start;
+                Fail("number out of range");
+            }
+            d = wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
         }
-        d = *first == '-' ? -0.0 : 0.0;
     } else if (res.ec != std::errc() || res.ptr != last) {
         _pos = start;
         Fail("invalid number");
