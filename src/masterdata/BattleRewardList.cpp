@@ -1,0 +1,39 @@
+#include "masterdata/BattleRewardList.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "masterdata/Converter.h"
+#include "masterdata/FileFrame.h"
+#include "masterdata/Loader.h"
+
+namespace Modules::MasterDataDefs {
+
+BattleRewardList BattleRewardList::Load(const std::filesystem::path& dataFolder) {
+    return FromBytes(Loader::ReadFromBinaryFile(dataFolder, BinFile));
+}
+
+BattleRewardList BattleRewardList::FromBytes(std::span<const std::uint8_t> bytes) {
+    Loader::CheckIdentifier(bytes, Identifier, BinFile);
+    const auto& root = Detail::VerifiedRoot<Zorvane::FlatBuffers::BattleRewardList>(bytes, BinFile);
+    std::int64_t maxLeague = -1;
+    Detail::ForEachRow(root, [&](const auto& row) { maxLeague = std::max<std::int64_t>(maxLeague, row.league()); });
+    BattleRewardList list;
+    list._listByLeague = IndexedRows<Zorvane::JsonSchema::BattleReward>(maxLeague + 1);
+    Detail::ForEachRow(root, [&](const auto& row) {
+        auto record = Converter::ConvertToJsonObj(row);
+        if (record.League < 0) {
+            throw std::out_of_range(std::string(BinFile) + ": negative league " + std::to_string(record.League));
+        }
+        const auto league = record.League;
+        list._listByLeague.Set(league, std::move(record));
+    });
+    return list;
+}
+
+const Zorvane::JsonSchema::BattleReward* BattleRewardList::GetByLeague(std::int64_t league) const {
+    return _listByLeague.Get(league);
+}
+
+}  // namespace Modules::MasterDataDefs

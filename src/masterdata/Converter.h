@@ -1,0 +1,42 @@
+#pragma once
+// Row converters: each turns one row of a master file into a new record, copying every field as
+// read. A field absent from the row overwrites the record's construction default with 0, 0.0,
+// false, Undefined or no text; nothing is checked or parsed here.
+
+#include "masterdata/schema/audioid_list_generated.h"
+#include "masterdata/schema/battle_reward_generated.h"
+#include "masterdata/schema/card_detail_generated.h"
+#include "masterdata/schema/card_level_generated.h"
+#include "masterdata/schema/card_level_rarity_generated.h"
+#include "masterdata/schema/cards_generated.h"
+#include "masterdata/schema/chests_generated.h"
+#include "masterdata/schema/league_generated.h"
+#include "masterdata/schema/player_ranks_generated.h"
+#include "schema/AudioidList.h"
+#include "schema/BattleReward.h"
+#include "schema/Card.h"
+#include "schema/CardDetail.h"
+#include "schema/CardLevelInfo.h"
+#include "schema/Chests.h"
+#include "schema/LeagueInfo.h"
+#include "schema/PlayerRankInfo.h"
+
+namespace Modules::MasterDataDefs {
+
+class Converter {
+public:
+    // Rows must come from a verified buffer.
+    static Zorvane::JsonSchema::AudioidList ConvertToJsonObj(const Zorvane::FlatBuffers::AudioidListData& row);
+    static Zorvane::JsonSchema::BattleReward ConvertToJsonObj(const Zorvane::FlatBuffers::BattleRewardData& row);
+    static Zorvane::JsonSchema::Card ConvertToJsonObj(const Zorvane::FlatBuffers::CardData& row);
+    static Zorvane::JsonSchema::CardDetail ConvertToJsonObj(const Zorvane::FlatBuffers::CardDetailData& row);
+    static Zorvane::JsonSchema::CardLevelCommonInfo ConvertToJsonObj(
+        const Zorvane::FlatBuffers::CardLevelCommonInfoData& row);
+    static Zorvane::JsonSchema::CardLevelRarityInfo ConvertToJsonObj(
+        const Zorvane::FlatBuffers::CardLevelRarityInfoData& row);
+    static Zorvane::JsonSchema::Chests ConvertToJsonObj(const Zorvane::FlatBuffers::ChestsData& row);
+    static Zorvane::JsonSchema::LeagueInfo ConvertToJsonObj(const Zorvane::FlatBuffers::LeagueInfoData& row);
+    static Zorvane::JsonSchema::PlayerRankInfo ConvertToJsonObj(const Zorvane::FlatBuffers::PlayerRankInfoData& row);
+};
+
+}  // namespace Modules::MasterDataDefs
