@@ -1,0 +1,43 @@
+#include "battle_core/BattlePools.h"
+
+#include <charconv>
+
+#include "battle_interface/BackEndMessages.h"
+
+namespace Modules::BattleCore {
+
+void BattlePools::Allocate() {
+    _intArrayPool.emplace();
+    _intListPool.emplace();
+    // Object states, unit and spell actions and movement algorithms take their pools here, ahead
+    // of the messages, in that order.
+    BattleInterface::BackEndMessages::CreatePools(*this);
+}
+
+void BattlePools::Release() {
+    _intArrayPool.reset();
+    _intListPool.reset();
+    ClearPools();
+}
+
+Common::ArrayPool<std::int32_t>& BattlePools::IntArrayPool() {
+    if (!_intArrayPool) {
+        throw std::logic_error("battle pools are not allocated");
+    }
+    return *_intArrayPool;
+}
+
+Common::ListPool<std::int32_t>& BattlePools::IntListPool() {
+    if (!_intListPool) {
+        throw std::logic_error("battle pools are not allocated");
+    }
+    return *_intListPool;
+}
+
+std::string BattlePools::IntToString(std::int32_t v) {
+    char digits[12];
+    std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+    return std::string(digits, end.ptr);
+}
+
+}  // namespace Modules::BattleCore
