@@ -66,7 +66,7 @@ std::vector<std::uint8_t> RarityLevels(const std::vector<std::pair<std::int32_t,
         fills.push_back([level, rarity](auto& b) {
             b.add_card_level(level);
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
-            b.add_gold_quantity(level * 10 + rarity);
+            b.add_gold_quantity(level % 1000 * 10 + rarity);
         });
     }
     return BuildFile<fb::CardLevelRarityInfoData, fb::CardLevelRarityInfoListBuilder>(
