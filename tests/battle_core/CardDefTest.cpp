@@ -19,6 +19,8 @@ using Modules::BattleCore::CollisionFlag;
 using Modules::Common::FixedInt;
 namespace js = Zorvane::JsonSchema;
 
+// A small ground unit; `more` adds further fields (never the type or size again: the builder
+// takes each field once).
 CardFill Unit(std::int32_t id, std::function<void(fb::CardDataBuilder&)> more = {}) {
     return [id, more](fb::CardDataBuilder& b) {
         b.add_card_id(id);
@@ -226,8 +228,14 @@ TEST(CardDef, ARankOutsideTheRankTableFailsNamingTheTower) {
 
 TEST(CardDef, RowsThatWouldIndexOutsideATableOrDivideByZeroFail) {
     const auto master = MasterOf({
-        Unit(1, [](auto& b) { b.add_size(static_cast<fb::Size>(5)); }),
-        Unit(2, [](auto& b) { b.add_size(static_cast<fb::Size>(-1)); }),
+        [](fb::CardDataBuilder& b) {
+            b.add_card_id(1);
+            b.add_size(static_cast<fb::Size>(5));
+        },
+        [](fb::CardDataBuilder& b) {
+            b.add_card_id(2);
+            b.add_size(static_cast<fb::Size>(-1));
+        },
         Unit(3, [](auto& b) { b.add_weight(static_cast<fb::Weight>(6)); }),
         Unit(4, [](auto& b) { b.add_move_speed(static_cast<fb::MoveSpeed>(6)); }),
         // A building decays its hit points over its running time.
