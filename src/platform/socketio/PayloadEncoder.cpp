@@ -27,18 +27,7 @@ std::string DefaultPayloadEncoder::Encode(const std::vector<std::string>& values
 std::vector<std::string> DefaultPayloadEncoder::Decode(std::string_view text) {
     const auto items = JsonText::SplitArray(text);
     if (!items) throw ProtocolError("payload is not a JSON array");
-    std::vector<std::string> out;
-    out.reserve(items->size());
-    for (std::size_t i = 0; i < items->size(); ++i) {
-        if (i == 0) {
-            if (auto name = JsonText::DecodeString((*items)[0])) {
-                out.push_back(std::move(*name));
-                continue;
-            }
-        }
-        out.emplace_back((*items)[i]);
-    }
-    return out;
+    return std::vector<std::string>(items->begin(), items->end());
 }
 
 }  // namespace Platform::SocketIO

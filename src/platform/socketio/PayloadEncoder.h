@@ -1,7 +1,9 @@
 #pragma once
 // The replaceable payload encoder: turns the values of an outgoing event into the packet's JSON
-// text and an incoming packet's JSON text back into values. Values are strings: the event name
-// as plain text, then each argument as its own JSON text. Both calls run on the main thread.
+// text and an incoming packet's JSON text back into values. Values are strings: outgoing, the
+// event name as plain text, then each argument as its own JSON text; incoming, whatever the
+// encoder makes of the array (for an event the first value is the name, as plain text or as a
+// JSON string). Both calls run on the main thread.
 
 #include <string>
 #include <string_view>
@@ -21,8 +23,7 @@ public:
 
 // Passes JSON text through: Encode writes the name as a JSON string followed by the arguments as
 // they stand (each must be one JSON value, else std::invalid_argument); Decode returns the array's
-// members as JSON texts, except that a leading JSON string comes back as plain text, which makes
-// it the event name of an event.
+// members as JSON texts.
 class DefaultPayloadEncoder final : public IPayloadEncoder {
 public:
     std::string Encode(const std::vector<std::string>& values) override;

@@ -1,5 +1,6 @@
 #include "platform/socketio/SocketManager.h"
 
+#include "platform/socketio/JsonText.h"
 #include "platform/socketio/PacketCodec.h"
 #include "platform/socketio/Transport.h"
 #include "platform/socketio/Uri.h"
@@ -229,8 +230,10 @@ private:
                 } catch (...) {
                     return;  // unreadable payload: the event is dropped
                 }
-                if (values.empty() || IsReserved(values.front())) return;
-                const std::string name = std::move(values.front());
+                if (values.empty()) return;
+                // An encoder may give the name as plain text or still as a JSON string.
+                std::string name = JsonText::DecodeString(values.front()).value_or(std::move(values.front()));
+                if (IsReserved(name)) return;
                 values.erase(values.begin());
                 Fire(*socket, name, values);
                 return;

@@ -210,7 +210,9 @@ private:
     void OnRead(error_code ec) {
         if (_finished) return;
         if (ec) {
-            if (ec == websocket::error::closed) return Fail("transport close", "");
+            // The peer hanging up, politely or not, is a close; anything else is a transport error.
+            if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset)
+                return Fail("transport close", "");
             return Fail("transport error", ec.message());
         }
         if (!_ws.got_text()) return Fail("parse error", "binary frames are not supported");
@@ -272,7 +274,8 @@ private:
                 if (state.Connected) return;
                 state.Connected = true;
                 item.What = Inbound::Kind::Connected;
-                if (const auto members = JsonText::SplitObject(packet.Data.empty() ? "{}" : packet.Data)) {
+                const std::string_view data = packet.Data.empty() ? std::string_view("{}") : std::string_view(packet.Data);
+                if (const auto members = JsonText::SplitObject(data)) {
                     for (const auto& [key, value] : *members) {
                         if (key == "sid") item.Text = JsonText::DecodeString(value).value_or("");
                     }
