@@ -33,7 +33,10 @@ inline ::testing::AssertionResult NodeModulesPresent() {
 class TestServer {
 public:
     explicit TestServer(std::vector<std::string> extraArgs = {}) {
-        if (!NodeModulesPresent()) return;
+        if (const auto present = NodeModulesPresent(); !present) {
+            ADD_FAILURE() << present.message();
+            return;
+        }
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
