@@ -310,7 +310,7 @@ private:
             }
         }
         // Every namespace gave up while the connection is still up or still being made: end it.
-        if (!anyAlive && _state == State::Open && _transport) {
+        if (!anyAlive && !_sockets.empty() && _state == State::Open && _transport) {
             _transport->Close();
             _state = State::Ended;
         }
