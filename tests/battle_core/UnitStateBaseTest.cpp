@@ -116,8 +116,9 @@ public:
 }  // namespace
 
 TEST(IncreasingDamageUnitState, DamageGrowsWithConsecutiveHitsAndTheSoundFollows) {
-    Battle battle;
+    // The audio side outlives the battle: releasing the building stops its sound.
     FakeAudio audio;
+    Battle battle;
     battle.BackEnd->SetAudio(&audio);
     CardDef& card = battle.MakeCard(20);
     card.HitPoint = 500;
