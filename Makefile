@@ -4,6 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR     ?= build-fuzz
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test test-sanitize fuzz demo clean
 
@@ -30,6 +31,22 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
+# seeds (fuzz/<area>/corpus); crash inputs land in $(FUZZ_DIR)/artifacts.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@set -e; found=0; mkdir -p $(FUZZ_DIR)/artifacts; \
+	for bin in $$(find $(FUZZ_DIR)/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
+	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \
+	  scratch=$(FUZZ_DIR)/corpus/$$(basename $$bin); rm -rf $$scratch; mkdir -p $$scratch; \
+	  if [ -d $$seeds ]; then cp -R $$seeds/. $$scratch/; fi; \
+	  echo "fuzz: $$bin for $(FUZZ_SECONDS) s"; \
+	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$scratch; \
+	done; \
+	if [ $$found -eq 0 ]; then echo "fuzz: no fuzz binaries found"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -169,7 +169,8 @@ void WriteFields(JsonWriter& w, const T& v, int depth, std::index_sequence<I...>
             constexpr auto& f = std::get<I>(kFields<T>);
             const auto& m = v.*(f.Member);
             if (f.Optional && IsNullValue(m)) return;
-            w.WritePropertyName(f.Key);
+            if constexpr (JsonWriter::IsPlainName(f.Key)) w.WritePlainPropertyName(f.Key);
+            else w.WritePropertyName(f.Key);
             WriteValue(w, m, depth + 1);
         }(),
         ...);
@@ -398,9 +399,13 @@ public:
     // Compact JSON text of the value.
     template <class T>
     static std::string ToJson(const T& value) {
+        // Texts of one type are of similar size: start from the last one's to skip regrowth.
+        thread_local size_t lastSize = 0;
         std::string out;
+        out.reserve(lastSize);
         JsonWriter writer(out);
         detail::WriteValue(writer, value, 0);
+        lastSize = out.size();
         return out;
     }
 

@@ -1,5 +1,6 @@
 #include "json/JsonWriter.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -10,6 +11,13 @@ namespace Zorvane::Json {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
+
+// Bytes written as they stand: 32..126 but the quotation mark and the backslash.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 32; c <= 126; ++c) table[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return table;
+}();
 
 void AppendUnit(std::string& out, uint32_t unit) {
     char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
@@ -80,40 +88,41 @@ void JsonWriter::BeginValue() {
     }
     if (!_first) _out->push_back(',');
     _first = false;
-    if (!_hasItems.empty()) {
+    if (_prettyPrint && !_hasItems.empty()) {
         _hasItems.back() = true;
-        if (_prettyPrint) NewLine();
+        NewLine();
     }
 }
 
 void JsonWriter::WriteObjectStart() {
     BeginValue();
     _out->push_back('{');
-    _hasItems.push_back(false);
+    if (_prettyPrint) _hasItems.push_back(false);
     _first = true;
 }
 
 void JsonWriter::WriteObjectEnd() {
-    const bool had = !_hasItems.empty() && _hasItems.back();
-    if (!_hasItems.empty()) _hasItems.pop_back();
-    if (_prettyPrint && had) NewLine();
-    _out->push_back('}');
-    _first = false;
-    _afterName = false;
+    CloseContainer('}');
 }
 
 void JsonWriter::WriteArrayStart() {
     BeginValue();
     _out->push_back('[');
-    _hasItems.push_back(false);
+    if (_prettyPrint) _hasItems.push_back(false);
     _first = true;
 }
 
 void JsonWriter::WriteArrayEnd() {
-    const bool had = !_hasItems.empty() && _hasItems.back();
-    if (!_hasItems.empty()) _hasItems.pop_back();
-    if (_prettyPrint && had) NewLine();
-    _out->push_back(']');
+    CloseContainer(']');
+}
+
+void JsonWriter::CloseContainer(char close) {
+    if (_prettyPrint && !_hasItems.empty()) {
+        const bool had = _hasItems.back();
+        _hasItems.pop_back();
+        if (had) NewLine();
+    }
+    _out->push_back(close);
     _first = false;
     _afterName = false;
 }
@@ -121,7 +130,23 @@ void JsonWriter::WriteArrayEnd() {
 void JsonWriter::WritePropertyName(std::string_view name) {
     BeginValue();
     AppendString(*_out, name);
-    _out->append(_prettyPrint ? ": " : ":");
+    if (_prettyPrint) {
+        _out->append(": ");
+    } else {
+        _out->push_back(':');
+    }
+    _afterName = true;
+}
+
+void JsonWriter::WritePlainPropertyName(std::string_view name) {
+    if (_prettyPrint) {
+        WritePropertyName(name);
+        return;
+    }
+    BeginValue();
+    _out->push_back('"');
+    _out->append(name);
+    _out->append("\":", 2);
     _afterName = true;
 }
 
@@ -189,7 +214,7 @@ void JsonWriter::AppendString(std::string& out, std::string_view s) {
     const size_t n = s.size();
     while (i < n) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 32 && c <= 126 && c != '"' && c != '\\') {
+        if (kPlain[c]) {
             ++i;
             continue;
         }

@@ -39,6 +39,14 @@ public:
     void WriteArrayStart();
     void WriteArrayEnd();
     void WritePropertyName(std::string_view name);
+    // The same for a name known to need no escape (bytes 32..126 but '"' and '\\').
+    void WritePlainPropertyName(std::string_view name);
+    static constexpr bool IsPlainName(std::string_view name) {
+        for (char c : name) {
+            if (c < 32 || c > 126 || c == '"' || c == '\\') return false;
+        }
+        return true;
+    }
 
     void WriteNull();
     void Write(std::string_view value);
@@ -57,10 +65,11 @@ public:
 private:
     void BeginValue();
     void NewLine();
+    void CloseContainer(char close);
 
     std::string _own;
     std::string* _out;
-    std::vector<bool> _hasItems;  // one entry per open container
+    std::vector<bool> _hasItems;  // pretty printing: one entry per open container, whether it has items
     bool _first = true;
     bool _afterName = false;
     bool _prettyPrint = false;

@@ -221,3 +221,20 @@ TEST(JsonMapper, WritesEveryMemberInDeclarationOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonUtilities, CompactByDefaultIndentedOnRequestSameContent) {
+    using Modules::Common::JsonUtilities;
+    Sample s;
+    s.Items.resize(2);
+    s.Counts["k"] = 3;
+    const std::string compact = JsonUtilities::ToJson(s, false);
+    EXPECT_EQ(compact, JsonMapper::ToJson(s));
+    const std::string pretty = JsonUtilities::ToJson(s, true);
+    EXPECT_NE(pretty, compact);
+    EXPECT_EQ(JsonMapper::ToJson(JsonUtilities::FromJson<Sample>(pretty)), compact);
+    EXPECT_THROW(JsonUtilities::FromJson<Sample>("{\"card_id\":"), JsonException);
+}
+
+}  // namespace

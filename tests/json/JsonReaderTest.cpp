@@ -58,13 +58,13 @@ TEST(JsonReader, AcceptsCommentsSingleQuotesAndClassifiesNumbers) {
 }
 
 TEST(JsonReader, RejectsMalformedText) {
-    const char* bad[] = {
+    const std::string bad[] = {
         "", " ", "{", "[", "{\"a\"", "{\"a\":", "{\"a\":1", "{\"a\":1,", "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}",
         "{a:1}", "{1:1}", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[1e+]", "[+1]", "[tru]", "[nul]", "[True]",
         "[\"\\x\"]", "[\"\\u12\"]", "[\"\\u12G4\"]", "\"abc", "'abc", "[\"a\\", "[1]]", "[1] x", "{} {}", "[/]",
-        "[/* never closed", "}", "]", ",", ":", "[1e400]", "[-1e400]", "[NaN]", "[Infinity]", std::string(600, '[').c_str(),
+        "[/* never closed", "}", "]", ",", ":", "[1e400]", "[-1e400]", "[NaN]", "[Infinity]", std::string(600, '['),
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         EXPECT_THROW(Tokens(text), JsonException) << text;
     }
     // Within the depth limit the same nesting is fine.
