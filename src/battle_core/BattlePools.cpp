@@ -2,6 +2,11 @@
 
 #include <charconv>
 
+#include "battle_core/BuildingState.h"
+#include "battle_core/CardStateCore.h"
+#include "battle_core/FortStateBase.h"
+#include "battle_core/IncreasingDamageUnitState.h"
+#include "battle_core/UnitActions.h"
 #include "battle_interface/BackEndMessages.h"
 
 namespace Modules::BattleCore {
@@ -11,6 +16,12 @@ void BattlePools::Allocate() {
     _intListPool.emplace();
     // Object states, unit and spell actions and movement algorithms take their pools here, ahead
     // of the messages, in that order.
+    CreatePool<CardStateCore>(0);
+    BuildingState::CreatePool(*this);
+    IncreasingDamageUnitState::CreatePool(*this);
+    FortState::CreatePool(*this);
+    KingState::CreatePool(*this);
+    UnitActions::CreatePools(*this);
     BattleInterface::BackEndMessages::CreatePools(*this);
 }
 

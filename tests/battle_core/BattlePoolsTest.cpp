@@ -14,12 +14,15 @@ using Modules::BattleCore::BattlePools;
 using Modules::BattleCore::PooledIntArray;
 namespace M = Modules::BattleInterface::BackEndMessages;
 
+// Cores, the building and tower states and the unit action kinds, besides the message kinds.
+constexpr int BattleObjectPoolCount = 1 + 4 + 5;
+
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;
     EXPECT_FALSE(pools.IsAllocated());
     pools.Allocate();
     EXPECT_TRUE(pools.IsAllocated());
-    EXPECT_EQ(pools.PoolCount(), M::KindCount);
+    EXPECT_EQ(pools.PoolCount(), M::KindCount + BattleObjectPoolCount);
     EXPECT_EQ(pools.Pool<M::CreateUnit>().GetCount(), 10);
     EXPECT_EQ(pools.Pool<M::InvokeSpell>().GetCount(), 5);
     EXPECT_EQ(pools.Pool<M::BattleRemainingSec>().GetCount(), 1);
@@ -47,7 +50,7 @@ TEST(BattlePools, ReleaseDropsEveryPoolAndAllocateStartsAfresh) {
     EXPECT_THROW(pools.IntListPool(), std::logic_error);
     EXPECT_THROW(M::Moving::Create(pools, 0, 1, 10, {}, {}, false, false, false), std::logic_error);
     pools.Allocate();
-    EXPECT_EQ(pools.PoolCount(), M::KindCount);
+    EXPECT_EQ(pools.PoolCount(), M::KindCount + BattleObjectPoolCount);
     EXPECT_EQ(pools.Pool<M::Moving>().GetCount(), 10);
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// What a unit is doing. A unit runs exactly one action; its passes answer the action the unit is
+// in afterwards (itself to stay, or a fresh one to switch to) and never install it themselves:
+// UnitStateBase::ChangeAction does, returning the old action to its pool and sending the new
+// action's enter message. Actions are pooled per kind in the battle's pools.
+
+#include <cstdint>
+#include <string>
+
+#include "battle_interface/BackEndMessage.h"
+
+namespace Modules::BattleCore {
+
+class BackEnd;
+class UnitStateBase;
+
+// The sixteen kinds, so that a unit can ask what it is doing without a cast.
+enum class UnitActionKind : std::int32_t {
+    AttackableStay,
+    Attacked,
+    AttackStart,
+    AttackFinished,
+    Died,
+    FixedStay,
+    JumpEnd,
+    Jumping,
+    JumpingEntry,
+    JumpStart,
+    KnockBack,
+    MovableStay,
+    Moved,
+    Moving,
+    Pushed,
+    Stunned,
+};
+
+class UnitAction {
+public:
+    virtual ~UnitAction() = default;
+
+    virtual UnitActionKind Kind() const = 0;
+    virtual std::string ToString() const = 0;
+    // A temporary action hands over within the turn it was entered.
+    virtual bool IsTemporaryState() const { return false; }
+    // Whether the route search may push the unit aside while it runs this action.
+    virtual bool IsPushable() const { return true; }
+    // The message announcing the action, or null.
+    virtual BattleInterface::BackEndMessagePtr CreateEnterMessage() { return nullptr; }
+    virtual UnitAction* UpdateTurnFirstPass() { return this; }
+    virtual UnitAction* UpdateTurnSecondPass() { return this; }
+    virtual void OnSaveToPool() { UnitState = nullptr; }
+    virtual void SaveToPool() = 0;
+
+    // The back end of the owning unit; null without a unit or once its core is gone.
+    BattleCore::BackEnd* BackEnd() const;
+
+    UnitStateBase* UnitState = nullptr;
+};
+
+}  // namespace Modules::BattleCore

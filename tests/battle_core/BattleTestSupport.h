@@ -1,0 +1,119 @@
+#pragma once
+// A two-player battle over the sample master data, recording every message it emits.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_core/BackEnd.h"
+#include "battle_core/CardDef.h"
+#include "battle_core/CardManager.h"
+#include "battle_core/FortStateBase.h"
+#include "battle_interface/BackEndMessages.h"
+#include "masterdata/CardDefList.h"
+#include "masterdata/CardLevelInfoList.h"
+#include "masterdata/PlayerRankInfoList.h"
+
+namespace BattleTest {
+
+using namespace Modules::BattleCore;
+
+struct RecordedMessage {
+    std::int32_t SeqId;
+    std::int32_t Turn;
+    std::string Text;
+};
+
+struct MasterLists {
+    MasterLists()
+        : Cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
+          Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
+          Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)) {}
+    Modules::MasterDataDefs::CardDefList Cards;
+    Modules::MasterDataDefs::CardLevelInfoList Levels;
+    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
+};
+
+inline std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> TwoPlayers() {
+    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players(2);
+    const std::int32_t deck[8] = {2, 3, 5, 6, 9, 10, 11, 13};
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        players[i].Player.Id = static_cast<std::int32_t>(100 + i);
+        players[i].Player.Rank = 1;
+        for (std::int32_t id : deck) {
+            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
+            item.CardId = id;
+            item.Level = 1;
+            players[i].Deck.push_back(item);
+        }
+    }
+    return players;
+}
+
+class Battle {
+public:
+    explicit Battle(const BattleOptions& options = BattleOptions(), bool record = true)
+        : Cards(Lists.Cards, Lists.Levels, Lists.Ranks) {
+        const auto players = TwoPlayers();
+        auto onMessage = [this, record](Modules::BattleInterface::BackEndMessagePtr message) {
+            if (record) {
+                std::string text = message->ToString();
+                if (auto* died = dynamic_cast<Modules::BattleInterface::BackEndMessages::Died*>(message.get())) {
+                    text += died->IsBonus() ? " bonus" : " plain";
+                }
+                Messages.push_back({message->SeqId(), message->Turn(), text});
+            }
+        };
+        BackEnd = std::make_unique<Modules::BattleCore::BackEnd>(Pools, Cards, players,
+                                                        std::span<const IOverridePlayerParams* const>(), onMessage,
+                                                        options);
+    }
+
+    // A building card of our own making: sample rows lack the kinds the tests need.
+    CardDef& MakeCard(std::int32_t cardId) {
+        Made.push_back(std::make_unique<CardDef>(Lists.Cards, Lists.Levels, Lists.Ranks, cardId, 1));
+        CardDef& card = *Made.back();
+        card.Type = Zorvane::JsonSchema::CardType::Building;
+        card.CollisionFlags = CollisionFlag::Ground;
+        card.CellSize = 3;
+        card.DevCardName = card.DevUnitName = "Test" + std::to_string(cardId);
+        return card;
+    }
+
+    // Registers a unit of card for team at cell, outside any placement.
+    UnitStateBase* Place(const CardDef& card, std::int32_t teamId, Modules::BattleInterface::FieldPosition cell) {
+        CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::None,
+                                                 BackEnd->CurrentTurn(), BackEnd.get(), -1, teamId, nullptr, -1,
+                                                 false, cell);
+        return BackEnd->CreateUnitState(core, nullptr);
+    }
+
+    KingState& King(std::int32_t team) { return *BackEnd->GetField().GetFieldBaseOfTeam(team).KingState; }
+    FortState& Fort(std::int32_t team, std::size_t i) {
+        return *BackEnd->GetField().GetFieldBaseOfTeam(team).FortState[i];
+    }
+
+    // Runs turns next..last.
+    void RunTo(std::int32_t last) {
+        for (; _next <= last; ++_next) {
+            BackEnd->TurnUpdate(_next);
+        }
+    }
+    std::int32_t NextTurn() const { return _next; }
+
+    std::vector<RecordedMessage> MessagesFrom(std::size_t first) const {
+        return std::vector<RecordedMessage>(Messages.begin() + static_cast<std::ptrdiff_t>(first), Messages.end());
+    }
+
+    MasterLists Lists;
+    CardManager Cards;
+    BattlePools Pools;
+    std::vector<std::unique_ptr<CardDef>> Made;
+    std::vector<RecordedMessage> Messages;
+    std::unique_ptr<Modules::BattleCore::BackEnd> BackEnd;
+
+private:
+    std::int32_t _next = 0;
+};
+
+}  // namespace BattleTest
