@@ -19,10 +19,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# Debian's nodejs comes without npm; some node builds bundle it, and the two must not be mixed.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "install-deps: installing ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The loopback test peers (npm socket.io and socket.io-client), pinned by the committed lockfile.
+servers="$(dirname "$0")/../tests/servers"
+if [ ! -d "$servers/node_modules" ] || [ "$servers/package-lock.json" -nt "$servers/node_modules" ]; then
+  echo "install-deps: npm ci in tests/servers"
+  npm ci --prefix "$servers" --no-audit --no-fund
+  touch "$servers/node_modules"
 fi

@@ -1,0 +1,160 @@
+// Our Socket.IO client against npm socket.io-client, both driving the same loopback socket.io
+// server in the same run: round trip of an acknowledged emit, and events per second received.
+// Each benchmark reports our figure, the reference's and the ratio (above 1: we are faster).
+
+#include "platform/socketio/SocketManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace Platform::SocketIO;
+using Clock = std::chrono::steady_clock;
+
+constexpr int BurstSize = 20000;
+constexpr int ReferenceRoundTrips = 5000;
+
+class Server {
+public:
+    Server() {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string script = std::string(ZV_SOURCE_DIR) + "/tests/servers/socketio/server.js";
+        std::string node = "node";
+        char* argv[] = {node.data(), script.data(), nullptr};
+        if (posix_spawnp(&_pid, "node", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("node");
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        _stdin = in[1];
+        _stdout = fdopen(out[0], "r");
+        char line[128] = {};
+        if (!fgets(line, sizeof line, _stdout) || std::sscanf(line, "listening %d", &_port) != 1)
+            throw std::runtime_error("test server did not start (is tests/servers/node_modules installed?)");
+    }
+    ~Server() {
+        close(_stdin);
+        kill(_pid, SIGTERM);
+        waitpid(_pid, nullptr, 0);
+        fclose(_stdout);
+    }
+    int Port() const { return _port; }
+
+private:
+    pid_t _pid = -1;
+    int _stdin = -1;
+    FILE* _stdout = nullptr;
+    int _port = 0;
+};
+
+Server& SharedServer() {
+    static Server server;
+    return server;
+}
+
+struct Reference {
+    double AckRoundTripUs = 0;
+    double EventsPerSecond = 0;
+};
+
+// socket.io-client's figures, measured once against the shared server.
+const Reference& ReferenceFigures() {
+    static const Reference figures = [] {
+        Reference r;
+        const auto cmd = "node " + std::string(ZV_SOURCE_DIR) + "/bench/socketio/client.js " +
+                         std::to_string(SharedServer().Port()) + " " + std::to_string(ReferenceRoundTrips) + " " +
+                         std::to_string(BurstSize);
+        FILE* p = popen(cmd.c_str(), "r");
+        char line[256] = {};
+        if (p && fgets(line, sizeof line, p)) {
+            std::sscanf(line, "{\"ackRoundTripUs\":%lf,\"eventsPerSecond\":%lf}", &r.AckRoundTripUs, &r.EventsPerSecond);
+        }
+        if (p) pclose(p);
+        return r;
+    }();
+    return figures;
+}
+
+template <typename Pred>
+void PumpUntil(SocketManager& manager, Pred done) {
+    while (!done()) {
+        manager.WaitForEvents(std::chrono::milliseconds(5));
+        manager.Poll();
+    }
+}
+
+std::unique_ptr<SocketManager> Connected(std::shared_ptr<Socket>& socket) {
+    auto manager = std::make_unique<SocketManager>("ws://127.0.0.1:" + std::to_string(SharedServer().Port()));
+    socket = manager->RootSocket();
+    manager->Open();
+    PumpUntil(*manager, [&] { return socket->IsOpen(); });
+    return manager;
+}
+
+void BM_AckRoundTrip(benchmark::State& state) {
+    const auto& reference = ReferenceFigures();
+    std::shared_ptr<Socket> socket;
+    auto manager = Connected(socket);
+    std::int64_t count = 0;
+    Clock::duration spent{};
+    for (auto _ : state) {
+        bool answered = false;
+        const auto start = Clock::now();
+        socket->Emit("ack", {std::to_string(count)}, [&](const AckResult&) { answered = true; });
+        PumpUntil(*manager, [&] { return answered; });
+        spent += Clock::now() - start;
+        ++count;
+    }
+    const double oursUs = std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(count);
+    state.counters["ours_us"] = oursUs;
+    state.counters["socket.io-client_us"] = reference.AckRoundTripUs;
+    state.counters["ratio"] = oursUs > 0 ? reference.AckRoundTripUs / oursUs : 0;
+}
+BENCHMARK(BM_AckRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_EventsPerSecond(benchmark::State& state) {
+    const auto& reference = ReferenceFigures();
+    std::shared_ptr<Socket> socket;
+    auto manager = Connected(socket);
+    int ticks = 0;
+    bool done = false;
+    socket->On("tick", [&](const std::vector<std::string>&) { ++ticks; });
+    socket->On("burst_done", [&](const std::vector<std::string>&) { done = true; });
+    std::int64_t events = 0;
+    Clock::duration spent{};
+    for (auto _ : state) {
+        ticks = 0;
+        done = false;
+        const auto start = Clock::now();
+        socket->Emit("burst", {std::to_string(BurstSize)});
+        PumpUntil(*manager, [&] { return done; });
+        spent += Clock::now() - start;
+        events += ticks;
+    }
+    const double ours = static_cast<double>(events) / std::chrono::duration<double>(spent).count();
+    state.SetItemsProcessed(events);
+    state.counters["ours_per_s"] = ours;
+    state.counters["socket.io-client_per_s"] = reference.EventsPerSecond;
+    state.counters["ratio"] = reference.EventsPerSecond > 0 ? ours / reference.EventsPerSecond : 0;
+}
+BENCHMARK(BM_EventsPerSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
