@@ -162,8 +162,10 @@ bool IsNullValue(const T& v) {
 template <class T>
 void WriteValue(JsonWriter& w, const T& v, int depth);
 
+// The parameters go unused for a record without fields.
 template <class T, size_t... I>
-void WriteFields(JsonWriter& w, const T& v, int depth, std::index_sequence<I...>) {
+void WriteFields([[maybe_unused]] JsonWriter& w, [[maybe_unused]] const T& v, [[maybe_unused]] int depth,
+                 std::index_sequence<I...>) {
     (
         [&] {
             constexpr auto& f = std::get<I>(kFields<T>);

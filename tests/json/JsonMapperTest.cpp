@@ -220,6 +220,28 @@ TEST(JsonMapper, WritesEveryMemberInDeclarationOrder) {
               "\"nested\":{\"card_id\":-1,\"label\":\"x\"},\"counts\":{},\"Plain\":0}");
 }
 
+// Requests that carry nothing are records too: written as {}, reading skips whatever comes.
+struct NoFields {
+    ZV_JSON_RECORD(NoFields)
+};
+struct HoldsNoFields {
+    std::optional<NoFields> Info;
+    NoFields Always;
+    ZV_JSON_RECORD(HoldsNoFields,
+        ZV_JSON_OPTIONAL(Info, "info"),
+        ZV_JSON_FIELD(Always, "always"))
+};
+
+TEST(JsonMapper, RecordWithoutFieldsIsAnEmptyObject) {
+    EXPECT_EQ(JsonMapper::ToJson(NoFields{}), "{}");
+    EXPECT_EQ(JsonMapper::ToJson(JsonMapper::ToObject<NoFields>(R"({"a":[1,{"b":2}],"c":null})")), "{}");
+    EXPECT_EQ(JsonMapper::ToJson(HoldsNoFields{}), R"({"always":{}})");
+    const auto read = JsonMapper::ToObject<HoldsNoFields>(R"({"info":{"x":1},"always":{}})");
+    EXPECT_TRUE(read.Info.has_value());
+    EXPECT_EQ(JsonMapper::ToJson(read), R"({"info":{},"always":{}})");
+    EXPECT_THROW(JsonMapper::ToObject<NoFields>("[]"), JsonException);
+}
+
 }  // namespace
 
 namespace {
