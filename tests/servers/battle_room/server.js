@@ -26,6 +26,7 @@
 //   mute <event>|all on|off     ignore incoming events of that name (no answer, no relay)
 //   stop-heartbeats             stop the battle heartbeats of every room
 //   start-heartbeats            resume them
+//   beat                        send a heartbeat now in every running battle
 //   reserve <roomId> <json>     send "on_battle_room_join_soon" with the JSON text to the room
 //   count                       answer "ok count <n>" with the number of connected clients
 // The server exits when stdin closes.
@@ -102,10 +103,13 @@ function seatedIds(r) {
   return r.seats.filter((id) => id !== 0);
 }
 
-function heartbeat(r) {
+function heartbeat(r, force) {
   if (heartbeatsStopped) return;
-  const turn = Math.floor((Date.now() - r.matchMs) / turnMs) + leadTurns;
-  if (turn <= r.lastHeartbeat) return;
+  let turn = Math.floor((Date.now() - r.matchMs) / turnMs) + leadTurns;
+  if (turn <= r.lastHeartbeat) {
+    if (!force) return;
+    turn = r.lastHeartbeat + 1;
+  }
   r.lastHeartbeat = turn;
   toMembers(r, "s", { c: [CommandID.HeartBeat, turn] });
 }
@@ -264,6 +268,9 @@ function control(line) {
       break;
     case "start-heartbeats":
       heartbeatsStopped = false;
+      break;
+    case "beat":
+      for (const r of rooms.values()) if (r.timer) heartbeat(r, true);
       break;
     case "reserve": {
       const r = rooms.get(rest[0]);
