@@ -549,6 +549,25 @@ void BattleManager::OnApplicationResumed(PauseSource source) {
     }
 }
 
+Zorvane::JsonSchema::BattleRecord BattleManager::CreateBattleRecord(const Common::DateTime& localNow) const {
+    Zorvane::JsonSchema::BattleRecord record;
+    record.Version = _battleVersion;
+    record.ResourceVersion = _resourceVersion;
+    record.Time = _commonStartTime;
+    record.Comments = localNow.ToString();
+    if (_backEnd) {
+        record.BattlePoints = {_backEnd->GetBattlePoint(0), _backEnd->GetBattlePoint(1)};
+        record.WinnerTeamId = _backEnd->WinnerTeamId();
+        for (std::size_t i = 0; i < _backEnd->PlayerCount(); ++i) {
+            record.Players.push_back(_backEnd->Player(i).BattlePlayer);
+        }
+    }
+    for (const CommandArray& cmd : _commandLog) {
+        record.Commands.push_back({cmd});
+    }
+    return record;
+}
+
 PlayerInfo* BattleManager::MyBackEndPlayer() {
     return _backEnd ? &_backEnd->Player(static_cast<std::size_t>(_myPlayerIndex)) : nullptr;
 }

@@ -32,6 +32,7 @@
 #include "battle_interface/IFront.h"
 #include "foundation/Clock.h"
 #include "foundation/ListPool.h"
+#include "schema/BattleRecord.h"
 #include "schema/CommonPlayerBattlesDefinitionsBattlePlayer.h"
 
 namespace Modules::MasterDataDefs {
@@ -111,6 +112,8 @@ public:
     std::int32_t CreateRequestID(std::int32_t pIndex);
     // Re-simulates from turn 0 with the given log (null: the own log up to the current turn).
     void ResetBattle(std::int32_t lastTurn, const std::vector<CommandArray>* commandLog);
+    // The record of this battle so far; localNow is the creation time written into "comments".
+    Zorvane::JsonSchema::BattleRecord CreateBattleRecord(const Common::DateTime& localNow) const;
     // Records a player's status hash for a sync turn.
     void CheckBattleStatusSync(std::int32_t playerIndex, std::int32_t turn, std::int32_t hash);
 
