@@ -304,10 +304,15 @@ bool BattleManager::OnTurnUpdate(std::int32_t turn) {
 void BattleManager::ExecuteCommand(std::int32_t turn) {
     BattleInterface::IFront* front = _status == Status::Play ? _front : nullptr;
     // Descending, walked from the back: ascending player index, then request id.
-    std::stable_sort(_executableCommands.begin(), _executableCommands.end(),
-                     [](const CommandArray& a, const CommandArray& b) {
-                         return a[2] != b[2] ? a[2] > b[2] : a[3] > b[3];
-                     });
+    // Insertion sort: stable, allocation-free, and the queue is nearly sorted from turn to turn.
+    const auto before = [](const CommandArray& a, const CommandArray& b) {
+        return a[2] != b[2] ? a[2] > b[2] : a[3] > b[3];
+    };
+    for (std::size_t i = 1; i < _executableCommands.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(_executableCommands[j], _executableCommands[j - 1]); --j) {
+            std::swap(_executableCommands[j], _executableCommands[j - 1]);
+        }
+    }
     const bool isRecord = _battleType == Type::Record;
     for (std::size_t n = _executableCommands.size(); n-- > 0;) {
         const CommandArray& cmd = _executableCommands[n];
