@@ -131,7 +131,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         onFrame = [&](const BattleProgress& p) {
             next += FrameTime;
             std::this_thread::sleep_until(next);
-            if (++frame % RedrawFrames != 0) {
+            if (++frame % RedrawFrames != 0 && p.Turn < p.TotalTurns) {
                 return;
             }
             const int filled = p.TotalTurns > 0 ? std::min(BarWidth, p.Turn * BarWidth / p.TotalTurns) : 0;
