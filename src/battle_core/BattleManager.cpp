@@ -211,7 +211,7 @@ void BattleManager::ShuffleDeck(BattlePlayer& player) {
     }
 }
 
-void BattleManager::BuildBackEnd(const BattleOptions& options) {
+void BattleManager::BuildBackEnd(BattleOptions options) {
     std::vector<const IOverridePlayerParams*> overrides(_players.size(), nullptr);
     for (std::size_t i = 0; i < _computers.size() && i < overrides.size(); ++i) {
         overrides[i] = dynamic_cast<const IOverridePlayerParams*>(_computers[i]);

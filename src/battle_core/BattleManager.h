@@ -174,7 +174,8 @@ private:
     // Long enough for its kind and for a player of this battle; logs and answers false otherwise.
     bool IsWellFormed(const CommandArray& cmd) const;
     void ShuffleDeck(BattlePlayer& player);
-    void BuildBackEnd(const BattleOptions& options);
+    // By value: the options may be the old back end's, which goes first.
+    void BuildBackEnd(BattleOptions options);
     void SetupComputers();
     void ChangeStatus(Status status) { _status = status; }
     bool OnTurnUpdate(std::int32_t turn);
