@@ -48,5 +48,9 @@ fuzz: deps
 	done; \
 	if [ $$found -eq 0 ]; then echo "fuzz: no fuzz binaries found"; exit 1; fi
 
+# Installs, builds and runs an offline two-player battle between computer players.
+demo: build
+	$(BUILD_DIR)/src/app/zorvane battle --players 2
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -82,6 +82,10 @@ public:
     std::int32_t GetTeamId(const PlayerInfo* playerInfo) const;
     // Selection is a front-end matter.
     void SelectCard(std::int32_t /*playerIndex*/, std::int32_t /*handPosition*/) {}
+    // Placeholder until card use lands: validates nothing and creates nothing, so the battle
+    // manager can already execute card commands (turn is the command's stamped turn).
+    void UseHand(std::int32_t /*turn*/, std::int32_t /*playerIndex*/, std::int32_t /*cardId*/, std::int32_t /*x*/,
+                 std::int32_t /*y*/, std::int32_t /*requestId*/) {}
 
     // Points: owned scoring paint cells plus tower bonuses (400 for the enemy king, else 50 per
     // enemy fort and 100 more for both).

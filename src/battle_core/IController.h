@@ -8,9 +8,14 @@
 
 namespace Modules::BattleCore {
 
+class BattleManager;
+
 class IController {
 public:
     virtual ~IController() = default;
+
+    // The manager this controller drives (null once it is gone); the manager sets it itself.
+    virtual void SetBattleManager(BattleManager* manager) = 0;
 
     // Called once the manager is in status Init.
     virtual void Setup() = 0;

@@ -1,0 +1,189 @@
+#include "app/BattleRunner.h"
+
+#include <fstream>
+#include <ios>
+#include <memory>
+#include <stdexcept>
+
+#include "battle_core/BackEnd.h"
+#include "battle_core/BattleManager.h"
+#include "battle_core/CardManager.h"
+#include "battle_core/FortStateBase.h"
+#include "battle_core/MT19937.h"
+#include "battle_core/OfflineBattleController.h"
+#include "battle_core/PlayerInfo.h"
+#include "battle_core/UnitStateBase.h"
+#include "foundation/HashUtilities.h"
+#include "json/JsonMapper.h"
+#include "masterdata/CardDefList.h"
+#include "masterdata/CardLevelInfoList.h"
+#include "masterdata/LeagueInfoList.h"
+#include "masterdata/PlayerRankInfoList.h"
+#include "schema/Card.h"
+
+namespace Zorvane::App {
+
+using namespace Modules::BattleCore;
+using Modules::Common::TimeSpan;
+
+namespace {
+
+// One engine frame at 60 Hz.
+constexpr std::int64_t FrameTicks = 166'667;
+// Ends a run whose battle somehow never finishes: twice the battle's length at the slowest rate.
+constexpr std::int32_t MaxFrames = 10'000'000;
+
+class ResultFront final : public Modules::BattleInterface::IFront {
+public:
+    ResultFront(BattleManager& manager, BattleRunResult& result) : _manager(&manager), _result(&result) {}
+
+    void OnStarted() override {}
+    void OnReStarted() override {}
+    void OnLeft() override {}
+    void OnError() override {}
+    void OnReset() override {}
+    void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnUseCard(std::int32_t playerIndex, std::int32_t) override {
+        const std::int32_t team = _manager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId;
+        ++_result->CardsPlayed[team == 1 ? 1 : 0];
+    }
+    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr message) override {
+        _lines += message->ToString();
+        _lines += '\n';
+    }
+    const std::string& Lines() const { return _lines; }
+
+private:
+    BattleManager* _manager;
+    BattleRunResult* _result;
+    std::string _lines;
+};
+
+// Hands the status hash on to the result as the battle reports it.
+class RunController final : public OfflineBattleController {
+public:
+    RunController(const Modules::Common::IClock& clock, std::vector<std::int32_t>& hashes)
+        : OfflineBattleController(clock), _hashes(&hashes) {}
+    void RequestSyncChek(std::int32_t, std::int32_t hash) override { _hashes->push_back(hash); }
+
+private:
+    std::vector<std::int32_t>* _hashes;
+};
+
+std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& options,
+                                                     const Modules::MasterDataDefs::CardDefList& cards) {
+    std::vector<std::int32_t> pool;
+    for (const auto& card : cards.List) {
+        if (card.CardId != BackEnd::KingCardId && card.CardId != BackEnd::FortCardId) {
+            pool.push_back(card.CardId);
+        }
+    }
+    if (pool.size() < 8) {
+        throw std::runtime_error("the data set has fewer than 8 playable cards");
+    }
+    // Decks come from the seed too, so one seed names one whole battle.
+    MT19937 random(options.Seed);
+    std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(options.Players));
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        auto& player = players[i];
+        player.Player.Id = static_cast<std::int32_t>(i) + 1;
+        player.Player.Name = "Computer " + std::to_string(i + 1);
+        player.Player.Rank = 1;
+        std::vector<std::int32_t> choice = pool;
+        for (std::size_t n = 0; n < 8; ++n) {
+            const std::size_t j = n + static_cast<std::size_t>(random.Get(static_cast<std::int32_t>(choice.size() - n)));
+            std::swap(choice[n], choice[j]);
+            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
+            item.CardId = choice[n];
+            item.Level = 1;
+            player.Deck.push_back(item);
+        }
+        random.UpdateTurn();
+    }
+    return players;
+}
+
+std::int32_t TowersLeft(BackEnd& backEnd, std::int32_t team) {
+    const FieldBase& base = backEnd.GetField().GetFieldBaseOfTeam(team);
+    std::int32_t count = base.KingState != nullptr && base.KingState->IsAlive() ? 1 : 0;
+    for (const FortState* fort : base.FortState) {
+        count += fort != nullptr && fort->IsAlive() ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::filesystem::path BuiltinDataFolder() { return ZV_BUILTIN_MASTERDATA; }
+
+BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem::path& dataFolder,
+                          const std::function<void(const BattleProgress&)>& onFrame) {
+    if (options.Players != 2 && options.Players != 4) {
+        throw std::invalid_argument("a battle has 2 or 4 players");
+    }
+    const auto cardList = Modules::MasterDataDefs::CardDefList::Load(dataFolder);
+    const auto levels = Modules::MasterDataDefs::CardLevelInfoList::Load(dataFolder);
+    const auto ranks = Modules::MasterDataDefs::PlayerRankInfoList::Load(dataFolder);
+    const auto leagues = Modules::MasterDataDefs::LeagueInfoList::Load(dataFolder);
+    CardManager cards(cardList, levels, ranks);
+
+    BattleRunResult result;
+    Modules::Common::ManualClock clock;
+    RunController controller(clock, result.StatusHashes);
+    controller.OfflineClock().SetSpeedRate(options.Speed);  // fails before anything runs
+
+    BattleEnvironment env;
+    env.Cards = &cards;
+    env.CardDefs = &cardList;
+    env.Leagues = &leagues;
+    env.Clock = &clock;
+    env.ApplicationVersion = "zorvane";
+    auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
+                                       MakePlayers(options, cardList), {}, env, "", "", options.Seed, nullptr);
+    if (!manager) {
+        throw std::runtime_error("the battle could not be set up");
+    }
+    ResultFront front(*manager, result);
+    manager->SetFront(&front);
+    controller.Start();
+    // Starting resets the tick length; the rate applies from here on.
+    controller.OfflineClock().SetSpeedRate(options.Speed);
+
+    BackEnd* backEnd = manager->GetBackEnd();
+    BattleProgress progress;
+    progress.TotalTurns = BackEnd::BattleTurn;
+    while (!manager->IsFinished() && result.Frames < MaxFrames) {
+        clock.Advance(TimeSpan(FrameTicks));
+        manager->Update();
+        ++result.Frames;
+        if (onFrame) {
+            progress.Turn = backEnd->CurrentTurn();
+            progress.Points[0] = backEnd->GetBattlePoint(0);
+            progress.Points[1] = backEnd->GetBattlePoint(1);
+            onFrame(progress);
+        }
+    }
+    controller.Exit();
+
+    result.WinnerTeamId = backEnd->WinnerTeamId();
+    result.LastTurn = backEnd->CurrentTurn();
+    for (std::int32_t team = 0; team < 2; ++team) {
+        result.Points[team] = backEnd->GetBattlePoint(team);
+        result.TowersLeft[team] = TowersLeft(*backEnd, team);
+    }
+    result.MessageDigest = Modules::Common::HashUtilities::CalcMD5(front.Lines());
+
+    if (!options.RecordFile.empty()) {
+        std::ofstream out(options.RecordFile, std::ios::binary | std::ios::trunc);
+        out << Zorvane::Json::JsonMapper::ToJson(manager->CreateBattleRecord(clock.UtcNow()));
+        out.close();
+        if (!out) {
+            throw std::ios_base::failure("cannot write the battle record to " + options.RecordFile.string());
+        }
+    }
+    return result;
+}
+
+}  // namespace Zorvane::App

@@ -1,0 +1,54 @@
+#pragma once
+// Runs one offline battle to its end on the built-in sample data, headless: the battle clock is a
+// manual clock stepped one 60 Hz frame at a time, so a run takes as long as the simulation needs
+// and two runs with one seed give the same battle.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Zorvane::App {
+
+struct BattleRunOptions {
+    // 2 or 4.
+    std::int32_t Players = 2;
+    // The common start time of the battle; with the fixed player ids it decides the whole battle.
+    std::uint32_t Seed = 1;
+    // Speed rate of the battle clock.
+    float Speed = 10.0f;
+    // Where to write the battle record; empty for none.
+    std::filesystem::path RecordFile;
+};
+
+struct BattleProgress {
+    std::int32_t Turn = 0;
+    std::int32_t TotalTurns = 0;
+    std::int32_t Points[2] = {0, 0};
+};
+
+struct BattleRunResult {
+    // 0 or 1, 2 for a draw.
+    std::int32_t WinnerTeamId = -1;
+    std::int32_t Points[2] = {0, 0};
+    std::int32_t TowersLeft[2] = {0, 0};
+    std::int32_t CardsPlayed[2] = {0, 0};
+    std::int32_t LastTurn = 0;
+    std::int32_t Frames = 0;
+    // MD5 of every message's line, in delivery order.
+    std::string MessageDigest;
+    // The status hash of every 1000th turn.
+    std::vector<std::int32_t> StatusHashes;
+};
+
+// The built-in sample data folder.
+std::filesystem::path BuiltinDataFolder();
+
+// Runs the battle; onFrame (may be empty) sees the progress after every frame. Fails with the
+// master-data errors of a broken data folder and with std::ios_base::failure when the record
+// cannot be written.
+BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem::path& dataFolder,
+                          const std::function<void(const BattleProgress&)>& onFrame);
+
+}  // namespace Zorvane::App

@@ -1,0 +1,170 @@
+#include "app/Cli.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <ostream>
+#include <random>
+#include <thread>
+
+namespace Zorvane::App {
+
+namespace {
+
+// Frames of the progress bar between two redraws, and its width in characters.
+constexpr int RedrawFrames = 6;
+constexpr int BarWidth = 40;
+// Real time of one battle-clock frame when the bar is shown (60 Hz).
+constexpr auto FrameTime = std::chrono::microseconds(16'667);
+
+template <class T>
+bool ParseNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+    // from_chars for float is missing from some standard libraries of g++ 12 targets; strtof
+    // with a full-consumption check does the same here.
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+const char* WinnerText(std::int32_t winner) {
+    switch (winner) {
+        case 0:
+            return "team 0";
+        case 1:
+            return "team 1";
+        case 2:
+            return "draw";
+        default:
+            return "none";
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
+           "  Runs an offline battle between computer players on the built-in sample data.\n"
+           "  --players 2|4   players in the battle (default 2)\n"
+           "  --seed N        0..4294967295: the battle's start time; one seed gives one battle\n"
+           "                  (default: the current time)\n"
+           "  --speed R       speed rate of the battle clock, above 0 (default 10); on a terminal\n"
+           "                  the battle takes 180 s / R\n"
+           "  --record FILE   write the battle record (JSON) to FILE\n";
+}
+
+std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& args, std::string& error) {
+    BattleRunOptions options;
+    options.Seed = static_cast<std::uint32_t>(std::random_device{}());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name != "--players" && name != "--seed" && name != "--speed" && name != "--record") {
+            error = "unknown argument '" + name + "'";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (name == "--players") {
+            std::int32_t players = 0;
+            if (!ParseNumber(value, players) || (players != 2 && players != 4)) {
+                error = "--players must be 2 or 4";
+                return std::nullopt;
+            }
+            options.Players = players;
+        } else if (name == "--seed") {
+            std::uint32_t seed = 0;
+            if (!ParseNumber(value, seed)) {
+                error = "--seed must be a whole number from 0 to 4294967295";
+                return std::nullopt;
+            }
+            options.Seed = seed;
+        } else if (name == "--speed") {
+            float speed = 0;
+            // The clock needs a turn of at least one tick: 10 ms / R >= 100 ns.
+            if (!ParseFloat(value, speed) || speed <= 0.0f || speed > 100'000.0f || 100'000.0f / speed < 1.0f ||
+                !std::isfinite(100'000.0f / speed)) {
+                error = "--speed must be a number above 0 and at most 100000";
+                return std::nullopt;
+            }
+            options.Speed = speed;
+        } else {
+            if (value.empty()) {
+                error = "--record needs a file name";
+                return std::nullopt;
+            }
+            options.RecordFile = value;
+        }
+    }
+    return options;
+}
+
+int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal) {
+    if (args.empty() || args[0] != "battle") {
+        err << (args.empty() ? std::string("zorvane: no command") : "zorvane: unknown command '" + args[0] + "'")
+            << "\n"
+            << UsageText();
+        return ExitUsage;
+    }
+    std::string error;
+    const auto options = ParseBattleArgs(std::vector<std::string>(args.begin() + 1, args.end()), error);
+    if (!options) {
+        err << "zorvane: " << error << "\n" << UsageText();
+        return ExitUsage;
+    }
+
+    std::function<void(const BattleProgress&)> onFrame;
+    int frame = 0;
+    auto next = std::chrono::steady_clock::now();
+    if (isTerminal) {
+        onFrame = [&](const BattleProgress& p) {
+            next += FrameTime;
+            std::this_thread::sleep_until(next);
+            if (++frame % RedrawFrames != 0 && p.Turn < p.TotalTurns) {
+                return;
+            }
+            const int filled = p.TotalTurns > 0 ? std::min(BarWidth, p.Turn * BarWidth / p.TotalTurns) : 0;
+            out << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                << std::string(static_cast<std::size_t>(BarWidth - filled), '.') << "] turn " << p.Turn << "/"
+                << p.TotalTurns << "  points " << p.Points[0] << " : " << p.Points[1] << "   " << std::flush;
+        };
+    }
+
+    BattleRunResult result;
+    try {
+        result = RunBattle(*options, BuiltinDataFolder(), onFrame);
+    } catch (const std::exception& e) {
+        if (isTerminal) {
+            out << "\n";
+        }
+        err << "zorvane: the battle failed: " << e.what() << "\n";
+        return ExitFailure;
+    }
+    if (isTerminal) {
+        out << "\n";
+    }
+    out << "battle: " << options->Players << " players, seed " << options->Seed << ", " << result.LastTurn
+        << " turns\n"
+        << "winner: " << WinnerText(result.WinnerTeamId) << "\n"
+        << "points: team 0 " << result.Points[0] << ", team 1 " << result.Points[1] << "\n"
+        << "towers left: team 0 " << result.TowersLeft[0] << ", team 1 " << result.TowersLeft[1] << "\n"
+        << "cards played: team 0 " << result.CardsPlayed[0] << ", team 1 " << result.CardsPlayed[1] << "\n"
+        << "message digest: " << result.MessageDigest << "\n";
+    if (!options->RecordFile.empty()) {
+        out << "record: " << options->RecordFile.string() << "\n";
+    }
+    return ExitOk;
+}
+
+}  // namespace Zorvane::App

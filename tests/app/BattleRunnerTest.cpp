@@ -1,0 +1,111 @@
+#include "app/BattleRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "json/JsonMapper.h"
+#include "schema/BattleRecord.h"
+
+using namespace Zorvane::App;
+
+namespace {
+
+BattleRunResult RunOnce(std::int32_t players, std::uint32_t seed, float speed = 10.0f) {
+    BattleRunOptions options;
+    options.Players = players;
+    options.Seed = seed;
+    options.Speed = speed;
+    return RunBattle(options, BuiltinDataFolder(), {});
+}
+
+}  // namespace
+
+TEST(BattleRunner, OneSeedGivesOneBattleForTwoAndFourPlayers) {
+    for (std::int32_t players : {2, 4}) {
+        const BattleRunResult a = RunOnce(players, 424242);
+        const BattleRunResult b = RunOnce(players, 424242);
+        EXPECT_EQ(a.MessageDigest, b.MessageDigest) << players;
+        EXPECT_EQ(a.StatusHashes, b.StatusHashes) << players;
+        EXPECT_EQ(a.WinnerTeamId, b.WinnerTeamId) << players;
+        EXPECT_EQ(a.CardsPlayed[0] + a.CardsPlayed[1], b.CardsPlayed[0] + b.CardsPlayed[1]);
+        // Decided, with a status hash for turns 0, 1000, ... up to the last turn.
+        EXPECT_NE(a.WinnerTeamId, -1);
+        EXPECT_EQ(a.StatusHashes.size(), static_cast<std::size_t>(a.LastTurn / 1000 + 1));
+        EXPECT_EQ(a.MessageDigest.size(), 32u);
+    }
+}
+
+TEST(BattleRunner, TheSpeedRateChangesFramesNotTheBattle) {
+    const BattleRunResult slow = RunOnce(2, 99, 1.0f);
+    const BattleRunResult fast = RunOnce(2, 99, 25.0f);
+    EXPECT_EQ(slow.MessageDigest, fast.MessageDigest);
+    EXPECT_EQ(slow.StatusHashes, fast.StatusHashes);
+    EXPECT_GT(slow.Frames, fast.Frames * 20);
+}
+
+TEST(BattleRunner, WritesTheBattleRecord) {
+    const auto path = std::filesystem::path(ZV_BINARY_DIR) / "battle_runner_record.json";
+    std::filesystem::remove(path);
+    BattleRunOptions options;
+    options.Players = 4;
+    options.Seed = 5;
+    options.RecordFile = path;
+    const BattleRunResult result = RunBattle(options, BuiltinDataFolder(), {});
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto record = Zorvane::Json::JsonMapper::ToObject<Zorvane::JsonSchema::BattleRecord>(text.str());
+    EXPECT_EQ(record.Time, 5);
+    EXPECT_EQ(record.WinnerTeamId, result.WinnerTeamId);
+    EXPECT_EQ(record.BattlePoints, (std::vector<std::int32_t>{result.Points[0], result.Points[1]}));
+    ASSERT_EQ(record.Players.size(), 4u);
+    EXPECT_EQ(record.Players[3].Deck.size(), 8u);
+    EXPECT_TRUE(record.Commands.empty());
+
+    options.RecordFile = std::filesystem::path(ZV_BINARY_DIR) / "no-such-folder" / "record.json";
+    EXPECT_THROW(RunBattle(options, BuiltinDataFolder(), {}), std::ios_base::failure);
+}
+
+TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"fight"},
+        {"battle", "--players"},
+        {"battle", "--players", "3"},
+        {"battle", "--players", "two"},
+        {"battle", "--seed", "-1"},
+        {"battle", "--seed", "4294967296"},
+        {"battle", "--seed", "12x"},
+        {"battle", "--speed", "0"},
+        {"battle", "--speed", "-2"},
+        {"battle", "--speed", "nan"},
+        {"battle", "--speed", "200000"},
+        {"battle", "--record", ""},
+        {"battle", "--verbose"},
+    };
+    for (const auto& args : bad) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunMain(args, out, err, false), ExitUsage) << (args.empty() ? "" : args.back());
+        EXPECT_NE(err.str().find("usage: zorvane battle"), std::string::npos);
+        EXPECT_TRUE(out.str().empty());
+    }
+}
+
+TEST(Cli, PrintsTheResult) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunMain({"battle", "--players", "4", "--seed", "17", "--speed", "0.5"}, out, err, false), ExitOk)
+        << err.str();
+    const std::string text = out.str();
+    for (const char* part : {"battle: 4 players, seed 17", "winner: ", "points: team 0 ", "towers left: team 0 ",
+                             "cards played: team 0 ", "message digest: "}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    // No progress bar off a terminal.
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
