@@ -8,6 +8,7 @@
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_core/IBattlePresentation.h"
+#include "battle_core/IItemFactory.h"
 #include "battle_core/IncreasingDamageUnitState.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/SpellState.h"
@@ -229,18 +230,43 @@ UnitStateBase* BackEnd::CreateUnitState(CardStateCore* core, CardState* ownerCar
         CardStateCore::Save(core);
         return nullptr;
     }
-    _fieldCells.AddCollision(*unit);
-    _unitList.push_back(unit);
-    MapInsert(_unitMap, core->SummonId, unit);
-    if (!core->EnablePlacement) {
-        const CardDef& card = *core->CardDef;
-        InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core->RequestId, core->SummonId,
-                                                     core->CardIndex,
-                                                     core->Player != nullptr ? core->Player->PlayerIndex : -1,
-                                                     core->TeamId, card.DevCardName, card.DevUnitName, core->Position));
-    }
+    RegisterUnitState(unit);
     return unit;
 }
+
+void BackEnd::RegisterUnitState(UnitStateBase* unit) {
+    CardStateCore& core = *unit->Core();
+    _fieldCells.AddCollision(*unit);
+    _unitList.push_back(unit);
+    MapInsert(_unitMap, core.SummonId, unit);
+    if (!core.EnablePlacement) {
+        const CardDef& card = *core.CardDef;
+        InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core.RequestId, core.SummonId,
+                                                     core.CardIndex,
+                                                     core.Player != nullptr ? core.Player->PlayerIndex : -1,
+                                                     core.TeamId, card.DevCardName, card.DevUnitName, core.Position));
+    }
+}
+
+ItemStateBase* BackEnd::CreateBullet(CardStateCore* core, UnitStateBase& ownerUnitState,
+                                     UnitStateBase& targetUnitState) {
+    if (IsFinished() || _itemFactory == nullptr) {
+        CardStateCore::Save(core);
+        return nullptr;
+    }
+    return _itemFactory->CreateBullet(core, ownerUnitState, targetUnitState);
+}
+
+ItemStateBase* BackEnd::CreateBowl(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState) {
+    if (IsFinished() || _itemFactory == nullptr) {
+        CardStateCore::Save(core);
+        return nullptr;
+    }
+    return _itemFactory->CreateBowl(core, ownerUnitState, targetUnitState);
+}
+
+void BackEnd::RangeAttack(ObjectState& /*attackingCard*/, FieldPosition /*attackingPosition*/, bool /*specialEffect*/,
+                          std::vector<std::int32_t>* /*ignoreList*/) {}
 
 SpellState* BackEnd::CreateSpell(CardStateCore* core, CardState* /*ownerCardState*/) {
     // The spell kinds register themselves through AddSpellState once they exist; until then a

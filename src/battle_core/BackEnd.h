@@ -35,9 +35,11 @@ class CardManager;
 class CardState;
 class IBattleAudio;
 class IBattlePresentation;
+class IItemFactory;
 class IOverridePlayerParams;
 class ItemStateBase;
 class MovableUnitState;
+class ObjectState;
 class PlayerInfo;
 class SpellState;
 class UnitStateBase;
@@ -99,6 +101,17 @@ public:
                     std::int32_t generatingSortieCount);
     UnitStateBase* CreateUnitState(CardStateCore* core, CardState* ownerCardState);
     SpellState* CreateSpell(CardStateCore* core, CardState* ownerCardState);
+    // Enters a unit state made from a pool into the collision grid, the unit list and the map, and
+    // announces it when its core has no placement. CreateUnitState ends here.
+    void RegisterUnitState(UnitStateBase* unit);
+    // A firing unit's shot at targetUnitState, made by the item factory (null without one, or once
+    // the battle is decided; the core then goes back to its pool).
+    ItemStateBase* CreateBullet(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState);
+    ItemStateBase* CreateBowl(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState);
+    // The splash blow of attackingCard around attackingPosition; ignoreList (may be null) collects
+    // the units hit. Filled in with the area attacks; until then it hits nothing.
+    void RangeAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition, bool specialEffect,
+                     std::vector<std::int32_t>* ignoreList);
     void AddSpellState(SpellState* spell);
     void AddEffectState(ItemStateBase* effect) { _effectList.push_back(effect); }
     void AddBulletState(ItemStateBase* bullet) { _bulletList.push_back(bullet); }
@@ -120,6 +133,8 @@ public:
     IBattleAudio* Audio() const { return _audio; }
     void SetPresentation(IBattlePresentation* presentation) { _presentation = presentation; }
     IBattlePresentation* Presentation() const { return _presentation; }
+    void SetItemFactory(IItemFactory* factory) { _itemFactory = factory; }
+    IItemFactory* ItemFactory() const { return _itemFactory; }
 
     std::int32_t RemainingTurn() const {
         return _battleOptions.TimeLimitDisabled ? BattleTurn : BattleTurn - _currentTurn;
@@ -169,6 +184,7 @@ private:
     BattleOptions _battleOptions;
     IBattleAudio* _audio = nullptr;
     IBattlePresentation* _presentation = nullptr;
+    IItemFactory* _itemFactory = nullptr;
     std::vector<std::unique_ptr<PlayerInfo>> _players;
     BattleCore::Field _field;
     BattleCore::FieldCells _fieldCells;

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "battle_core/CardDef.h"
+#include "battle_core/UnitStateBase.h"
+#include "foundation/Errors.h"
+
 namespace Modules::BattleCore {
 
 namespace {
@@ -215,6 +219,106 @@ bool BattleCoreUtilities::IsMoveDecoy(std::int32_t cardId) {
 
 bool BattleCoreUtilities::IsAttackDecoy(std::int32_t cardId) {
     return Contains(BattleCoreConstants::AttackDecoyCardIds, cardId);
+}
+
+FieldPosition BattleCoreUtilities::GetTargetPosition(FieldPosition position, const CardDef& targetCard,
+                                                     FieldPosition targetPos) {
+    const std::int32_t size = targetCard.CellSize;
+    if (size <= 1) {
+        return targetPos;
+    }
+    const std::int32_t dx = position.X - targetPos.X;
+    const std::int32_t dy = position.Y - targetPos.Y;
+    const std::int32_t sx = dx < 1 ? -1 : 1;
+    const std::int32_t sy = dy < 1 ? -1 : 1;
+    const std::int32_t adx = std::abs(dx);
+    const std::int32_t ady = std::abs(dy);
+    if (adx + ady <= (size - 1) / 2) {
+        return targetPos;
+    }
+    if (size == 3) {
+        return adx > ady ? FieldPosition(targetPos.X + sx, targetPos.Y) : FieldPosition(targetPos.X, targetPos.Y + sy);
+    }
+    if (dx == 0) {
+        return FieldPosition(targetPos.X, targetPos.Y + 2 * sy);
+    }
+    // Slope in thousandths: below tan(22.5 deg) aim along X, above tan(67.5 deg) along Y, else diagonally.
+    const std::int32_t q = ady * 1000 / adx;
+    if (q <= 4141) {
+        return FieldPosition(targetPos.X + 2 * sx, targetPos.Y);
+    }
+    if (q > 24141) {
+        return FieldPosition(targetPos.X, targetPos.Y + 2 * sy);
+    }
+    return FieldPosition(targetPos.X + sx, targetPos.Y + sy);
+}
+
+bool BattleCoreUtilities::IsTargetInAttackRange(const CardDef& attackingCard, FieldPosition attackingPosition,
+                                                FieldPosition targetPosition) {
+    return targetPosition.GetDistance2(attackingPosition) <= attackingCard.AttackRange2;
+}
+
+namespace {
+
+const CardDef& LiveCardOf(UnitStateBase& unit) {
+    const CardDef* card = unit.CardDef();
+    if (card == nullptr) {
+        throw Common::NullReferenceError("unit without a live core");
+    }
+    return *card;
+}
+
+}  // namespace
+
+bool BattleCoreUtilities::IsTargetInAttackRange(UnitStateBase& unitState, UnitStateBase& targetUnitState) {
+    const CardDef& card = LiveCardOf(unitState);
+    const FieldPosition position = unitState.Position();
+    return IsTargetInAttackRange(
+        card, position, GetTargetPosition(position, LiveCardOf(targetUnitState), targetUnitState.Position()));
+}
+
+bool BattleCoreUtilities::IsTargetInAttackRadius(const CardDef& attackingCard, FieldPosition attackingPosition,
+                                                 UnitStateBase& targetUnitState) {
+    const FieldPosition aim =
+        GetTargetPosition(attackingPosition, LiveCardOf(targetUnitState), targetUnitState.Position());
+    return aim.GetDistance2(attackingPosition) <= attackingCard.AttackRadius2;
+}
+
+bool BattleCoreUtilities::IsTargetInAttackRect(const CardDef& /*attackingCard*/, FieldPosition attackingPosition,
+                                               UnitStateBase& targetUnitState) {
+    const std::int32_t h = LiveCardOf(targetUnitState).CellSize / 2;
+    const FieldPosition t = targetUnitState.Position();
+    const FieldPosition corners[4] = {
+        {t.X - h, t.Y - h}, {t.X + h, t.Y - h}, {t.X - h, t.Y + h}, {t.X + h, t.Y + h}};
+    for (const FieldPosition& c : corners) {
+        if (std::abs(c.X - attackingPosition.X) <= 4 && std::abs(c.Y - attackingPosition.Y) <= 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BattleCoreUtilities::IsTargetInAttackRect(std::int32_t left, std::int32_t top, std::int32_t width,
+                                               std::int32_t height, UnitStateBase& targetUnitState) {
+    const std::int32_t r = (LiveCardOf(targetUnitState).CellSize - 1) / 2;
+    const FieldPosition t = targetUnitState.Position();
+    const std::int32_t dx = t.X - left;
+    const std::int32_t dy = t.Y - top;
+    if (dy - r >= height || dx - r >= width) {
+        return false;
+    }
+    if (dx + r < 0 || dy + r < 0) {
+        return false;
+    }
+    if ((dx >= 0 && dx < width) || (dy >= 0 && dy < height)) {
+        return true;
+    }
+    const FieldPosition corners[4] = {{left, top}, {left + width, top}, {left, top + height}, {left + width, top + height}};
+    std::int32_t nearest = std::abs(corners[0].X - t.X) + std::abs(corners[0].Y - t.Y);
+    for (const FieldPosition& c : corners) {
+        nearest = std::min(nearest, std::abs(c.X - t.X) + std::abs(c.Y - t.Y));
+    }
+    return r >= nearest;
 }
 
 }  // namespace Modules::BattleCore

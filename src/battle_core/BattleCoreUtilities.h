@@ -17,6 +17,9 @@
 
 namespace Modules::BattleCore {
 
+class CardDef;
+class UnitStateBase;
+
 // Cell rectangle: (x, y) is the top-left cell, width and height are inclusive extents.
 struct BattleRect {
     std::int32_t x = 0;
@@ -80,6 +83,25 @@ public:
     // An odd footprint (diamond) overlaps a rectangle.
     static bool IsContactDiamondAndRect(std::int32_t diaX, std::int32_t diaY, std::int32_t diaSize,
                                         const BattleRect& rect);
+
+    // The cell of a target (card targetCard at targetPos) that an attacker at position aims at:
+    // the target's own cell for size 1 or when the attacker stands inside it, else the edge cell
+    // of its footprint toward the attacker.
+    static FieldPosition GetTargetPosition(FieldPosition position, const CardDef& targetCard, FieldPosition targetPos);
+    // Squared distance from the attacker's cell to the aim cell within the card's AttackRange2.
+    static bool IsTargetInAttackRange(const CardDef& attackingCard, FieldPosition attackingPosition,
+                                      FieldPosition targetPosition);
+    // Both units must have live cores (NullReferenceError otherwise).
+    static bool IsTargetInAttackRange(UnitStateBase& unitState, UnitStateBase& targetUnitState);
+    // The target's aim cell seen from attackingPosition within the card's AttackRadius2.
+    static bool IsTargetInAttackRadius(const CardDef& attackingCard, FieldPosition attackingPosition,
+                                       UnitStateBase& targetUnitState);
+    // A corner of the target's footprint square in the 9 x 9 cells around attackingPosition.
+    static bool IsTargetInAttackRect(const CardDef& attackingCard, FieldPosition attackingPosition,
+                                     UnitStateBase& targetUnitState);
+    // The target's footprint touches the width x height rectangle with top-left cell (left, top).
+    static bool IsTargetInAttackRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                                     UnitStateBase& targetUnitState);
 
     static bool IsMoveDecoy(std::int32_t cardId);
     static bool IsAttackDecoy(std::int32_t cardId);

@@ -96,6 +96,47 @@ void FieldCells::RemoveCollision(UnitStateBase& unit) {
     ForFootprint(unit, [&](FieldCell& cell) { cell.RemoveCollision(unit); });
 }
 
+UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const CardDef& card,
+                                         const UnitStateBase* except, bool buildingOnly) {
+    const std::int32_t size = std::min(card.CellSize, 3);
+    const BattleInterface::FieldPosition anchor = BattleCoreUtilities::AdjustCenterPosition(x, y, size);
+    auto first = [&](const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+        for (UnitStateBase* unit : list) {
+            if (unit == except) {
+                continue;
+            }
+            if (buildingOnly) {
+                const CardDef* other = unit->CardDef();
+                if (other == nullptr || other->Type != Zorvane::JsonSchema::CardType::Building) {
+                    continue;
+                }
+            }
+            return unit;
+        }
+        return nullptr;
+    };
+    for (const BattleInterface::FieldPosition& offset : BattleCoreUtilities::SizeOffsets(size)) {
+        FieldCell& cell = (*this)(anchor.X + offset.X, anchor.Y + offset.Y);
+        if (HasFlag(card.CollisionFlags, CollisionFlag::Ground)) {
+            if (UnitStateBase* unit = first(cell.Ground)) {
+                return unit;
+            }
+        }
+        if (HasFlag(card.CollisionFlags, CollisionFlag::Air)) {
+            if (UnitStateBase* unit = first(cell.Air)) {
+                return unit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+UnitStateBase* FieldCells::CheckCollision(UnitStateBase& unit, std::int32_t moveDirectionX,
+                                         std::int32_t moveDirectionY) {
+    const BattleInterface::FieldPosition p = unit.Position();
+    return CheckCollision(p.X + moveDirectionX, p.Y + moveDirectionY, LiveCard(unit), &unit, false);
+}
+
 bool FieldCells::Intersect(BattleInterface::FieldPosition position, std::int32_t size) {
     const std::int32_t x = position.X;
     const std::int32_t y = position.Y;

@@ -9,6 +9,7 @@
 
 namespace Modules::BattleCore {
 
+class CardDef;
 class UnitStateBase;
 
 class FieldCell {
@@ -41,6 +42,13 @@ public:
     // Every cell of the unit's footprint at its current position; callers keep it on the grid.
     void AddCollision(UnitStateBase& unit);
     void RemoveCollision(UnitStateBase& unit);
+    // The first unit other than except found on the footprint of card at (x, y), probed with the
+    // card's size capped at 3, in the card's collision layers (ground first); buildingOnly looks at
+    // buildings alone. Null when nothing is there.
+    UnitStateBase* CheckCollision(std::int32_t x, std::int32_t y, const CardDef& card, const UnitStateBase* except,
+                                  bool buildingOnly);
+    // What the unit would run into one step of (moveDirectionX, moveDirectionY) away.
+    UnitStateBase* CheckCollision(UnitStateBase& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
     // True when the plus-shaped probe (a single cell for size 1) touches non-walkable ground.
     bool Intersect(BattleInterface::FieldPosition position, std::int32_t size);
 

@@ -6,16 +6,27 @@ namespace Modules::BattleCore {
 
 UnitAction* FixedUnitState::CreateStayAction() { return UnitActions::FixedStay::Create(*this); }
 
+bool FixedUnitState::StepAction(int pass) {
+    UnitAction* current = CurrentAction();
+    if (current == nullptr) {
+        return false;
+    }
+    UnitAction* next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
+    if (next == current) {
+        return false;
+    }
+    ChangeAction(next);
+    return true;
+}
+
 void FixedUnitState::UpdateAction(int pass) {
-    do {
-        UnitAction* current = CurrentAction();
-        if (current != nullptr) {
-            UnitAction* next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
-            if (next != current) {
-                ChangeAction(next);
-            }
-        }
-    } while (!CheckCommonStatus() && CurrentAction() != nullptr && CurrentAction()->IsTemporaryState());
+    TemporaryActionGuard guard;
+    // A pass that keeps its action has nothing more to do this round: repeating it would answer
+    // the same (a knocked-back building lands in Moved, whose work is in the second pass).
+    while (StepAction(pass) && !CheckCommonStatus() && CurrentAction() != nullptr &&
+           CurrentAction()->IsTemporaryState()) {
+        guard.Round(CurrentAction());
+    }
 }
 
 std::string FixedUnitState::ToShortString() {

@@ -21,6 +21,8 @@ public:
 
 protected:
     const char* ClassName() const override { return "FixedUnitState"; }
+    // Runs one pass of the current action and installs its answer; true when the action changed.
+    bool StepAction(int pass);
 };
 
 // Base of bullets, bowls and area effects.

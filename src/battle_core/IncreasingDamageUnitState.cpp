@@ -2,6 +2,7 @@
 
 #include "battle_core/BackEnd.h"
 #include "battle_core/BattlePools.h"
+#include "battle_core/BattleCoreUtilities.h"
 #include "battle_core/CardDef.h"
 #include "battle_core/IBattleAudio.h"
 #include "battle_interface/GameDesignConstants.h"
@@ -85,12 +86,12 @@ bool IncreasingDamageUnitState::CheckAttackableTarget(UnitStateBase* target) {
     if (core == nullptr || core->SummonId != AtttackTargetInfo.SummonId) {
         return false;
     }
-    // Centre distance against the attack range until the footprint-aware range test is shared.
-    return Position().GetDistance2(core->Position) <= CardDef()->AttackRange2;
+    return BattleCoreUtilities::IsTargetInAttackRange(*this, *target);
 }
 
 void IncreasingDamageUnitState::UpdateAction(int pass) {
-    do {
+    TemporaryActionGuard guard;
+    for (;;) {
         if (AtttackTargetInfo.IsAttacking() && !CheckAttackableTarget(AtttackTargetInfo.Target)) {
             AtttackTargetInfo.Clear();
             AttackingWait = PlacementTime;
@@ -98,14 +99,13 @@ void IncreasingDamageUnitState::UpdateAction(int pass) {
         if (!AtttackTargetInfo.IsAttacking()) {
             StopSe();
         }
-        UnitAction* current = CurrentAction();
-        if (current != nullptr) {
-            UnitAction* next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
-            if (next != current) {
-                ChangeAction(next);
-            }
+        // As for every fixed unit: an unchanged action ends the round.
+        if (!StepAction(pass) || CheckCommonStatus() || CurrentAction() == nullptr ||
+            !CurrentAction()->IsTemporaryState()) {
+            return;
         }
-    } while (!CheckCommonStatus() && CurrentAction() != nullptr && CurrentAction()->IsTemporaryState());
+        guard.Round(CurrentAction());
+    }
 }
 
 void IncreasingDamageUnitState::Stunned() {

@@ -75,6 +75,26 @@ void PaintCells::PaintCircleArea(const CardStateCore& core, std::int32_t range, 
         CirclePaintCell{core.Position, BackEnd->CurrentTurn() + delayTurn, core.Player, core.TeamId, range});
 }
 
+void PaintCells::PaintByMove(UnitStateBase& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY) {
+    CardStateCore* core = unit.Core();
+    if (BackEnd == nullptr || core == nullptr) {
+        return;
+    }
+    const FieldPosition u = core->Position;
+    const PaintPosition cell = u.ToPaintPosition();
+    if (!cell.Valid()) {
+        return;
+    }
+    const FieldPosition centre = cell.ToCellPosition();
+    if (u.X != centre.X && u.Y != centre.Y) {
+        return;
+    }
+    if ((*this)[cell].Paint(core->Player, core->TeamId, BackEnd->CurrentTurn())) {
+        BackEnd->InvokeOnMessage(BattleInterface::BackEndMessages::FieldUnitPaint::Create(
+            BackEnd->Pools(), BackEnd->CurrentTurn(), core->TeamId, cell, moveDirectionX, moveDirectionY));
+    }
+}
+
 void PaintCells::Update() {
     for (std::size_t i = _circlePaintCellQueue.size(); i-- > 0;) {
         if (_circlePaintCellQueue[i].Turn <= BackEnd->CurrentTurn()) {

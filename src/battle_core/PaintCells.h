@@ -62,6 +62,9 @@ public:
     void LockRect(UnitStateBase& unit, std::int32_t teamId, bool setLock);
     // Queues a circle of the core's player and team, painted delayTurn turns from now.
     void PaintCircleArea(const CardStateCore& core, std::int32_t range, std::int32_t delayTurn);
+    // A unit that finished a step or a jump paints its paint cell once it stands on the cell's
+    // centre row or column; the direction only travels in the message.
+    void PaintByMove(UnitStateBase& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
     // Paints the queued circles whose turn has come, last queued first.
     void Update();
 

@@ -5,6 +5,7 @@
 // action's enter message. Actions are pooled per kind in the battle's pools.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "battle_interface/BackEndMessage.h"
@@ -55,6 +56,27 @@ public:
     BattleCore::BackEnd* BackEnd() const;
 
     UnitStateBase* UnitState = nullptr;
+};
+
+// Counts the rounds of a loop that keeps running while the unit lands in temporary actions. A
+// temporary action must hand over within its turn; a chain that never ends is a programming
+// error, so debug builds stop it loudly instead of hanging the battle.
+class TemporaryActionGuard {
+public:
+    // Far above the longest legal chain (three or four actions).
+    static constexpr std::int32_t MaxRounds = 32;
+
+    void Round([[maybe_unused]] const UnitAction* action) {
+#ifndef NDEBUG
+        if (++_rounds > MaxRounds) {
+            throw std::logic_error("temporary unit actions never hand over: " +
+                                   (action != nullptr ? action->ToString() : std::string("no action")));
+        }
+#endif
+    }
+
+private:
+    [[maybe_unused]] std::int32_t _rounds = 0;
 };
 
 }  // namespace Modules::BattleCore

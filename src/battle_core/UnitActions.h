@@ -1,9 +1,19 @@
 #pragma once
-// The action kinds the unit base and the fixed units need: staying in place, being stunned,
-// thrown back, pushed aside and dead. The attack, move and jump kinds build on the same pattern:
-// a static Create taking the unit from its back end's pools, SaveToPool giving it back.
+// The sixteen action kinds. Each comes from its own pool in the battle's pools (Create) and goes
+// back on replacement (SaveToPool, whose hook clears it).
+//
+// Timing, with F = effective TurnToFire and C = effective AttackTurnPerCycle (95 for a charge
+// unit), both read when the action is made: AttackStart entered in turn t0 counts F in the second
+// passes of the following turns and hands over to Attacked in turn t0 + max(F, 1); Attacked strikes
+// on its first call one turn later and counts C - F from that call, so the next AttackStart is
+// entered in turn t0 + max(F, 1) + max(C - F, 1): with 1 <= F < C the cycle is exactly C turns.
+// Every counter is lowered first and then tested, so a counter of n switches on its n-th call.
+//
+// Targets are summon ids resolved through the back end at each use, never references: a unit that
+// left the battle is simply not found.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "battle_core/UnitAction.h"
@@ -15,8 +25,10 @@ class BattlePools;
 
 namespace UnitActions {
 
-// Makes the pools of the kinds below (5 each, growing).
+// Makes the pools of all sixteen kinds (5 each, growing), in kind order.
 void CreatePools(BattlePools& pools);
+
+// ---- attack family ----
 
 // A fixed unit's rest: looks for a target in its second pass.
 class FixedStay final : public UnitAction {
@@ -28,6 +40,97 @@ public:
     UnitAction* UpdateTurnSecondPass() override;
     void SaveToPool() override;
 };
+
+// A charge unit that is not yet charged, holding its target: asks the move algorithm again each turn.
+class AttackableStay final : public UnitAction {
+public:
+    static AttackableStay* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
+    UnitActionKind Kind() const override { return UnitActionKind::AttackableStay; }
+    std::string ToString() const override { return "AttackableStay"; }
+    bool IsPushable() const override { return false; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+    // False while riding a vehicle or jumping.
+    bool IsAttackAction() const;
+    // The target while it is in the battle, else null.
+    UnitStateBase* AttackTarget() const;
+    std::int32_t AttackTargetSummonId() const { return _attackTarget; }
+
+private:
+    std::int32_t _attackTarget = 0;
+};
+
+// Winding up: counts TurnToFire, then strikes through Attacked.
+class AttackStart final : public UnitAction {
+public:
+    static AttackStart* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
+    UnitActionKind Kind() const override { return UnitActionKind::AttackStart; }
+    std::string ToString() const override;
+    bool IsPushable() const override { return false; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+    UnitStateBase* AttackTarget() const;
+    std::int32_t AttackTargetSummonId() const { return _attackTarget; }
+    std::int32_t RemainingTurn() const { return _remainingTurn; }
+
+    // The unit itself when it is a charge unit, else null.
+    UnitStateBase* CachedChargeUnit = nullptr;
+
+private:
+    std::int32_t _remainingTurn = 0;
+    std::int32_t _attackTarget = 0;
+};
+
+// The strike (on the first call) and the rest of the attack cycle.
+class Attacked final : public UnitAction {
+public:
+    static Attacked* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
+    UnitActionKind Kind() const override { return UnitActionKind::Attacked; }
+    std::string ToString() const override;
+    bool IsPushable() const override { return false; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+    UnitStateBase* AttackTarget() const;
+    std::int32_t AttackTargetSummonId() const { return _attackTarget; }
+    std::int32_t RemainingTurn() const { return _remainingTurn; }
+    bool IsStruck() const { return _struck; }
+
+private:
+    void Strike(UnitStateBase* target, bool isStun);
+
+    std::int32_t _remainingTurn = 0;
+    bool _struck = false;
+    std::int32_t _attackTarget = 0;
+};
+
+// End of an attack (temporary): hands over to the action chosen when it was made.
+class AttackFinished final : public UnitAction {
+public:
+    // Owns nextAction until its second pass hands it over.
+    static AttackFinished* Create(UnitStateBase& unit, UnitAction* nextAction, bool isFinished);
+    UnitActionKind Kind() const override { return UnitActionKind::AttackFinished; }
+    std::string ToString() const override { return "AttackFinished"; }
+    bool IsTemporaryState() const override { return true; }
+    bool IsPushable() const override { return false; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+    UnitAction* NextAction() const { return _nextAction; }
+    bool IsFinished() const { return _isFinished; }
+
+private:
+    UnitAction* _nextAction = nullptr;
+    bool _isFinished = false;
+};
+
+// ---- status kinds ----
 
 // Dead: does nothing; the back end releases the unit at the start of the next turn.
 class Died final : public UnitAction {
@@ -42,17 +145,17 @@ public:
     bool IsBonus = false;
 };
 
-// Stunned for the attacking card's running turns; counted down by the unit's common status check.
+// Stunned for the stunning card's running turns; driven by the unit's common status check.
 class Stunned final : public UnitAction {
 public:
-    static Stunned* Create(UnitStateBase& unit, std::int32_t cardId, std::int32_t runningTurn);
+    // When previousAction is already a stun it only lengthens what is left and is answered itself
+    // (no new message, the announced turns stay); otherwise a new stun starting this turn.
+    static Stunned* Create(UnitStateBase& unit, std::int32_t cardId, std::int32_t stunTurn, UnitAction* previousAction);
     UnitActionKind Kind() const override { return UnitActionKind::Stunned; }
     std::string ToString() const override { return "Stunned"; }
     UnitAction* UpdateTurnSecondPass() override;
     void OnSaveToPool() override;
     void SaveToPool() override;
-    // A second stun only lengthens what is left.
-    void Extend(std::int32_t runningTurn);
 
     std::int32_t CardId = 0;
     std::int32_t BeginTurn = 0;
@@ -60,35 +163,144 @@ public:
     std::int32_t RemainingTurn = 0;
 };
 
-// Thrown back toward a destination over KnockBackTurn turns.
+// ---- movement family ----
+
+// A moving unit standing ready (temporary): takes whatever its move algorithm answers.
+class MovableStay final : public UnitAction {
+public:
+    static MovableStay* Create(UnitStateBase& unit);
+    UnitActionKind Kind() const override { return UnitActionKind::MovableStay; }
+    std::string ToString() const override { return "MovableStay"; }
+    bool IsTemporaryState() const override { return true; }
+    UnitAction* UpdateTurnSecondPass() override;
+    void SaveToPool() override;
+    bool IsAttackAction() const;
+};
+
+// One step to a neighbouring cell (or a stand on the own cell), over TurnDuration turns.
+class Moving final : public UnitAction {
+public:
+    // Without a reserved destination the move algorithm chooses the step.
+    static Moving* Create(UnitStateBase& unit, std::optional<BattleInterface::FieldPosition> reservedDestination);
+    UnitActionKind Kind() const override { return UnitActionKind::Moving; }
+    std::string ToString() const override;
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnFirstPass() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
+    BattleInterface::FieldPosition Destination;
+    std::int32_t TurnDuration = 0;
+    std::int32_t RemainingTurn = 0;
+    bool IsForce = false;
+};
+
+// A finished step (temporary): paints and reports the distance walked.
+class Moved final : public UnitAction {
+public:
+    static Moved* Create(UnitStateBase& unit, bool isPaint, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
+    UnitActionKind Kind() const override { return UnitActionKind::Moved; }
+    std::string ToString() const override { return "Moved"; }
+    bool IsTemporaryState() const override { return true; }
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
+    bool IsPaint = false;
+    std::int32_t MoveDirectionX = 0;
+    std::int32_t MoveDirectionY = 0;
+};
+
+// Thrown back toward a destination over KnockBackTurn turns; lands without painting.
 class KnockBack final : public UnitAction {
 public:
     static KnockBack* Create(UnitStateBase& unit, BattleInterface::FieldPosition destination);
     UnitActionKind Kind() const override { return UnitActionKind::KnockBack; }
-    std::string ToString() const override { return "KnockBack"; }
+    std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
     void OnSaveToPool() override;
     void SaveToPool() override;
 
     BattleInterface::FieldPosition Destination;
-    BattleInterface::FieldPosition Source;
     std::int32_t RemainingTurn = 0;
 };
 
-// Pushed aside by a card placed on the unit, over PushedMoveTurn turns counted two per pass.
+// Pushed aside by a card placed on the unit: PushedMoveTurn counted two per first pass.
 class Pushed final : public UnitAction {
 public:
     static Pushed* Create(UnitStateBase& unit, BattleInterface::FieldPosition destination);
     UnitActionKind Kind() const override { return UnitActionKind::Pushed; }
-    std::string ToString() const override { return "Pushed"; }
+    std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
     void OnSaveToPool() override;
     void SaveToPool() override;
 
     BattleInterface::FieldPosition Destination;
-    BattleInterface::FieldPosition Source;
+    std::int32_t RemainingTurn = 0;
+};
+
+// ---- jump family ----
+
+// The take-off of a jump across the field.
+class JumpStart final : public UnitAction {
+public:
+    // Takes the flying time and the jump's turns from the unit right away, message or not.
+    static JumpStart* Create(UnitStateBase& unit);
+    UnitActionKind Kind() const override { return UnitActionKind::JumpStart; }
+    std::string ToString() const override { return "JumpStart"; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
+    std::int32_t RemainingTurn = 0;
+    std::int32_t FlyingTime = 0;
+};
+
+// The take-off of a jump that brings the unit onto the field.
+class JumpingEntry final : public UnitAction {
+public:
+    static JumpingEntry* Create(UnitStateBase& unit);
+    UnitActionKind Kind() const override { return UnitActionKind::JumpingEntry; }
+    std::string ToString() const override { return "JumpingEntry"; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
+    std::int32_t RemainingTurn = 0;
+    std::int32_t FlyingTime = 0;
+};
+
+// In the air for the flying time; lands through the move algorithm's step.
+class Jumping final : public UnitAction {
+public:
+    static Jumping* Create(UnitStateBase& unit, std::int32_t flyingTime);
+    UnitActionKind Kind() const override { return UnitActionKind::Jumping; }
+    std::string ToString() const override { return "Jumping"; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
+    std::int32_t TurnDuration = 0;
+    std::int32_t RemainingTurn = 0;
+};
+
+// The landing; walks on with a plain step.
+class JumpEnd final : public UnitAction {
+public:
+    static JumpEnd* Create(UnitStateBase& unit);
+    UnitActionKind Kind() const override { return UnitActionKind::JumpEnd; }
+    std::string ToString() const override { return "JumpEnd"; }
+    BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
+    UnitAction* UpdateTurnSecondPass() override;
+    void OnSaveToPool() override;
+    void SaveToPool() override;
+
     std::int32_t RemainingTurn = 0;
 };
 

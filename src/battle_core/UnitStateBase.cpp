@@ -284,10 +284,10 @@ void UnitStateBase::Damaged(ObjectState& attackingCard, bool isStun) {
         KnockBack(attackingCard);
     }
     if (isStun && attacker != nullptr) {
-        if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned) {
-            static_cast<UnitActions::Stunned*>(_currentAction)->Extend(attacker->RunningTurn);
-        } else {
-            ChangeAction(UnitActions::Stunned::Create(*this, attacker->CardId, attacker->RunningTurn));
+        // A running stun is only lengthened and stays current, without a new message.
+        UnitAction* stun = UnitActions::Stunned::Create(*this, attacker->CardId, attacker->RunningTurn, _currentAction);
+        if (stun != _currentAction) {
+            ChangeAction(stun);
         }
     }
     EnchantEffected(attackingCard);

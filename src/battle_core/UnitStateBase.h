@@ -8,6 +8,7 @@
 // ApplyDamage. IsAlive already counts this turn's and reserved damage.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "battle_core/EnchantEffect.h"
 #include "battle_core/ObjectState.h"
 #include "battle_core/UnitAction.h"
+#include "battle_core/UnitMoveAlgorithmKind.h"
+#include "foundation/FixedInt.h"
 #include "battle_interface/StatusFlags.h"
 
 namespace Modules::BattleCore {
@@ -60,9 +63,26 @@ public:
     virtual void Attacked() {}
     // When a stun on this unit is over.
     virtual void Stunned() {}
-    // The target search of a stay action: the attack to start, or null to keep standing. The
-    // attack actions override the search; a unit without one never starts an attack.
-    virtual UnitAction* SearchAttackAction() { return nullptr; }
+
+    // Hooks the actions call on moving units; the moving kinds override them and every fixed
+    // unit keeps these answers (no algorithm, no route, no charge, no jump).
+    virtual bool IsMovableUnit() const { return false; }
+    virtual UnitMoveAlgorithmKind MoveAlgorithmKind() const { return UnitMoveAlgorithmKind::None; }
+    // The running move algorithm's GetAction: the action to take when standing ready. Null
+    // without an algorithm.
+    virtual UnitAction* MoveAlgorithmGetAction() { return nullptr; }
+    // The running move algorithm's Move: the next cell. Empty without an algorithm.
+    virtual std::optional<UnitMoveAlgorithms::MoveTarget> MoveAlgorithmMove() { return std::nullopt; }
+    virtual void ClearMoveRoute() {}
+    // Turns one straight step takes.
+    virtual std::int32_t TurnPerCellMoveValue() { return EffectedParam.TurnPerCellMove; }
+    // After a completed step, with the cells walked (1 straight, 1.5 diagonal).
+    virtual void Moved(Common::FixedInt /*cellCount*/) {}
+    // A charge unit attacks only once charged (IsAttackable).
+    virtual bool IsChargeUnit() const { return false; }
+    virtual bool IsAttackable() const { return true; }
+    // The jump of a jumping unit; null for every other kind.
+    virtual JumpUnitParams* JumpParams() { return nullptr; }
 
     std::string ToString() override;
     void OnSaveToPool() override;

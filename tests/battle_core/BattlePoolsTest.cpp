@@ -15,7 +15,7 @@ using Modules::BattleCore::PooledIntArray;
 namespace M = Modules::BattleInterface::BackEndMessages;
 
 // Cores, the building and tower states and the unit action kinds, besides the message kinds.
-constexpr int BattleObjectPoolCount = 1 + 4 + 5;
+constexpr int BattleObjectPoolCount = 1 + 4 + 16;
 
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;

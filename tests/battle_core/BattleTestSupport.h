@@ -1,6 +1,7 @@
 #pragma once
 // A two-player battle over the sample master data, recording every message it emits.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
                 }
                 Messages.push_back({message->SeqId(), message->Turn(), text});
             }
+            if (Observe) {
+                Observe(*message);
+            }
         };
         BackEnd = std::make_unique<Modules::BattleCore::BackEnd>(Pools, Cards, players,
                                                         std::span<const IOverridePlayerParams* const>(), onMessage,
@@ -110,6 +114,8 @@ public:
     BattlePools Pools;
     std::vector<std::unique_ptr<CardDef>> Made;
     std::vector<RecordedMessage> Messages;
+    // Sees every message as it is delivered (set it after construction).
+    std::function<void(const Modules::BattleInterface::BackEndMessage&)> Observe;
     std::unique_ptr<Modules::BattleCore::BackEnd> BackEnd;
 
 private:

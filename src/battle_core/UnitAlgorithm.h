@@ -1,0 +1,42 @@
+#pragma once
+// Aiming: which enemy a unit attacks next, whether a card may hit a kind of card at all, and the
+// placement preview's reach tests. The search walks the back end's unit list in list order and
+// keeps the strictly nearest candidate within the attack range, so ties go to the unit created
+// first; its filter, distance and tie rule decide who fights whom and must stay exactly as they are.
+
+#include "battle_interface/FieldPosition.h"
+#include "schema/CardEnums.h"
+
+namespace Modules::BattleCore {
+
+class CardDef;
+class UnitStateBase;
+
+class UnitAlgorithm {
+public:
+    UnitAlgorithm() = delete;
+
+    // Squared distances from here on are never chosen.
+    static constexpr std::int32_t StartDistance = 34960;
+
+    // The enemy unitState attacks next, or null. Lowers an increasing-damage building's AttackingWait
+    // instead of searching while it is 1 or more.
+    static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
+    // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
+    static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
+    // Whether the existing attackingState could hit targetCard placed at targetPosition.
+    static bool IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,
+                                      BattleInterface::FieldPosition targetPosition);
+    // Whether attackingCard's splash released at attackingPosition would hit targetUnitState.
+    static bool IsInTargetAttackRadius(const CardDef& attackingCard, BattleInterface::FieldPosition attackingPosition,
+                                       UnitStateBase& targetUnitState);
+    // Whether attackingCard's rectangle attack released at attackingPosition would hit targetUnitState.
+    static bool IsInTargetAttackRect(const CardDef& attackingCard, BattleInterface::FieldPosition attackingPosition,
+                                     UnitStateBase& targetUnitState);
+
+private:
+    // Alive, targetable and of a type attackingCard may hit.
+    static bool IsHittable(const CardDef& attackingCard, UnitStateBase& target);
+};
+
+}  // namespace Modules::BattleCore
