@@ -53,10 +53,13 @@ struct Offline {
         clock.Advance(TimeSpan(ticks));
         client.Manager->Update();
     }
-    // Release turns up to limit and run frames of 10 ms until the simulation stands at turn.
+    // Release turns up to limit and run frames of 10 ms until the simulation stands at turn; the
+    // room repeats its heartbeat every second.
     void RunTo(std::int32_t turn, std::int32_t limit) {
-        client.Controller->OnCommandEvent({0, limit});
-        while (client.Sim().CurrentTurn() < turn) Frame(10 * Ms);
+        for (int i = 0; i < 100000 && client.Sim().CurrentTurn() < turn && !client.Manager->IsFinished(); ++i) {
+            if (i % 100 == 0) client.Controller->OnCommandEvent({0, limit});
+            Frame(10 * Ms);
+        }
     }
     ManualClock clock;
     Client client;
@@ -158,6 +161,35 @@ TEST(OnlineBattleController, MoreThanFiveSecondsWithoutHeartbeatStartsARejoin) {
     EXPECT_EQ(c.GetStatus(), CtrlStatus::Exit);
     EXPECT_EQ(o.client.Manager->GetStatus(), BattleManager::Status::Exit);
     EXPECT_EQ(o.client.Front.Count("error"), 1);
+}
+
+TEST(OnlineBattleController, ARejoinIntoAFinishedBattlePlaysOnAndAMissingLogEndsTheBattle) {
+    {
+        Offline o;
+        auto& c = *o.client.Controller;
+        c.Start();
+        o.RunTo(BackEnd::BattleTurn + 100, BackEnd::BattleTurn + 100);
+        ASSERT_TRUE(o.client.Manager->IsFinished());
+        c.DisconnectForDebug();
+        EXPECT_EQ(c.GetStatus(), CtrlStatus::Rejoin);
+        c.OnCommandEvent({3, 18000, 1, 0, 1});
+        c.OnJoinSucceed();  // nothing to re-simulate: no log is asked for
+        EXPECT_EQ(c.GetStatus(), CtrlStatus::Play);
+        EXPECT_EQ(o.client.Manager->GetStatus(), BattleManager::Status::Finish);
+        EXPECT_EQ(o.client.Front.Count("restarted"), 1);
+        EXPECT_TRUE(c.CommandsInRejoin().empty());
+    }
+    {
+        Offline o;
+        auto& c = *o.client.Controller;
+        c.Start();
+        o.RunTo(50, 100);
+        c.DisconnectForDebug();
+        c.OnJoinSucceed();  // the log request cannot be answered: no connection
+        EXPECT_EQ(c.GetStatus(), CtrlStatus::Exit);
+        EXPECT_EQ(o.client.Front.Count("error"), 1);
+        EXPECT_EQ(o.client.Manager->GetStatus(), BattleManager::Status::Exit);
+    }
 }
 
 // --- against the battle-room server -------------------------------------------------------------
