@@ -1,6 +1,8 @@
 // Loopback battle-room server for the client tests.
 //
 // Usage: node server.js [--heartbeat-ms MS] [--lead-turns N] [--ping-interval MS] [--ping-timeout MS]
+// --heartbeat-ms 0 turns the battle clock off: heartbeats then come only from the control channel
+// ("heartbeat <turn>"), so a test on a fake clock decides which turns are released.
 // Listens on 127.0.0.1 on a free port and prints "listening <port>" on stdout.
 //
 // Rooms are made on first join. A client joins ("socket_battle_room_join" {player_id, room_id}),
@@ -27,6 +29,7 @@
 //   stop-heartbeats             stop the battle heartbeats of every room
 //   start-heartbeats            resume them
 //   beat                        send a heartbeat now in every running battle
+//   heartbeat <turn>            release turns up to <turn> in every running battle (if beyond the last)
 //   reserve <roomId> <json>     send "on_battle_room_join_soon" with the JSON text to the room
 //   count                       answer "ok count <n>" with the number of connected clients
 // The server exits when stdin closes.
@@ -81,6 +84,7 @@ function room(id) {
       matchMs: 0,
       lastHeartbeat: 0,
       timer: null,
+      running: false,
       log: [],
     });
   }
@@ -117,6 +121,13 @@ function heartbeat(r, force) {
 function stopBattle(r) {
   if (r.timer) clearInterval(r.timer);
   r.timer = null;
+  r.running = false;
+}
+
+function releaseTo(r, turn) {
+  if (!r.running || turn <= r.lastHeartbeat) return;
+  r.lastHeartbeat = turn;
+  toMembers(r, "s", { c: [CommandID.HeartBeat, turn] });
 }
 
 function onMessage(socket, payload) {
@@ -151,7 +162,8 @@ function onMessage(socket, payload) {
       if (r.ready.size === seatedIds(r).length) {
         r.matchMs = Date.now();
         toMembers(r, "n", { t: MessageID.Match, c: "", f: 0 });
-        r.timer = setInterval(() => heartbeat(r), heartbeatMs);
+        r.running = true;
+        if (heartbeatMs > 0) r.timer = setInterval(() => heartbeat(r), heartbeatMs);
       }
       return;
     case MessageID.Finish:
@@ -270,7 +282,14 @@ function control(line) {
       heartbeatsStopped = false;
       break;
     case "beat":
-      for (const r of rooms.values()) if (r.timer) heartbeat(r, true);
+      for (const r of rooms.values()) if (r.running) heartbeat(r, true);
+      break;
+    case "heartbeat":
+      if (!isInt(Number(arg))) {
+        reply = `error bad turn`;
+        break;
+      }
+      for (const r of rooms.values()) releaseTo(r, Number(arg));
       break;
     case "reserve": {
       const r = rooms.get(rest[0]);
