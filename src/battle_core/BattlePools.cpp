@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "battle_core/CardStateCore.h"
 #include "battle_interface/BackEndMessages.h"
 
 namespace Modules::BattleCore {
@@ -9,6 +10,9 @@ namespace Modules::BattleCore {
 void BattlePools::Allocate() {
     _intArrayPool.emplace();
     _intListPool.emplace();
+    // Cores first: every battle object takes one. Cores still held from an earlier back end join
+    // the new pool when given back.
+    CreatePool<CardStateCore>(0);
     // Object states, unit and spell actions and movement algorithms take their pools here, ahead
     // of the messages, in that order.
     BattleInterface::BackEndMessages::CreatePools(*this);

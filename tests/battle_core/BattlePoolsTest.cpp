@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "battle_core/CardStateCore.h"
 #include "battle_interface/BackEndMessages.h"
 
 namespace {
@@ -19,7 +20,9 @@ TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     EXPECT_FALSE(pools.IsAllocated());
     pools.Allocate();
     EXPECT_TRUE(pools.IsAllocated());
-    EXPECT_EQ(pools.PoolCount(), M::KindCount);
+    // The message kinds and the state cores.
+    EXPECT_EQ(pools.PoolCount(), M::KindCount + 1);
+    EXPECT_EQ(pools.Pool<Modules::BattleCore::CardStateCore>().GetCount(), 0);
     EXPECT_EQ(pools.Pool<M::CreateUnit>().GetCount(), 10);
     EXPECT_EQ(pools.Pool<M::InvokeSpell>().GetCount(), 5);
     EXPECT_EQ(pools.Pool<M::BattleRemainingSec>().GetCount(), 1);
@@ -47,7 +50,7 @@ TEST(BattlePools, ReleaseDropsEveryPoolAndAllocateStartsAfresh) {
     EXPECT_THROW(pools.IntListPool(), std::logic_error);
     EXPECT_THROW(M::Moving::Create(pools, 0, 1, 10, {}, {}, false, false, false), std::logic_error);
     pools.Allocate();
-    EXPECT_EQ(pools.PoolCount(), M::KindCount);
+    EXPECT_EQ(pools.PoolCount(), M::KindCount + 1);
     EXPECT_EQ(pools.Pool<M::Moving>().GetCount(), 10);
 }
 
