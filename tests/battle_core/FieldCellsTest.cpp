@@ -257,7 +257,7 @@ TEST(FieldCells, PositionsOutsideTheGridReadAsWallWithoutOccupantsAndWritesAreIg
     const bc::CardDef& plus = battle.Card(9012, 3, CollisionFlag::Ground);
     TestUnit* edge = battle.Unit(plus, 0, {0, 5});
     EXPECT_DEBUG_DEATH(cells.AddCollision(edge), "outside the grid");
-    EXPECT_DEBUG_DEATH(EXPECT_TRUE(cells.Intersect({91, 5}, 3)), "outside the grid");
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(cells.Intersect({-1, 5}, 3)), "outside the grid");
     EXPECT_DEBUG_DEATH(EXPECT_EQ(cells.CheckCollision(-2, 5, plus, nullptr, false), nullptr), "outside the grid");
 #ifdef NDEBUG
     // The cells inside the grid took the unit; the one outside was skipped.
