@@ -180,8 +180,7 @@ std::string DigestText(std::uint64_t digest) {
 
 std::string Dump(const StateSnapshot& s) {
     std::string out;
-    Append(out, "turn %d, winner %d, points %d : %d, digest %s\n", s.Turn, s.WinnerTeamId, s.Points[0], s.Points[1],
-           DigestText(Digest(s)).c_str());
+    Append(out, "turn %d, winner %d, points %d : %d\n", s.Turn, s.WinnerTeamId, s.Points[0], s.Points[1]);
     for (std::size_t i = 0; i < s.Players.size(); ++i) {
         const PlayerSnapshot& p = s.Players[i];
         Append(out, "player %zu: energy %d/%d, wasted %d, hand %d %d %d %d, next %d\n", i, p.Energy, p.MaxEnergy,

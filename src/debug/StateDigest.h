@@ -74,8 +74,9 @@ inline std::uint64_t StateDigest(BattleCore::BackEnd& backEnd) { return Digest(T
 // 16 lower-case hexadecimal digits.
 std::string DigestText(std::uint64_t digest);
 
-// A readable multi-line dump: a head line, one line per player, unit and object, then the paint
-// grid as rows of '.', '0' and '1' (row 0 at the top).
+// A readable multi-line dump, one fact a line so that two dumps diff well: a head line (turn,
+// winner, points), one line per player, unit and object, then the paint grid as rows of '.',
+// '0' and '1' (row 0 at the top).
 std::string Dump(const StateSnapshot& snapshot);
 
 }  // namespace Modules::Debug
