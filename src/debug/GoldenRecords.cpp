@@ -120,12 +120,13 @@ GoldenRun PlayGoldenBattle(const GoldenBattle& battle, const BattleData& data) {
     env.ApplicationVersion = "zorvane";
     // Time 0 would mean "now" to the manager: the same low 32 bits, a non-zero value.
     const std::int64_t startTime = battle.Time == 0 ? (std::int64_t{1} << 32) : battle.Time;
+    // Before the manager: the front must outlive it.
+    MessageDigestFront front;
     auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
                                        MakePlayers(battle, data.Cards), {}, env, "", "", startTime, nullptr);
     if (!manager) {
         throw std::runtime_error("golden battle " + battle.File + " could not be set up");
     }
-    MessageDigestFront front;
     manager->SetFront(&front);
     DigestRecorder recorder(*manager, 1000, false);
     controller.Start();

@@ -38,9 +38,10 @@ ReplayResult ReplayRecord(std::string_view text, const BattleData& data, const R
     Common::ManualClock clock;
     BattleCore::BattleEnvironment env = data.Environment();
     env.Clock = &clock;
+    // Before the battle: the front must outlive the manager that calls it.
+    MessageDigestFront front;
     BattleCore::RecordBattle battle(text, env, data.Ranks, clock, options.MakeComputer);
     BattleCore::BattleManager& manager = battle.Manager();
-    MessageDigestFront front;
     manager.SetFront(&front);
     DigestRecorder recorder(manager, options.DigestInterval, options.KeepSnapshots);
 

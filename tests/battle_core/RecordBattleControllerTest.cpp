@@ -72,8 +72,9 @@ struct Replay {
     CardManager Cards{Lists.Cards, Lists.Levels, Lists.Ranks};
     Modules::Common::ManualClock Clock;
     std::string Text;
-    std::unique_ptr<RecordBattle> Battle;
+    // The front outlives the battle that calls it.
     std::unique_ptr<RecordingFront> Front;
+    std::unique_ptr<RecordBattle> Battle;
 };
 
 }  // namespace
