@@ -18,7 +18,8 @@ namespace {
 // What the snapshot reads of the back end's objects, in one place so that a change of the
 // field, paint or object types is adapted here alone.
 std::int32_t PaintOwner(BackEnd& backEnd, std::int32_t x, std::int32_t y) {
-    return backEnd.GetPaintCells()(x, y).OwnerTeamId();
+    const BattleCore::PaintCell* cell = backEnd.GetPaintCells().Find(x, y);
+    return cell != nullptr ? cell->OwnerTeamId() : -1;
 }
 
 void ReadCell(ObjectState& object, std::int32_t& x, std::int32_t& y) {

@@ -185,7 +185,7 @@ TEST(DeterminismHarness, ReportsADeliberateMismatchAtTheFirstSampleAfterIt) {
     };
     const Case cases[] = {
         {"hit points", 10, [](BackEnd& b) { b.UnitList()[0]->HitPoint -= 7; }, 3460, "unit "},
-        {"paint", 1000, [](BackEnd& b) { b.GetPaintCells()(15, 6).SetOwnerTeamId(1); }, 4000, "turn 4000, winner -1, points "},
+        {"paint", 1000, [](BackEnd& b) { b.GetPaintCells().Cell(15, 6).SetOwnerTeamId(1); }, 4000, "turn 4000, winner -1, points "},
         {"energy", 1, [](BackEnd& b) { b.Player(1).Energy.WastedEnergy += 1; }, 3457, "player 1:"},
     };
     for (const Case& c : cases) {
