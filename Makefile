@@ -48,9 +48,18 @@ fuzz: deps
 	done; \
 	if [ $$found -eq 0 ]; then echo "fuzz: no fuzz binaries found"; exit 1; fi
 
-# Installs, builds and runs an offline two-player battle between computer players.
+# Installs, builds and runs an offline two-player battle between computer players, writing its
+# record; then replays the record and shows that the replay reaches the same winner, points,
+# message digest and state digest.
 demo: build
-	$(BUILD_DIR)/src/app/zorvane battle --players 2
+	@set -e; record=$$(mktemp --suffix=.json); trap 'rm -f "$$record" "$$record.battle" "$$record.replay"' EXIT; \
+	$(BUILD_DIR)/src/app/zorvane battle --players 2 --record "$$record" | tee "$$record.battle"; \
+	echo; $(BUILD_DIR)/src/app/zorvane replay "$$record" | tee "$$record.replay"; echo; \
+	for key in winner points "message digest" "state digest"; do \
+	  a=$$(grep "^$$key: " "$$record.battle"); b=$$(grep "^$$key: " "$$record.replay"); \
+	  if [ -z "$$a" ] || [ "$$a" != "$$b" ]; then echo "demo: the replay differs from the battle: '$$a' against '$$b'"; exit 1; fi; \
+	done; \
+	echo "demo: battle and replay agree on winner, points, message digest and state digest"
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

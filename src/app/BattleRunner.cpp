@@ -13,6 +13,7 @@
 #include "battle_core/OfflineBattleController.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/UnitStateBase.h"
+#include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
 #include "json/JsonMapper.h"
 #include "masterdata/CardDefList.h"
@@ -174,6 +175,7 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
         result.TowersLeft[team] = TowersLeft(*backEnd, team);
     }
     result.MessageDigest = Modules::Common::HashUtilities::CalcMD5(front.Lines());
+    result.StateDigest = Modules::Debug::DigestText(Modules::Debug::StateDigest(*backEnd));
 
     if (!options.RecordFile.empty()) {
         std::ofstream out(options.RecordFile, std::ios::binary | std::ios::trunc);

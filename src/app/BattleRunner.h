@@ -38,6 +38,8 @@ struct BattleRunResult {
     std::int32_t Frames = 0;
     // MD5 of every message's line, in delivery order.
     std::string MessageDigest;
+    // The final full-state digest, 16 hexadecimal digits.
+    std::string StateDigest;
     // The status hash of every 1000th turn.
     std::vector<std::int32_t> StatusHashes;
 };

@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "app/ReplayRunner.h"
+
 namespace Zorvane::App {
 
 namespace {
@@ -53,13 +55,16 @@ const char* WinnerText(std::int32_t winner) {
 
 std::string UsageText() {
     return "usage: zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
-           "  Runs an offline battle between computer players on the built-in sample data.\n"
+           "       zorvane replay FILE\n"
+           "  battle: runs an offline battle between computer players on the built-in sample data.\n"
            "  --players 2|4   players in the battle (default 2)\n"
            "  --seed N        0..4294967295: the battle's start time; one seed gives one battle\n"
            "                  (default: the current time)\n"
            "  --speed R       speed rate of the battle clock, above 0 (default 10); on a terminal\n"
            "                  the battle takes 180 s / R\n"
-           "  --record FILE   write the battle record (JSON) to FILE\n";
+           "  --record FILE   write the battle record (JSON) to FILE\n"
+           "  replay: replays the battle record FILE headless and prints its result and digests\n"
+           "  beside the result the record states; exit code 1 when they differ.\n";
 }
 
 std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& args, std::string& error) {
@@ -110,7 +115,42 @@ std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& 
     return options;
 }
 
+namespace {
+
+int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
+        err << "zorvane: replay needs exactly one record file\n" << UsageText();
+        return ExitUsage;
+    }
+    ReplayRunResult result;
+    try {
+        result = RunReplay(args[1], BuiltinDataFolder());
+    } catch (const std::exception& e) {
+        err << "zorvane: the replay failed: " << e.what() << "\n";
+        return ExitFailure;
+    }
+    out << "replay: " << args[1] << ", " << result.Players << " players, time " << result.Time << ", "
+        << result.LastTurn << " turns\n"
+        << "winner: " << WinnerText(result.WinnerTeamId) << "\n"
+        << "points: team 0 " << result.Points[0] << ", team 1 " << result.Points[1] << "\n"
+        << "message digest: " << result.MessageDigest << "\n"
+        << "state digest: " << result.StateDigest << "\n"
+        << "recorded: winner " << WinnerText(result.RecordedWinnerTeamId) << ", points team 0 "
+        << result.RecordedPoints[0] << ", team 1 " << result.RecordedPoints[1] << " ("
+        << (result.AgreesWithRecord() ? "agrees" : "differs") << ")\n";
+    if (!result.AgreesWithRecord()) {
+        err << "zorvane: the replay does not reach the result the record states\n";
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
 int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal) {
+    if (!args.empty() && args[0] == "replay") {
+        return RunReplayCommand(args, out, err);
+    }
     if (args.empty() || args[0] != "battle") {
         err << (args.empty() ? std::string("zorvane: no command") : "zorvane: unknown command '" + args[0] + "'")
             << "\n"
@@ -160,7 +200,8 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << "points: team 0 " << result.Points[0] << ", team 1 " << result.Points[1] << "\n"
         << "towers left: team 0 " << result.TowersLeft[0] << ", team 1 " << result.TowersLeft[1] << "\n"
         << "cards played: team 0 " << result.CardsPlayed[0] << ", team 1 " << result.CardsPlayed[1] << "\n"
-        << "message digest: " << result.MessageDigest << "\n";
+        << "message digest: " << result.MessageDigest << "\n"
+        << "state digest: " << result.StateDigest << "\n";
     if (!options->RecordFile.empty()) {
         out << "record: " << options->RecordFile.string() << "\n";
     }

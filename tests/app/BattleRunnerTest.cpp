@@ -103,9 +103,87 @@ TEST(Cli, PrintsTheResult) {
         << err.str();
     const std::string text = out.str();
     for (const char* part : {"battle: 4 players, seed 17", "winner: ", "points: team 0 ", "towers left: team 0 ",
-                             "cards played: team 0 ", "message digest: "}) {
+                             "cards played: team 0 ", "message digest: ", "state digest: "}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     // No progress bar off a terminal.
     EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+namespace {
+
+std::string Line(const std::string& text, const std::string& key) {
+    const auto at = text.find("\n" + key + ": ");
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+}  // namespace
+
+TEST(Cli, AReplayOfTheWrittenRecordAgreesWithTheBattle) {
+    for (const char* players : {"2", "4"}) {
+        const auto path = std::filesystem::path(ZV_BINARY_DIR) / (std::string("cli_replay_") + players + ".json");
+        std::ostringstream battleOut;
+        std::ostringstream err;
+        ASSERT_EQ(RunMain({"battle", "--players", players, "--seed", "31337", "--record", path.string()}, battleOut, err,
+                          false),
+                  ExitOk)
+            << err.str();
+        std::ostringstream replayOut;
+        ASSERT_EQ(RunMain({"replay", path.string()}, replayOut, err, false), ExitOk) << err.str();
+        for (const char* key : {"winner", "points", "message digest", "state digest"}) {
+            EXPECT_EQ(Line(replayOut.str(), key), Line(battleOut.str(), key)) << key;
+        }
+        EXPECT_NE(replayOut.str().find("(agrees)"), std::string::npos) << replayOut.str();
+    }
+}
+
+TEST(Cli, AReplayRefusesWhatItCannotReplayFaithfully) {
+    const auto dir = std::filesystem::path(ZV_BINARY_DIR);
+    const auto good = dir / "cli_replay_good.json";
+    std::ostringstream ignored;
+    std::ostringstream err;
+    ASSERT_EQ(RunMain({"battle", "--seed", "8", "--record", good.string()}, ignored, err, false), ExitOk);
+    std::ifstream in(good);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string record = text.str();
+    const auto replace = [&record](const std::string& from, const std::string& to) {
+        std::string r = record;
+        r.replace(r.find(from), from.size(), to);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"malformed", record.substr(0, record.size() / 2), "Battle record refused"},
+        {"unknown card", replace("\"card_id\":", "\"card_id\":7777,\"x\":"), "Battle record refused"},
+        {"computer player", replace("\"id\":1,", "\"id\":0,"), "no computer is available"},
+        {"edited result", replace("\"winner_team_id\":", "\"winner_team_id\":1,\"x\":"), "does not reach the result"},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir / "cli_replay_bad.json";
+        WriteFile(path, c.text);
+        std::ostringstream out;
+        std::ostringstream errors;
+        EXPECT_EQ(RunMain({"replay", path.string()}, out, errors, false), ExitFailure) << c.name;
+        EXPECT_NE(errors.str().find(c.message), std::string::npos) << c.name << ": " << errors.str();
+    }
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(RunMain({"replay", (dir / "no-such-record.json").string()}, out, errors, false), ExitFailure);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"replay"}, {"replay", "a", "b"}, {"replay", ""}, {"replay", "--speed"}}) {
+        EXPECT_EQ(RunMain(args, out, errors, false), ExitUsage) << args.size();
+    }
 }

@@ -1,0 +1,196 @@
+#include "debug/GoldenRecords.h"
+
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+#include "battle_core/BackEnd.h"
+#include "battle_core/MT19937.h"
+#include "battle_core/OfflineBattleController.h"
+#include "debug/MessageDigestFront.h"
+#include "foundation/Clock.h"
+#include "json/JsonMapper.h"
+
+namespace Modules::Debug {
+
+using namespace Modules::BattleCore;
+
+namespace {
+
+using K = ScriptedCommand::Kind;
+
+// One frame of this length runs exactly one turn at rate 1.
+constexpr std::int64_t TurnTicks = 100'000;
+// Written into "comments": a record's text must not depend on when it was made.
+const Common::DateTime RecordDate(2024, 1, 1);
+
+std::vector<BattleManager::BattlePlayer> MakePlayers(const GoldenBattle& battle, const MasterDataDefs::CardDefList& cards) {
+    std::vector<std::int32_t> pool;
+    for (const auto& card : cards.List) {
+        if (card.CardId != BackEnd::KingCardId && card.CardId != BackEnd::FortCardId) {
+            pool.push_back(card.CardId);
+        }
+    }
+    if (pool.size() < 8) {
+        throw std::runtime_error("the data set has fewer than 8 playable cards");
+    }
+    MT19937 random(static_cast<std::uint32_t>(battle.Time));
+    std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(battle.Players));
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        auto& player = players[i];
+        player.Player.Id = static_cast<std::int32_t>(i) + 1;
+        player.Player.Name = "Player " + std::to_string(i + 1);
+        player.Player.Rank = 1;
+        std::vector<std::int32_t> choice = pool;
+        for (std::size_t n = 0; n < 8; ++n) {
+            const std::size_t j = n + static_cast<std::size_t>(random.Get(static_cast<std::int32_t>(choice.size() - n)));
+            std::swap(choice[n], choice[j]);
+            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
+            item.CardId = choice[n];
+            item.Level = 1;
+            player.Deck.push_back(item);
+        }
+        random.UpdateTurn();
+    }
+    return players;
+}
+
+void Issue(const ScriptedCommand& c, OfflineBattleController& controller, const BattleManager& manager) {
+    switch (c.What) {
+        case K::UseCard: {
+            const auto& deck = manager.Players().at(static_cast<std::size_t>(c.Player)).Deck;
+            controller.RequestUseCard(c.Player, deck.at(static_cast<std::size_t>(c.Value)).CardId, c.X, c.Y, false);
+            break;
+        }
+        case K::SelectCard:
+            controller.RequestSelectCard(c.Player, c.Value);
+            break;
+        case K::ShowEmotion:
+            controller.RequestShowEmotion(c.Player, c.Value);
+            break;
+    }
+}
+
+std::vector<GoldenBattle> MakeGoldenBattles() {
+    // Towers-only battles for now: card uses are accepted, logged and executed, but no card
+    // places anything yet, and no computer plays.
+    GoldenBattle two;
+    two.File = "towers-2p.json";
+    two.Players = 2;
+    two.Time = 20240601;
+    two.Commands = {
+        {250, K::SelectCard, 0, 0, 0, 0},   {300, K::UseCard, 0, 0, 20, 18},  {1200, K::UseCard, 1, 3, 70, 10},
+        {4000, K::ShowEmotion, 1, 2, 0, 0}, {5000, K::UseCard, 0, 5, 30, 30}, {17950, K::UseCard, 0, 1, 10, 5},
+    };
+    GoldenBattle four;
+    four.File = "towers-4p.json";
+    four.Players = 4;
+    four.Time = 777;
+    four.Commands = {
+        {100, K::UseCard, 0, 2, 15, 10},  {100, K::UseCard, 2, 4, 15, 28},    {2500, K::SelectCard, 3, 1, 0, 0},
+        {2600, K::UseCard, 3, 0, 75, 19}, {9000, K::ShowEmotion, 0, 1, 0, 0}, {12000, K::UseCard, 1, 7, 60, 2},
+    };
+    // A start time of 0 must replay with seed 0, not with the clock's "now".
+    GoldenBattle quiet;
+    quiet.File = "towers-2p-time0.json";
+    quiet.Players = 2;
+    quiet.Time = 0;
+    return {two, four, quiet};
+}
+
+std::uint64_t ParseHex(const std::string& text, bool& ok) {
+    std::uint64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    ok = ec == std::errc() && ptr == text.data() + text.size() && text.size() == 16;
+    return value;
+}
+
+}  // namespace
+
+const std::vector<GoldenBattle>& GoldenBattles() {
+    static const std::vector<GoldenBattle> battles = MakeGoldenBattles();
+    return battles;
+}
+
+GoldenRun PlayGoldenBattle(const GoldenBattle& battle, const BattleData& data) {
+    Common::ManualClock clock(RecordDate);
+    OfflineBattleController controller(clock);
+    BattleEnvironment env = data.Environment();
+    env.Clock = &clock;
+    env.ApplicationVersion = "zorvane";
+    // Time 0 would mean "now" to the manager: the same low 32 bits, a non-zero value.
+    const std::int64_t startTime = battle.Time == 0 ? (std::int64_t{1} << 32) : battle.Time;
+    // Before the manager: the front must outlive it.
+    MessageDigestFront front;
+    auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
+                                       MakePlayers(battle, data.Cards), {}, env, "", "", startTime, nullptr);
+    if (!manager) {
+        throw std::runtime_error("golden battle " + battle.File + " could not be set up");
+    }
+    manager->SetFront(&front);
+    DigestRecorder recorder(*manager, 1000, false);
+    controller.Start();
+    while (!manager->IsFinished()) {
+        clock.Advance(Common::TimeSpan(TurnTicks));
+        manager->Update();
+        const std::int32_t turn = controller.TurnManager().LastTurn();
+        for (const ScriptedCommand& c : battle.Commands) {
+            if (c.Turn == turn) {
+                Issue(c, controller, *manager);
+            }
+        }
+    }
+    controller.Exit();
+
+    BackEnd& backEnd = *manager->GetBackEnd();
+    GoldenRun run;
+    run.RecordText = Zorvane::Json::JsonMapper::ToJson(manager->CreateBattleRecord(RecordDate));
+    run.WinnerTeamId = backEnd.WinnerTeamId();
+    run.Points[0] = backEnd.GetBattlePoint(0);
+    run.Points[1] = backEnd.GetBattlePoint(1);
+    run.FinalDigest = StateDigest(backEnd);
+    run.MessageDigest = front.MessageDigest();
+    run.Trace = recorder.Trace();
+    return run;
+}
+
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& path) {
+    std::istringstream in(ReadTextFile(path, 1u << 20));
+    std::vector<ManifestEntry> entries;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (const auto hash = line.find('#'); hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::istringstream fields(line);
+        ManifestEntry e;
+        std::string digest;
+        std::string extra;
+        if (!(fields >> e.File)) {
+            continue;
+        }
+        bool ok = static_cast<bool>(fields >> digest >> e.Points[0] >> e.Points[1] >> e.WinnerTeamId) && !(fields >> extra);
+        if (ok) {
+            e.FinalDigest = ParseHex(digest, ok);
+        }
+        if (!ok || e.File.find('/') != std::string::npos || e.File.find('\\') != std::string::npos) {
+            throw std::runtime_error(path.string() + ":" + std::to_string(number) +
+                                     ": expected FILE DIGEST POINTS0 POINTS1 WINNER (a plain file name)");
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string ManifestText(const std::vector<ManifestEntry>& entries) {
+    std::string out =
+        "# Golden battle records: FILE FINAL_DIGEST POINTS_TEAM0 POINTS_TEAM1 WINNER\n"
+        "# Written by regen_golden_records (scripts/regen-golden-records.sh); see README.md.\n";
+    for (const ManifestEntry& e : entries) {
+        out += e.File + " " + DigestText(e.FinalDigest) + " " + std::to_string(e.Points[0]) + " " +
+               std::to_string(e.Points[1]) + " " + std::to_string(e.WinnerTeamId) + "\n";
+    }
+    return out;
+}
+
+}  // namespace Modules::Debug
