@@ -61,7 +61,9 @@ MovableUnitState* MovableUnitState::CreateMovableUnitState(CardStateCore* core, 
 }
 
 void MovableUnitState::Setup(CardStateCore* core, CardState* ownerCardState) {
-    UnitStateBase::Setup(core, ownerCardState, UnitActions::MovableStay::Create(*this));
+    // The stay action needs the unit's core, so it comes after the base set-up.
+    UnitStateBase::Setup(core, ownerCardState, nullptr);
+    SetCurrentAction(UnitActions::MovableStay::Create(*this));
     _unitMoveAlgorithm = GetDefaultUnitMoveAlgorithm();
     _targetMoveAlgorithm = nullptr;
     _reservedNextMove = false;
