@@ -383,3 +383,37 @@ TEST(MovableUnitState, DecoysDrawUnitsInsideTheirRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two teams of walkers of mixed weights meeting in the middle, and what they announced.
+std::vector<RecordedMessage> Skirmish() {
+    Battle battle;
+    CardDef& light = MakeWalkerCard(battle, 9001, 5, 15);
+    CardDef& heavy = MakeWalkerCard(battle, 9002, 20, 25);
+    for (CardDef* card : {&light, &heavy}) {
+        card->AttackRange2 = 4;
+        card->AttackTurnPerCycle = 60;
+        card->TurnToFire = 10;
+        card->Damage = 40;
+        card->TowerDamage = 40;
+    }
+    for (std::int32_t k = 0; k < 4; ++k) {
+        Spawn(battle, k % 2 == 0 ? light : heavy, 0, {30 + k, 8 + 6 * k});
+        Spawn(battle, k % 2 == 0 ? heavy : light, 1, {60 - k, 10 + 5 * k});
+    }
+    battle.RunTo(1500);
+    return battle.Messages;
+}
+
+TEST(MovableUnitState, TheSameBattleAnnouncesTheSameMessagesEveryTime) {
+    const std::vector<RecordedMessage> first = Skirmish();
+    const std::vector<RecordedMessage> second = Skirmish();
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_GT(first.size(), 100u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].Text, second[i].Text) << "message " << i;
+    }
+}
+
+}  // namespace
