@@ -22,27 +22,28 @@ namespace {
 
 // ---- the field as the route sees it ----
 
-enum class Area : std::int32_t { None = 0, Left = 1, Right = 2, BridgeUpper = 3, BridgeMiddle = 4, BridgeLower = 5 };
+using Area = FieldCell::Area::Type;
 
 struct Bridge {
     std::int32_t MinY;
     std::int32_t MaxY;
 };
 
-constexpr std::int32_t BridgeMinX = 43;
-constexpr std::int32_t BridgeMaxX = 48;
-constexpr Bridge LowerBridge{4, 9};
-constexpr Bridge MiddleBridge{16, 21};
-constexpr Bridge UpperBridge{28, 33};
-// The bridge waypoints stand one column outside the river on either bank.
-constexpr std::int32_t LeftExitX = BridgeMinX - 1;
-constexpr std::int32_t RightExitX = BridgeMaxX + 1;
+constexpr Bridge RowsOf(const FieldCell::Area& area) { return Bridge{area.Min.Y, area.Max.Y}; }
+
+constexpr Bridge LowerBridge = RowsOf(FieldCell::BridgeLowerArea);
+constexpr Bridge MiddleBridge = RowsOf(FieldCell::BridgeMiddleArea);
+constexpr Bridge UpperBridge = RowsOf(FieldCell::BridgeUpperArea);
+// The bridge waypoints stand one column outside the river on either bank (all bridges share their columns).
+constexpr std::int32_t LeftExitX = FieldCell::BridgeMiddleArea.Min.X - 1;
+constexpr std::int32_t RightExitX = FieldCell::BridgeMiddleArea.Max.X + 1;
 // Left of this sum of the two X the way off a bridge toward another bridge is the left bank.
 constexpr std::int32_t BridgeSideSplit = 92;
 
-constexpr bool IsBridge(Area area) {
-    return area == Area::BridgeUpper || area == Area::BridgeMiddle || area == Area::BridgeLower;
-}
+static_assert(LowerBridge.MinY == 4 && LowerBridge.MaxY == 9 && MiddleBridge.MinY == 16 && UpperBridge.MaxY == 33);
+static_assert(LeftExitX == 42 && RightExitX == 49);
+
+constexpr bool IsBridge(Area area) { return FieldCell::Area::IsBridge(area); }
 
 constexpr Bridge BridgeOf(Area area) {
     switch (area) {
@@ -53,35 +54,6 @@ constexpr Bridge BridgeOf(Area area) {
         default:
             return UpperBridge;
     }
-}
-
-// The area a cell belongs to; river columns count toward the nearest bridge, positions that are
-// not Valid toward none.
-Area AreaTypeOf(const FieldCells& /*fieldCells*/, FieldPosition position) {
-    if (!position.Valid()) {
-        return Area::None;
-    }
-    if (position.X < BridgeMinX) {
-        return Area::Left;
-    }
-    if (position.X > BridgeMaxX) {
-        return Area::Right;
-    }
-    if (position.Y < (LowerBridge.MaxY + MiddleBridge.MinY) / 2) {
-        return Area::BridgeLower;
-    }
-    if (position.Y < (MiddleBridge.MaxY + UpperBridge.MinY) / 2) {
-        return Area::BridgeMiddle;
-    }
-    return Area::BridgeUpper;
-}
-
-// Outside the grid a cell is not walkable and holds nobody.
-FieldCell* FindCell(FieldCells& fieldCells, std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= FieldCells::XCount || y < 0 || y >= FieldCells::YCount) {
-        return nullptr;
-    }
-    return &fieldCells(x, y);
 }
 
 // ---- neighbour orders ----
@@ -209,8 +181,8 @@ std::int32_t MoveRoute::GetRoute(const FieldCells& fieldCells, bool isAir, std::
     if (direct >= maxLength) {
         return maxLength;
     }
-    const Area startArea = AreaTypeOf(fieldCells, start);
-    const Area targetArea = AreaTypeOf(fieldCells, target);
+    const Area startArea = fieldCells.GetAreaType(start);
+    const Area targetArea = fieldCells.GetAreaType(target);
     const bool targetOnBridge = IsBridge(targetArea);
     if (startArea == targetArea || isAir ||
         (IsBridge(startArea) && !targetOnBridge && !IsAcrossRiver(start, target))) {
@@ -409,7 +381,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
             return false;
         }
         if (testWalkable) {
-            const FieldCell* cell = FindCell(fieldCells, x, y);
+            const FieldCell* cell = fieldCells.Find(x, y);
             if (cell == nullptr || !cell->PlacableGround) {
                 scratch.FailedCache[cacheIndex(x, y)] = true;
                 return false;
@@ -448,7 +420,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     for (const FieldPosition& offset : footprint) {
         const std::int32_t x = n.X + offset.X;
         const std::int32_t y = n.Y + offset.Y;
-        FieldCell* cell = FindCell(fieldCells, x, y);
+        FieldCell* cell = fieldCells.Find(x, y);
         if (cell == nullptr || (ground && !visit(cell->Ground)) || (air && !visit(cell->Air))) {
             scratch.FailedCache[cacheIndex(x, y)] = true;
             passed = false;

@@ -35,10 +35,10 @@ FieldPosition Clamped(std::int32_t x, std::int32_t y) {
 }
 
 // Probe cells off the grid count as not walkable; the grid itself is never read outside.
-bool ProbeBlocked(FieldCells& fieldCells, FieldPosition position, std::int32_t size) {
+bool ProbeBlocked(const FieldCells& fieldCells, FieldPosition position, std::int32_t size) {
     const std::int32_t reach = size == 1 ? 0 : 1;
-    if (position.X - reach < 0 || position.X + reach >= FieldCells::XCount || position.Y - reach < 0 ||
-        position.Y + reach >= FieldCells::YCount) {
+    if (!FieldCells::Contains(position.X - reach, position.Y - reach) ||
+        !FieldCells::Contains(position.X + reach, position.Y + reach)) {
         return true;
     }
     return fieldCells.Intersect(position, size);
@@ -324,7 +324,7 @@ MoveTarget VerticalLine::Move() {
     const std::int32_t dy = MoveDirection == MoveDirectionType::Up ? 1 : -1;
     std::int32_t dx = 0;
     if (IsMovableField(unit, 0, dy)) {
-        if (UnitStateBase* occupant = unit.BackEnd()->GetFieldCells().CheckCollision(unit, 0, dy)) {
+        if (UnitStateBase* occupant = unit.BackEnd()->GetFieldCells().CheckCollision(&unit, 0, dy)) {
             dx = p.X < occupant->Position().X ? -1 : 1;
         }
     } else {

@@ -69,8 +69,38 @@ TEST(MovableUnitState, AWalkingUnitPaintsTheCellsItCrossesOnTheirCentreLine) {
     ASSERT_GE(painted.size(), expected.size());
     EXPECT_EQ(std::vector<PaintPosition>(painted.begin(), painted.begin() + 4), expected);
     for (const PaintPosition& cell : expected) {
-        EXPECT_EQ(battle.BackEnd->GetPaintCells()[cell].OwnerTeamId(), 0);
+        EXPECT_EQ(battle.BackEnd->GetPaintCells().Cell(cell).OwnerTeamId(), 0);
     }
+}
+
+TEST(MovableUnitState, AWalkClosingARingOfOwnPaintClaimsTheCellInside) {
+    Battle battle;
+    std::vector<PaintPosition> painted;
+    std::vector<PaintPosition> claimed;
+    battle.Observe = [&](const BackEndMessage& message) {
+        if (auto* m = dynamic_cast<const M::FieldUnitPaint*>(&message)) {
+            painted.push_back(m->Position());
+        } else if (auto* m = dynamic_cast<const M::FieldAreaPaint*>(&message)) {
+            claimed.insert(claimed.end(), m->PaintPositions().begin(), m->PaintPositions().end());
+        }
+    };
+    // Team 0's paint around the neutral cells (10, 4) and (11, 4), open at (12, 4).
+    PlayerInfo& player = battle.BackEnd->Player(0);
+    for (const PaintPosition& cell : std::vector<PaintPosition>{{9, 3}, {10, 3}, {11, 3}, {9, 4}, {9, 5}, {10, 5}, {11, 5}}) {
+        ASSERT_TRUE(battle.BackEnd->GetPaintCells().Cell(cell).Paint(&player, 0));
+    }
+    // A walker coming from the right along the centre row of paint row 4 paints (12, 4) on its first
+    // step, which closes the ring.
+    CardDef& walker = MakeWalkerCard(battle, 9001, 10, 10);
+    CardDef& goal = MakeStandingBuildingCard(battle, 9100, 1);
+    battle.Place(goal, 1, {20, 11});
+    MovableUnitState& unit = SpawnMover(battle, walker, 0, {36, 11});
+    battle.RunTo(35);
+    EXPECT_EQ(unit.Position(), FieldPosition(33, 11));
+    EXPECT_EQ(painted, std::vector<PaintPosition>({{12, 4}}));
+    EXPECT_EQ(claimed, std::vector<PaintPosition>({{11, 4}, {10, 4}}));
+    EXPECT_EQ(battle.BackEnd->GetPaintCells().Cell(10, 4).OwnerTeamId(), 0);
+    EXPECT_EQ(battle.BackEnd->GetPaintCells().Cell(11, 4).OwnerTeamId(), 0);
 }
 
 TEST(MovableUnitState, AUnitWalksUpToAnEnemyFortAndHitsIt) {
