@@ -21,7 +21,7 @@ TEST(UnitMoveAlgorithms, LeaveTargetsTheCellBesideTheBuildingOnTheEnemySideAndSt
         FieldPosition Building;
         FieldPosition Target;
     };
-    const LeaveCase cases[] = {{1, {80, 10}, {76, 10}}, {1, {3, 10}, {1, 10}}, {0, {20, 36}, {24, 36}}};
+    const LeaveCase cases[] = {{1, {80, 10}, {76, 10}}, {1, {3, 10}, {1, 10}}, {0, {20, 30}, {24, 30}}};
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.Building.ToString());
         UnitStateBase* building = battle.Place(tower, c.Team, c.Building);
