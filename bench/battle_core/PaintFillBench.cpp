@@ -97,12 +97,14 @@ public:
         }
     }
 
-    std::unique_ptr<bc::BackEnd> BackEnd;
-
 private:
     Master _master;
     bc::BattlePools _pools;
     std::vector<int> _owners;
+
+public:
+    // Declared last: going, it gives its towers back to the pools and needs the card manager.
+    std::unique_ptr<bc::BackEnd> BackEnd;
 };
 
 constexpr PaintPosition Start{3, 2};

@@ -132,22 +132,23 @@ TEST(PaintCells, RegionsReachingTheOuterRowsOrColumnsAreNeverClaimed) {
     const Case cases[] = {
         {"row 1", 0, {{9, 1}, {11, 1}}, {10, 2}, {10, 1}},
         {"row 12", 0, {{9, 12}, {11, 12}}, {10, 11}, {10, 12}},
-        // Team 0's locked back column is inside team 1's region and touches the outside.
-        {"column 1", 1, {{2, 5}, {2, 7}, {3, 6}}, {2, 6}, {2, 6}},
-        {"column 30", 0, {{28, 6}, {29, 5}}, {29, 7}, {29, 6}},
+        // Team 0's locked back column is inside team 1's region and touches the outside. (Rows 6
+        // and 7 next to the back columns lie under the kings, which lock them.)
+        {"column 1", 1, {{2, 8}, {2, 10}, {3, 9}}, {2, 9}, {2, 9}},
+        {"column 30", 0, {{28, 9}, {29, 8}}, {29, 10}, {29, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         FieldBattle battle;
         for (const PaintPosition p : c.Ring) {
-            battle.Paint().Cell(p).Paint(&battle.Player(c.Player), 0);
+            ASSERT_TRUE(battle.Paint().Cell(p).Paint(&battle.Player(c.Player), 0)) << p.ToString();
         }
         const int before = battle.Paint().Cell(c.Hole).OwnerTeamId();
-        battle.Paint().Cell(c.Start).Paint(&battle.Player(c.Player), 0);
+        ASSERT_TRUE(battle.Paint().Cell(c.Start).Paint(&battle.Player(c.Player), 0));
         if (c.Hole == c.Start) {
             // The start itself was the gap: its neighbours are what is tried.
             EXPECT_TRUE(battle.Paint().FillEnclosedAreas(c.Start, &battle.Player(c.Player)).empty());
-            EXPECT_EQ(battle.Paint().Cell(1, 6).OwnerTeamId(), 0);
+            EXPECT_EQ(battle.Paint().Cell(1, 9).OwnerTeamId(), 0);
             continue;
         }
         EXPECT_TRUE(battle.Paint().FillEnclosedAreas(c.Start, &battle.Player(c.Player)).empty());
@@ -229,6 +230,28 @@ TEST(PaintCells, CirclePaintsEachPaintCellOnceInVisitingOrderWithItsFirstOffset)
     }
     EXPECT_EQ(battle.Paint().Cell(8, 6).OwnerTeamId(), -1);
     EXPECT_TRUE(battle.Paint().CirclePaintCellQueue().empty());
+}
+
+TEST(PaintCells, DueCircleClaimsWhatItEnclosesDuringTheTurn) {
+    FieldBattle battle;
+    battle.StartTurn(1);
+    // (12, 6) is walled in by team 0 on three sides; the circle's cell (11, 6) closes it.
+    Own(battle, 0, {{12, 5}, {12, 7}, {13, 6}});
+    battle.Paint().PaintCircleArea(*battle.Core(battle.Card(9303, 1, CollisionFlag::Ground), 0, {28, 17}), 4, 25);
+    battle.Heard.clear();
+    battle.StartTurn(26);
+    std::vector<std::string> kinds;
+    for (const Said& said : battle.Heard) {
+        kinds.push_back(said.Kind + " " + said.Position.ToString());
+    }
+    ASSERT_EQ(battle.Heard.size(), 10u) << testing::PrintToString(kinds);
+    EXPECT_EQ(battle.Heard[7].Kind, "FieldUnitPaint");
+    EXPECT_EQ(battle.Heard[7].Position, PaintPosition(11, 6));
+    EXPECT_EQ(battle.Heard[8].Kind, "FieldAreaPaint");
+    EXPECT_EQ(battle.Heard[8].Turn, 26);
+    EXPECT_EQ(battle.Heard[8].Cells, (Cells{{12, 6}}));
+    EXPECT_EQ(battle.Paint().Cell(12, 6).OwnerPlayer, &battle.Player(0));
+    EXPECT_EQ(battle.BackEnd->GetBattlePoint(0), 72 + 3 + 9 + 1);
 }
 
 TEST(PaintCells, CircleNearTheEdgeIsClampedOntoTheField) {
