@@ -11,10 +11,12 @@
 #include "battle_core/IBattlePresentation.h"
 #include "battle_core/IItemFactory.h"
 #include "battle_core/IncreasingDamageUnitState.h"
+#include "battle_core/MovableUnitState.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/SpellState.h"
 #include "battle_core/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_interface/GameDesignConstants.h"
 
 namespace Modules::BattleCore {
 
@@ -26,6 +28,14 @@ using GeneratedType = BattleCoreConstants::CardGeneratedType;
 namespace {
 
 constexpr std::int32_t IncreasingDamageCardId = 20;
+constexpr std::int32_t VerticalCardId = 12;
+constexpr std::int32_t RhinoCardId = 13;
+constexpr std::int32_t WhiteTigerCardId = 16;
+constexpr std::int32_t JumpAcrossCardId = 14;
+constexpr std::int32_t JumpEntryCardId = 41;
+constexpr std::int32_t ChargeCardId = 51;
+// The jump across the field lands this many columns ahead, toward the enemy.
+constexpr std::int32_t JumpAcrossRange = 30;
 // Reserved capacities: a battle never holds more live objects than this, so turns never grow them.
 constexpr std::size_t UnitCapacity = 256;
 constexpr std::size_t SpellCapacity = 64;
@@ -226,10 +236,25 @@ UnitStateBase* BackEnd::CreateUnitState(CardStateCore* core, CardState* ownerCar
             unit = FortState::CreateFortState(core);
         } else if (card.CardId == IncreasingDamageCardId) {
             unit = IncreasingDamageUnitState::CreateIncreasingDamageUnitState(core, ownerCardState);
+        } else if (card.CardId == VerticalCardId) {
+            unit = VerticalState::CreateVerticalState(core, ownerCardState, core->CardIndex % 2 != 0);
+        } else if (card.CardId == RhinoCardId) {
+            unit = RushUnitState::CreateRushUnitState(core, ownerCardState, Zorvane::GameDesignConstants::RhinoToRushCell);
+        } else if (card.CardId == WhiteTigerCardId) {
+            unit = RushUnitState::CreateRushUnitState(core, ownerCardState,
+                                                      Zorvane::GameDesignConstants::WhiteTigerToRushCell);
+        } else if (card.CardId == JumpAcrossCardId) {
+            unit = JumpUnitState::CreateJumpUnitState(core, ownerCardState,
+                                                      core->TeamId == 0 ? JumpAcrossRange : -JumpAcrossRange, 0);
+        } else if (card.CardId == JumpEntryCardId) {
+            unit = JumpUnitState::CreateJumpUnitState(core, ownerCardState);
+        } else if (card.CardId == ChargeCardId) {
+            unit = ChargeUnitState::CreateChargeUnitState(core, ownerCardState);
         } else if (card.Type == CardType::Building) {
             unit = BuildingState::CreateBuildingState(core, ownerCardState);
+        } else if (card.Type == CardType::UnitGround || card.Type == CardType::UnitAir) {
+            unit = MovableUnitState::CreateMovableUnitState(core, ownerCardState);
         }
-        // Moving unit kinds join here with their own states.
     }
     if (unit == nullptr) {
         CardStateCore::Save(core);
@@ -286,8 +311,22 @@ void BackEnd::AddSpellState(SpellState* spell) {
 }
 
 void BackEnd::PushedByPlacement(UnitStateBase& /*unit*/) {}
-void BackEnd::OnMoveDecoyPlaced(UnitStateBase& /*unit*/) {}
-void BackEnd::OnAttackDecoyPlaced(UnitStateBase& /*unit*/) {}
+void BackEnd::OnMoveDecoyPlaced(UnitStateBase& unit) {
+    // A reaction never adds or removes units, so the list may be walked as it stands.
+    for (UnitStateBase* other : _unitList) {
+        if (auto* movable = dynamic_cast<MovableUnitState*>(other)) {
+            movable->OnMoveDecoyPlaced(unit);
+        }
+    }
+}
+
+void BackEnd::OnAttackDecoyPlaced(UnitStateBase& unit) {
+    for (UnitStateBase* other : _unitList) {
+        if (auto* movable = dynamic_cast<MovableUnitState*>(other)) {
+            movable->OnAttackDecoyPlaced(unit);
+        }
+    }
+}
 
 FieldPosition BackEnd::AdjustPositionFromSummonedCards(FieldPosition position, std::int32_t /*size*/,
                                                        std::int32_t /*weight*/) {
@@ -350,7 +389,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     for (std::size_t i = 0; i < unitCount; ++i) {
         _unitList[i]->ApplyDamage();
     }
-    // Pushes between moving units are resolved by the moving kinds; none are registered yet.
+    // Contacts found by the route search: the lighter unit steps aside, in the order they were met.
+    for (const UnitContact& contact : _unitContactList) {
+        contact.Light->PushedByMove(*contact.Heavy);
+    }
     _unitContactList.clear();
     CheckWinner();
 }

@@ -23,6 +23,7 @@
 #include "battle_core/CardStateCore.h"
 #include "battle_core/FieldCells.h"
 #include "battle_core/Field.h"
+#include "battle_core/MoveRoute.h"
 #include "battle_core/PaintCells.h"
 #include "battle_interface/BackEndMessage.h"
 #include "foundation/Event.h"
@@ -157,6 +158,8 @@ public:
     const std::vector<ItemStateBase*>& BulletList() const { return _bulletList; }
     const std::vector<ItemStateBase*>& BowlList() const { return _bowlList; }
     std::vector<UnitContact>& UnitContactList() { return _unitContactList; }
+    // Scratch of the moving units' step checks.
+    UnitMoveAlgorithms::MoveRouteScratch& RouteScratch() { return _routeScratch; }
 
     Common::Event<std::int32_t, std::int32_t, std::int32_t, std::int32_t> OnUseHand;
     Common::Event<std::int32_t> OnCardDraw;
@@ -195,6 +198,7 @@ private:
     std::vector<ItemStateBase*> _bulletList;
     std::vector<ItemStateBase*> _bowlList;
     std::vector<UnitContact> _unitContactList;
+    UnitMoveAlgorithms::MoveRouteScratch _routeScratch;
     SummonMap<UnitStateBase> _unitMap;
     SummonMap<SpellState> _spellMap;
     std::int32_t _winnerTeamId = -1;

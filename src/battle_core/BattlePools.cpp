@@ -6,6 +6,7 @@
 #include "battle_core/CardStateCore.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_core/IncreasingDamageUnitState.h"
+#include "battle_core/MovableUnitState.h"
 #include "battle_core/UnitActions.h"
 #include "battle_interface/BackEndMessages.h"
 
@@ -21,7 +22,13 @@ void BattlePools::Allocate() {
     IncreasingDamageUnitState::CreatePool(*this);
     FortState::CreatePool(*this);
     KingState::CreatePool(*this);
+    JumpUnitState::CreatePool(*this);
+    MovableUnitState::CreatePool(*this);
+    RushUnitState::CreatePool(*this);
+    VerticalState::CreatePool(*this);
+    ChargeUnitState::CreatePool(*this);
     UnitActions::CreatePools(*this);
+    UnitMoveAlgorithms::CreatePools(*this);
     BattleInterface::BackEndMessages::CreatePools(*this);
 }
 

@@ -15,8 +15,9 @@ using Modules::BattleCore::BattlePools;
 using Modules::BattleCore::PooledIntArray;
 namespace M = Modules::BattleInterface::BackEndMessages;
 
-// Cores, the building and tower states and the unit action kinds, besides the message kinds.
-constexpr int BattleObjectPoolCount = 1 + 4 + 16;
+// Cores, the building and tower states, the five moving unit states, the unit action kinds and the
+// movement algorithms, besides the message kinds.
+constexpr int BattleObjectPoolCount = 1 + 4 + 5 + 16 + 7;
 
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;
