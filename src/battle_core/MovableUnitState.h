@@ -50,8 +50,8 @@ public:
     void UpdateMoveAlgorithm();
 
     // Reactions to a decoy whose placement just ended. NullReferenceError when either core is gone.
-    void OnMoveDecoyPlaced(UnitStateBase& decoyCard);
-    void OnAttackDecoyPlaced(UnitStateBase& decoyCard);
+    void OnMoveDecoyPlaced(UnitStateBase& decoyCard) override;
+    void OnAttackDecoyPlaced(UnitStateBase& decoyCard) override;
     // A heavier moving unit walked into this one: reserve a side-step out of its way.
     void PushedByMove(MovableUnitState& pushingCard);
 
