@@ -88,6 +88,18 @@ public:
     // manager can already execute card commands (turn is the command's stamped turn).
     void UseHand(std::int32_t /*turn*/, std::int32_t /*playerIndex*/, std::int32_t /*cardId*/, std::int32_t /*x*/,
                  std::int32_t /*y*/, std::int32_t /*requestId*/) {}
+    // Placeholder until placement search lands: every card snaps to the centre of the paint cell
+    // holding fieldPos, with no ownership or collision test; false with (0, 0) off the placement rows.
+    bool FindNearestPlacementPosition(std::int32_t /*teamID*/, const CardDef& /*cardDef*/,
+                                      BattleInterface::FieldPosition fieldPos,
+                                      BattleInterface::FieldPosition& foundFieldPos) {
+        if (!fieldPos.ValidPlacement()) {
+            foundFieldPos = BattleInterface::FieldPosition(0, 0);
+            return false;
+        }
+        foundFieldPos = fieldPos.ToPaintPosition().ToCellPosition();
+        return true;
+    }
 
     // Points: owned scoring paint cells plus tower bonuses (400 for the enemy king, else 50 per
     // enemy fort and 100 more for both).
@@ -117,6 +129,14 @@ public:
     void AddBulletState(ItemStateBase* bullet) { _bulletList.push_back(bullet); }
     void AddBowlState(ItemStateBase* bowl) { _bowlList.push_back(bowl); }
     std::int32_t CreateSummonId(const CardStateCore& core);
+    // Some live object (unit or tower, spell, bullet, bowl, effect) already holds summonId.
+    bool IsLiveSummonId(std::int32_t summonId) const;
+    // Debug builds check every new summon id against the live objects: the id formula can give
+    // one id twice (two objects of one player, kind and birth turn made in turns whose serials
+    // both start at 0). A collision is counted and asserted; a census run may turn the assertion
+    // off to count them instead. Release builds check nothing and count 0.
+    std::int32_t SummonIdCollisions() const { return _summonIdCollisions; }
+    void SetAssertUniqueSummonIds(bool enabled) { _assertUniqueSummonIds = enabled; }
 
     // Area-attack reactions and placement adjustment; their rules arrive with the area attacks
     // and card use, until then they leave things as they are.
@@ -200,6 +220,8 @@ private:
     std::int32_t _winnerTeamId = -1;
     std::int32_t _currentTurn = 0;
     std::int32_t _serialNumbers[6] = {0, 0, 0, 0, 0, 0};
+    std::int32_t _summonIdCollisions = 0;
+    bool _assertUniqueSummonIds = true;
     // Removal scratch, reserved once.
     std::vector<UnitStateBase*> _deadUnits;
     std::vector<SpellState*> _deadSpells;
