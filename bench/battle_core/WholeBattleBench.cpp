@@ -2,7 +2,7 @@
 // them: the battle manager on the offline clock, every place a random computer. Reports the mean
 // and p99 time of one turn (one turn per frame), the slowest 1000-turn frame (the catch-up step)
 // and heap allocations per turn after warm-up, counted by replacing the global operator new in
-// this binary.
+// this binary. BM_SummonIdCensus counts summon-id collisions over many battles (debug builds).
 
 #include <benchmark/benchmark.h>
 
@@ -87,7 +87,7 @@ public:
 
 // One battle, set up and started; Frame runs the turns the clock makes due.
 struct ComputerBattle {
-    explicit ComputerBattle(std::int32_t players) : Controller(TimeSource) {
+    explicit ComputerBattle(std::int32_t players, std::int64_t startTime = 20240601) : Controller(TimeSource) {
         std::vector<BattleManager::BattlePlayer> records(static_cast<std::size_t>(players));
         // Units, both building kinds and both spells.
         const std::int32_t decks[2][8] = {{1, 2, 3, 6, 7, 8, 10, 48}, {3, 5, 6, 9, 11, 13, 18, 19}};
@@ -110,7 +110,7 @@ struct ComputerBattle {
         env.Leagues = &Data().Leagues;
         env.Clock = &TimeSource;
         Manager = BattleManager::Init(Controller, BattleCoreConstants::BattleType::Computer, std::move(records), places,
-                                      env, "bench", "bench", 20240601, nullptr);
+                                      env, "bench", "bench", startTime, nullptr);
         Manager->SetFront(&Front);
         Controller.Start();
     }
@@ -197,6 +197,36 @@ void BM_WholeBattleThousandTurnFrames(benchmark::State& state) {
     state.counters["frame_ms_max"] = static_cast<double>(maxFrameNs) / 1e6;
 }
 BENCHMARK(BM_WholeBattleThousandTurnFrames)->Arg(2)->Arg(4)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Not a timing: how often a new summon id meets a live object's id in whole computer battles.
+// Counts only in debug builds (the check is compiled out elsewhere; "checked" is then 0).
+void BM_SummonIdCensus(benchmark::State& state) {
+    const auto players = static_cast<std::int32_t>(state.range(0));
+    constexpr std::int32_t Battles = 150;
+    long long collisions = 0;
+    long long battlesWithOne = 0;
+    for (auto _ : state) {
+        for (std::int32_t n = 0; n < Battles; ++n) {
+            ComputerBattle battle(players, 1000 + n);
+            battle.Manager->GetBackEnd()->SetAssertUniqueSummonIds(false);
+            while (battle.Running()) {
+                battle.Frame(FrameTurns);
+            }
+            const std::int32_t found = battle.Manager->GetBackEnd()->SummonIdCollisions();
+            collisions += found;
+            battlesWithOne += found > 0 ? 1 : 0;
+        }
+    }
+#ifdef NDEBUG
+    state.counters["checked"] = 0;
+#else
+    state.counters["checked"] = 1;
+#endif
+    state.counters["battles"] = Battles;
+    state.counters["collisions"] = static_cast<double>(collisions);
+    state.counters["battles_with_collision"] = static_cast<double>(battlesWithOne);
+}
+BENCHMARK(BM_SummonIdCensus)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
