@@ -84,7 +84,9 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& opt
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(options.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
-        player.Player.Id = static_cast<std::int32_t>(i) + 1;
+        // Ids below 1 mark computer players: their commands are not recorded, and a replay of
+        // the record puts a random computer in their place to make them again.
+        player.Player.Id = -static_cast<std::int32_t>(i) - 1;
         player.Player.Name = "Computer " + std::to_string(i + 1);
         player.Player.Rank = 1;
         std::vector<std::int32_t> choice = pool;

@@ -64,6 +64,10 @@ TEST(BattleRunner, WritesTheBattleRecord) {
     EXPECT_EQ(record.BattlePoints, (std::vector<std::int32_t>{result.Points[0], result.Points[1]}));
     ASSERT_EQ(record.Players.size(), 4u);
     EXPECT_EQ(record.Players[3].Deck.size(), 8u);
+    // Computer places, to be played again by computers in a replay.
+    for (const auto& player : record.Players) {
+        EXPECT_LT(player.Player.Id, 1);
+    }
     EXPECT_TRUE(record.Commands.empty());
 
     options.RecordFile = std::filesystem::path(ZV_BINARY_DIR) / "no-such-folder" / "record.json";

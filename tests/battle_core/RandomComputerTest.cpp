@@ -339,13 +339,16 @@ TEST(BackEnd, DebugBuildsCountAndAssertSummonIdsThatCollideWithLiveObjects) {
 #else
     Harness h;
     BackEnd& backEnd = *h.Manager->GetBackEnd();
-    CardDef card(h.Lists.Cards, h.Lists.Levels, h.Lists.Ranks, 2, 1);
+    CardDef card(h.Lists.Cards, h.Lists.Levels, h.Lists.Ranks, 7, 1);
+    card.Type = CardType::Building;
+    card.CollisionFlags = CollisionFlag::Ground;
     card.CellSize = 3;
     backEnd.SetAssertUniqueSummonIds(false);
     const auto place = [&](std::int32_t birthTurn) {
         CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::Hand, birthTurn,
                                                  &backEnd, -1, 0, &backEnd.Player(0), -1, false, FieldPosition(10, 10));
-        return backEnd.CreateUnitState(core, nullptr)->SummonId();
+        UnitStateBase* unit = backEnd.CreateUnitState(core, nullptr);
+        return unit != nullptr ? unit->SummonId() : -1;
     };
     const std::int32_t first = place(300);
     backEnd.TurnUpdate(0);  // the per-turn serials start again at 0
