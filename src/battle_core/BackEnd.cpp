@@ -4,16 +4,14 @@
 #include <cassert>
 
 #include "battle_core/BattleCoreUtilities.h"
-#include "battle_core/BuildingState.h"
 #include "battle_core/CardDef.h"
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
-#include "battle_core/IBattlePresentation.h"
 #include "battle_core/IItemFactory.h"
-#include "battle_core/IncreasingDamageUnitState.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/SpellState.h"
 #include "battle_core/UnitStateBase.h"
+#include "battle_core/UnitStateFactory.h"
 #include "battle_interface/BackEndMessages.h"
 
 namespace Modules::BattleCore {
@@ -25,7 +23,6 @@ using GeneratedType = BattleCoreConstants::CardGeneratedType;
 
 namespace {
 
-constexpr std::int32_t IncreasingDamageCardId = 20;
 // Reserved capacities: a battle never holds more live objects than this, so turns never grow them.
 constexpr std::size_t UnitCapacity = 256;
 constexpr std::size_t SpellCapacity = 64;
@@ -180,61 +177,15 @@ std::int32_t BackEnd::CreateSummonId(const CardStateCore& core) {
     return static_cast<std::int32_t>(id);
 }
 
-void BackEnd::CreateUnit(CardStateCore* core, CardState* ownerCardState, std::int32_t /*generatingCardId*/,
-                         std::int32_t generatingSortieCount) {
-    if (IsFinished()) {
-        CardStateCore::Save(core);
-        return;
-    }
-    const CardDef& card = *core->CardDef;
-    std::span<const FieldPosition> offsets;
-    switch (core->CardGeneratedType) {
-        case GeneratedType::Hand:
-            offsets = BattleCoreUtilities::GetCardPositionOffset(card.CellSize, card.SortieCount, core->TeamId);
-            break;
-        case GeneratedType::Building:
-        case GeneratedType::Summon:
-        case GeneratedType::Death:
-            offsets = BattleCoreUtilities::GetGeneratedCardPositionOffset(generatingSortieCount, core->TeamId,
-                                                                          core->CardGeneratedType);
-            break;
-        default:
-            break;
-    }
-    const FieldPosition origin = core->Position;
-    for (std::size_t k = 0; k < offsets.size(); ++k) {
-        FieldPosition p(origin.X + offsets[k].X, origin.Y + offsets[k].Y);
-        p.Normalize();
-        const bool showTimer = k == 0 && core->CardGeneratedType == GeneratedType::Hand;
-        if (offsets.size() == 1) {
-            core->SetPlacement(p, 0, showTimer);
-            CreateUnitState(core, ownerCardState);
-        } else {
-            CreateUnitState(core->Clone(p, static_cast<std::int32_t>(k), showTimer), ownerCardState);
-        }
-    }
-    if (offsets.size() != 1) {
-        CardStateCore::Save(core);
-    }
-}
-
 UnitStateBase* BackEnd::CreateUnitState(CardStateCore* core, CardState* ownerCardState) {
-    UnitStateBase* unit = nullptr;
-    if (!IsFinished()) {
-        const CardDef& card = *core->CardDef;
-        if (card.CardId == KingCardId) {
-            unit = KingState::CreateKingState(core);
-        } else if (card.CardId == FortCardId) {
-            unit = FortState::CreateFortState(core);
-        } else if (card.CardId == IncreasingDamageCardId) {
-            unit = IncreasingDamageUnitState::CreateIncreasingDamageUnitState(core, ownerCardState);
-        } else if (card.Type == CardType::Building) {
-            unit = BuildingState::CreateBuildingState(core, ownerCardState);
-        }
-        // Moving unit kinds join here with their own states.
-    }
+    CardState* state = IsFinished() ? nullptr : UnitStateFactory::Factory(core, ownerCardState);
+    auto* unit = dynamic_cast<UnitStateBase*>(state);
     if (unit == nullptr) {
-        CardStateCore::Save(core);
+        if (state != nullptr) {
+            state->SaveToPool();  // gives the core back with it
+        } else {
+            CardStateCore::Save(core);
+        }
         return nullptr;
     }
     RegisterUnitState(unit);
@@ -261,7 +212,11 @@ ItemStateBase* BackEnd::CreateBullet(CardStateCore* core, UnitStateBase& ownerUn
         CardStateCore::Save(core);
         return nullptr;
     }
-    return _itemFactory->CreateBullet(core, ownerUnitState, targetUnitState);
+    ItemStateBase* bullet = _itemFactory->CreateBullet(core, ownerUnitState, targetUnitState);
+    if (bullet != nullptr) {
+        AnnounceShot(*bullet, _bulletList, ownerUnitState, targetUnitState, targetUnitState.Position());
+    }
+    return bullet;
 }
 
 ItemStateBase* BackEnd::CreateBowl(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState) {
@@ -269,41 +224,16 @@ ItemStateBase* BackEnd::CreateBowl(CardStateCore* core, UnitStateBase& ownerUnit
         CardStateCore::Save(core);
         return nullptr;
     }
-    return _itemFactory->CreateBowl(core, ownerUnitState, targetUnitState);
+    ItemStateBase* bowl = _itemFactory->CreateBowl(core, ownerUnitState, targetUnitState);
+    if (bowl != nullptr) {
+        AnnounceShot(*bowl, _bowlList, ownerUnitState, targetUnitState, bowl->MoveEndPosition());
+    }
+    return bowl;
 }
 
-void BackEnd::RangeAttack(ObjectState& /*attackingCard*/, FieldPosition /*attackingPosition*/, bool /*specialEffect*/,
-                          std::vector<std::int32_t>* /*ignoreList*/) {}
-
-SpellState* BackEnd::CreateSpell(CardStateCore* core, CardState* /*ownerCardState*/) {
-    // The spell kinds register themselves through AddSpellState once they exist; until then a
-    // spell core has no state to live in and goes straight back.
-    CardStateCore::Save(core);
-    return nullptr;
-}
-
-void BackEnd::AddSpellState(SpellState* spell) {
+void BackEnd::RegisterSpellState(SpellState* spell) {
     _spellList.push_back(spell);
     MapInsert(_spellMap, spell->SummonId(), spell);
-}
-
-void BackEnd::PushedByPlacement(UnitStateBase& /*unit*/) {}
-void BackEnd::OnMoveDecoyPlaced(UnitStateBase& /*unit*/) {}
-void BackEnd::OnAttackDecoyPlaced(UnitStateBase& /*unit*/) {}
-
-FieldPosition BackEnd::AdjustPositionFromSummonedCards(FieldPosition position, std::int32_t /*size*/,
-                                                       std::int32_t /*weight*/) {
-    return position;
-}
-
-void BackEnd::CastBirthSpell(CardStateCore& baseCore, const CardDef& spellCard) {
-    if (spellCard.DevCardName.empty()) {
-        return;
-    }
-    // The original called into the battle screen unchecked; a headless battle has no screen.
-    if (_presentation != nullptr) {
-        _presentation->ShowBlastEffect(baseCore.Position, spellCard.AttackRadius);
-    }
 }
 
 void BackEnd::TurnUpdate(std::int32_t turn) {

@@ -84,22 +84,31 @@ public:
     std::int32_t GetTeamId(const PlayerInfo* playerInfo) const;
     // Selection is a front-end matter.
     void SelectCard(std::int32_t /*playerIndex*/, std::int32_t /*handPosition*/) {}
-    // Placeholder until card use lands: validates nothing and creates nothing, so the battle
-    // manager can already execute card commands (turn is the command's stamped turn).
-    void UseHand(std::int32_t /*turn*/, std::int32_t /*playerIndex*/, std::int32_t /*cardId*/, std::int32_t /*x*/,
-                 std::int32_t /*y*/, std::int32_t /*requestId*/) {}
-    // Placeholder until placement search lands: every card snaps to the centre of the paint cell
-    // holding fieldPos, with no ownership or collision test; false with (0, 0) off the placement rows.
-    bool FindNearestPlacementPosition(std::int32_t /*teamID*/, const CardDef& /*cardDef*/,
-                                      BattleInterface::FieldPosition fieldPos,
-                                      BattleInterface::FieldPosition& foundFieldPos) {
-        if (!fieldPos.ValidPlacement()) {
-            foundFieldPos = BattleInterface::FieldPosition(0, 0);
-            return false;
-        }
-        foundFieldPos = fieldPos.ToPaintPosition().ToCellPosition();
-        return true;
-    }
+    // The player may play cardId now: with AllCardUsable any card, otherwise a card in the hand whose
+    // cost fits the energy left after reservedUseEnergy. reportEnergyError has no effect.
+    bool CanUseHand(std::int32_t playerIndex, std::int32_t cardId, std::int32_t reservedUseEnergy,
+                    bool reportEnergyError = false);
+    // Executes a UseCard command (turn: its stamped turn): spends the energy and the hand slot and
+    // places the card's units or spell at (x, y). Command fields come from the network, so a player
+    // index outside the battle, a cell outside 1..90 x 1..36 or a card the player may not play is
+    // dropped with a log line; every client drops the same commands.
+    void UseHand(std::int32_t turn, std::int32_t playerIndex, std::int32_t cardId, std::int32_t x, std::int32_t y,
+                 std::int32_t requestId);
+    // The legal drop cell nearest to fieldPos for a card of teamID: a spell snaps to its paint
+    // cell's centre, anything else to the centre of the nearest placeable paint cell. False with
+    // (0, 0) when there is none or fieldPos is not a placement cell.
+    bool FindNearestPlacementPosition(std::int32_t teamID, const CardDef& cardDef, BattleInterface::FieldPosition fieldPos,
+                                      BattleInterface::FieldPosition& foundFieldPos);
+    // Searches the paint cells around paintPosition in rings of growing Manhattan distance (fixed
+    // order within a ring) for one that passes the check; teamId is the required paint owner (-1:
+    // any). False with (0, 0) when none does.
+    bool TryFindNearestPlacableCell(std::int32_t teamId, const CardDef& cardDef,
+                                    BattleInterface::PaintPosition paintPosition,
+                                    BattleInterface::PaintPosition& foundPosition);
+    // A scoring paint cell owned by teamId (or any, for -1) where the card may stand: buildings need
+    // buildable ground, and no building may be in the way.
+    bool TryFindNearestPlacableCell_Check(std::int32_t teamId, const CardDef& cardDef,
+                                          BattleInterface::PaintPosition paintPosition);
 
     // Points: owned scoring paint cells plus tower bonuses (400 for the enemy king, else 50 per
     // enemy fort and 100 more for both).
@@ -117,17 +126,11 @@ public:
     // announces it when its core has no placement. CreateUnitState ends here.
     void RegisterUnitState(UnitStateBase* unit);
     // A firing unit's shot at targetUnitState, made by the item factory (null without one, or once
-    // the battle is decided; the core then goes back to its pool).
+    // the battle is decided; the core then goes back to its pool). Listed and announced here.
     ItemStateBase* CreateBullet(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState);
     ItemStateBase* CreateBowl(CardStateCore* core, UnitStateBase& ownerUnitState, UnitStateBase& targetUnitState);
-    // The splash blow of attackingCard around attackingPosition; ignoreList (may be null) collects
-    // the units hit. Filled in with the area attacks; until then it hits nothing.
-    void RangeAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition, bool specialEffect,
-                     std::vector<std::int32_t>* ignoreList);
-    void AddSpellState(SpellState* spell);
-    void AddEffectState(ItemStateBase* effect) { _effectList.push_back(effect); }
-    void AddBulletState(ItemStateBase* bullet) { _bulletList.push_back(bullet); }
-    void AddBowlState(ItemStateBase* bowl) { _bowlList.push_back(bowl); }
+    // The area effect a spell leaves, made by the item factory; listed and announced here.
+    ItemStateBase* CreateEffect(CardStateCore* core, CardState* ownerCardState);
     std::int32_t CreateSummonId(const CardStateCore& core);
     // Some live object (unit or tower, spell, bullet, bowl, effect) already holds summonId.
     bool IsLiveSummonId(std::int32_t summonId) const;
@@ -138,11 +141,47 @@ public:
     std::int32_t SummonIdCollisions() const { return _summonIdCollisions; }
     void SetAssertUniqueSummonIds(bool enabled) { _assertUniqueSummonIds = enabled; }
 
-    // Area-attack reactions and placement adjustment; their rules arrive with the area attacks
-    // and card use, until then they leave things as they are.
+    // Area attacks. Each walks UnitList in order and hits every enemy of attackingCard that still
+    // has hit points, can be targeted, is of a kind the attacker can hit and lies in the area;
+    // ignoreList (may be null) skips the units it holds and collects the ones hit, so a repeated
+    // call of the same attack hits nobody twice. The attacker's Stun effect stuns the units hit.
+    // The 9 x 9 cells around attackingPosition, after the paint side effects when specialEffect.
+    void RectAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition, bool specialEffect,
+                    std::vector<std::int32_t>* ignoreList);
+    // Within the attacker's AttackRadius of attackingPosition, after the paint side effects when
+    // specialEffect.
+    void RangeAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition, bool specialEffect,
+                     std::vector<std::int32_t>* ignoreList);
+    // A width x height rectangle centred on attackingPosition (a moving spell's sweep).
+    void RectAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition, std::int32_t width,
+                    std::int32_t height, std::vector<std::int32_t>* ignoreList);
+    // Stuns the enemies within the attacker's radius; no ignore list, no paint side effects.
+    void RangeStun(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition);
+    // The units an area effect reaches this turn, in list order: alive, targetable, related to the
+    // effect by its card (enemies, friends or itself), of a kind it affects and within its radius.
+    // areaEffected(unit) applies the effect to each (the unit's AreaEffected).
+    template <class AreaEffected>
+    void RangeEffect(ObjectState& effectState, AreaEffected&& areaEffected) {
+        for (std::size_t i = 0; i < _unitList.size(); ++i) {
+            if (IsRangeEffectTarget(effectState, *_unitList[i])) {
+                areaEffected(*_unitList[i]);
+            }
+        }
+    }
+    bool IsRangeEffectTarget(ObjectState& effectState, UnitStateBase& unit);
+    // The paint side effects of an attack at attackingPosition: a ResetPaint effect clears the
+    // enemy paint around it, then a Coating effect coats it.
+    void InvokeSpecialEffect(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition);
+    // Clears enemy paint in the paint column of position, halfSpan paint cells up and down.
+    void ResetPaintVirtical(BattleInterface::FieldPosition position, std::int32_t halfSpan, std::int32_t teamId);
+
+    // A unit that finished its placement pushes the lighter moving units it touches aside (only
+    // when it moves itself); a placed decoy lets every moving unit decide whether to follow it.
     void PushedByPlacement(UnitStateBase& unit);
     void OnMoveDecoyPlaced(UnitStateBase& unit);
     void OnAttackDecoyPlaced(UnitStateBase& unit);
+    // Where a pushed or knocked-back unit of size and weight lands near position: out of strictly
+    // heavier units when it touches any unit, then off blocked ground.
     BattleInterface::FieldPosition AdjustPositionFromSummonedCards(BattleInterface::FieldPosition position,
                                                                    std::int32_t size, std::int32_t weight);
     // The birth spell of a placed unit: its range attack and the blast the screen shows.
@@ -190,6 +229,17 @@ private:
     void RemoveDeadObjects();
     void CheckWinner();
     bool IsKingDead(std::int32_t teamId);
+    // The common part of the area attacks: U is an enemy of attacker that the attack may hit.
+    bool IsAreaAttackCandidate(ObjectState& attackingCard, const CardDef& attackingDef, std::int32_t attackingTeam,
+                               UnitStateBase& unit, const std::vector<std::int32_t>* ignoreList);
+    // Enters a spell into the spell list and map.
+    void RegisterSpellState(SpellState* spell);
+    // Lists a shot the item factory made and announces it.
+    void AnnounceShot(ItemStateBase& item, std::vector<ItemStateBase*>& list, UnitStateBase& ownerUnitState,
+                      UnitStateBase& targetUnitState, BattleInterface::FieldPosition targetPosition);
+    // Hits unit with attackingCard and notes it in ignoreList.
+    static void HitByAreaAttack(ObjectState& attackingCard, UnitStateBase& unit, bool stun,
+                                std::vector<std::int32_t>* ignoreList);
 
     template <class T>
     static void MapInsert(SummonMap<T>& map, std::int32_t id, T* value);

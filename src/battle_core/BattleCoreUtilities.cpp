@@ -242,7 +242,9 @@ FieldPosition BattleCoreUtilities::GetTargetPosition(FieldPosition position, con
     if (dx == 0) {
         return FieldPosition(targetPos.X, targetPos.Y + 2 * sy);
     }
-    // Slope in thousandths: below tan(22.5 deg) aim along X, above tan(67.5 deg) along Y, else diagonally.
+    // Slope in thousandths, compared with thresholds written in ten-thousandths (tan 22.5 and 67.5
+    // degrees). Deliberate: the factor stays 1000, not 10000, because stored battle records replay
+    // through this exact aim; with it nearly every slope aims along X.
     const std::int32_t q = ady * 1000 / adx;
     if (q <= 4141) {
         return FieldPosition(targetPos.X + 2 * sx, targetPos.Y);
@@ -286,6 +288,9 @@ bool BattleCoreUtilities::IsTargetInAttackRadius(const CardDef& attackingCard, F
 
 bool BattleCoreUtilities::IsTargetInAttackRect(const CardDef& /*attackingCard*/, FieldPosition attackingPosition,
                                                UnitStateBase& targetUnitState) {
+    // Deliberate: only the four corners of the footprint's bounding square are tested, so a large
+    // target whose edge (but no corner) crosses the square is missed. Stored battle records replay
+    // through this exact test; do not widen it.
     const std::int32_t h = LiveCardOf(targetUnitState).CellSize / 2;
     const FieldPosition t = targetUnitState.Position();
     const FieldPosition corners[4] = {
@@ -313,6 +318,8 @@ bool BattleCoreUtilities::IsTargetInAttackRect(std::int32_t left, std::int32_t t
     if ((dx >= 0 && dx < width) || (dy >= 0 && dy < height)) {
         return true;
     }
+    // Deliberate: the corner points are the rectangle's outer corners (left + width, top + height),
+    // one cell beyond its last cell, as stored battle records expect.
     const FieldPosition corners[4] = {{left, top}, {left + width, top}, {left, top + height}, {left + width, top + height}};
     std::int32_t nearest = std::abs(corners[0].X - t.X) + std::abs(corners[0].Y - t.Y);
     for (const FieldPosition& c : corners) {

@@ -17,7 +17,9 @@
 
 namespace Modules::BattleCore {
 
+class BackEnd;
 class CardDef;
+class CardStateCore;
 class UnitStateBase;
 
 // Cell rectangle: (x, y) is the top-left cell, width and height are inclusive extents.
@@ -102,6 +104,23 @@ public:
     // The target's footprint touches the width x height rectangle with top-left cell (left, top).
     static bool IsTargetInAttackRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
                                      UnitStateBase& targetUnitState);
+
+    // Placement adjustments; ring r is CheckPosition(r), tried for r = 0..5 in table order.
+    // The first cell of the rings around position where a unit of size stands on walkable ground;
+    // the clamped position itself when every one is blocked.
+    static FieldPosition AdjustPositionByField(BackEnd& backEnd, FieldPosition position, std::int32_t size);
+    // The first ring cell around position not in contact with a unit strictly heavier than weight,
+    // then kept off blocked ground; position unchanged when every ring cell is.
+    static FieldPosition AdjustPlacementPosition(BackEnd& backEnd, FieldPosition position, std::int32_t size,
+                                                 std::int32_t weight);
+    // Out of heavier units when touching any unit at position, then off blocked ground.
+    static FieldPosition AdjustPositionFromSummonedCards(BackEnd& backEnd, FieldPosition position, std::int32_t size,
+                                                         std::int32_t weight);
+    // The card may be dropped on any paint, whoever owns it: decoys, card 41 and buildings that
+    // generate nothing.
+    static bool IgnoreFieldPaintingOnPlacement(const CardDef& cardDef);
+    // The two cards share a collision layer. Both cores must hold a card.
+    static bool IsTypeCollided(const CardStateCore& card1, const CardStateCore& card2);
 
     static bool IsMoveDecoy(std::int32_t cardId);
     static bool IsAttackDecoy(std::int32_t cardId);

@@ -327,6 +327,12 @@ void BattleManager::ExecuteCommand(std::int32_t turn) {
                 }
                 const CommandArray done = std::move(_executableCommands[n]);
                 _executableCommands.erase(_executableCommands.begin() + static_cast<std::ptrdiff_t>(n));
+                // The room echoes whatever a peer sent; every client drops the same odd ones.
+                if (done.size() != static_cast<std::size_t>(CommandBuffer::UseCardSize)) {
+                    Common::Log::Warning("battle: dropped UseCard of length " + std::to_string(done.size()) +
+                                         " from player " + std::to_string(pIndex));
+                    break;
+                }
                 const std::int32_t cardId = CommandBuffer::GetUseCard_CardID(done);
                 const std::int32_t x = CommandBuffer::GetUseCard_X(done);
                 const std::int32_t y = CommandBuffer::GetUseCard_Y(done);

@@ -29,6 +29,11 @@ protected:
 class ItemStateBase : public ObjectState {
 public:
     virtual std::string ItemName() const { return "Item"; }
+    // The running time the creation message carries: a bullet's TurnToFinish, a bowl's
+    // RunningTurn. An effect sends its card's RunningTurn instead.
+    virtual std::int32_t Duration() { return 0; }
+    // Where a bowl ends its roll; the item's own cell for the other kinds.
+    virtual FieldPosition MoveEndPosition() { return Position(); }
     std::string ToShortString() override;
     // The back end's per-turn step and its removal test.
     virtual void UpdateTurn() = 0;

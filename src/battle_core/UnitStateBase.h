@@ -83,6 +83,10 @@ public:
     virtual bool IsAttackable() const { return true; }
     // The jump of a jumping unit; null for every other kind.
     virtual JumpUnitParams* JumpParams() { return nullptr; }
+    // A decoy finished its placement: a moving unit decides whether to follow it (the back end
+    // calls these on moving units only).
+    virtual void OnMoveDecoyPlaced(UnitStateBase& /*decoyCard*/) {}
+    virtual void OnAttackDecoyPlaced(UnitStateBase& /*decoyCard*/) {}
 
     std::string ToString() override;
     void OnSaveToPool() override;

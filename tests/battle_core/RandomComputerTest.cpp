@@ -66,6 +66,14 @@ struct ComputerFixture {
                                                  backEnd->CurrentTurn(), backEnd, -1, teamId, nullptr, -1, false, cell);
         return backEnd->CreateUnitState(core, nullptr);
     }
+    // "x,y" of the cell the back end offers this player for a drop near position.
+    std::string DropCell(const CardDef& card, FieldPosition position) {
+        FieldPosition found;
+        EXPECT_TRUE(H.Manager->GetBackEnd()->FindNearestPlacementPosition(Player->TeamId, card, position, found));
+        // Player 1 holds the high-X half.
+        EXPECT_GE(found.X, 49);
+        return std::to_string(found.X) + "," + std::to_string(found.Y);
+    }
     std::vector<std::string> Requests() const {
         std::vector<std::string> out;
         for (const auto& e : H.Front.Events) {
@@ -105,9 +113,10 @@ TEST(RandomComputer, DecidesFromTurnSixHundredAndAtMostOnceEveryHundredTurns) {
     f.Random.Script = {2, 40, 20};
     f.Computer.Update(700, f.Random);
     EXPECT_EQ(f.Random.Bounds.size(), 3u);
-    // Third hand card, at the centre of the paint cell holding (40, 20).
-    const std::int32_t cardId = f.Player->Hand.Cards[2]->CardId;
-    EXPECT_EQ(f.Requests(), (std::vector<std::string>{"requested p1 card" + std::to_string(cardId) + " 41,20 r0"}));
+    // Third hand card, at the drop cell the back end finds for this computer's team near (40, 20).
+    const CardDef& card = *f.Player->Hand.Cards[2];
+    EXPECT_EQ(f.Requests(), (std::vector<std::string>{"requested p1 card" + std::to_string(card.CardId) + " " +
+                                                      f.DropCell(card, FieldPosition(40, 20)) + " r0"}));
     // Queued as a computer command: executed later, never logged.
     ASSERT_EQ(f.H.Manager->ExecutableCommands().size(), 1u);
 }
@@ -135,7 +144,8 @@ TEST(RandomComputer, WaitsForAFullHandAndKeepsACardItCannotAffordYet) {
     f.Random.Script = {10, 10};
     f.Computer.Update(604, f.Random);
     EXPECT_EQ(f.Random.Bounds, (std::vector<std::int32_t>{4, 90, 36}));
-    EXPECT_EQ(f.Requests(), (std::vector<std::string>{"requested p1 card9 11,11 r0"}));
+    EXPECT_EQ(f.Requests(),
+              (std::vector<std::string>{"requested p1 card9 " + f.DropCell(dear, FieldPosition(10, 10)) + " r0"}));
     EXPECT_EQ(f.Computer.LastUseCardTurn(), 604);
 }
 
