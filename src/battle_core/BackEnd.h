@@ -98,17 +98,17 @@ public:
     // cell's centre, anything else to the centre of the nearest placeable paint cell. False with
     // (0, 0) when there is none or fieldPos is not a placement cell.
     bool FindNearestPlacementPosition(std::int32_t teamID, const CardDef& cardDef, BattleInterface::FieldPosition fieldPos,
-                                      BattleInterface::FieldPosition& foundFieldPos);
+                                      BattleInterface::FieldPosition& foundFieldPos) const;
     // Searches the paint cells around paintPosition in rings of growing Manhattan distance (fixed
     // order within a ring) for one that passes the check; teamId is the required paint owner (-1:
     // any). False with (0, 0) when none does.
     bool TryFindNearestPlacableCell(std::int32_t teamId, const CardDef& cardDef,
                                     BattleInterface::PaintPosition paintPosition,
-                                    BattleInterface::PaintPosition& foundPosition);
+                                    BattleInterface::PaintPosition& foundPosition) const;
     // A scoring paint cell owned by teamId (or any, for -1) where the card may stand: buildings need
     // buildable ground, and no building may be in the way.
     bool TryFindNearestPlacableCell_Check(std::int32_t teamId, const CardDef& cardDef,
-                                          BattleInterface::PaintPosition paintPosition);
+                                          BattleInterface::PaintPosition paintPosition) const;
 
     // Points: owned scoring paint cells plus tower bonuses (400 for the enemy king, else 50 per
     // enemy fort and 100 more for both).

@@ -135,11 +135,23 @@ bool BackEnd::IsRangeEffectTarget(ObjectState& effectState, UnitStateBase& unit)
            BattleCoreUtilities::IsTargetInAttackRadius(card, effect.Position, unit);
 }
 
-void BackEnd::InvokeSpecialEffect(ObjectState& /*attackingCard*/, FieldPosition /*attackingPosition*/) {
-    // Paint resets and coating arrive with the full paint grid.
+void BackEnd::InvokeSpecialEffect(ObjectState& attackingCard, FieldPosition attackingPosition) {
+    CardStateCore& core = LiveCoreOf(attackingCard);
+    const CardDef& card = *core.CardDef;
+    if (HasEffect(card, SpecialEffect::ResetPaint)) {
+        // The reset is centred one cell up and left of the blow, as every client has it.
+        _paintCells.ResetPaint(FieldPosition(attackingPosition.X - 1, attackingPosition.Y - 1).ToPaintPosition(),
+                               core.TeamId);
+    }
+    if (const CardEffect* coating = card.FindCardEffect(SpecialEffect::Coating, SpecialEffectTarget::Undefined)) {
+        _paintCells.Coating(attackingPosition.ToPaintPosition(),
+                            _currentTurn + BattleCoreUtilities::SecToTurn(coating->EffectValue));
+    }
 }
 
-void BackEnd::ResetPaintVirtical(FieldPosition /*position*/, std::int32_t /*halfSpan*/, std::int32_t /*teamId*/) {}
+void BackEnd::ResetPaintVirtical(FieldPosition position, std::int32_t halfSpan, std::int32_t teamId) {
+    _paintCells.ResetPaintVirtical(position.ToPaintPosition(), halfSpan, teamId);
+}
 
 void BackEnd::PushedByPlacement(UnitStateBase& unit) {
     if (!unit.IsMovableUnit()) {

@@ -234,7 +234,7 @@ void BackEnd::AnnounceShot(ItemStateBase& item, std::vector<ItemStateBase*>& lis
 }
 
 bool BackEnd::FindNearestPlacementPosition(std::int32_t teamID, const CardDef& cardDef, FieldPosition fieldPos,
-                                           FieldPosition& foundFieldPos) {
+                                           FieldPosition& foundFieldPos) const {
     foundFieldPos = FieldPosition(0, 0);
     if (!fieldPos.ValidPlacement()) {
         return false;
@@ -254,7 +254,7 @@ bool BackEnd::FindNearestPlacementPosition(std::int32_t teamID, const CardDef& c
 }
 
 bool BackEnd::TryFindNearestPlacableCell(std::int32_t teamId, const CardDef& cardDef, PaintPosition paintPosition,
-                                         PaintPosition& foundPosition) {
+                                         PaintPosition& foundPosition) const {
     foundPosition = PaintPosition(0, 0);
     if (TryFindNearestPlacableCell_Check(teamId, cardDef, paintPosition)) {
         foundPosition = paintPosition;
@@ -279,18 +279,18 @@ bool BackEnd::TryFindNearestPlacableCell(std::int32_t teamId, const CardDef& car
 }
 
 bool BackEnd::TryFindNearestPlacableCell_Check(std::int32_t teamId, const CardDef& cardDef,
-                                               PaintPosition paintPosition) {
+                                               PaintPosition paintPosition) const {
     if (!paintPosition.Valid()) {
         return false;
     }
-    if (teamId != -1 && _paintCells(paintPosition.X, paintPosition.Y).OwnerTeamId() != teamId) {
+    if (teamId != -1 && _paintCells.Cell(paintPosition).OwnerTeamId() != teamId) {
         return false;
     }
     const FieldPosition centre = paintPosition.ToCellPosition();
-    if (cardDef.Type == CardType::Building && !_fieldCells(centre.X, centre.Y).PlacableBulding) {
+    if (cardDef.Type == CardType::Building && !_fieldCells.Cell(centre).PlacableBulding) {
         return false;
     }
-    return _fieldCells.CheckCollision(centre.X, centre.Y, cardDef, nullptr, true) == nullptr;
+    return _fieldCells.CheckCollisionBuilding(cardDef, centre) == nullptr;
 }
 
 }  // namespace Modules::BattleCore

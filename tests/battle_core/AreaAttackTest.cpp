@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BattleTestSupport.h"
@@ -178,4 +179,29 @@ TEST(AreaAttack, APlacedMovingUnitPushesTheMovingUnitsItTouchesThatAreNoHeavier)
     EXPECT_NE(heavy.CurrentAction()->Kind(), UnitActionKind::Pushed);
     EXPECT_NE(far.CurrentAction()->Kind(), UnitActionKind::Pushed);
     EXPECT_NE(pusher.CurrentAction()->Kind(), UnitActionKind::Pushed);
+}
+
+TEST(AreaAttack, ABlowWithSpecialEffectsResetsEnemyPaintBeforeCoatingIt) {
+    Battle battle;
+    BackEnd& backEnd = *battle.BackEnd;
+    CardDef& card = Standing(battle, 940, 1);
+    card.CardEffects.emplace_back(SpecialEffect::Coating, SpecialEffectTarget::Undefined, 1, 2 * 4096, 0);
+    card.CardEffects.emplace_back(SpecialEffect::ResetPaint, SpecialEffectTarget::Undefined, 1, 0, 0);
+    UnitStateBase* attacker = battle.Place(card, 0, FieldPosition(20, 19));
+    PaintCells& paint = backEnd.GetPaintCells();
+    for (std::int32_t x = 9; x <= 11; ++x) {
+        for (std::int32_t y = 4; y <= 6; ++y) {
+            paint.Cell(x, y).SetOwnerLocked(false);
+            paint.Cell(x, y).SetOwnerTeamId(1);
+        }
+    }
+    // (30, 15) and the reset's cell (29, 14) both lie in paint cell (10, 5).
+    backEnd.RangeAttack(*attacker, FieldPosition(30, 15), true, nullptr);
+    for (std::int32_t x = 9; x <= 11; ++x) {
+        for (std::int32_t y = 4; y <= 6; ++y) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_EQ(paint.Cell(x, y).OwnerTeamId(), -1);
+            EXPECT_EQ(paint.Cell(x, y).CoatingLockedEndTurn(), backEnd.CurrentTurn() + 200);
+        }
+    }
 }
