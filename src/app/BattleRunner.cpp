@@ -12,6 +12,7 @@
 #include "battle_core/MT19937.h"
 #include "battle_core/OfflineBattleController.h"
 #include "battle_core/PlayerInfo.h"
+#include "battle_core/RandomComputer.h"
 #include "battle_core/UnitStateBase.h"
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
@@ -36,7 +37,7 @@ constexpr std::int32_t MaxFrames = 10'000'000;
 
 class ResultFront final : public Modules::BattleInterface::IFront {
 public:
-    ResultFront(BattleManager& manager, BattleRunResult& result) : _manager(&manager), _result(&result) {}
+    ResultFront() = default;
 
     void OnStarted() override {}
     void OnReStarted() override {}
@@ -44,10 +45,7 @@ public:
     void OnError() override {}
     void OnReset() override {}
     void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnUseCard(std::int32_t playerIndex, std::int32_t) override {
-        const std::int32_t team = _manager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId;
-        ++_result->CardsPlayed[team == 1 ? 1 : 0];
-    }
+    void OnUseCard(std::int32_t, std::int32_t) override {}
     void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
     void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
     void OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr message) override {
@@ -57,8 +55,6 @@ public:
     const std::string& Lines() const { return _lines; }
 
 private:
-    BattleManager* _manager;
-    BattleRunResult* _result;
     std::string _lines;
 };
 
@@ -89,7 +85,9 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& opt
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(options.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
-        player.Player.Id = static_cast<std::int32_t>(i) + 1;
+        // Ids below 1 mark computer players: their commands are not recorded, and a replay of
+        // the record puts a random computer in their place to make them again.
+        player.Player.Id = -static_cast<std::int32_t>(i) - 1;
         player.Player.Name = "Computer " + std::to_string(i + 1);
         player.Player.Rank = 1;
         std::vector<std::int32_t> choice = pool;
@@ -141,13 +139,27 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
     env.Leagues = &leagues;
     env.Clock = &clock;
     env.ApplicationVersion = "zorvane";
+    // Every place is a random computer; the stream decides all of them.
+    std::vector<std::unique_ptr<RandomComputer>> computers;
+    std::vector<Computer*> places;
+    for (std::int32_t i = 0; i < options.Players; ++i) {
+        computers.push_back(std::make_unique<RandomComputer>());
+        places.push_back(computers.back().get());
+    }
     auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
-                                       MakePlayers(options, cardList), {}, env, "", "", options.Seed, nullptr);
+                                       MakePlayers(options, cardList), places, env, "", "", options.Seed, nullptr);
     if (!manager) {
         throw std::runtime_error("the battle could not be set up");
     }
-    ResultFront front(*manager, result);
+    ResultFront front;
     manager->SetFront(&front);
+    // A card counts as played when the back end spends it, not when it is requested: a request
+    // the back end refuses (the card left the hand, not enough energy) plays nothing.
+    BackEnd& played = *manager->GetBackEnd();
+    const auto playedConnection = played.OnUseHand.Connect(
+        [&](std::int32_t playerIndex, std::int32_t, std::int32_t, std::int32_t) {
+            ++result.CardsPlayed[played.Player(static_cast<std::size_t>(playerIndex)).TeamId == 1 ? 1 : 0];
+        });
     controller.Start();
     // Starting resets the tick length; the rate applies from here on.
     controller.OfflineClock().SetSpeedRate(options.Speed);

@@ -1,6 +1,7 @@
 #include "battle_core/BackEnd.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 
 #include "battle_core/BattleCoreUtilities.h"
@@ -174,6 +175,12 @@ std::int32_t BackEnd::CreateSummonId(const CardStateCore& core) {
     const std::uint32_t id = serial | ((static_cast<std::uint32_t>(core.CardGeneratedType) & 0xFu) << 8) |
                              ((static_cast<std::uint32_t>(slot) & 0xFu) << 12) |
                              (static_cast<std::uint32_t>(core.BirthTurn) << 16);
+#ifndef NDEBUG
+    if (IsLiveSummonId(static_cast<std::int32_t>(id))) {
+        ++_summonIdCollisions;
+        assert(!_assertUniqueSummonIds && "a new summon id collides with a live object");
+    }
+#endif
     return static_cast<std::int32_t>(id);
 }
 

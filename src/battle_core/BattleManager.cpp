@@ -226,7 +226,7 @@ void BattleManager::BuildBackEnd(BattleOptions options) {
 void BattleManager::SetupComputers() {
     for (std::size_t i = 0; i < _computers.size(); ++i) {
         if (_computers[i] != nullptr) {
-            _computers[i]->Setup(_backEnd->Player(i));
+            _computers[i]->Setup(*this, _backEnd->Player(i));
         }
     }
 }

@@ -31,7 +31,11 @@ TEST(BattleRunner, OneSeedGivesOneBattleForTwoAndFourPlayers) {
         EXPECT_EQ(a.MessageDigest, b.MessageDigest) << players;
         EXPECT_EQ(a.StatusHashes, b.StatusHashes) << players;
         EXPECT_EQ(a.WinnerTeamId, b.WinnerTeamId) << players;
-        EXPECT_EQ(a.CardsPlayed[0] + a.CardsPlayed[1], b.CardsPlayed[0] + b.CardsPlayed[1]);
+        EXPECT_EQ(a.CardsPlayed[0], b.CardsPlayed[0]) << players;
+        EXPECT_EQ(a.CardsPlayed[1], b.CardsPlayed[1]) << players;
+        // The computers really play on both sides: a card about every 100 to 300 turns each.
+        EXPECT_GT(a.CardsPlayed[0], 10) << players;
+        EXPECT_GT(a.CardsPlayed[1], 10) << players;
         // Decided, with a status hash for turns 0, 1000, ... up to the last turn.
         EXPECT_NE(a.WinnerTeamId, -1);
         EXPECT_EQ(a.StatusHashes.size(), static_cast<std::size_t>(a.LastTurn / 1000 + 1));
@@ -64,6 +68,10 @@ TEST(BattleRunner, WritesTheBattleRecord) {
     EXPECT_EQ(record.BattlePoints, (std::vector<std::int32_t>{result.Points[0], result.Points[1]}));
     ASSERT_EQ(record.Players.size(), 4u);
     EXPECT_EQ(record.Players[3].Deck.size(), 8u);
+    // Computer places, to be played again by computers in a replay.
+    for (const auto& player : record.Players) {
+        EXPECT_LT(player.Player.Id, 1);
+    }
     EXPECT_TRUE(record.Commands.empty());
 
     options.RecordFile = std::filesystem::path(ZV_BINARY_DIR) / "no-such-folder" / "record.json";
