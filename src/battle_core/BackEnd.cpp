@@ -7,6 +7,7 @@
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_core/IItemFactory.h"
+#include "battle_core/BattleItemFactory.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/SpellState.h"
 #include "battle_core/UnitStateBase.h"
@@ -61,6 +62,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
     _deadSpells.reserve(SpellCapacity);
     _deadItems.reserve(ItemCapacity);
     _pools->ResetSeqId(0);
+    _itemFactory = &BattleItemFactory::Default();
     CreateTowers();
 }
 

@@ -14,8 +14,9 @@ using Modules::BattleCore::BattlePools;
 using Modules::BattleCore::PooledIntArray;
 namespace M = Modules::BattleInterface::BackEndMessages;
 
-// Cores, the building and tower states and the unit action kinds, besides the message kinds.
-constexpr int BattleObjectPoolCount = 1 + 4 + 16;
+// Cores, the building and tower states, bullets, bowls and effects, spells, the unit action kinds
+// and the spell action kinds, besides the message kinds.
+constexpr int BattleObjectPoolCount = 1 + 4 + 3 + 1 + 16 + 3;
 
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;
