@@ -1,6 +1,7 @@
 #include "battle_core/BackEnd.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "battle_core/BattleCoreUtilities.h"
 #include "battle_core/CardDef.h"
@@ -38,7 +39,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
       _cardManager(&cardManager),
       _onMessage(std::move(onMessage)),
       _battleOptions(battleOptions),
-      _paintCells(this) {
+      _paintCells(*this) {
     _pools->Allocate();
     const std::int32_t count = static_cast<std::int32_t>(battlePlayers.size());
     const std::int32_t perTeam = std::max(1, count / 2);
@@ -165,6 +166,10 @@ std::int32_t BackEnd::GetTeamId(const PlayerInfo* playerInfo) const {
 
 std::int32_t BackEnd::CreateSummonId(const CardStateCore& core) {
     const std::int32_t slot = core.Player != nullptr ? core.Player->PlayerIndex : 4 + core.TeamId;
+    // A core without a player and with a team outside 0..1 has no serial counter.
+    if (slot < 0 || slot >= static_cast<std::int32_t>(std::size(_serialNumbers))) {
+        throw std::out_of_range("summon id owner slot outside 0..5");
+    }
     const std::uint32_t serial = static_cast<std::uint32_t>(_serialNumbers[slot]++) & 0xFFu;
     const std::uint32_t id = serial | ((static_cast<std::uint32_t>(core.CardGeneratedType) & 0xFu) << 8) |
                              ((static_cast<std::uint32_t>(slot) & 0xFu) << 12) |
@@ -189,7 +194,7 @@ UnitStateBase* BackEnd::CreateUnitState(CardStateCore* core, CardState* ownerCar
 
 void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     CardStateCore& core = *unit->Core();
-    _fieldCells.AddCollision(*unit);
+    _fieldCells.AddCollision(unit);
     _unitList.push_back(unit);
     MapInsert(_unitMap, core.SummonId, unit);
     if (!core.EnablePlacement) {

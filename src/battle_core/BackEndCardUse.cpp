@@ -283,11 +283,11 @@ bool BackEnd::TryFindNearestPlacableCell_Check(std::int32_t teamId, const CardDe
     if (!paintPosition.Valid()) {
         return false;
     }
-    if (teamId != -1 && _paintCells(paintPosition.X, paintPosition.Y).OwnerTeamId() != teamId) {
+    if (teamId != -1 && _paintCells.Cell(paintPosition.X, paintPosition.Y).OwnerTeamId() != teamId) {
         return false;
     }
     const FieldPosition centre = paintPosition.ToCellPosition();
-    if (cardDef.Type == CardType::Building && !_fieldCells(centre.X, centre.Y).PlacableBulding) {
+    if (cardDef.Type == CardType::Building && !_fieldCells.Cell(centre.X, centre.Y).PlacableBulding) {
         return false;
     }
     return _fieldCells.CheckCollision(centre.X, centre.Y, cardDef, nullptr, true) == nullptr;

@@ -1,5 +1,6 @@
 #include "battle_core/CardStateCore.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "battle_core/BackEnd.h"
@@ -14,12 +15,16 @@ CardStateCore* CardStateCore::Get(const BattleCore::CardDef* cardDef,
                                   BattleCore::BackEnd* backEnd, std::int32_t ownerSummonId, std::int32_t teamId,
                                   BattleCore::PlayerInfo* owner, std::int32_t requestId, bool enablePlacement,
                                   FieldPosition position) {
+    // Checked before taking, so a failed call leaves no half-filled core outside the pool.
     if (backEnd == nullptr) {
         throw Common::NullReferenceError("a core needs its back end");
     }
+    if (cardDef == nullptr) {
+        throw Common::NullReferenceError("a core needs a card definition");
+    }
     CardStateCore* core = backEnd->Pools().Pool<CardStateCore>().Get();
     core->BackEnd = backEnd;
-    const bool placement = cardDef != nullptr && cardDef->PlacementTurn != 0;
+    const bool placement = cardDef->PlacementTurn != 0;
     core->BirthTurn = placement ? turn - BattleCoreConstants::UseUnitInvincibleTurn : turn;
     core->InvincibleFinishTurn = turn;
     core->TeamId = owner != nullptr ? owner->TeamId : teamId;
@@ -51,7 +56,13 @@ void CardStateCore::SetPlacement(FieldPosition position, std::int32_t cardIndex,
 }
 
 void CardStateCore::Save(CardStateCore* core) {
-    if (core == nullptr || core->SummonId == -1 || core->BackEnd == nullptr) {
+    if (core == nullptr) {
+        return;
+    }
+    const bool taken = core->SummonId != -1 && core->BackEnd != nullptr;
+    assert(taken && "core given back twice");
+    if (!taken) {
+        // A second give-back would hand the same core to two objects.
         return;
     }
     core->BackEnd->Pools().Pool<CardStateCore>().Save(core);
@@ -73,7 +84,12 @@ void CardStateCore::OnSaveToPool() {
     ShowTimer = false;
 }
 
-std::int32_t CardStateCore::CurrentTurn() const { return BackEnd != nullptr ? BackEnd->CurrentTurn() : 0; }
+std::int32_t CardStateCore::CurrentTurn() const {
+    if (BackEnd == nullptr) {
+        throw Common::NullReferenceError("a free core has no back end");
+    }
+    return BackEnd->CurrentTurn();
+}
 
 std::string CardStateCore::ToString() const {
     char text[160];
@@ -89,9 +105,11 @@ std::string CardStateCore::ToString() const {
 }
 
 std::string CardStateCore::ToShortString() const {
+    if (CardDef == nullptr) {
+        throw Common::NullReferenceError("a free core has no card definition");
+    }
     char text[96];
-    std::snprintf(text, sizeof text, "%s(%08X)", CardDef != nullptr ? CardDef->DevUnitName.c_str() : "",
-                  static_cast<unsigned>(SummonId));
+    std::snprintf(text, sizeof text, "%s(%08X)", CardDef->DevUnitName.c_str(), static_cast<unsigned>(SummonId));
     return text;
 }
 

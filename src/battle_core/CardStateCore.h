@@ -21,7 +21,8 @@ public:
 
     // Takes a core from the back end's pool. turn is the turn the placement invincibility ends;
     // BirthTurn is 50 turns earlier for a card with a placement time. With an owner the owner's
-    // team wins over teamId. backEnd must not be null (NullReferenceError).
+    // team wins over teamId. NullReferenceError without a back end or a card definition (nothing
+    // is taken then).
     static CardStateCore* Get(const BattleCore::CardDef* cardDef, BattleCoreConstants::CardGeneratedType cardGeneratedType,
                               std::int32_t turn, BattleCore::BackEnd* backEnd, std::int32_t ownerSummonId,
                               std::int32_t teamId, BattleCore::PlayerInfo* owner, std::int32_t requestId,
@@ -30,14 +31,18 @@ public:
     CardStateCore* Clone(FieldPosition position, std::int32_t cardIndex, bool showTimer) const;
     void SetPlacement(FieldPosition position, std::int32_t cardIndex, bool showTimer);
     void SetPosition(FieldPosition position) { Position = position; }
-    // Gives the core back to its back end's pool; a free core (SummonId -1) is ignored.
+    // Gives the core back to its back end's pool; a free core (SummonId -1) is ignored, and debug
+    // builds assert, since a second give-back means two holders thought they owned it.
     static void Save(CardStateCore* core);
 
     // Pool hooks: back to the free values.
     void OnSaveToPool();
+    // The back end's current turn; NullReferenceError on a free core.
     std::int32_t CurrentTurn() const;
 
+    // "[Pl=0 Crd=Name(12) Pos=(3,4) SumID=0001A203]", "[RELEASED ...]" without a card definition.
     std::string ToString() const;
+    // "Name(0001A203)"; NullReferenceError without a card definition.
     std::string ToShortString() const;
 
     BattleCore::BackEnd* BackEnd = nullptr;

@@ -1,8 +1,20 @@
 #pragma once
-// The 92 x 38 collision grid: terrain per cell and the units whose footprint covers it, per
-// collision layer. Cells only reference units owned by the back end's unit list.
+// The collision grid of one battle: 92 x 38 field cells, each with its fixed terrain (area, ground
+// walkability, building placement) and the units whose footprint covers it, one list per collision
+// layer. Terrain comes from FieldMap; the twelve river cells at the corners of the bridge ends are
+// walkable although the map marks them as wall. Occupancy changes only through AddCollision and
+// RemoveCollision; cells refer to units owned by the back end and never own them.
+//
+// Lists keep insertion order, and every probe walks footprints and lists in table order, so the
+// first occupant found is the same on every client.
+//
+// Positions outside the grid: reads answer "not walkable, no occupants", writes are ignored, and
+// debug builds assert. Callers keep positions inside; this only stops a stray one from corrupting
+// memory.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle_interface/FieldPosition.h"
@@ -12,50 +24,172 @@ namespace Modules::BattleCore {
 class CardDef;
 class UnitStateBase;
 
+namespace FieldCellDetail {
+// Low and high field corners of a paint cell.
+constexpr BattleInterface::FieldPosition PaintLow(std::int32_t px, std::int32_t py) {
+    return BattleInterface::FieldPosition(3 * px - 2, 3 * py - 2);
+}
+constexpr BattleInterface::FieldPosition PaintHigh(std::int32_t px, std::int32_t py) {
+    return BattleInterface::FieldPosition(3 * px, 3 * py);
+}
+}  // namespace FieldCellDetail
+
 class FieldCell {
 public:
+    using FieldPosition = BattleInterface::FieldPosition;
+
+    // Inclusive rectangle of field cells.
+    struct Area {
+        enum class Type : std::int32_t { None = 0, Left = 1, Right = 2, BridgeUpper = 3, BridgeMiddle = 4, BridgeLower = 5 };
+
+        FieldPosition Min;
+        FieldPosition Max;
+
+        constexpr bool IsArea(FieldPosition position) const {
+            return Min.X <= position.X && position.X <= Max.X && Min.Y <= position.Y && position.Y <= Max.Y;
+        }
+        static constexpr bool IsBridge(Type type) {
+            return type == Type::BridgeUpper || type == Type::BridgeMiddle || type == Type::BridgeLower;
+        }
+        // "[Area: Min=(1,1), Max=(42,36)]".
+        std::string ToString() const;
+    };
+
+    // Area bounds in paint cells.
+    static constexpr std::int32_t LeftAreaLeft = 1;
+    static constexpr std::int32_t LeftAreaRight = 14;
+    static constexpr std::int32_t BridgeLeft = 15;
+    static constexpr std::int32_t BridgeRight = 16;
+    static constexpr std::int32_t RightAreaLeft = 17;
+    static constexpr std::int32_t RightAreaRight = 30;
+    static constexpr std::int32_t AreaYMin = 1;
+    static constexpr std::int32_t BridgeLowerMin = 2;
+    static constexpr std::int32_t BridgeLowerMax = 3;
+    static constexpr std::int32_t BridgeMiddleMin = 6;
+    static constexpr std::int32_t BridgeMiddleMax = 7;
+    static constexpr std::int32_t BridgeUpperMin = 10;
+    static constexpr std::int32_t BridgeUpperMax = 11;
+    static constexpr std::int32_t AreaYMax = 12;
+
+    // The areas in field cells: a paint corner's low field corner to the other's high corner.
+    static constexpr Area LeftArea{FieldCellDetail::PaintLow(LeftAreaLeft, AreaYMin),
+                                   FieldCellDetail::PaintHigh(LeftAreaRight, AreaYMax)};
+    static constexpr Area RightArea{FieldCellDetail::PaintLow(RightAreaLeft, AreaYMin),
+                                    FieldCellDetail::PaintHigh(RightAreaRight, AreaYMax)};
+    static constexpr Area BridgeLowerArea{FieldCellDetail::PaintLow(BridgeLeft, BridgeLowerMin),
+                                          FieldCellDetail::PaintHigh(BridgeRight, BridgeLowerMax)};
+    static constexpr Area BridgeMiddleArea{FieldCellDetail::PaintLow(BridgeLeft, BridgeMiddleMin),
+                                           FieldCellDetail::PaintHigh(BridgeRight, BridgeMiddleMax)};
+    static constexpr Area BridgeUpperArea{FieldCellDetail::PaintLow(BridgeLeft, BridgeUpperMin),
+                                          FieldCellDetail::PaintHigh(BridgeRight, BridgeUpperMax)};
+
+    // The area of a type; all zeros for None and unknown values.
+    static constexpr Area GetArea(Area::Type type) {
+        switch (type) {
+            case Area::Type::Left:
+                return LeftArea;
+            case Area::Type::Right:
+                return RightArea;
+            case Area::Type::BridgeLower:
+                return BridgeLowerArea;
+            case Area::Type::BridgeMiddle:
+                return BridgeMiddleArea;
+            case Area::Type::BridgeUpper:
+                return BridgeUpperArea;
+            default:
+                return Area{};
+        }
+    }
+
+    // The walkable river cells one row outside each bridge end, at the bridge's two edge columns.
+    static constexpr bool IsLowerEdge(std::int32_t x, std::int32_t y) { return IsEdge(BridgeLowerArea, x, y); }
+    static constexpr bool IsMiddleEdge(std::int32_t x, std::int32_t y) { return IsEdge(BridgeMiddleArea, x, y); }
+    static constexpr bool IsUpperEdge(std::int32_t x, std::int32_t y) { return IsEdge(BridgeUpperArea, x, y); }
+
+    // Terrain of field cell (x, y).
     FieldCell(std::int32_t x, std::int32_t y);
 
-    // By the unit's collision flags; a unit with a stale core raises NullReferenceError.
-    void AddCollision(UnitStateBase& unit);
-    void RemoveCollision(UnitStateBase& unit);
+    // Lists the unit in the lists of its card's collision layers. NullReferenceError when the
+    // unit's core is gone.
+    void AddCollision(UnitStateBase* unit);
+    // Removes the first occurrence of the unit from the lists of its layers.
+    void RemoveCollision(UnitStateBase* unit);
     void ClearCollision();
+    // Index of the unit among the Ground units standing exactly on its position, else among the Air
+    // units on it; -1 when it is in neither.
+    std::int32_t FindIndex(const UnitStateBase* unit) const;
 
+    // "Placable=True".
+    std::string ToString() const;
+
+    Area::Type AreaType = Area::Type::None;
+    // Ground units may stand here.
     bool PlacableGround = false;
+    // A building may be placed with its centre here.
     bool PlacableBulding = false;
     std::vector<UnitStateBase*> Air;
     std::vector<UnitStateBase*> Ground;
+
+private:
+    static constexpr std::int32_t ListCapacity = 10;
+
+    static constexpr bool IsEdge(const Area& bridge, std::int32_t x, std::int32_t y) {
+        return (x == bridge.Min.X || x == bridge.Max.X) && (y == bridge.Min.Y - 1 || y == bridge.Max.Y + 1);
+    }
 };
 
 class FieldCells {
 public:
-    static constexpr std::int32_t XCount = 92;
-    static constexpr std::int32_t YCount = 38;
+    using FieldPosition = BattleInterface::FieldPosition;
+
+    static constexpr std::int32_t XCount = FieldPosition::MaxX;
+    static constexpr std::int32_t YCount = FieldPosition::MaxY;
 
     FieldCells();
+    FieldCells(const FieldCells&) = delete;
+    FieldCells& operator=(const FieldCells&) = delete;
 
-    FieldCell& operator()(std::int32_t x, std::int32_t y) {
-        return _cells[static_cast<std::size_t>(x) * YCount + static_cast<std::size_t>(y)];
+    static constexpr bool Contains(std::int32_t x, std::int32_t y) { return x >= 0 && x < XCount && y >= 0 && y < YCount; }
+    // The cell; std::out_of_range outside the grid.
+    FieldCell& Cell(std::int32_t x, std::int32_t y);
+    const FieldCell& Cell(std::int32_t x, std::int32_t y) const;
+    FieldCell& Cell(FieldPosition position) { return Cell(position.X, position.Y); }
+    const FieldCell& Cell(FieldPosition position) const { return Cell(position.X, position.Y); }
+    // The cell, or null outside the grid.
+    FieldCell* Find(std::int32_t x, std::int32_t y) { return Contains(x, y) ? &_cells[Index(x, y)] : nullptr; }
+    const FieldCell* Find(std::int32_t x, std::int32_t y) const {
+        return Contains(x, y) ? &_cells[Index(x, y)] : nullptr;
     }
-    FieldCell& operator[](BattleInterface::FieldPosition p) { return (*this)(p.X, p.Y); }
 
-    // Every cell of the unit's footprint at its current position; callers keep it on the grid.
-    void AddCollision(UnitStateBase& unit);
-    void RemoveCollision(UnitStateBase& unit);
-    // The first unit other than except found on the footprint of card at (x, y), probed with the
-    // card's size capped at 3, in the card's collision layers (ground first); buildingOnly looks at
-    // buildings alone. Null when nothing is there.
-    UnitStateBase* CheckCollision(std::int32_t x, std::int32_t y, const CardDef& card, const UnitStateBase* except,
-                                  bool buildingOnly);
-    // What the unit would run into one step of (moveDirectionX, moveDirectionY) away.
-    UnitStateBase* CheckCollision(UnitStateBase& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
-    // True when the plus-shaped probe (a single cell for size 1) touches non-walkable ground.
-    bool Intersect(BattleInterface::FieldPosition position, std::int32_t size);
+    // Registers the unit on every cell of its footprint, in footprint order.
+    void AddCollision(UnitStateBase* unit);
+    void RemoveCollision(UnitStateBase* unit);
+    // First unit on the footprint of cardDef at (x, y) that shares a collision layer with the card
+    // and is not except (with buildingOnly: and is a building); the footprint is capped at size 3.
+    UnitStateBase* CheckCollision(std::int32_t x, std::int32_t y, const CardDef& cardDef, const UnitStateBase* except,
+                                  bool buildingOnly) const;
+    // The unit's own probe one step ahead in the move direction, ignoring itself.
+    UnitStateBase* CheckCollision(const UnitStateBase* unit, std::int32_t moveDirectionX,
+                                  std::int32_t moveDirectionY) const;
+    // A building in the way of placing cardDef at position.
+    UnitStateBase* CheckCollisionBuilding(const CardDef& cardDef, FieldPosition position) const;
+    // The walkability probe hits ground that is not walkable: the cell itself for size 1, the plus
+    // of five cells around it for any other size.
+    bool Intersect(FieldPosition position, std::int32_t size) const;
+    // None for positions that are not Valid, else the cell's area.
+    FieldCell::Area::Type GetAreaType(FieldPosition position) const;
+    void ClearCollision();
 
 private:
-    template <class F>
-    void ForFootprint(UnitStateBase& unit, F&& f);
+    static constexpr std::size_t Index(std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(x) * YCount + static_cast<std::size_t>(y);
+    }
+    // Reads and writes through a position; null outside the grid (asserting in debug builds).
+    FieldCell* At(std::int32_t x, std::int32_t y);
+    const FieldCell* At(std::int32_t x, std::int32_t y) const;
+    bool Walkable(std::int32_t x, std::int32_t y) const;
 
+    // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;
 };
 

@@ -1,7 +1,11 @@
 #pragma once
-// The static quarter map of the paint grid: terrain, initial owner and lock of each paint cell.
-// The other three quarters are mirrored (rows 7..13 mirror 6..0, columns 16..31 mirror 15..0 with
-// the teams exchanged).
+// The terrain of the battle field as one quarter of the paint grid (paint X 0..15, paint Y 0..6);
+// the rest is mirrored: rows 7..13 repeat rows 6..0, columns 16..31 repeat columns 15..0 with the
+// two teams exchanged. Every field cell takes its walkability and buildability from the paint cell
+// it lies in, and every paint cell its initial owner and lock.
+//
+// Reads outside the paint grid (0..31 x 0..13) answer wall: not placeable, no owner, locked.
+// Callers stay inside; debug builds assert.
 
 #include <array>
 #include <cstdint>
@@ -10,48 +14,43 @@
 
 namespace Modules::BattleCore {
 
-struct FieldMap {
+class FieldMap {
+public:
     FieldMap() = delete;
 
     static constexpr std::int32_t XCount = 16;
     static constexpr std::int32_t YCount = 7;
-    // Neutral, team 0 locked, team 0, team 1 locked, team 1, wall, bridge.
-    static constexpr std::int32_t _ = 0, P = 1, p = 2, E = 3, e = 4, X = 5, b = 6;
 
-    // Value of a paint cell; the position must lie in 0..31 x 0..13.
-    static constexpr std::int32_t Map(BattleInterface::PaintPosition position) {
-        constexpr std::int32_t swap[7] = {0, 3, 4, 1, 2, 5, 6};
-        const std::int32_t y = position.Y < YCount ? position.Y : 13 - position.Y;
-        if (position.X <= 15) {
-            return _mapDef[static_cast<std::size_t>(y)][static_cast<std::size_t>(position.X)];
-        }
-        return swap[_mapDef[static_cast<std::size_t>(y)][static_cast<std::size_t>(31 - position.X)]];
-    }
-    static bool PlacableUnit(BattleInterface::FieldPosition position) {
-        return Map(position.ToPaintPosition()) != X;
-    }
-    static bool PlacableBuilding(BattleInterface::FieldPosition position) {
-        const std::int32_t v = Map(position.ToPaintPosition());
-        return v >= 0 && v <= 4;
-    }
-    static constexpr std::int32_t Owner(BattleInterface::PaintPosition position) {
-        const std::int32_t v = Map(position);
-        return (v == P || v == p) ? 0 : (v == E || v == e) ? 1 : -1;
-    }
-    static constexpr bool OwnerLocked(BattleInterface::PaintPosition position) {
-        const std::int32_t v = Map(position);
-        return v == P || v == E || v == X || v > b;
-    }
+    // Cell values of the map.
+    static constexpr std::int32_t _ = 0;  // neutral ground
+    static constexpr std::int32_t P = 1;  // team 0, locked
+    static constexpr std::int32_t p = 2;  // team 0
+    static constexpr std::int32_t E = 3;  // team 1, locked
+    static constexpr std::int32_t e = 4;  // team 1
+    static constexpr std::int32_t X = 5;  // wall: outside the field or river
+    static constexpr std::int32_t b = 6;  // bridge
 
-    static constexpr std::array<std::array<std::int32_t, XCount>, YCount> _mapDef{{
-        {X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X},
-        {X, P, p, p, p, p, p, p, _, _, _, _, _, _, _, X},
-        {X, P, p, p, p, p, p, p, _, _, _, _, _, _, _, b},
-        {X, P, p, p, p, p, p, p, _, _, _, _, _, _, _, b},
-        {X, P, p, p, p, p, p, p, _, _, _, _, _, _, _, X},
-        {X, P, p, p, p, _, _, _, _, _, _, _, _, _, _, X},
-        {X, P, p, p, p, _, _, _, _, _, _, _, _, _, _, b},
-    }};
+    // The value of a paint cell of the full grid.
+    static std::int32_t Map(BattleInterface::PaintPosition position);
+
+    // Ground units may stand in the paint cell of this field cell (everything but walls).
+    static bool PlacableUnit(BattleInterface::FieldPosition position);
+    static bool PlacableUnit(std::int32_t x, std::int32_t y) {
+        return PlacableUnit(BattleInterface::FieldPosition(x, y));
+    }
+    // A building may be placed there (not on walls, not on bridges).
+    static bool PlacableBuilding(BattleInterface::FieldPosition position);
+    static bool PlacableBuilding(std::int32_t x, std::int32_t y) {
+        return PlacableBuilding(BattleInterface::FieldPosition(x, y));
+    }
+    // Initial owner team of a paint cell, -1 for nobody.
+    static std::int32_t Owner(BattleInterface::PaintPosition position);
+    // Whether a paint cell starts (and for walls stays) locked.
+    static bool OwnerLocked(BattleInterface::PaintPosition position);
+
+private:
+    // [paint Y][paint X] of the quarter.
+    static const std::array<std::array<std::int32_t, XCount>, YCount> _mapDef;
 };
 
 }  // namespace Modules::BattleCore

@@ -7,7 +7,7 @@
 
 namespace Modules::BattleCore {
 
-CardStateCore& ObjectState::LiveCore() {
+CardStateCore& ObjectState::LiveCore() const {
     CardStateCore* core = Core();
     if (core == nullptr) {
         throw Common::NullReferenceError("battle object used after its core was released");
@@ -15,18 +15,23 @@ CardStateCore& ObjectState::LiveCore() {
     return *core;
 }
 
-ObjectState::FieldPosition ObjectState::Position() { return LiveCore().Position; }
+ObjectState::FieldPosition ObjectState::Position() const { return LiveCore().Position; }
 
-CardState* ObjectState::OwnerCardState() { return LiveCore().BackEnd->FindCardState(_ownerSummonID); }
+CardState* ObjectState::OwnerCardState() const {
+    BattleCore::BackEnd* backEnd = LiveCore().BackEnd;
+    if (backEnd == nullptr) {
+        throw Common::NullReferenceError("battle object's core has no back end");
+    }
+    return backEnd->FindCardState(_ownerSummonID);
+}
 
-void ObjectState::Setup(CardStateCore* core, CardState* ownerCardState) {
+void ObjectState::Setup(CardStateCore* core, const CardState* ownerCardState) {
+    // The owner is checked first, so a failed set-up leaves the object as it was.
+    const std::int32_t ownerSummonId = ownerCardState != nullptr ? ownerCardState->LiveCore().SummonId : 0;
     _core.Set(core);
-    _ownerSummonID = 0;
+    _ownerSummonID = ownerSummonId;
     if (core != nullptr && core->BackEnd != nullptr) {
         _pools = &core->BackEnd->Pools();
-    }
-    if (ownerCardState != nullptr) {
-        _ownerSummonID = ownerCardState->LiveCore().SummonId;
     }
 }
 
@@ -56,9 +61,10 @@ void ObjectState::SetPosition(FieldPosition position) {
 }
 
 std::int32_t ObjectState::GetDamageValue(UnitStateBase* target) {
-    const BattleCore::CardDef* card = CardDef();
+    // A gone object deals nothing: it must not read the card of whatever took its core.
+    const BattleCore::CardDef* card = LiveCore().CardDef;
     if (card == nullptr) {
-        return 0;
+        throw Common::NullReferenceError("battle object has no card definition");
     }
     if (target != nullptr && dynamic_cast<FortStateBase*>(target) != nullptr) {
         return card->TowerDamage;

@@ -45,27 +45,30 @@ public:
 
     virtual ~ObjectState() = default;
 
-    CardStateCore* Core() { return _core.Get(); }
-    const BattleCore::CardDef* CardDef() {
+    CardStateCore* Core() const { return _core.Get(); }
+    // Stores the core with its current summon id (null clears).
+    void SetCore(CardStateCore* core) { _core.Set(core); }
+    const BattleCore::CardDef* CardDef() const {
         CardStateCore* core = Core();
         return core != nullptr ? core->CardDef : nullptr;
     }
-    BattleCore::BackEnd* BackEnd() {
+    BattleCore::BackEnd* BackEnd() const {
         CardStateCore* core = Core();
         return core != nullptr ? core->BackEnd : nullptr;
     }
     // The summon id the object was set up with (stays readable after its core went stale).
     std::int32_t SummonId() const { return _core.SummonId(); }
     // NullReferenceError on a stale core.
-    FieldPosition Position();
-    // The producing unit or spell while it is registered; null once it is gone.
-    CardState* OwnerCardState();
+    FieldPosition Position() const;
+    // The producing unit or spell while it is registered; null once it is gone. NullReferenceError
+    // when this object's own core is gone.
+    CardState* OwnerCardState() const;
     std::int32_t OwnerSummonId() const { return _ownerSummonID; }
     // The pools the object came from; kept after release so that it can always go back.
     BattlePools* Pools() const { return _pools; }
 
     // ownerCardState may be null; an owner with a stale core raises NullReferenceError.
-    void Setup(CardStateCore* core, CardState* ownerCardState);
+    void Setup(CardStateCore* core, const CardState* ownerCardState);
 
     virtual std::string ToString();
     // Clears the object and gives its core back when it still owns it.
@@ -73,18 +76,20 @@ public:
     virtual void SaveToPool() = 0;
     virtual std::string ToShortString();
     virtual void SetPosition(FieldPosition position);
-    // TowerDamage against a fort or the king, else Damage; target may be null.
+    // TowerDamage against a fort or the king, else Damage; target may be null. NullReferenceError
+    // when this object's core is gone.
     virtual std::int32_t GetDamageValue(UnitStateBase* target);
 
-    std::int32_t GetDistance2(ObjectState& other) { return Position().GetDistance2(other.Position()); }
+    std::int32_t GetDistance2(const ObjectState& other) const { return Position().GetDistance2(other.Position()); }
 
 protected:
     // Core that must be live: NullReferenceError otherwise.
-    CardStateCore& LiveCore();
+    CardStateCore& LiveCore() const;
     virtual const char* ClassName() const { return "ObjectState"; }
 
 private:
-    CardStateCoreHolder _core;
+    // Get() may forget a stale core; that is bookkeeping, not a change of the object.
+    mutable CardStateCoreHolder _core;
     std::int32_t _ownerSummonID = 0;
     BattlePools* _pools = nullptr;
 };

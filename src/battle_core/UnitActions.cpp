@@ -433,7 +433,7 @@ UnitAction* Moving::UpdateTurnFirstPass() {
     const FieldPosition own = unit.Position();
     if (!IsForce) {
         UnitStateBase* other =
-            BackEnd()->GetFieldCells().CheckCollision(unit, Destination.X - own.X, Destination.Y - own.Y);
+            BackEnd()->GetFieldCells().CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
         CardStateCore* otherCore = other != nullptr ? other->Core() : nullptr;
         if (otherCore != nullptr && otherCore->TeamId == unit.Core()->TeamId) {
             return unit.CreateStayAction();

@@ -110,9 +110,9 @@ void UnitStateBase::SetPosition(FieldPosition position) {
         core.Position = position;
         return;
     }
-    core.BackEnd->GetFieldCells().RemoveCollision(*this);
+    core.BackEnd->GetFieldCells().RemoveCollision(this);
     core.Position = position;
-    core.BackEnd->GetFieldCells().AddCollision(*this);
+    core.BackEnd->GetFieldCells().AddCollision(this);
 }
 
 void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAction* unitAction) {
@@ -469,7 +469,7 @@ void UnitStateBase::Die() {
         }
     }
     ChangeAction(UnitActions::Died::Create(*this, isBonus));
-    backEnd.GetFieldCells().RemoveCollision(*this);
+    backEnd.GetFieldCells().RemoveCollision(this);
     if (card.DeathGeneratingUnitId != 0) {
         const BattleCore::CardDef* generated =
             core.Player != nullptr ? core.Player->DeathGeneratingCardDefFromCardId(card.CardId) : nullptr;

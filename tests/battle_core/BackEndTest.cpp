@@ -79,7 +79,7 @@ TEST(BackEnd, TimeOutDecidesByPointsUnlessTheLimitIsDisabled) {
     {
         Battle battle;
         // One neutral cell for team 1.
-        battle.BackEnd->GetPaintCells()(10, 6).SetOwnerTeamId(1);
+        battle.BackEnd->GetPaintCells().Cell(10, 6).SetOwnerTeamId(1);
         battle.RunTo(18000);
         EXPECT_EQ(battle.BackEnd->WinnerTeamId(), 1);
         EXPECT_EQ(battle.BackEnd->CreateBattleStatusHash(), 72 ^ 73);
@@ -105,7 +105,7 @@ TEST(BackEnd, KingsFallingDecideTheBattle) {
         Battle battle;
         battle.RunTo(10);
         // Far more points for team 0 must not matter when both kings fall.
-        battle.BackEnd->GetPaintCells()(10, 6).SetOwnerTeamId(0);
+        battle.BackEnd->GetPaintCells().Cell(10, 6).SetOwnerTeamId(0);
         if (c.king0) {
             battle.King(0).Damage(battle.King(0).HitPoint, battle.King(1));
         }
@@ -132,7 +132,7 @@ TEST(BackEnd, LastFortFallsWithTheBonusAndThePointsFollow) {
     const std::int32_t bottomId = bottom.SummonId();
     // A standing fort's cells cannot change hands.
     const auto fortCell = FieldPosition(75, 7).ToPaintPosition();
-    EXPECT_TRUE(battle.BackEnd->GetPaintCells()[fortCell].OwnerLocked());
+    EXPECT_TRUE(battle.BackEnd->GetPaintCells().Cell(fortCell).OwnerLocked());
 
     top.Damage(top.HitPoint + 10, battle.King(0));
     std::size_t before = battle.Messages.size();
@@ -145,7 +145,7 @@ TEST(BackEnd, LastFortFallsWithTheBonusAndThePointsFollow) {
     EXPECT_TRUE(Has(after[1], "DestroyUnit"));
     EXPECT_EQ(after[1].Turn, 8);
     EXPECT_EQ(battle.BackEnd->FindUnitState(topId), nullptr);
-    EXPECT_FALSE(battle.BackEnd->GetPaintCells()[fortCell].OwnerLocked());
+    EXPECT_FALSE(battle.BackEnd->GetPaintCells().Cell(fortCell).OwnerLocked());
     EXPECT_EQ(battle.BackEnd->GetBattlePoint(0), 72 + 50);
     EXPECT_EQ(battle.BackEnd->GetTowerDestroyCount(), 1);
 

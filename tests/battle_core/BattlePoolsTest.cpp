@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "battle_core/CardStateCore.h"
 #include "battle_interface/BackEndMessages.h"
 
 namespace {
@@ -24,6 +25,8 @@ TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     pools.Allocate();
     EXPECT_TRUE(pools.IsAllocated());
     EXPECT_EQ(pools.PoolCount(), M::KindCount + BattleObjectPoolCount);
+    // Cores are made on demand.
+    EXPECT_EQ(pools.Pool<Modules::BattleCore::CardStateCore>().GetCount(), 0);
     EXPECT_EQ(pools.Pool<M::CreateUnit>().GetCount(), 10);
     EXPECT_EQ(pools.Pool<M::InvokeSpell>().GetCount(), 5);
     EXPECT_EQ(pools.Pool<M::BattleRemainingSec>().GetCount(), 1);

@@ -1,5 +1,6 @@
 #pragma once
-// A two-player battle over the sample master data, recording every message it emits.
+// A two-player (or four-player) battle over the sample master data, recording every message it
+// emits.
 
 #include <functional>
 #include <memory>
@@ -35,8 +36,8 @@ struct MasterLists {
     Modules::MasterDataDefs::PlayerRankInfoList Ranks;
 };
 
-inline std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> TwoPlayers() {
-    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players(2);
+inline std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> BattlePlayers(std::size_t count) {
+    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players(count);
     const std::int32_t deck[8] = {2, 3, 5, 6, 9, 10, 11, 13};
     for (std::size_t i = 0; i < players.size(); ++i) {
         players[i].Player.Id = static_cast<std::int32_t>(100 + i);
@@ -53,9 +54,9 @@ inline std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlay
 
 class Battle {
 public:
-    explicit Battle(const BattleOptions& options = BattleOptions(), bool record = true)
+    explicit Battle(const BattleOptions& options = BattleOptions(), bool record = true, std::size_t playerCount = 2)
         : Cards(Lists.Cards, Lists.Levels, Lists.Ranks) {
-        const auto players = TwoPlayers();
+        const auto players = BattlePlayers(playerCount);
         auto onMessage = [this, record](Modules::BattleInterface::BackEndMessagePtr message) {
             if (record) {
                 std::string text = message->ToString();

@@ -17,14 +17,16 @@ class TestMover final : public UnitStateBase {
 public:
     using FieldPosition = Modules::BattleInterface::FieldPosition;
 
-    // A ground unit of card for team at cell, registered with the battle (no placement).
+    // A ground unit of card for team at cell, registered with the battle (no placement). It
+    // belongs to the team's first player: moving units paint for their player.
     static TestMover& Create(Battle& battle, const Modules::BattleCore::CardDef& card, std::int32_t teamId, FieldPosition cell) {
         if (battle.Pools.FindPool<TestMover>() == nullptr) {
             battle.Pools.CreatePool<TestMover>(0);
         }
+        PlayerInfo* player = &battle.BackEnd->Player(static_cast<std::size_t>(teamId));
         CardStateCore* core =
             CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::None, battle.BackEnd->CurrentTurn(),
-                               battle.BackEnd.get(), -1, teamId, nullptr, -1, false, cell);
+                               battle.BackEnd.get(), -1, teamId, player, -1, false, cell);
         TestMover* mover = battle.Pools.Pool<TestMover>().Get();
         mover->UnitStateBase::Setup(core, nullptr, nullptr);
         mover->SetCurrentAction(UnitActions::MovableStay::Create(*mover));
