@@ -59,13 +59,13 @@ struct Field {
         PaintCells& paint = Battle->GetPaintCells();
         for (std::int32_t x = 1; x <= 30; ++x) {
             for (std::int32_t y = 1; y <= 12; ++y) {
-                paint(x, y).SetOwnerLocked(false);
-                paint(x, y).SetOwnerTeamId(0);
+                paint.Cell(x, y).SetOwnerLocked(false);
+                paint.Cell(x, y).SetOwnerTeamId(0);
             }
         }
         for (std::int32_t x = 1; x <= 30; ++x) {
             for (std::int32_t y = 1; y <= 12; ++y) {
-                if (paint(x, y).OwnerTeamId() == 1) {
+                if (paint.Cell(x, y).OwnerTeamId() == 1) {
                     const FieldPosition centre = Modules::BattleInterface::PaintPosition(x, y).ToCellPosition();
                     CardStateCore* core = CardStateCore::Get(&Building, BattleCoreConstants::CardGeneratedType::None,
                                                              0, Battle.get(), -1, 1, nullptr, -1, false, centre);

@@ -189,7 +189,7 @@ TEST(CardUse, AHandUnitQueuesItsPlacementPaintButCard41AndBuildingsDoNot) {
         card.Type = c.Type;
         card.CellSize = 1;
         battle.BackEnd->UseHand(200, 0, c.CardId, 25, 19, 0);
-        EXPECT_EQ(battle.BackEnd->GetPaintCells().QueuedCircleCount(), c.Circles);
+        EXPECT_EQ(battle.BackEnd->GetPaintCells().CirclePaintCellQueue().size(), c.Circles);
     }
 }
 
@@ -199,14 +199,14 @@ TEST(CardUse, AnEnemyPaintDropSnapsToTheNearestOwnPaintCellInRingOrder) {
     PaintCells& paint = backEnd.GetPaintCells();
     for (std::int32_t x = 1; x <= 30; ++x) {
         for (std::int32_t y = 1; y <= 12; ++y) {
-            paint(x, y).SetOwnerLocked(false);
-            paint(x, y).SetOwnerTeamId(1);
+            paint.Cell(x, y).SetOwnerLocked(false);
+            paint.Cell(x, y).SetOwnerTeamId(1);
         }
     }
     // Both at distance 2 from (20, 6); the ring order reaches (20, 8) first although (21, 7)
     // comes first row by row.
-    paint(21, 7).SetOwnerTeamId(0);
-    paint(20, 8).SetOwnerTeamId(0);
+    paint.Cell(21, 7).SetOwnerTeamId(0);
+    paint.Cell(20, 8).SetOwnerTeamId(0);
     CardDef& unit = battle.MakeCard(803);
     unit.Type = CardType::UnitGround;
     CardDef& decoy = battle.MakeCard(17);
