@@ -9,6 +9,7 @@
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_core/IItemFactory.h"
+#include "battle_core/BattleItemFactory.h"
 #include "battle_core/MovableUnitState.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/SpellState.h"
@@ -65,6 +66,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
     _deadSpells.reserve(SpellCapacity);
     _deadItems.reserve(ItemCapacity);
     _pools->ResetSeqId(0);
+    _itemFactory = &BattleItemFactory::Default();
     CreateTowers();
 }
 

@@ -2,10 +2,15 @@
 
 #include <charconv>
 
+#include "battle_core/BowlState.h"
 #include "battle_core/BuildingState.h"
+#include "battle_core/BulletState.h"
 #include "battle_core/CardStateCore.h"
+#include "battle_core/EffectState.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_core/IncreasingDamageUnitState.h"
+#include "battle_core/SpellActions.h"
+#include "battle_core/SpellState.h"
 #include "battle_core/MovableUnitState.h"
 #include "battle_core/UnitActions.h"
 #include "battle_interface/BackEndMessages.h"
@@ -19,6 +24,9 @@ void BattlePools::Allocate() {
     // of the messages, in that order.
     CreatePool<CardStateCore>(0);
     BuildingState::CreatePool(*this);
+    BulletState::CreatePool(*this);
+    BowlState::CreatePool(*this);
+    EffectState::CreatePool(*this);
     IncreasingDamageUnitState::CreatePool(*this);
     FortState::CreatePool(*this);
     KingState::CreatePool(*this);
@@ -27,7 +35,9 @@ void BattlePools::Allocate() {
     RushUnitState::CreatePool(*this);
     VerticalState::CreatePool(*this);
     ChargeUnitState::CreatePool(*this);
+    SpellState::CreatePool(*this);
     UnitActions::CreatePools(*this);
+    SpellActions::CreatePools(*this);
     UnitMoveAlgorithms::CreatePools(*this);
     BattleInterface::BackEndMessages::CreatePools(*this);
 }

@@ -15,9 +15,10 @@ using Modules::BattleCore::BattlePools;
 using Modules::BattleCore::PooledIntArray;
 namespace M = Modules::BattleInterface::BackEndMessages;
 
-// Cores, the building and tower states, the five moving unit states, the unit action kinds and the
-// movement algorithms, besides the message kinds.
-constexpr int BattleObjectPoolCount = 1 + 4 + 5 + 16 + 7;
+// Cores, the building and tower states, the five moving unit states, bullets, bowls and effects,
+// spells, the unit action kinds, the spell action kinds and the movement algorithms, besides the
+// message kinds.
+constexpr int BattleObjectPoolCount = 1 + 4 + 5 + 3 + 1 + 16 + 3 + 7;
 
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;

@@ -22,8 +22,8 @@ namespace {
 // Plays one card at turn 10 through the battle's controller, as a computer does.
 class OneCardComputer final : public Computer {
 public:
-    void Setup(PlayerInfo& player) override {
-        Computer::Setup(player);
+    void Setup(BattleManager& manager, PlayerInfo& player) override {
+        Computer::Setup(manager, player);
         ++SetupCount;
     }
     void Update(std::int32_t turn, IRandomGenerator&) override {
