@@ -1,5 +1,6 @@
 #include "app/ReplayRunner.h"
 
+#include "battle_core/RandomComputer.h"
 #include "debug/ReplayRun.h"
 #include "schema/BattleRecordValidation.h"
 
@@ -8,8 +9,14 @@ namespace Zorvane::App {
 ReplayRunResult RunReplay(const std::filesystem::path& recordFile, const std::filesystem::path& dataFolder) {
     const std::string text = Modules::Debug::ReadTextFile(recordFile, JsonSchema::BattleRecordLimits::MaxTextBytes);
     const Modules::Debug::BattleData data(dataFolder);
-    // No computer player exists yet: a record with one is refused rather than replayed as another battle.
-    const Modules::Debug::ReplayResult replay = Modules::Debug::ReplayRecord(text, data, {});
+    // `zorvane battle` seats random computers (ids below 1); they decide again from the battle's
+    // random stream, so the same computers replay the same battle.
+    Modules::Debug::ReplayOptions options;
+    options.MakeComputer = [](std::size_t, const Modules::BattleCore::BattleManager::BattlePlayer&)
+        -> std::unique_ptr<Modules::BattleCore::Computer> {
+        return std::make_unique<Modules::BattleCore::RandomComputer>();
+    };
+    const Modules::Debug::ReplayResult replay = Modules::Debug::ReplayRecord(text, data, options);
 
     ReplayRunResult result;
     result.Players = static_cast<std::int32_t>(replay.Record.Players.size());

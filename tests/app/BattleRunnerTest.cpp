@@ -168,6 +168,12 @@ TEST(Cli, AReplayRefusesWhatItCannotReplayFaithfully) {
         r.replace(r.find(from), from.size(), to);
         return r;
     };
+    // A winner the battle did not reach: the recorded one moved on by one (-1..2 stay valid).
+    const std::string winnerKey = "\"winner_team_id\":";
+    const std::size_t winnerAt = record.find(winnerKey) + winnerKey.size();
+    const int recordedWinner = std::stoi(record.substr(winnerAt));
+    std::string editedWinner = record;
+    editedWinner.replace(winnerAt, std::to_string(recordedWinner).size(), std::to_string((recordedWinner + 2) % 3));
     struct Case {
         const char* name;
         std::string text;
@@ -176,8 +182,7 @@ TEST(Cli, AReplayRefusesWhatItCannotReplayFaithfully) {
     const Case cases[] = {
         {"malformed", record.substr(0, record.size() / 2), "Battle record refused"},
         {"unknown card", replace("\"card_id\":", "\"card_id\":7777,\"x\":"), "Battle record refused"},
-        {"computer player", replace("\"id\":1,", "\"id\":0,"), "no computer is available"},
-        {"edited result", replace("\"winner_team_id\":", "\"winner_team_id\":1,\"x\":"), "does not reach the result"},
+        {"edited result", editedWinner, "does not reach the result"},
     };
     for (const Case& c : cases) {
         const auto path = dir / "cli_replay_bad.json";
