@@ -12,6 +12,7 @@
 #include "battle_core/CardDef.h"
 #include "battle_core/CardManager.h"
 #include "battle_core/Computer.h"
+#include "battle_core/RandomComputer.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/UnitStateBase.h"
 #include "battle_net/BattleNetwork.h"
@@ -96,9 +97,8 @@ inline BattleManager::BattlePlayer MakePlayer(std::int32_t id) {
     return player;
 }
 
-// The computer that fills an empty seat. None exists yet, so empty seats stay idle; once computer
-// players land this returns one and the battles below fill their seats without other changes.
-inline std::unique_ptr<Computer> MakeFiller() { return nullptr; }
+// The computer that fills an empty seat; every client runs the same one from the shared stream.
+inline std::unique_ptr<Computer> MakeFiller() { return std::make_unique<RandomComputer>(); }
 
 struct Client {
     Client(std::int32_t id, ManualClock& clock) : Id(id), Clock(&clock), Network([id] { return id; }, clock),
