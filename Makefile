@@ -37,7 +37,8 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@# Only the fuzz targets and what they link: the rest of the tree is not fuzzed.
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $$(cmake --build $(FUZZ_DIR) --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzz\): .*/\1/p')
 	@set -e; found=0; mkdir -p $(FUZZ_DIR)/artifacts; \
 	for bin in $$(find $(FUZZ_DIR)/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
 	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \

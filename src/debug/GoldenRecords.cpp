@@ -1,5 +1,8 @@
 #include "debug/GoldenRecords.h"
 
+#include "battle_core/RandomComputer.h"
+
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +41,10 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const GoldenBattle& battle,
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(battle.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
-        player.Player.Id = static_cast<std::int32_t>(i) + 1;
+        const bool computer = std::find(battle.ComputerSeats.begin(), battle.ComputerSeats.end(), i) !=
+                              battle.ComputerSeats.end();
+        // Computers take ids below 1, so a replay seats computers for them again.
+        player.Player.Id = computer ? -static_cast<std::int32_t>(i) - 1 : static_cast<std::int32_t>(i) + 1;
         player.Player.Name = "Player " + std::to_string(i + 1);
         player.Player.Rank = 1;
         std::vector<std::int32_t> choice = pool;
@@ -72,23 +78,25 @@ void Issue(const ScriptedCommand& c, OfflineBattleController& controller, const 
 }
 
 std::vector<GoldenBattle> MakeGoldenBattles() {
-    // Towers-only battles for now: card uses are accepted, logged and executed, but no card
-    // places anything yet, and no computer plays.
+    // A scripted human against a random computer.
     GoldenBattle two;
-    two.File = "towers-2p.json";
+    two.File = "human-vs-computer-2p.json";
     two.Players = 2;
     two.Time = 20240601;
+    two.ComputerSeats = {1};
     two.Commands = {
-        {250, K::SelectCard, 0, 0, 0, 0},   {300, K::UseCard, 0, 0, 20, 18},  {1200, K::UseCard, 1, 3, 70, 10},
-        {4000, K::ShowEmotion, 1, 2, 0, 0}, {5000, K::UseCard, 0, 5, 30, 30}, {17950, K::UseCard, 0, 1, 10, 5},
+        {250, K::SelectCard, 0, 0, 0, 0},   {300, K::UseCard, 0, 0, 20, 18},  {4000, K::ShowEmotion, 0, 2, 0, 0},
+        {5000, K::UseCard, 0, 5, 30, 30}, {17950, K::UseCard, 0, 1, 10, 5},
     };
+    // Two scripted humans on opposite teams, each with a computer partner.
     GoldenBattle four;
-    four.File = "towers-4p.json";
+    four.File = "humans-with-computers-4p.json";
     four.Players = 4;
     four.Time = 777;
+    four.ComputerSeats = {1, 3};
     four.Commands = {
-        {100, K::UseCard, 0, 2, 15, 10},  {100, K::UseCard, 2, 4, 15, 28},    {2500, K::SelectCard, 3, 1, 0, 0},
-        {2600, K::UseCard, 3, 0, 75, 19}, {9000, K::ShowEmotion, 0, 1, 0, 0}, {12000, K::UseCard, 1, 7, 60, 2},
+        {100, K::UseCard, 0, 2, 15, 10}, {100, K::UseCard, 2, 4, 75, 28}, {2500, K::SelectCard, 2, 1, 0, 0},
+        {2600, K::UseCard, 2, 0, 75, 19}, {9000, K::ShowEmotion, 0, 1, 0, 0}, {12000, K::UseCard, 0, 7, 30, 2},
     };
     // A start time of 0 must replay with seed 0, not with the clock's "now".
     GoldenBattle quiet;
@@ -107,6 +115,12 @@ std::uint64_t ParseHex(const std::string& text, bool& ok) {
 
 }  // namespace
 
+BattleCore::RecordBattle::ComputerFactory GoldenComputers() {
+    return [](std::size_t, const BattleManager::BattlePlayer&) -> std::unique_ptr<Computer> {
+        return std::make_unique<RandomComputer>();
+    };
+}
+
 const std::vector<GoldenBattle>& GoldenBattles() {
     static const std::vector<GoldenBattle> battles = MakeGoldenBattles();
     return battles;
@@ -120,10 +134,16 @@ GoldenRun PlayGoldenBattle(const GoldenBattle& battle, const BattleData& data) {
     env.ApplicationVersion = "zorvane";
     // Time 0 would mean "now" to the manager: the same low 32 bits, a non-zero value.
     const std::int64_t startTime = battle.Time == 0 ? (std::int64_t{1} << 32) : battle.Time;
-    // Before the manager: the front must outlive it.
+    // Before the manager: the front and the computers must outlive it.
     MessageDigestFront front;
+    std::vector<std::unique_ptr<RandomComputer>> computers;
+    std::vector<Computer*> seats(static_cast<std::size_t>(battle.Players), nullptr);
+    for (std::size_t seat : battle.ComputerSeats) {
+        computers.push_back(std::make_unique<RandomComputer>());
+        seats.at(seat) = computers.back().get();
+    }
     auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
-                                       MakePlayers(battle, data.Cards), {}, env, "", "", startTime, nullptr);
+                                       MakePlayers(battle, data.Cards), seats, env, "", "", startTime, nullptr);
     if (!manager) {
         throw std::runtime_error("golden battle " + battle.File + " could not be set up");
     }

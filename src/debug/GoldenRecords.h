@@ -35,7 +35,12 @@ struct GoldenBattle {
     // The common start time; with the player ids it seeds the battle and deals the decks.
     std::int32_t Time = 0;
     std::vector<ScriptedCommand> Commands;
+    // Seats played by a random computer (record id below 1); the others are scripted humans.
+    std::vector<std::size_t> ComputerSeats;
 };
+
+// The computers of the golden battles, for replaying their records.
+BattleCore::RecordBattle::ComputerFactory GoldenComputers();
 
 const std::vector<GoldenBattle>& GoldenBattles();
 

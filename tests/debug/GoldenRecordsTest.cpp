@@ -30,6 +30,7 @@ TEST(GoldenRecords, EveryRecordOfTheManifestReplaysToItsExpectedEnd) {
         const std::string text = ReadTextFile(Folder / entry.File, Zorvane::JsonSchema::BattleRecordLimits::MaxTextBytes);
         ReplayOptions options;
         options.KeepSnapshots = true;
+        options.MakeComputer = GoldenComputers();
         const ReplayResult replay = ReplayRecord(text, Data(), options);
         playerCounts.insert(replay.Record.Players.size());
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
             const GoldenRun live = PlayGoldenBattle(battle, data);
             ReplayOptions options;
             options.KeepSnapshots = true;
+            options.MakeComputer = GoldenComputers();
             const ReplayResult replay = ReplayRecord(live.RecordText, data, options);
             if (const auto mismatch = FirstMismatch(live.Trace, replay.Trace)) {
                 std::cerr << battle.File << ": the replay departs from the live battle\n" << mismatch->ToString();
