@@ -20,24 +20,8 @@
 #include "masterdata/CardDefList.h"
 #include "masterdata/CardLevelInfoList.h"
 #include "masterdata/PlayerRankInfoList.h"
+#include "AllocationCounter.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// g++ sees the replaced pair at inlined call sites and flags malloc/free as mismatched; they are
-// this binary's own matching new and delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,13 +108,13 @@ void Measure(benchmark::State& state, F&& call) {
     for (int i = 0; i < 100; ++i) {
         call();
     }
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = BenchAllocations::Count();
     long long calls = 0;
     for (auto _ : state) {
         call();
         ++calls;
     }
-    const long long allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    const long long allocations = BenchAllocations::Count() - before;
     state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(calls);
     state.SetItemsProcessed(calls);
 }

@@ -24,24 +24,8 @@
 #include "masterdata/CardLevelInfoList.h"
 #include "masterdata/LeagueInfoList.h"
 #include "masterdata/PlayerRankInfoList.h"
+#include "AllocationCounter.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// g++ sees the replaced pair at inlined call sites and flags malloc/free as mismatched; they are
-// this binary's own matching new and delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -141,13 +125,13 @@ void BM_WholeBattleTurns(benchmark::State& state) {
         state.ResumeTiming();
         while (battle->Running()) {
             const bool counted = battle->Turn() >= WarmUpTurns;
-            const long long before = g_allocations.load(std::memory_order_relaxed);
+            const long long before = BenchAllocations::Count();
             const auto start = Clock::now();
             battle->Frame(1);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             turnNs.push_back(ns);
             if (counted) {
-                allocations += g_allocations.load(std::memory_order_relaxed) - before;
+                allocations += BenchAllocations::Count() - before;
                 ++countedTurns;
             }
         }

@@ -5,7 +5,6 @@
 #include "battle_core/BackEnd.h"
 #include "battle_core/BattlePools.h"
 #include "battle_core/CardDef.h"
-#include "battle_core/FortStateBase.h"
 #include "battle_core/UnitStateBase.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "foundation/Errors.h"
@@ -52,10 +51,7 @@ void BowlState::Setup(CardStateCore* core, UnitStateBase& ownerUnitState, UnitSt
     _moveStartPosition = GetNextPosition(FirstStep);
     _moveEndPosition = GetNextPosition(_moveCell);
     SetPosition(_moveStartPosition);
-    _damageValue = ownerUnitState.GetDamageValue(&targetUnitState);
-    const BattleCore::CardDef* ownerCard = ownerUnitState.CardDef();
-    _normalDamageValue = ownerCard != nullptr ? ownerCard->Damage : 0;
-    _towerDamageValue = ownerCard != nullptr ? ownerCard->TowerDamage : 0;
+    _damage = ShotDamage::FromOwner(ownerUnitState, targetUnitState);
 }
 
 BowlState::FieldPosition BowlState::GetNextPosition(std::int32_t n) {
@@ -99,14 +95,7 @@ void BowlState::UpdateTurn() {
 }
 
 std::int32_t BowlState::GetDamageValue(UnitStateBase* target) {
-    const BattleCore::CardDef* card = CardDef();
-    if (card == nullptr || card->AttackRadius < 1) {
-        return _damageValue;
-    }
-    if (target != nullptr && dynamic_cast<FortStateBase*>(target) != nullptr) {
-        return _towerDamageValue;
-    }
-    return _normalDamageValue;
+    return _damage.Against(CardDef(), target);
 }
 
 std::string BowlState::ToString() {
@@ -123,7 +112,7 @@ void BowlState::OnSaveToPool() {
     _runningTurn = _moveCell = _moveTurnPerCell = 0;
     _moveStartPosition = _moveEndPosition = FieldPosition();
     _targetSummonId = 0;
-    _damageValue = _normalDamageValue = _towerDamageValue = 0;
+    _damage = {};
     _turnCount = 0;
     _stepIndex = FirstStep;
     _startPosition = _targetPosition = _direction = FieldPosition();

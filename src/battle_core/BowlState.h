@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_core/FixedUnitState.h"
+#include "battle_core/ShotDamage.h"
 
 namespace Modules::BattleCore {
 
@@ -62,9 +63,7 @@ private:
     FieldPosition _moveEndPosition;
     std::int32_t _moveTurnPerCell = 0;
     std::int32_t _targetSummonId = 0;
-    std::int32_t _damageValue = 0;
-    std::int32_t _normalDamageValue = 0;
-    std::int32_t _towerDamageValue = 0;
+    ShotDamage _damage;
     std::int32_t _turnCount = 0;
     std::int32_t _stepIndex = FirstStep;
     FieldPosition _startPosition;

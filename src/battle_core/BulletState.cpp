@@ -3,7 +3,6 @@
 #include "battle_core/BackEnd.h"
 #include "battle_core/BattlePools.h"
 #include "battle_core/CardDef.h"
-#include "battle_core/FortStateBase.h"
 #include "battle_core/UnitStateBase.h"
 #include "foundation/Errors.h"
 
@@ -32,11 +31,8 @@ void BulletState::Setup(CardStateCore* core, UnitStateBase& ownerUnitState, Unit
     const BattleCore::CardDef& card = *core->CardDef;
     _targetPosition = targetUnitState.Position();
     _turnToFinish = card.TurnPerBulletMove * core->Position.GetDistance(_targetPosition);
-    _damageValue = ownerUnitState.GetDamageValue(&targetUnitState);
-    const BattleCore::CardDef* ownerCard = ownerUnitState.CardDef();
-    _normalDamageValue = ownerCard != nullptr ? ownerCard->Damage : 0;
-    _towerDamageValue = ownerCard != nullptr ? ownerCard->TowerDamage : 0;
-    targetUnitState.AddReserveDamage(core->SummonId, _damageValue);
+    _damage = ShotDamage::FromOwner(ownerUnitState, targetUnitState);
+    targetUnitState.AddReserveDamage(core->SummonId, _damage.Aimed);
 }
 
 UnitStateBase* BulletState::Target() {
@@ -76,14 +72,7 @@ void BulletState::UpdateTurn() {
 }
 
 std::int32_t BulletState::GetDamageValue(UnitStateBase* target) {
-    const BattleCore::CardDef* card = CardDef();
-    if (card == nullptr || card->AttackRadius < 1) {
-        return _damageValue;
-    }
-    if (target != nullptr && dynamic_cast<FortStateBase*>(target) != nullptr) {
-        return _towerDamageValue;
-    }
-    return _normalDamageValue;
+    return _damage.Against(CardDef(), target);
 }
 
 std::string BulletState::ToString() {
@@ -103,7 +92,7 @@ void BulletState::OnSaveToPool() {
     _isFinished = false;
     _turnToFinish = 0;
     _targetSummonId = 0;
-    _damageValue = _normalDamageValue = _towerDamageValue = 0;
+    _damage = {};
     _turnCount = 0;
     _targetPosition = FieldPosition(0, 0);
 }

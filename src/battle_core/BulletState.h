@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle_core/FixedUnitState.h"
+#include "battle_core/ShotDamage.h"
 
 namespace Modules::BattleCore {
 
@@ -48,9 +49,7 @@ private:
     bool _isFinished = false;
     std::int32_t _turnToFinish = 0;
     std::int32_t _targetSummonId = 0;
-    std::int32_t _damageValue = 0;
-    std::int32_t _normalDamageValue = 0;
-    std::int32_t _towerDamageValue = 0;
+    ShotDamage _damage;
     std::int32_t _turnCount = 0;
     FieldPosition _targetPosition;
 };
