@@ -13,6 +13,7 @@ class FortStateBase : public FixedUnitState {
 public:
     void Setup(CardStateCore* core);
     void UpdateTurnFirstPass() override;
+    FortStateBase* AsFort() override { return this; }
 };
 
 class FortState final : public FortStateBase {

@@ -35,6 +35,7 @@ public:
         std::string ToShortString() const;
     };
 
+    IncreasingDamageUnitState* AsIncreasingDamageUnit() override { return this; }
     static void CreatePool(BattlePools& pools);
     static IncreasingDamageUnitState* CreateIncreasingDamageUnitState(CardStateCore* core, CardState* ownerCardState);
 

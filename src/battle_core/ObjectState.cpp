@@ -66,7 +66,7 @@ std::int32_t ObjectState::GetDamageValue(UnitStateBase* target) {
     if (card == nullptr) {
         throw Common::NullReferenceError("battle object has no card definition");
     }
-    if (target != nullptr && dynamic_cast<FortStateBase*>(target) != nullptr) {
+    if (target != nullptr && target->AsFort() != nullptr) {
         return card->TowerDamage;
     }
     return card->Damage;

@@ -19,7 +19,7 @@ std::int32_t ShotDamage::Against(const CardDef* shotCard, UnitStateBase* target)
     if (shotCard == nullptr || shotCard->AttackRadius < 1) {
         return Aimed;
     }
-    if (target != nullptr && dynamic_cast<FortStateBase*>(target) != nullptr) {
+    if (target != nullptr && target->AsFort() != nullptr) {
         return Tower;
     }
     return Normal;

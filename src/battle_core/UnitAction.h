@@ -37,9 +37,11 @@ enum class UnitActionKind : std::int32_t {
 
 class UnitAction {
 public:
+    explicit UnitAction(UnitActionKind kind) : _kind(kind) {}
     virtual ~UnitAction() = default;
 
-    virtual UnitActionKind Kind() const = 0;
+    // Asked on every unit many times a turn: a stored value, not a virtual call.
+    UnitActionKind Kind() const { return _kind; }
     virtual std::string ToString() const = 0;
     // A temporary action hands over within the turn it was entered.
     virtual bool IsTemporaryState() const { return false; }
@@ -56,6 +58,9 @@ public:
     BattleCore::BackEnd* BackEnd() const;
 
     UnitStateBase* UnitState = nullptr;
+
+private:
+    UnitActionKind _kind;
 };
 
 // Counts the rounds of a loop that keeps running while the unit lands in temporary actions. A

@@ -34,7 +34,7 @@ void CreatePools(BattlePools& pools);
 class FixedStay final : public UnitAction {
 public:
     static FixedStay* Create(UnitStateBase& unit);
-    UnitActionKind Kind() const override { return UnitActionKind::FixedStay; }
+    FixedStay() : UnitAction(UnitActionKind::FixedStay) {}
     std::string ToString() const override { return "FixedStay"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnSecondPass() override;
@@ -45,7 +45,7 @@ public:
 class AttackableStay final : public UnitAction {
 public:
     static AttackableStay* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
-    UnitActionKind Kind() const override { return UnitActionKind::AttackableStay; }
+    AttackableStay() : UnitAction(UnitActionKind::AttackableStay) {}
     std::string ToString() const override { return "AttackableStay"; }
     bool IsPushable() const override { return false; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
@@ -66,7 +66,7 @@ private:
 class AttackStart final : public UnitAction {
 public:
     static AttackStart* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
-    UnitActionKind Kind() const override { return UnitActionKind::AttackStart; }
+    AttackStart() : UnitAction(UnitActionKind::AttackStart) {}
     std::string ToString() const override;
     bool IsPushable() const override { return false; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
@@ -89,7 +89,7 @@ private:
 class Attacked final : public UnitAction {
 public:
     static Attacked* Create(UnitStateBase& unit, UnitStateBase* attackTarget);
-    UnitActionKind Kind() const override { return UnitActionKind::Attacked; }
+    Attacked() : UnitAction(UnitActionKind::Attacked) {}
     std::string ToString() const override;
     bool IsPushable() const override { return false; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
@@ -114,7 +114,7 @@ class AttackFinished final : public UnitAction {
 public:
     // Owns nextAction until its second pass hands it over.
     static AttackFinished* Create(UnitStateBase& unit, UnitAction* nextAction, bool isFinished);
-    UnitActionKind Kind() const override { return UnitActionKind::AttackFinished; }
+    AttackFinished() : UnitAction(UnitActionKind::AttackFinished) {}
     std::string ToString() const override { return "AttackFinished"; }
     bool IsTemporaryState() const override { return true; }
     bool IsPushable() const override { return false; }
@@ -136,7 +136,7 @@ private:
 class Died final : public UnitAction {
 public:
     static Died* Create(UnitStateBase& unit, bool isBonus);
-    UnitActionKind Kind() const override { return UnitActionKind::Died; }
+    Died() : UnitAction(UnitActionKind::Died) {}
     std::string ToString() const override { return "Died"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     void OnSaveToPool() override;
@@ -151,7 +151,7 @@ public:
     // When previousAction is already a stun it only lengthens what is left and is answered itself
     // (no new message, the announced turns stay); otherwise a new stun starting this turn.
     static Stunned* Create(UnitStateBase& unit, std::int32_t cardId, std::int32_t stunTurn, UnitAction* previousAction);
-    UnitActionKind Kind() const override { return UnitActionKind::Stunned; }
+    Stunned() : UnitAction(UnitActionKind::Stunned) {}
     std::string ToString() const override { return "Stunned"; }
     UnitAction* UpdateTurnSecondPass() override;
     void OnSaveToPool() override;
@@ -169,7 +169,7 @@ public:
 class MovableStay final : public UnitAction {
 public:
     static MovableStay* Create(UnitStateBase& unit);
-    UnitActionKind Kind() const override { return UnitActionKind::MovableStay; }
+    MovableStay() : UnitAction(UnitActionKind::MovableStay) {}
     std::string ToString() const override { return "MovableStay"; }
     bool IsTemporaryState() const override { return true; }
     UnitAction* UpdateTurnSecondPass() override;
@@ -182,7 +182,7 @@ class Moving final : public UnitAction {
 public:
     // Without a reserved destination the move algorithm chooses the step.
     static Moving* Create(UnitStateBase& unit, std::optional<BattleInterface::FieldPosition> reservedDestination);
-    UnitActionKind Kind() const override { return UnitActionKind::Moving; }
+    Moving() : UnitAction(UnitActionKind::Moving) {}
     std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
@@ -200,7 +200,7 @@ public:
 class Moved final : public UnitAction {
 public:
     static Moved* Create(UnitStateBase& unit, bool isPaint, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
-    UnitActionKind Kind() const override { return UnitActionKind::Moved; }
+    Moved() : UnitAction(UnitActionKind::Moved) {}
     std::string ToString() const override { return "Moved"; }
     bool IsTemporaryState() const override { return true; }
     UnitAction* UpdateTurnSecondPass() override;
@@ -216,7 +216,7 @@ public:
 class KnockBack final : public UnitAction {
 public:
     static KnockBack* Create(UnitStateBase& unit, BattleInterface::FieldPosition destination);
-    UnitActionKind Kind() const override { return UnitActionKind::KnockBack; }
+    KnockBack() : UnitAction(UnitActionKind::KnockBack) {}
     std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
@@ -231,7 +231,7 @@ public:
 class Pushed final : public UnitAction {
 public:
     static Pushed* Create(UnitStateBase& unit, BattleInterface::FieldPosition destination);
-    UnitActionKind Kind() const override { return UnitActionKind::Pushed; }
+    Pushed() : UnitAction(UnitActionKind::Pushed) {}
     std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
@@ -249,7 +249,7 @@ class JumpStart final : public UnitAction {
 public:
     // Takes the flying time and the jump's turns from the unit right away, message or not.
     static JumpStart* Create(UnitStateBase& unit);
-    UnitActionKind Kind() const override { return UnitActionKind::JumpStart; }
+    JumpStart() : UnitAction(UnitActionKind::JumpStart) {}
     std::string ToString() const override { return "JumpStart"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnSecondPass() override;
@@ -264,7 +264,7 @@ public:
 class JumpingEntry final : public UnitAction {
 public:
     static JumpingEntry* Create(UnitStateBase& unit);
-    UnitActionKind Kind() const override { return UnitActionKind::JumpingEntry; }
+    JumpingEntry() : UnitAction(UnitActionKind::JumpingEntry) {}
     std::string ToString() const override { return "JumpingEntry"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnSecondPass() override;
@@ -279,7 +279,7 @@ public:
 class Jumping final : public UnitAction {
 public:
     static Jumping* Create(UnitStateBase& unit, std::int32_t flyingTime);
-    UnitActionKind Kind() const override { return UnitActionKind::Jumping; }
+    Jumping() : UnitAction(UnitActionKind::Jumping) {}
     std::string ToString() const override { return "Jumping"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnSecondPass() override;
@@ -294,7 +294,7 @@ public:
 class JumpEnd final : public UnitAction {
 public:
     static JumpEnd* Create(UnitStateBase& unit);
-    UnitActionKind Kind() const override { return UnitActionKind::JumpEnd; }
+    JumpEnd() : UnitAction(UnitActionKind::JumpEnd) {}
     std::string ToString() const override { return "JumpEnd"; }
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnSecondPass() override;

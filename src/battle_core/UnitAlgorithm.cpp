@@ -47,7 +47,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     if (core == nullptr || core->TeamId == BattleCoreConstants::EmptyTeamId) {
         return nullptr;
     }
-    if (auto* building = dynamic_cast<IncreasingDamageUnitState*>(&unitState)) {
+    if (auto* building = unitState.AsIncreasingDamageUnit()) {
         if (building->AttackingWait >= 1) {
             --building->AttackingWait;
             return nullptr;
@@ -60,17 +60,20 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     UnitStateBase* best = nullptr;
     for (UnitStateBase* unit : core->BackEnd->UnitList()) {
+        // IsHittable's tests, the cheap ones first: most units fail on team, kind or range.
         CardStateCore* other = unit->Core();
-        if (other == nullptr || other->TeamId != enemyTeam || !IsHittable(card, *unit)) {
+        if (other == nullptr || other->TeamId != enemyTeam || other->CardDef == nullptr ||
+            !IsEffectiveType(card.AttackTarget, other->CardDef->Type)) {
             continue;
         }
         const FieldPosition aim =
             firesBullets ? other->Position : BattleCoreUtilities::GetTargetPosition(own, *other->CardDef, other->Position);
         const std::int32_t d = own.GetDistance2(aim);
-        if (d < bestDistance && d <= card.AttackRange2) {
-            bestDistance = d;
-            best = unit;
+        if (d >= bestDistance || d > card.AttackRange2 || !unit->IsAlive() || !unit->IsTargetEnabled()) {
+            continue;
         }
+        bestDistance = d;
+        best = unit;
     }
     return best;
 }

@@ -36,9 +36,11 @@ bool IsStandable(BackEnd& backEnd, std::int32_t cellSize, std::int32_t x, std::i
 
 class UnitMoveAlgorithm {
 public:
+    explicit UnitMoveAlgorithm(UnitMoveAlgorithmKind kind) : _kind(kind) {}
     virtual ~UnitMoveAlgorithm() = default;
 
-    virtual UnitMoveAlgorithmKind Kind() const = 0;
+    // Asked on every moving unit many times a turn: a stored value, not a virtual call.
+    UnitMoveAlgorithmKind Kind() const { return _kind; }
     virtual std::string ToString() const { return "[UnitMoveAlgorithm]"; }
     // The unit's default move action unless the kind decides otherwise.
     virtual UnitAction* GetAction();
@@ -62,12 +64,15 @@ protected:
     void GiveBack(T* self);
     // Where the algorithm goes back to; kept after the unit is gone.
     BattlePools* _pools = nullptr;
+
+private:
+    UnitMoveAlgorithmKind _kind;
 };
 
 class Normal final : public UnitMoveAlgorithm {
 public:
     static Normal* Create(MovableUnitState& unit);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::Normal; }
+    Normal() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::Normal) {}
     std::string ToString() const override { return "[Normal]"; }
     UnitAction* GetAction() override;
     MoveTarget Move() override;
@@ -79,7 +84,7 @@ public:
 class AttackDecoy final : public UnitMoveAlgorithm {
 public:
     static AttackDecoy* Create(MovableUnitState& unit, UnitStateBase& decoy);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::AttackDecoy; }
+    AttackDecoy() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::AttackDecoy) {}
     std::string ToString() const override;
     UnitAction* GetAction() override;
     MoveTarget Move() override;
@@ -98,7 +103,7 @@ private:
 class MoveDecoy final : public UnitMoveAlgorithm {
 public:
     static MoveDecoy* Create(MovableUnitState& unit, UnitStateBase& decoy);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::MoveDecoy; }
+    MoveDecoy() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::MoveDecoy) {}
     std::string ToString() const override { return "[MoveDecoy]"; }
     MoveTarget Move() override;
     bool IsMoveFinish() override;
@@ -118,7 +123,7 @@ public:
     static Leave* Create(MovableUnitState& unit, UnitStateBase& building);
     // To position as given; clears the route.
     static Leave* Create(MovableUnitState& unit, BattleInterface::FieldPosition position);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::Leave; }
+    Leave() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::Leave) {}
     std::string ToString() const override { return "[Leave]"; }
     MoveTarget Move() override;
     bool IsMoveFinish() override;
@@ -134,7 +139,7 @@ private:
 class Jump final : public UnitMoveAlgorithm {
 public:
     static Jump* Create(MovableUnitState& unit);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::Jump; }
+    Jump() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::Jump) {}
     std::string ToString() const override { return "[Jump]"; }
     MoveTarget Move() override;
     bool IsMoveFinish() override;
@@ -147,7 +152,7 @@ public:
     enum class MoveDirectionType : std::int32_t { None = 0, Up = 1, Down = 2 };
 
     static VerticalLine* Create(MovableUnitState& unit);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::VerticalLine; }
+    VerticalLine() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::VerticalLine) {}
     std::string ToString() const override;
     MoveTarget Move() override;
     bool IsMoveFinish() override;
@@ -166,7 +171,7 @@ const char* ToString(VerticalLine::MoveDirectionType direction);
 class GettingOffVehicle final : public UnitMoveAlgorithm {
 public:
     static GettingOffVehicle* Create(MovableUnitState& unit);
-    UnitMoveAlgorithmKind Kind() const override { return UnitMoveAlgorithmKind::GettingOffVehicle; }
+    GettingOffVehicle() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::GettingOffVehicle) {}
     std::string ToString() const override { return "[GettingOffVehicle]"; }
     MoveTarget Move() override;
     bool IsMoveFinish() override { return _turn < 1; }

@@ -24,6 +24,8 @@
 namespace Modules::BattleCore {
 
 class CardEffect;
+class FortStateBase;
+class IncreasingDamageUnitState;
 
 class UnitStateBase : public CardState {
 public:
@@ -53,6 +55,10 @@ public:
     bool IsBirthed() const { return _isBirthed; }
     bool IsDied() const { return _currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Died; }
     const std::vector<EnchantEffect>& UnitEnchantEffects() const { return _unitEnchantEffectList; }
+
+    // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
+    virtual FortStateBase* AsFort() { return nullptr; }
+    virtual IncreasingDamageUnitState* AsIncreasingDamageUnit() { return nullptr; }
 
     virtual bool IsTargetEnabled() const { return !BattleInterface::HasAny(_systemFlags, StatusFlags::Invinsible); }
     virtual UnitAction* CreateStayAction() = 0;
