@@ -1,8 +1,9 @@
 // Whole random-computer battles of 2 and 4 players, all 18,001 turns, as the battle screen drives
 // them: the battle manager on the offline clock, every place a random computer. Reports the mean
 // and p99 time of one turn (one turn per frame), the slowest 1000-turn frame (the catch-up step)
-// and heap allocations per turn after warm-up, counted by replacing the global operator new in
-// this binary. BM_SummonIdCensus counts summon-id collisions over many battles (debug builds).
+// and heap allocations per turn after warm-up (ten other battles, then the measured battle's first
+// 1000 turns), counted by replacing the global operator new in this binary. What is left is pool
+// growth: an object made when a battle has more of a kind alive than any earlier one. BM_SummonIdCensus counts summon-id collisions over many battles (debug builds).
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 // Turns before allocations are counted: set-up, the first hands and the first card plays.
 constexpr std::int32_t WarmUpTurns = 1000;
 constexpr std::int32_t FrameTurns = 1000;
+// Other battles played before the measured ones.
+constexpr std::int64_t WarmUpBattles = 10;
 
 struct MasterData {
     MasterData()
@@ -113,8 +116,20 @@ struct ComputerBattle {
     std::unique_ptr<BattleManager> Manager;
 };
 
+// Pools keep the size the largest battle of the process grew them to, as they would on a player's
+// device after the first battle: play other battles first, not the measured one.
+void WarmUp(std::int32_t players) {
+    for (std::int64_t startTime = 1; startTime <= WarmUpBattles; ++startTime) {
+        ComputerBattle battle(players, startTime);
+        while (battle.Running()) {
+            battle.Frame(FrameTurns);
+        }
+    }
+}
+
 void BM_WholeBattleTurns(benchmark::State& state) {
     const auto players = static_cast<std::int32_t>(state.range(0));
+    WarmUp(players);
     std::vector<std::int64_t> turnNs;
     turnNs.reserve(20'000);
     long long countedTurns = 0;

@@ -35,6 +35,10 @@ constexpr std::int32_t StageCount = 10;
 constexpr int RecoverListCapacity = 20;
 constexpr int MergedListCapacity = 2000;
 constexpr std::size_t RecoverSystemCapacity = 10;
+// Commands waiting for their turn, and the log of every player's commands over a whole battle, so
+// that a battle's commands queue and log without growing either list.
+constexpr std::size_t QueueCapacity = 64;
+constexpr std::size_t LogCapacity = 512;
 
 template <class T>
 const T* As(const BattleInterface::BackEndMessage& message) {
@@ -574,7 +578,7 @@ Zorvane::JsonSchema::BattleRecord BattleManager::CreateBattleRecord(const Common
         }
     }
     for (const CommandArray& cmd : _commandLog) {
-        record.Commands.push_back({cmd});
+        record.Commands.push_back({cmd.ToVector()});
     }
     return record;
 }

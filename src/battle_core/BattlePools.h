@@ -24,10 +24,12 @@ namespace Modules::BattleCore {
 
 class BattlePools : public BattleInterface::BattleObjectPools {
 public:
-    BattlePools() = default;
+    // Starts from the high-water marks: a battle runs on pools as large as earlier battles needed.
+    BattlePools() { SetStartFromHighWater(true); }
     ~BattlePools() override = default;
 
-    // Replaces every pool of the battle with a fresh one holding its creation count.
+    // Replaces every pool of the battle with a fresh one holding its creation count, or as many
+    // objects as the largest dropped pool of its kind in this process made, whichever is more.
     void Allocate();
     // Drops every pool and everything they made. No pooled object of the battle may be used after.
     void Release();

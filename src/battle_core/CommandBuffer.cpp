@@ -20,6 +20,14 @@ std::int32_t CurrentTurn(const BattleManager& manager) {
 
 }  // namespace
 
+CommandArray::CommandArray(std::span<const std::int32_t> values) : _size(static_cast<std::uint32_t>(values.size())) {
+    if (values.size() <= InlineCapacity) {
+        std::copy(values.begin(), values.end(), _inline.begin());
+    } else {
+        _spill.assign(values.begin(), values.end());
+    }
+}
+
 CommandArray CommandBuffer::CreateUseCard(BattleManager& manager, std::int32_t playerIndex, std::int32_t cardID,
                                           std::int32_t x, std::int32_t y) {
     const MasterDataDefs::CardDefList* cards = manager.Environment().CardDefs;

@@ -8,7 +8,11 @@
 // SelectCard:  [4] hand position.      ShowEmotion: [4] emotion id.
 // SyncCheck:   [3] 0, [4] status hash. HeartBeat:   [0] 0, [1] the server's turn limit.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -20,7 +24,46 @@ namespace Modules::BattleCore::Command {
 
 enum class CommandID : std::int32_t { HeartBeat = 0, SyncCheck = 1, UseCard = 2, SelectCard = 3, ShowEmotion = 4 };
 
-using CommandArray = std::vector<std::int32_t>;
+// One command's values. Up to the longest kind they sit inline, so queuing a card use or a sync
+// check allocates nothing; a longer array (a peer may send one) keeps its values on the heap.
+class CommandArray {
+public:
+    using value_type = std::int32_t;
+    using iterator = std::int32_t*;
+    using const_iterator = const std::int32_t*;
+
+    static constexpr std::size_t InlineCapacity = 8;
+
+    CommandArray() = default;
+    CommandArray(std::initializer_list<std::int32_t> values) : CommandArray(std::span(values.begin(), values.size())) {}
+    explicit CommandArray(std::span<const std::int32_t> values);
+    // Commands as records and the battle room carry them.
+    CommandArray(const std::vector<std::int32_t>& values) : CommandArray(std::span(values)) {}  // NOLINT
+
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    const std::int32_t* data() const { return _spill.empty() ? _inline.data() : _spill.data(); }
+    std::int32_t* data() { return _spill.empty() ? _inline.data() : _spill.data(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + _size; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + _size; }
+    // Unchecked, as for a vector.
+    std::int32_t operator[](std::size_t i) const { return data()[i]; }
+    std::int32_t& operator[](std::size_t i) { return data()[i]; }
+    operator std::span<const std::int32_t>() const { return {data(), _size}; }  // NOLINT
+
+    std::vector<std::int32_t> ToVector() const { return {begin(), end()}; }
+
+    friend bool operator==(const CommandArray& a, const CommandArray& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::array<std::int32_t, InlineCapacity> _inline{};
+    std::vector<std::int32_t> _spill;
+    std::uint32_t _size = 0;
+};
 
 class CommandBuffer {
 public:

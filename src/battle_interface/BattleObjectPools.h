@@ -9,6 +9,7 @@
 // freed while an object of the battle can still be reached; ClearPools frees everything at once,
 // so every handle must be gone before it runs. Main thread only: nothing here is locked.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,19 @@ std::int32_t PoolTypeId() {
     return id;
 }
 
+// The most objects any dropped pool of T made in this process.
+template <class T>
+std::atomic<std::int32_t>& PoolHighWater() {
+    static std::atomic<std::int32_t> count{0};
+    return count;
+}
+
+inline void RaiseTo(std::atomic<std::int32_t>& value, std::int32_t candidate) {
+    std::int32_t current = value.load(std::memory_order_relaxed);
+    while (current < candidate && !value.compare_exchange_weak(current, candidate, std::memory_order_relaxed)) {
+    }
+}
+
 }  // namespace Detail
 
 class BattleObjectPools {
@@ -55,9 +69,13 @@ public:
     virtual ~BattleObjectPools() = default;
 
     // A fresh pool of T with initialCount objects made up front, each cleared by its OnSaveToPool;
-    // it grows on demand. T needs a default constructor and a public OnSaveToPool().
+    // it grows on demand. T needs a default constructor and a public OnSaveToPool(). With
+    // StartFromHighWater, it starts with as many objects as the largest earlier pool of T made.
     template <class T>
     Common::ObjectPool<T>& CreatePool(std::int32_t initialCount) {
+        if (_startFromHighWater) {
+            initialCount = std::max(initialCount, Detail::PoolHighWater<T>().load(std::memory_order_relaxed));
+        }
         std::size_t index = Index<T>();
         if (_byType.size() <= index) {
             _byType.resize(index + 1);
@@ -103,6 +121,11 @@ public:
     // Number of types that have a pool.
     std::int32_t PoolCount() const { return _poolCount; }
 
+    // Every pool records how many objects it made when it is dropped. A registry that starts from
+    // that high-water mark lets a process's later battles begin with the pools the earlier ones
+    // grew, so that they allocate nothing while they run.
+    void SetStartFromHighWater(bool on) { _startFromHighWater = on; }
+
     // The sequence counter of the battle's messages: every message takes the next value.
     void ResetSeqId(std::int32_t initialValue) { _curSeqId = initialValue; }
     std::int32_t AllocateSeqId() {
@@ -121,6 +144,7 @@ private:
         explicit Holder(std::int32_t initialCount)
             : pool([] { return std::make_unique<T>(); }, {}, [](T* obj, bool) { obj->OnSaveToPool(); }, initialCount,
                    true, true) {}
+        ~Holder() override { Detail::RaiseTo(Detail::PoolHighWater<T>(), pool.CreatedCount()); }
         Common::ObjectPool<T> pool;
     };
 
@@ -134,6 +158,7 @@ private:
     std::vector<std::unique_ptr<HolderBase>> _retired;
     std::int32_t _poolCount = 0;
     std::int32_t _curSeqId = 0;
+    bool _startFromHighWater = false;
 };
 
 }  // namespace Modules::BattleInterface

@@ -92,7 +92,7 @@ std::int32_t OnlineBattleController::RequestUseCard(std::int32_t playerIndex, st
         manager.AddCommand(std::move(cmd));
     } else {
         // Runs only once the room echoes it, stamped.
-        _battleNetwork->SendCommandEvent(cmd);
+        _battleNetwork->SendCommandEvent(cmd.ToVector());
     }
     manager.OnUseCardRequested(playerIndex, cardID, x, y, requestId);
     return requestId;
@@ -104,7 +104,7 @@ std::int32_t OnlineBattleController::RequestSelectCard(std::int32_t playerIndex,
         return -1;
     }
     const auto cmd = CommandBuffer::CreateSelectCard(manager, playerIndex, handPosition);
-    _battleNetwork->SendCommandEvent(cmd);
+    _battleNetwork->SendCommandEvent(cmd.ToVector());
     return CommandBuffer::GetReqID(cmd);
 }
 
@@ -114,7 +114,7 @@ std::int32_t OnlineBattleController::RequestShowEmotion(std::int32_t playerIndex
         return -1;
     }
     const auto cmd = CommandBuffer::CreateShowEmotion(manager, playerIndex, emotionID);
-    _battleNetwork->SendCommandEvent(cmd);
+    _battleNetwork->SendCommandEvent(cmd.ToVector());
     return CommandBuffer::GetReqID(cmd);
 }
 
@@ -123,7 +123,7 @@ void OnlineBattleController::RequestSyncChek(std::int32_t playerIndex, std::int3
     if (_manager == nullptr || !_manager->IsPlay()) {
         return;
     }
-    _battleNetwork->SendCommandEvent(CommandBuffer::CreateSyncCheck(*_manager, playerIndex, hash));
+    _battleNetwork->SendCommandEvent(CommandBuffer::CreateSyncCheck(*_manager, playerIndex, hash).ToVector());
 }
 
 void OnlineBattleController::Update() {

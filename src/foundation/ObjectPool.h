@@ -115,6 +115,8 @@ public:
 
     // Number of free objects.
     int GetCount() const { return static_cast<int>(_pool.size()); }
+    // Number of objects the pool has made, free or handed out.
+    int CreatedCount() const { return static_cast<int>(_owned.size()); }
 
     // Recorded for callers that want to know; no operation depends on it.
     void SetStrictMode(bool strict = true) { _strictMode = strict; }
@@ -130,6 +132,11 @@ private:
             throw NullReferenceError("object pool create function returned nothing");
         }
         _owned.push_back(std::move(obj));
+        // Room on the free list for every object made, grown with the owner list, so that Save
+        // never allocates.
+        if (_pool.capacity() < _owned.size()) {
+            _pool.reserve(_owned.capacity());
+        }
         return _owned.back().get();
     }
 

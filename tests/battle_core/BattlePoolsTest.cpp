@@ -56,7 +56,9 @@ TEST(BattlePools, ReleaseDropsEveryPoolAndAllocateStartsAfresh) {
     EXPECT_THROW(M::Moving::Create(pools, 0, 1, 10, {}, {}, false, false, false), std::logic_error);
     pools.Allocate();
     EXPECT_EQ(pools.PoolCount(), M::KindCount + BattleObjectPoolCount);
-    EXPECT_EQ(pools.Pool<M::Moving>().GetCount(), 10);
+    // The next battle starts with as many as the last one grew to, and no fewer than the count.
+    EXPECT_EQ(pools.Pool<M::Moving>().GetCount(), 12);
+    EXPECT_EQ(pools.Pool<M::Stay>().GetCount(), 10);
 }
 
 TEST(BattlePools, RecoveryKeepsMessagesOfTheOldBackEndUsable) {

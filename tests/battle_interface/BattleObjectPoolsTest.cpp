@@ -68,6 +68,25 @@ TEST(BattleObjectPools, ReplacedPoolKeepsItsObjectsUntilClearAndTakesThemBack) {
     EXPECT_EQ(Probe::live, 0);
 }
 
+TEST(BattleObjectPools, AHighWaterRegistryStartsWithWhatTheLargestDroppedPoolMade) {
+    struct Grown {
+        void OnSaveToPool() {}
+    };
+    {
+        BattleObjectPools first;
+        first.CreatePool<Grown>(2);
+        for (int i = 0; i < 5; ++i) {
+            first.Pool<Grown>().Get();
+        }
+    }
+    BattleObjectPools plain;
+    EXPECT_EQ(plain.CreatePool<Grown>(2).GetCount(), 2);
+    BattleObjectPools warm;
+    warm.SetStartFromHighWater(true);
+    EXPECT_EQ(warm.CreatePool<Grown>(2).GetCount(), 5);
+    EXPECT_EQ(warm.CreatePool<Grown>(8).GetCount(), 8);
+}
+
 TEST(BattleObjectPools, RegistriesAreIndependent) {
     BattleObjectPools a;
     BattleObjectPools b;

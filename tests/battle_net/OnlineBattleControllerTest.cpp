@@ -23,6 +23,7 @@ using Zorvane::Common::Network::IBattleNetworkListener;
 using Zorvane::Common::Network::MessageFactory;
 using Zorvane::Common::Network::MessageID;
 using Cmd = std::vector<std::int32_t>;
+using Modules::BattleCore::Command::CommandArray;
 using CtrlStatus = OnlineBattleController::Status;
 
 namespace {
@@ -151,7 +152,7 @@ TEST(OnlineBattleController, MoreThanFiveSecondsWithoutHeartbeatStartsARejoin) {
     c.OnCommandEvent({2, 400, 1, 0, 2, 71, 19, 400});
     c.OnCommandEvent({0, 320});
     o.Frame(1000 * Ms);
-    EXPECT_EQ(c.CommandsInRejoin(), (std::vector<Cmd>{{2, 400, 1, 0, 2, 71, 19, 400}}));
+    EXPECT_EQ(c.CommandsInRejoin(), (std::vector<CommandArray>{{2, 400, 1, 0, 2, 71, 19, 400}}));
     EXPECT_EQ(c.OnlineClock().TurnLimit(), 320);
     EXPECT_EQ(o.client.Sim().CurrentTurn(), before);
     EXPECT_EQ(c.RequestUseCard(0, 2, 20, 19, false), -1);
@@ -312,7 +313,7 @@ protected:
         }
     }
 
-    static int CountOf(const std::vector<Cmd>& list, const Cmd& cmd) {
+    static int CountOf(const std::vector<CommandArray>& list, const CommandArray& cmd) {
         return static_cast<int>(std::count(list.begin(), list.end(), cmd));
     }
 
@@ -348,7 +349,7 @@ TEST_F(OnlineBattle, TwoClientsPlayInLockstepAndARejoinedClientEndsEqual) {
     bool silenced = false, dropped = false;
     std::int64_t leftAfter = 0;
     int resumedAt = -1, rejoinFrames = 0;
-    Cmd outageCard;
+    CommandArray outageCard;
     std::int32_t logTurn = -1;
 
     constexpr int maxFrames = 20000;
