@@ -70,3 +70,19 @@ TEST(CommandBuffer, ReadersAndValueContains) {
     EXPECT_FALSE(CommandBuffer::Contains(list, CommandArray{3, 10, 0, 1, 2, 0}));
     EXPECT_FALSE(CommandBuffer::Contains(list, CommandArray{3, 10, 0, 1, 3}));
 }
+
+// A peer may send more values than any kind has; they survive queueing, copies and the log.
+TEST(CommandBuffer, ArraysLongerThanTheLongestKindKeepEveryValue) {
+    const std::vector<std::int32_t> values{2, 250, 0, 0, 2, 10, 10, 250, 99, -7};
+    const CommandArray longer(values);
+    ASSERT_EQ(longer.size(), values.size());
+    EXPECT_EQ(longer.ToVector(), values);
+    CommandArray copy = longer;
+    CommandArray moved = std::move(copy);
+    EXPECT_EQ(moved, longer);
+    moved[9] = 5;
+    EXPECT_EQ(longer[9], -7);
+    EXPECT_NE(moved, longer);
+    EXPECT_NE(longer, (CommandArray{2, 250, 0, 0, 2, 10, 10, 250}));
+    EXPECT_TRUE(CommandArray{}.empty());
+}
