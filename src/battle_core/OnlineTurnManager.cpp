@@ -1,9 +1,7 @@
 #include "battle_core/OnlineTurnManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "battle_core/BattleCoreConstants.h"
 
@@ -21,7 +19,7 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 }  // namespace
 
-OnlineTurnManager::OnlineTurnManager(const Common::IClock& clock) : _clock(&clock) { _freezedTicksList.reserve(100); }
+OnlineTurnManager::OnlineTurnManager(const Common::IClock& clock) : TurnClock(clock) { _freezedTicksList.reserve(100); }
 
 std::int32_t OnlineTurnManager::AccelForMargin(std::int64_t margin) {
     // On course: the heartbeat lands 70..100 turns ahead of the aim.
@@ -50,27 +48,13 @@ void OnlineTurnManager::SetTurnLimit(std::int32_t turnLimit) {
     _sumMargins += m;
 }
 
-void OnlineTurnManager::SetSpeedRate(float rate) {
-    // Single precision, as every client computes it (10 % -> 1,000,000 ticks).
-    const float ticks = static_cast<float>(TicksPerTurn) / rate;
-    if (!std::isfinite(rate) || rate <= 0.0f || !(ticks >= 1.0f) ||
-        ticks >= static_cast<float>(std::numeric_limits<std::int64_t>::max())) {
-        throw std::invalid_argument("speed rate must be above 0 and give a turn of at least one tick");
-    }
-    _speedRate = rate;
-    _ticksPerTurn = static_cast<std::int64_t>(ticks);
-}
+void OnlineTurnManager::SetSpeedRate(float rate) { ApplySpeedRate(rate); }
 
 void OnlineTurnManager::Start(std::int32_t startTurn) {
-    _startTurn = startTurn;
+    ResetTurns(startTurn);
     if (startTurn > 0) {
         _turnLimit = startTurn;
     }
-    ClearTimeBase();
-    _ticksPerTurn = TicksPerTurn;
-    _lastTicksPerTurn = TicksPerTurn;
-    _lastTurn = -1;
-    _lastTurnOnThisUpdate = -1;
     _isNetworkPaused = false;
     _speedRate = 1.0f;
     _accel = 100;
@@ -82,42 +66,18 @@ void OnlineTurnManager::Start(std::int32_t startTurn) {
 
 void OnlineTurnManager::Update() {
     bool isPlay = false;
-    bool isRecover = false;
-    if (_statusSource) {
-        _statusSource(isPlay, isRecover);
+    if (!IsRunning(isPlay)) {
+        return;
     }
-    if ((!isPlay && !isRecover) || _turnLimit < 0) {
+    if (_turnLimit < 0) {
         ClearTimeBase();
         return;
     }
 
     // Aim: the offline clock's real-time step, or a catch-up of at most 1000 turns.
-    constexpr std::int32_t maxForward = BattleCoreConstants::TurnForwardMaxPerUpdate;
-    std::int32_t aim = _lastTurnOnThisUpdate;
     std::int32_t startTurn = _startTurn;
-    const bool hadTimeBase = _hasTimeBase;
-    const std::int64_t prev = _lastUpdateTicks;
-    const std::int64_t now = _clock->SteadyTicks();
-    _lastUpdateTicks = now;
-    _hasTimeBase = true;
-    if (startTurn < 0) {
-        const std::int64_t elapsed = hadTimeBase ? now - prev : 0;
-        if (elapsed != 0) {
-            aim = ClampToInt32(_lastTurn + elapsed / _lastTicksPerTurn);
-            _lastUpdateTicks = now - elapsed % _lastTicksPerTurn;
-        } else if (_lastTurn == -1) {
-            aim = 0;
-        }
-    } else if (startTurn < _lastTurn) {
-        aim = _lastTurn + 1;
-        startTurn = -1;
-    } else {
-        aim = std::min(startTurn, _lastTurn + maxForward);
-        ClearTimeBase();
-        if (aim == startTurn) {
-            startTurn = -1;
-        }
-    }
+    std::int64_t now = 0;
+    std::int32_t aim = AimFromTime(startTurn, now);
 
     // Never past what the room released.
     aim = std::min(aim, _turnLimit);
@@ -152,17 +112,7 @@ void OnlineTurnManager::Update() {
         _accel = accel;
         SetSpeedRate(static_cast<float>(_accel) / 100.0f);
     }
-    _lastTicksPerTurn = _ticksPerTurn;
-    _lastTurnOnThisUpdate = aim;
-
-    while (_lastTurn < _lastTurnOnThisUpdate) {
-        ++_lastTurn;
-        if (_onTurnUpdate(_lastTurn)) {
-            _lastTurnOnThisUpdate = _lastTurn;
-            break;
-        }
-    }
-    _startTurn = startTurn;
+    RunTurnsTo(aim, startTurn);
 }
 
 }  // namespace Modules::BattleCore

@@ -11,36 +11,28 @@
 // Time comes from the injected clock's steady reading.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-#include "battle_core/ITurnManager.h"
-#include "foundation/Clock.h"
+#include "battle_core/TurnClock.h"
 
 namespace Modules::BattleCore {
 
-class OnlineTurnManager : public ITurnManager {
+class OnlineTurnManager : public TurnClock {
 public:
-    // 10 ms in 100-ns ticks.
-    static constexpr std::int64_t TicksPerTurn = 100'000;
     // The zero of the heartbeat speed: (margin - 45) x 2.5 %.
     static constexpr std::int32_t DefaultDelayTurns = 45;
     // Kept beside it for the reports; the speed table does not read it.
     static constexpr std::int32_t DefaultDelayTurnMargin = 15;
 
-    // True while the battle is in Play, and whether it is in Recover; until set, the clock idles.
-    using StatusSource = std::function<void(bool& isPlay, bool& isRecover)>;
 
     explicit OnlineTurnManager(const Common::IClock& clock);
 
-    void SetStatusSource(StatusSource source) { _statusSource = std::move(source); }
 
     // Once per frame: runs the turns that are due, never past the turn limit.
     void Update();
     // A heartbeat released turns up to turnLimit: picks the speed for the frames until the next.
     void SetTurnLimit(std::int32_t turnLimit);
 
-    float SpeedRate() const { return _speedRate; }
     // rate must be above 0 (std::invalid_argument otherwise). Unlike the offline clock the time
     // base is kept: the new length applies to the next frame's division.
     void SetSpeedRate(float rate);
@@ -55,15 +47,8 @@ public:
     // The last heartbeat turn, -1 before any.
     std::int32_t TurnLimit() const { return _turnLimit; }
 
-    const TurnUpdate& OnTurnUpdate() const override { return _onTurnUpdate; }
-    void SetOnTurnUpdate(TurnUpdate callback) override { _onTurnUpdate = std::move(callback); }
     bool IsReady() const override { return _ready; }
-    bool IsStarted() const override { return _lastTurn >= 0; }
     bool IsOnTime() const override { return _startTurn < 0; }
-    std::int32_t LastTurn() const override { return _lastTurn < 0 ? 0 : _lastTurn; }
-    std::int32_t LastTurnOnThisUpdate() const override {
-        return _lastTurnOnThisUpdate < 0 ? 0 : _lastTurnOnThisUpdate;
-    }
     float TimeScale() const override { return _isNetworkPaused ? 0.0f : _speedRate; }
     void SetReady() override { _ready = true; }
     // Also raises the limit to startTurn when it is above 0: the room released the log's turns.
@@ -72,23 +57,12 @@ public:
 private:
     // The heartbeat speed for a margin, in percent.
     static std::int32_t AccelForMargin(std::int64_t margin);
-    void ClearTimeBase() { _hasTimeBase = false; }
 
-    const Common::IClock* _clock;
-    StatusSource _statusSource;
     std::vector<std::int64_t> _freezedTicksList;
     std::int32_t _maxMarginTurn = -1;
     std::int32_t _minMarginTurn = 999999;
     bool _ready = false;
-    // Steady ticks at the last frame, valid while _hasTimeBase.
-    std::int64_t _lastUpdateTicks = 0;
-    bool _hasTimeBase = false;
-    std::int64_t _ticksPerTurn = TicksPerTurn;
-    std::int64_t _lastTicksPerTurn = TicksPerTurn;
-    std::int32_t _lastTurn = -1;
-    std::int32_t _lastTurnOnThisUpdate = -1;
     std::int32_t _turnLimit = -1;
-    std::int32_t _startTurn = -1;
     bool _isNetworkPaused = false;
     // Steady ticks when the current wait at the limit began, valid while _isTimingFreeze.
     std::int64_t _freezedTicksStart = 0;
@@ -98,8 +72,6 @@ private:
     std::int32_t _numMargins = 0;
     // 64 bits: a heartbeat's turn comes from the room, and margins far off must not overflow.
     std::int64_t _sumMargins = 0;
-    float _speedRate = 1.0f;
-    TurnUpdate _onTurnUpdate = [](std::int32_t) { return true; };
 };
 
 }  // namespace Modules::BattleCore
