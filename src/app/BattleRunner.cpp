@@ -9,11 +9,11 @@
 #include "battle_core/BattleManager.h"
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
-#include "battle_core/MT19937.h"
 #include "battle_core/OfflineBattleController.h"
 #include "battle_core/PlayerInfo.h"
 #include "battle_core/RandomComputer.h"
 #include "battle_core/UnitStateBase.h"
+#include "debug/SampleDecks.h"
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
 #include "json/JsonMapper.h"
@@ -71,17 +71,6 @@ private:
 
 std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& options,
                                                      const Modules::MasterDataDefs::CardDefList& cards) {
-    std::vector<std::int32_t> pool;
-    for (const auto& card : cards.List) {
-        if (card.CardId != BackEnd::KingCardId && card.CardId != BackEnd::FortCardId) {
-            pool.push_back(card.CardId);
-        }
-    }
-    if (pool.size() < 8) {
-        throw std::runtime_error("the data set has fewer than 8 playable cards");
-    }
-    // Decks come from the seed too, so one seed names one whole battle.
-    MT19937 random(options.Seed);
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(options.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
@@ -90,17 +79,9 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& opt
         player.Player.Id = -static_cast<std::int32_t>(i) - 1;
         player.Player.Name = "Computer " + std::to_string(i + 1);
         player.Player.Rank = 1;
-        std::vector<std::int32_t> choice = pool;
-        for (std::size_t n = 0; n < 8; ++n) {
-            const std::size_t j = n + static_cast<std::size_t>(random.Get(static_cast<std::int32_t>(choice.size() - n)));
-            std::swap(choice[n], choice[j]);
-            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-            item.CardId = choice[n];
-            item.Level = 1;
-            player.Deck.push_back(item);
-        }
-        random.UpdateTurn();
     }
+    // Decks come from the seed too, so one seed names one whole battle.
+    Modules::Debug::DealSampleDecks(players, cards, options.Seed);
     return players;
 }
 

@@ -1,4 +1,5 @@
 #include "debug/GoldenRecords.h"
+#include "debug/SampleDecks.h"
 
 #include "battle_core/RandomComputer.h"
 
@@ -8,7 +9,6 @@
 #include <stdexcept>
 
 #include "battle_core/BackEnd.h"
-#include "battle_core/MT19937.h"
 #include "battle_core/OfflineBattleController.h"
 #include "debug/MessageDigestFront.h"
 #include "foundation/Clock.h"
@@ -28,16 +28,6 @@ constexpr std::int64_t TurnTicks = 100'000;
 const Common::DateTime RecordDate(2024, 1, 1);
 
 std::vector<BattleManager::BattlePlayer> MakePlayers(const GoldenBattle& battle, const MasterDataDefs::CardDefList& cards) {
-    std::vector<std::int32_t> pool;
-    for (const auto& card : cards.List) {
-        if (card.CardId != BackEnd::KingCardId && card.CardId != BackEnd::FortCardId) {
-            pool.push_back(card.CardId);
-        }
-    }
-    if (pool.size() < 8) {
-        throw std::runtime_error("the data set has fewer than 8 playable cards");
-    }
-    MT19937 random(static_cast<std::uint32_t>(battle.Time));
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(battle.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
@@ -47,17 +37,8 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const GoldenBattle& battle,
         player.Player.Id = computer ? -static_cast<std::int32_t>(i) - 1 : static_cast<std::int32_t>(i) + 1;
         player.Player.Name = "Player " + std::to_string(i + 1);
         player.Player.Rank = 1;
-        std::vector<std::int32_t> choice = pool;
-        for (std::size_t n = 0; n < 8; ++n) {
-            const std::size_t j = n + static_cast<std::size_t>(random.Get(static_cast<std::int32_t>(choice.size() - n)));
-            std::swap(choice[n], choice[j]);
-            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-            item.CardId = choice[n];
-            item.Level = 1;
-            player.Deck.push_back(item);
-        }
-        random.UpdateTurn();
     }
+    DealSampleDecks(players, cards, static_cast<std::uint32_t>(battle.Time));
     return players;
 }
 
