@@ -13,14 +13,7 @@ OfflineBattleController::OfflineBattleController(const Common::IClock& clock) : 
 
 void OfflineBattleController::SetBattleManager(BattleManager* manager) {
     _manager = manager;
-    if (manager == nullptr) {
-        _turnManager.SetStatusSource({});
-        return;
-    }
-    _turnManager.SetStatusSource([manager](bool& isPlay, bool& isRecover) {
-        isPlay = manager->GetStatus() == BattleManager::Status::Play;
-        isRecover = manager->GetStatus() == BattleManager::Status::Recover;
-    });
+    _turnManager.FollowStatusOf(manager);
 }
 
 BattleManager& OfflineBattleController::Manager() {

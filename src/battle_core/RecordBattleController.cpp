@@ -16,14 +16,7 @@ RecordBattleController::RecordBattleController(const Common::IClock& clock,
 
 void RecordBattleController::SetBattleManager(BattleManager* manager) {
     _manager = manager;
-    if (manager == nullptr) {
-        _turnManager.SetStatusSource({});
-        return;
-    }
-    _turnManager.SetStatusSource([manager](bool& isPlay, bool& isRecover) {
-        isPlay = manager->GetStatus() == BattleManager::Status::Play;
-        isRecover = manager->GetStatus() == BattleManager::Status::Recover;
-    });
+    _turnManager.FollowStatusOf(manager);
 }
 
 BattleManager& RecordBattleController::Manager() {

@@ -6,8 +6,20 @@
 #include <stdexcept>
 
 #include "battle_core/BattleCoreConstants.h"
+#include "battle_core/BattleManager.h"
 
 namespace Modules::BattleCore {
+
+void TurnClock::FollowStatusOf(const BattleManager* manager) {
+    if (manager == nullptr) {
+        _statusSource = {};
+        return;
+    }
+    _statusSource = [manager](bool& isPlay, bool& isRecover) {
+        isPlay = manager->GetStatus() == BattleManager::Status::Play;
+        isRecover = manager->GetStatus() == BattleManager::Status::Recover;
+    };
+}
 
 bool TurnClock::IsRunning(bool& isPlay) {
     isPlay = false;

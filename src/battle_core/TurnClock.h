@@ -12,6 +12,8 @@
 
 namespace Modules::BattleCore {
 
+class BattleManager;
+
 class TurnClock : public ITurnManager {
 public:
     // 10 ms in 100-ns ticks.
@@ -21,6 +23,8 @@ public:
     using StatusSource = std::function<void(bool& isPlay, bool& isRecover)>;
 
     void SetStatusSource(StatusSource source) { _statusSource = std::move(source); }
+    // The status source of a controller: the manager's Play and Recover status; null idles the clock.
+    void FollowStatusOf(const BattleManager* manager);
     float SpeedRate() const { return _speedRate; }
 
     const TurnUpdate& OnTurnUpdate() const override { return _onTurnUpdate; }

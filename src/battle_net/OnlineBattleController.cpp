@@ -46,14 +46,7 @@ OnlineBattleController::~OnlineBattleController() {
 
 void OnlineBattleController::SetBattleManager(BattleManager* manager) {
     _manager = manager;
-    if (manager == nullptr) {
-        _turnManager.SetStatusSource({});
-        return;
-    }
-    _turnManager.SetStatusSource([manager](bool& isPlay, bool& isRecover) {
-        isPlay = manager->GetStatus() == BattleManager::Status::Play;
-        isRecover = manager->GetStatus() == BattleManager::Status::Recover;
-    });
+    _turnManager.FollowStatusOf(manager);
 }
 
 BattleManager& OnlineBattleController::Manager() {
