@@ -17,14 +17,10 @@
 
 #include "battle_core/BackEnd.h"
 #include "battle_core/BattleManager.h"
-#include "battle_core/CardManager.h"
 #include "battle_core/OfflineBattleController.h"
 #include "battle_core/RandomComputer.h"
+#include "debug/ReplayRun.h"
 #include "foundation/Clock.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/LeagueInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
 #include "AllocationCounter.h"
 
 
@@ -39,38 +35,10 @@ constexpr std::int32_t FrameTurns = 1000;
 // Other battles played before the measured ones.
 constexpr std::int64_t WarmUpBattles = 10;
 
-struct MasterData {
-    MasterData()
-        : Cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Leagues(Modules::MasterDataDefs::LeagueInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Manager(Cards, Levels, Ranks) {}
-    Modules::MasterDataDefs::CardDefList Cards;
-    Modules::MasterDataDefs::CardLevelInfoList Levels;
-    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
-    Modules::MasterDataDefs::LeagueInfoList Leagues;
-    CardManager Manager;
-};
-
-MasterData& Data() {
-    static MasterData data;
+const Modules::Debug::BattleData& Data() {
+    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
     return data;
 }
-
-class NullFront final : public Modules::BattleInterface::IFront {
-public:
-    void OnStarted() override {}
-    void OnReStarted() override {}
-    void OnLeft() override {}
-    void OnError() override {}
-    void OnReset() override {}
-    void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnUseCard(std::int32_t, std::int32_t) override {}
-    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr) override {}
-};
 
 // One battle, set up and started; Frame runs the turns the clock makes due.
 struct ComputerBattle {
@@ -91,10 +59,7 @@ struct ComputerBattle {
             Computers.push_back(std::make_unique<RandomComputer>());
             places.push_back(Computers.back().get());
         }
-        BattleEnvironment env;
-        env.Cards = &Data().Manager;
-        env.CardDefs = &Data().Cards;
-        env.Leagues = &Data().Leagues;
+        BattleEnvironment env = Data().Environment();
         env.Clock = &TimeSource;
         Manager = BattleManager::Init(Controller, BattleCoreConstants::BattleType::Computer, std::move(records), places,
                                       env, "bench", "bench", startTime, nullptr);
@@ -111,7 +76,7 @@ struct ComputerBattle {
 
     Modules::Common::ManualClock TimeSource;
     OfflineBattleController Controller;
-    NullFront Front;
+    Modules::BattleInterface::NullFront Front;
     std::vector<std::unique_ptr<RandomComputer>> Computers;
     std::unique_ptr<BattleManager> Manager;
 };

@@ -35,19 +35,8 @@ constexpr std::int64_t FrameTicks = 166'667;
 // Ends a run whose battle somehow never finishes: twice the battle's length at the slowest rate.
 constexpr std::int32_t MaxFrames = 10'000'000;
 
-class ResultFront final : public Modules::BattleInterface::IFront {
+class ResultFront final : public Modules::BattleInterface::NullFront {
 public:
-    ResultFront() = default;
-
-    void OnStarted() override {}
-    void OnReStarted() override {}
-    void OnLeft() override {}
-    void OnError() override {}
-    void OnReset() override {}
-    void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnUseCard(std::int32_t, std::int32_t) override {}
-    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
     void OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr message) override {
         _lines += message->ToString();
         _lines += '\n';

@@ -32,4 +32,19 @@ public:
     virtual void OnBackEndMessage(BackEndMessagePtr message) = 0;
 };
 
+// A front that shows nothing; fronts that watch a few events derive from it.
+class NullFront : public IFront {
+public:
+    void OnStarted() override {}
+    void OnReStarted() override {}
+    void OnLeft() override {}
+    void OnError() override {}
+    void OnReset() override {}
+    void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnUseCard(std::int32_t, std::int32_t) override {}
+    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnBackEndMessage(BackEndMessagePtr) override {}
+};
+
 }  // namespace Modules::BattleInterface

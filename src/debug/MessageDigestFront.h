@@ -11,17 +11,8 @@
 
 namespace Modules::Debug {
 
-class MessageDigestFront : public BattleInterface::IFront {
+class MessageDigestFront : public BattleInterface::NullFront {
 public:
-    void OnStarted() override {}
-    void OnReStarted() override {}
-    void OnLeft() override {}
-    void OnError() override {}
-    void OnReset() override {}
-    void OnUseCardRequested(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnUseCard(std::int32_t, std::int32_t) override {}
-    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
-    void OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) override {}
     void OnBackEndMessage(BattleInterface::BackEndMessagePtr message) override;
 
     // 32 lower-case hexadecimal digits of the MD5 of the lines so far.
