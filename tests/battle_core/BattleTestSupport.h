@@ -12,9 +12,7 @@
 #include "battle_core/CardManager.h"
 #include "battle_core/FortStateBase.h"
 #include "battle_interface/BackEndMessages.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
+#include "support/SampleBattleData.h"
 
 namespace BattleTest {
 
@@ -26,30 +24,10 @@ struct RecordedMessage {
     std::string Text;
 };
 
-struct MasterLists {
-    MasterLists()
-        : Cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)) {}
-    Modules::MasterDataDefs::CardDefList Cards;
-    Modules::MasterDataDefs::CardLevelInfoList Levels;
-    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
-};
+using MasterLists = TestSupport::SampleLists;
 
 inline std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> BattlePlayers(std::size_t count) {
-    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players(count);
-    const std::int32_t deck[8] = {2, 3, 5, 6, 9, 10, 11, 13};
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        players[i].Player.Id = static_cast<std::int32_t>(100 + i);
-        players[i].Player.Rank = 1;
-        for (std::int32_t id : deck) {
-            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-            item.CardId = id;
-            item.Level = 1;
-            players[i].Deck.push_back(item);
-        }
-    }
-    return players;
+    return TestSupport::SamplePlayers(count);
 }
 
 class Battle {

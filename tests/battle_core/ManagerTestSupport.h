@@ -10,10 +10,7 @@
 #include "battle_core/BattleManager.h"
 #include "battle_core/OfflineBattleController.h"
 #include "battle_core/CardManager.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/LeagueInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
+#include "support/SampleBattleData.h"
 
 namespace ManagerTest {
 
@@ -58,32 +55,10 @@ private:
 };
 
 inline std::vector<BattleManager::BattlePlayer> Players(std::size_t count, std::int32_t firstId = 100) {
-    std::vector<BattleManager::BattlePlayer> players(count);
-    const std::int32_t deck[8] = {2, 3, 5, 6, 9, 10, 11, 13};
-    for (std::size_t i = 0; i < count; ++i) {
-        players[i].Player.Id = firstId + static_cast<std::int32_t>(i);
-        players[i].Player.Rank = 1;
-        for (std::int32_t id : deck) {
-            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-            item.CardId = id;
-            item.Level = 1;
-            players[i].Deck.push_back(item);
-        }
-    }
-    return players;
+    return TestSupport::SamplePlayers(count, firstId);
 }
 
-struct Lists {
-    Lists()
-        : Cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Leagues(Modules::MasterDataDefs::LeagueInfoList::Load(ZV_MASTERDATA_SAMPLES)) {}
-    Modules::MasterDataDefs::CardDefList Cards;
-    Modules::MasterDataDefs::CardLevelInfoList Levels;
-    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
-    Modules::MasterDataDefs::LeagueInfoList Leagues;
-};
+using Lists = TestSupport::SampleLists;
 
 // One frame of this length runs exactly one turn at rate 1.
 constexpr std::int64_t TurnTicks = 100'000;

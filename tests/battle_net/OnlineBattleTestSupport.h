@@ -19,10 +19,7 @@
 #include "battle_net/OnlineBattleController.h"
 #include "foundation/Clock.h"
 #include "foundation/HashUtilities.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/LeagueInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
+#include "support/SampleBattleData.h"
 
 namespace OnlineTest {
 
@@ -30,17 +27,7 @@ using namespace Modules::BattleCore;
 using Modules::Common::ManualClock;
 using Zorvane::Common::Network::BattleNetwork;
 
-struct Lists {
-    Lists()
-        : Cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          Leagues(Modules::MasterDataDefs::LeagueInfoList::Load(ZV_MASTERDATA_SAMPLES)) {}
-    Modules::MasterDataDefs::CardDefList Cards;
-    Modules::MasterDataDefs::CardLevelInfoList Levels;
-    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
-    Modules::MasterDataDefs::LeagueInfoList Leagues;
-};
+using Lists = TestSupport::SampleLists;
 
 class RecordingFront : public Modules::BattleInterface::IFront {
 public:
