@@ -243,6 +243,10 @@ private:
     // Hits unit with attackingCard and notes it in ignoreList.
     static void HitByAreaAttack(ObjectState& attackingCard, UnitStateBase& unit, bool stun,
                                 std::vector<std::int32_t>* ignoreList);
+    // The rectangle and circle attacks of the attacker's own card: inArea(card, unit) picks the hit.
+    template <class InArea>
+    void CardAreaAttack(ObjectState& attackingCard, BattleInterface::FieldPosition attackingPosition,
+                        bool specialEffect, std::vector<std::int32_t>* ignoreList, InArea inArea);
 
     template <class T>
     static void MapInsert(SummonMap<T>& map, std::int32_t id, T* value);

@@ -61,8 +61,9 @@ void BackEnd::HitByAreaAttack(ObjectState& attackingCard, UnitStateBase& unit, b
     }
 }
 
-void BackEnd::RectAttack(ObjectState& attackingCard, FieldPosition attackingPosition, bool specialEffect,
-                         std::vector<std::int32_t>* ignoreList) {
+template <class InArea>
+void BackEnd::CardAreaAttack(ObjectState& attackingCard, FieldPosition attackingPosition, bool specialEffect,
+                             std::vector<std::int32_t>* ignoreList, InArea inArea) {
     CardStateCore& core = LiveCoreOf(attackingCard);
     const CardDef& card = *core.CardDef;
     const bool stun = HasEffect(card, SpecialEffect::Stun);
@@ -71,28 +72,26 @@ void BackEnd::RectAttack(ObjectState& attackingCard, FieldPosition attackingPosi
     }
     for (std::size_t i = 0; i < _unitList.size(); ++i) {
         UnitStateBase& unit = *_unitList[i];
-        if (IsAreaAttackCandidate(attackingCard, card, core.TeamId, unit, ignoreList) &&
-            BattleCoreUtilities::IsTargetInAttackRect(card, attackingPosition, unit)) {
+        if (IsAreaAttackCandidate(attackingCard, card, core.TeamId, unit, ignoreList) && inArea(card, unit)) {
             HitByAreaAttack(attackingCard, unit, stun, ignoreList);
         }
     }
 }
 
+void BackEnd::RectAttack(ObjectState& attackingCard, FieldPosition attackingPosition, bool specialEffect,
+                         std::vector<std::int32_t>* ignoreList) {
+    CardAreaAttack(attackingCard, attackingPosition, specialEffect, ignoreList,
+                   [attackingPosition](const CardDef& card, UnitStateBase& unit) {
+                       return BattleCoreUtilities::IsTargetInAttackRect(card, attackingPosition, unit);
+                   });
+}
+
 void BackEnd::RangeAttack(ObjectState& attackingCard, FieldPosition attackingPosition, bool specialEffect,
                           std::vector<std::int32_t>* ignoreList) {
-    CardStateCore& core = LiveCoreOf(attackingCard);
-    const CardDef& card = *core.CardDef;
-    const bool stun = HasEffect(card, SpecialEffect::Stun);
-    if (specialEffect) {
-        InvokeSpecialEffect(attackingCard, attackingPosition);
-    }
-    for (std::size_t i = 0; i < _unitList.size(); ++i) {
-        UnitStateBase& unit = *_unitList[i];
-        if (IsAreaAttackCandidate(attackingCard, card, core.TeamId, unit, ignoreList) &&
-            BattleCoreUtilities::IsTargetInAttackRadius(card, attackingPosition, unit)) {
-            HitByAreaAttack(attackingCard, unit, stun, ignoreList);
-        }
-    }
+    CardAreaAttack(attackingCard, attackingPosition, specialEffect, ignoreList,
+                   [attackingPosition](const CardDef& card, UnitStateBase& unit) {
+                       return BattleCoreUtilities::IsTargetInAttackRadius(card, attackingPosition, unit);
+                   });
 }
 
 void BackEnd::RectAttack(ObjectState& attackingCard, FieldPosition attackingPosition, std::int32_t width,
