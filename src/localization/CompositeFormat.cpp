@@ -22,26 +22,26 @@ constexpr int MaxPrecision = 999;
 
 [[noreturn]] void Malformed() { throw FormatError("Input string was not in a correct format."); }
 
-struct Spec {
+struct NumberFormat {
     char Letter = 0;     // upper-cased format letter, 0 for none
     bool Lower = false;  // hexadecimal digits in lower case
     int Precision = -1;  // -1 when the format gives none
 };
 
-Spec ParseSpec(std::string_view format) {
-    Spec spec;
+NumberFormat ParseNumberFormat(std::string_view format) {
+    NumberFormat number;
     if (format.empty()) {
-        return spec;
+        return number;
     }
     char letter = format[0];
     if (letter >= 'a' && letter <= 'z') {
-        spec.Lower = true;
+        number.Lower = true;
         letter = static_cast<char>(letter - 'a' + 'A');
     }
     if (letter != 'D' && letter != 'X' && letter != 'N' && letter != 'F' && letter != 'G') {
         throw FormatError("Format specifier was invalid: " + std::string(format));
     }
-    spec.Letter = letter;
+    number.Letter = letter;
     std::string_view digits = format.substr(1);
     if (!digits.empty()) {
         int precision = 0;
@@ -49,9 +49,9 @@ Spec ParseSpec(std::string_view format) {
         if (ec != std::errc() || end != digits.data() + digits.size() || precision > MaxPrecision) {
             throw FormatError("Format specifier was invalid: " + std::string(format));
         }
-        spec.Precision = precision;
+        number.Precision = precision;
     }
-    return spec;
+    return number;
 }
 
 std::string Decimal(std::uint64_t magnitude) {
@@ -74,41 +74,41 @@ std::string Grouped(std::string_view integerDigits) {
 }
 
 std::string FormatInteger(bool negative, std::uint64_t magnitude, std::uint64_t twosComplement,
-                          const Spec& spec) {
+                          const NumberFormat& number) {
     const std::string sign = negative ? "-" : "";
-    switch (spec.Letter) {
+    switch (number.Letter) {
     case 0:
         return sign + Decimal(magnitude);
     case 'G':
-        if (spec.Precision > 0) {
+        if (number.Precision > 0) {
             throw FormatError("Format specifier was invalid: G with a precision on an integer");
         }
         return sign + Decimal(magnitude);
     case 'D': {
         std::string digits = Decimal(magnitude);
-        if (spec.Precision > static_cast<int>(digits.size())) {
-            digits.insert(0, static_cast<std::size_t>(spec.Precision) - digits.size(), '0');
+        if (number.Precision > static_cast<int>(digits.size())) {
+            digits.insert(0, static_cast<std::size_t>(number.Precision) - digits.size(), '0');
         }
         return sign + digits;
     }
     case 'X': {
-        const char* alphabet = spec.Lower ? "0123456789abcdef" : "0123456789ABCDEF";
+        const char* alphabet = number.Lower ? "0123456789abcdef" : "0123456789ABCDEF";
         std::string digits;
         std::uint64_t v = twosComplement;
         do {
             digits.insert(digits.begin(), alphabet[v & 0xF]);
             v >>= 4;
         } while (v != 0);
-        if (spec.Precision > static_cast<int>(digits.size())) {
-            digits.insert(0, static_cast<std::size_t>(spec.Precision) - digits.size(), '0');
+        if (number.Precision > static_cast<int>(digits.size())) {
+            digits.insert(0, static_cast<std::size_t>(number.Precision) - digits.size(), '0');
         }
         return digits;
     }
     case 'N':
     case 'F': {
-        const int decimals = spec.Precision < 0 ? 2 : spec.Precision;
+        const int decimals = number.Precision < 0 ? 2 : number.Precision;
         std::string digits = Decimal(magnitude);
-        std::string out = sign + (spec.Letter == 'N' ? Grouped(digits) : digits);
+        std::string out = sign + (number.Letter == 'N' ? Grouped(digits) : digits);
         if (decimals > 0) {
             out += '.';
             out.append(static_cast<std::size_t>(decimals), '0');
@@ -179,11 +179,11 @@ std::string ShortestText(Real value, int scientificFrom) {
     return sign + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
 }
 
-std::string FormatReal(double value, bool single, const Spec& spec) {
-    switch (spec.Letter) {
+std::string FormatReal(double value, bool single, const NumberFormat& number) {
+    switch (number.Letter) {
     case 0:
     case 'G':
-        if (spec.Precision > 0) {
+        if (number.Precision > 0) {
             throw FormatError("Format specifier was invalid: G with a precision");
         }
         // A float prints its own shortest digits, not those of the widened double.
@@ -193,11 +193,11 @@ std::string FormatReal(double value, bool single, const Spec& spec) {
         if (std::isnan(value) || std::isinf(value)) {
             return ShortestText(value, 15);
         }
-        const int decimals = spec.Precision < 0 ? 2 : spec.Precision;
+        const int decimals = number.Precision < 0 ? 2 : number.Precision;
         const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
         std::string fixed(static_cast<std::size_t>(size), '\0');
         std::snprintf(fixed.data(), fixed.size() + 1, "%.*f", decimals, value);
-        if (spec.Letter == 'F') {
+        if (number.Letter == 'F') {
             return fixed;
         }
         std::string sign;
@@ -258,7 +258,7 @@ std::string FormatArg::ToText(std::string_view format) const {
     if (const auto* flag = std::get_if<bool>(&_value)) {
         return *flag ? "True" : "False";
     }
-    const Spec spec = ParseSpec(format);
+    const NumberFormat number = ParseNumberFormat(format);
     if (const auto* s = std::get_if<std::int64_t>(&_value)) {
         const bool negative = *s < 0;
         const std::uint64_t magnitude =
@@ -267,15 +267,15 @@ std::string FormatArg::ToText(std::string_view format) const {
         if (_bits < 64) {
             bits &= (std::uint64_t{1} << _bits) - 1;
         }
-        return FormatInteger(negative, magnitude, bits, spec);
+        return FormatInteger(negative, magnitude, bits, number);
     }
     if (const auto* u = std::get_if<std::uint64_t>(&_value)) {
-        return FormatInteger(false, *u, *u, spec);
+        return FormatInteger(false, *u, *u, number);
     }
     if (const auto* f = std::get_if<float>(&_value)) {
-        return FormatReal(*f, true, spec);
+        return FormatReal(*f, true, number);
     }
-    return FormatReal(std::get<double>(_value), false, spec);
+    return FormatReal(std::get<double>(_value), false, number);
 }
 
 std::string CompositeFormat(std::string_view format, std::span<const FormatArg> args) {

@@ -10,7 +10,7 @@
 #include "schema/CommonPlayerInformationDefinitionsPlayerInformation.h"
 #include "schema/CommonPlayerPackShopsDefinitionsPlayerPackShop.h"
 #include "schema/CommonPlayerRankingsDefinitionsRankingReward.h"
-#include "schema/CommonPlayerSpecialCardShopsDefinitionsPlayerSpecialCardShop.h"
+#include "schema/PlayerCardOffer.h"
 #include "schema/CommonResponseDefinitionsChatEngine.h"
 #include "schema/PlayerMission.h"
 #include "schema/PlayerPresents.h"

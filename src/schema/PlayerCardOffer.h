@@ -1,5 +1,5 @@
 #pragma once
-// The special card offer of the player.
+// One limited-time card offer of the player, with its prices and whether it was bought.
 #include <cstdint>
 #include <optional>
 #include <string>
