@@ -24,9 +24,7 @@ public:
     // Kept beside it for the reports; the speed table does not read it.
     static constexpr std::int32_t DefaultDelayTurnMargin = 15;
 
-
     explicit OnlineTurnManager(const Common::IClock& clock);
-
 
     // Once per frame: runs the turns that are due, never past the turn limit.
     void Update();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "battle_core/ITurnManager.h"
 #include "foundation/Clock.h"

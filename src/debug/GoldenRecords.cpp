@@ -1,7 +1,4 @@
 #include "debug/GoldenRecords.h"
-#include "debug/SampleDecks.h"
-
-#include "battle_core/RandomComputer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +7,9 @@
 
 #include "battle_core/BackEnd.h"
 #include "battle_core/OfflineBattleController.h"
+#include "battle_core/RandomComputer.h"
 #include "debug/MessageDigestFront.h"
+#include "debug/SampleDecks.h"
 #include "foundation/Clock.h"
 #include "json/JsonMapper.h"
 
