@@ -5,14 +5,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/BattleManager.h"
-#include "battle_core/CardManager.h"
-#include "battle_core/FortStateBase.h"
-#include "battle_core/OfflineBattleController.h"
-#include "battle_core/PlayerInfo.h"
-#include "battle_core/RandomComputer.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/cards/CardManager.h"
+#include "battle_core/units/FortStateBase.h"
+#include "battle_core/control/OfflineBattleController.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/computers/RandomComputer.h"
+#include "battle_core/units/UnitStateBase.h"
 #include "debug/SampleDecks.h"
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"

@@ -1,6 +1,6 @@
 #include "app/ReplayRunner.h"
 
-#include "battle_core/RandomComputer.h"
+#include "battle_core/computers/RandomComputer.h"
 #include "debug/ReplayRun.h"
 #include "schema/BattleRecordValidation.h"
 

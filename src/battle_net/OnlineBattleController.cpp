@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/BattleManager.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/BattleManager.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/TimeUtilities.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/CommandBuffer.h"
-#include "battle_core/IController.h"
-#include "battle_core/OnlineTurnManager.h"
+#include "battle_core/control/CommandBuffer.h"
+#include "battle_core/control/IController.h"
+#include "battle_core/control/OnlineTurnManager.h"
 #include "battle_net/BattleNetwork.h"
 #include "battle_net/IBattleNetworkListener.h"
 #include "foundation/Clock.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/BattleManager.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/BattleManager.h"
 
 namespace Modules::Debug {
 

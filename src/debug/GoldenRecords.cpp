@@ -5,9 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/OfflineBattleController.h"
-#include "battle_core/RandomComputer.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/OfflineBattleController.h"
+#include "battle_core/computers/RandomComputer.h"
 #include "debug/MessageDigestFront.h"
 #include "debug/SampleDecks.h"
 #include "foundation/Clock.h"

@@ -4,7 +4,7 @@
 #include <ios>
 #include <algorithm>
 
-#include "battle_core/BackEnd.h"
+#include "battle_core/backend/BackEnd.h"
 #include "debug/MessageDigestFront.h"
 #include "foundation/Clock.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "battle_core/BattleManager.h"
-#include "battle_core/CardManager.h"
-#include "battle_core/RecordBattle.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/cards/CardManager.h"
+#include "battle_core/control/RecordBattle.h"
 #include "debug/DigestTrace.h"
 #include "masterdata/CardDefList.h"
 #include "masterdata/CardLevelInfoList.h"

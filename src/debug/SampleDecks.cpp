@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/MT19937.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/MT19937.h"
 #include "masterdata/CardDefList.h"
 
 namespace Modules::Debug {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle_core/BattleManager.h"
+#include "battle_core/control/BattleManager.h"
 
 namespace Modules::MasterDataDefs {
 class CardDefList;

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/CardDef.h"
-#include "battle_core/FixedUnitState.h"
-#include "battle_core/PlayerInfo.h"
-#include "battle_core/SpellState.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/units/FixedUnitState.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/items/SpellState.h"
+#include "battle_core/units/UnitStateBase.h"
 
 namespace Modules::Debug {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "BattleTestSupport.h"
-#include "battle_core/CardStateCore.h"
-#include "battle_core/PlayerInfo.h"
-#include "battle_core/UnitActions.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/units/CardStateCore.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/actions/UnitActions.h"
+#include "battle_core/units/UnitStateBase.h"
 
 namespace BattleTest {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/CardDef.h"
-#include "battle_core/CardManager.h"
-#include "battle_core/FortStateBase.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/CardManager.h"
+#include "battle_core/units/FortStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "support/SampleBattleData.h"
 

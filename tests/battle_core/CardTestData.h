@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/CardManager.h"
+#include "battle_core/cards/CardManager.h"
 #include "flatbuffers/flatbuffers.h"
 #include "masterdata/CardDefList.h"
 #include "masterdata/CardLevelInfoList.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/BattleManager.h"
-#include "battle_core/OfflineBattleController.h"
-#include "battle_core/CardManager.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/control/OfflineBattleController.h"
+#include "battle_core/cards/CardManager.h"
 #include "support/SampleBattleData.h"
 
 namespace ManagerTest {

@@ -3,8 +3,8 @@
 
 #include "BattleTestSupport.h"
 #include "TestMover.h"
-#include "battle_core/MovableUnitState.h"
-#include "battle_core/PlayerInfo.h"
+#include "battle_core/units/MovableUnitState.h"
+#include "battle_core/cards/PlayerInfo.h"
 
 namespace BattleTest {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle_core/PaintCells.h"
-#include "battle_core/PlayerInfo.h"
+#include "battle_core/field/PaintCells.h"
+#include "battle_core/cards/PlayerInfo.h"
 
 namespace PaintReference {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BattleTestSupport.h"
-#include "battle_core/SpellState.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/items/SpellState.h"
+#include "battle_core/units/UnitStateBase.h"
 
 namespace BattleTest {
 

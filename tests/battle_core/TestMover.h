@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BattleTestSupport.h"
-#include "battle_core/UnitActions.h"
-#include "battle_core/UnitAlgorithm.h"
+#include "battle_core/actions/UnitActions.h"
+#include "battle_core/actions/UnitAlgorithm.h"
 
 namespace BattleTest {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/BattleManager.h"
-#include "battle_core/CardDef.h"
-#include "battle_core/CardManager.h"
-#include "battle_core/Computer.h"
-#include "battle_core/RandomComputer.h"
-#include "battle_core/PlayerInfo.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/CardManager.h"
+#include "battle_core/computers/Computer.h"
+#include "battle_core/computers/RandomComputer.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/units/UnitStateBase.h"
 #include "battle_net/BattleNetwork.h"
 #include "battle_net/OnlineBattleController.h"
 #include "foundation/Clock.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/BackEnd.h"
-#include "battle_core/Computer.h"
-#include "battle_core/OfflineBattleController.h"
-#include "battle_core/PlayerInfo.h"
-#include "battle_core/UnitStateBase.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/computers/Computer.h"
+#include "battle_core/control/OfflineBattleController.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/units/UnitStateBase.h"
 #include "debug/MessageDigestFront.h"
 #include "debug/ReplayRun.h"
 #include "json/JsonMapper.h"

@@ -1,0 +1,255 @@
+#include "battle_core/field/FieldCells.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "battle_core/backend/BattleCoreUtilities.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/field/FieldMap.h"
+#include "battle_core/units/UnitStateBase.h"
+#include "foundation/Errors.h"
+
+namespace Modules::BattleCore {
+
+using BattleInterface::FieldPosition;
+using Zorvane::JsonSchema::CardType;
+
+namespace {
+
+const CardDef& LiveCardDef(const UnitStateBase* unit) {
+    const CardDef* card = unit != nullptr ? unit->CardDef() : nullptr;
+    if (card == nullptr) {
+        throw Common::NullReferenceError("unit's core was given back");
+    }
+    return *card;
+}
+
+// An even footprint's anchor moves to the high side on the high half of each axis.
+FieldPosition EvenAnchor(FieldPosition position) {
+    return FieldPosition(position.X > 46 ? position.X + 1 : position.X, position.Y > 19 ? position.Y + 1 : position.Y);
+}
+
+void RemoveFirst(std::vector<UnitStateBase*>& list, const UnitStateBase* unit) {
+    const auto it = std::find(list.begin(), list.end(), unit);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+std::int32_t IndexOnOwnCell(const std::vector<UnitStateBase*>& list, const UnitStateBase* unit) {
+    const FieldPosition position = unit->Position();
+    std::int32_t index = 0;
+    for (const UnitStateBase* other : list) {
+        if (other->Position() != position) {
+            continue;
+        }
+        if (other == unit) {
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string FieldCell::Area::ToString() const {
+    return "[Area: Min=" + Min.ToString() + ", Max=" + Max.ToString() + "]";
+}
+
+FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
+    Air.reserve(ListCapacity);
+    Ground.reserve(ListCapacity);
+    if (x < BridgeMiddleArea.Min.X) {
+        AreaType = Area::Type::Left;
+    } else if (x > BridgeMiddleArea.Max.X) {
+        AreaType = Area::Type::Right;
+    } else if (y < (BridgeLowerArea.Max.Y + BridgeMiddleArea.Min.Y) / 2) {
+        // River columns: each gap between two bridges is split at its midpoint.
+        AreaType = Area::Type::BridgeLower;
+    } else if (y < (BridgeMiddleArea.Max.Y + BridgeUpperArea.Min.Y) / 2) {
+        AreaType = Area::Type::BridgeMiddle;
+    } else {
+        AreaType = Area::Type::BridgeUpper;
+    }
+    PlacableGround = FieldMap::PlacableUnit(x, y);
+    PlacableBulding = FieldMap::PlacableBuilding(x, y);
+    if (IsLowerEdge(x, y) || IsMiddleEdge(x, y) || IsUpperEdge(x, y)) {
+        PlacableGround = true;
+    }
+}
+
+void FieldCell::AddCollision(UnitStateBase* unit) {
+    const CollisionFlag flags = LiveCardDef(unit).CollisionFlags;
+    if (HasFlag(flags, CollisionFlag::Ground)) {
+        Ground.push_back(unit);
+    }
+    if (HasFlag(flags, CollisionFlag::Air)) {
+        Air.push_back(unit);
+    }
+}
+
+void FieldCell::RemoveCollision(UnitStateBase* unit) {
+    const CollisionFlag flags = LiveCardDef(unit).CollisionFlags;
+    if (HasFlag(flags, CollisionFlag::Ground)) {
+        RemoveFirst(Ground, unit);
+    }
+    if (HasFlag(flags, CollisionFlag::Air)) {
+        RemoveFirst(Air, unit);
+    }
+}
+
+void FieldCell::ClearCollision() {
+    Air.clear();
+    Ground.clear();
+}
+
+std::int32_t FieldCell::FindIndex(const UnitStateBase* unit) const {
+    const std::int32_t index = IndexOnOwnCell(Ground, unit);
+    return index != -1 ? index : IndexOnOwnCell(Air, unit);
+}
+
+std::string FieldCell::ToString() const { return std::string("Placable=") + (PlacableGround ? "True" : "False"); }
+
+FieldCells::FieldCells() {
+    _cells.reserve(static_cast<std::size_t>(XCount) * YCount);
+    for (std::int32_t x = 0; x < XCount; ++x) {
+        for (std::int32_t y = 0; y < YCount; ++y) {
+            _cells.emplace_back(x, y);
+        }
+    }
+}
+
+FieldCell& FieldCells::Cell(std::int32_t x, std::int32_t y) {
+    if (!Contains(x, y)) {
+        throw std::out_of_range("field cell outside the grid");
+    }
+    return _cells[Index(x, y)];
+}
+
+const FieldCell& FieldCells::Cell(std::int32_t x, std::int32_t y) const {
+    return const_cast<FieldCells*>(this)->Cell(x, y);
+}
+
+FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) {
+    FieldCell* cell = Find(x, y);
+    assert(cell != nullptr && "field position outside the grid");
+    return cell;
+}
+
+const FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) const {
+    const FieldCell* cell = Find(x, y);
+    assert(cell != nullptr && "field position outside the grid");
+    return cell;
+}
+
+void FieldCells::AddCollision(UnitStateBase* unit) {
+    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    FieldPosition anchor = unit->Position();
+    if (cellSize % 2 == 0) {
+        anchor = EvenAnchor(anchor);
+    }
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
+        if (FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y)) {
+            cell->AddCollision(unit);
+        }
+    }
+}
+
+void FieldCells::RemoveCollision(UnitStateBase* unit) {
+    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    FieldPosition anchor = unit->Position();
+    if (cellSize % 2 == 0) {
+        anchor = EvenAnchor(anchor);
+    }
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
+        if (FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y)) {
+            cell->RemoveCollision(unit);
+        }
+    }
+}
+
+UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const CardDef& cardDef,
+                                          const UnitStateBase* except, bool buildingOnly) const {
+    const std::int32_t probeSize = std::min(cardDef.CellSize, 3);
+    FieldPosition anchor(x, y);
+    if (probeSize % 2 == 0) {
+        anchor = EvenAnchor(anchor);
+    }
+    const bool ground = HasFlag(cardDef.CollisionFlags, CollisionFlag::Ground);
+    const bool air = HasFlag(cardDef.CollisionFlags, CollisionFlag::Air);
+    const auto firstOf = [&](const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+        for (UnitStateBase* unit : list) {
+            if (unit == except) {
+                continue;
+            }
+            if (buildingOnly && LiveCardDef(unit).Type != CardType::Building) {
+                continue;
+            }
+            return unit;
+        }
+        return nullptr;
+    };
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
+        const FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y);
+        if (cell == nullptr) {
+            continue;
+        }
+        if (ground) {
+            if (UnitStateBase* unit = firstOf(cell->Ground)) {
+                return unit;
+            }
+        }
+        if (air) {
+            if (UnitStateBase* unit = firstOf(cell->Air)) {
+                return unit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+UnitStateBase* FieldCells::CheckCollision(const UnitStateBase* unit, std::int32_t moveDirectionX,
+                                          std::int32_t moveDirectionY) const {
+    const CardDef& cardDef = LiveCardDef(unit);
+    const FieldPosition position = unit->Position();
+    return CheckCollision(position.X + moveDirectionX, position.Y + moveDirectionY, cardDef, unit, false);
+}
+
+UnitStateBase* FieldCells::CheckCollisionBuilding(const CardDef& cardDef, FieldPosition position) const {
+    return CheckCollision(position.X, position.Y, cardDef, nullptr, true);
+}
+
+bool FieldCells::Walkable(std::int32_t x, std::int32_t y) const {
+    const FieldCell* cell = At(x, y);
+    return cell != nullptr && cell->PlacableGround;
+}
+
+bool FieldCells::Intersect(FieldPosition position, std::int32_t size) const {
+    const std::int32_t x = position.X;
+    const std::int32_t y = position.Y;
+    if (size == 1) {
+        return !Walkable(x, y);
+    }
+    // A plus shape whatever the size; callers pass at most 3.
+    return !Walkable(x, y) || !Walkable(x - 1, y) || !Walkable(x + 1, y) || !Walkable(x, y - 1) ||
+           !Walkable(x, y + 1);
+}
+
+FieldCell::Area::Type FieldCells::GetAreaType(FieldPosition position) const {
+    if (!position.Valid()) {
+        return FieldCell::Area::Type::None;
+    }
+    // Valid rows reach 90 although the grid has 38: such a row reads as no area.
+    const FieldCell* cell = At(position.X, position.Y);
+    return cell != nullptr ? cell->AreaType : FieldCell::Area::Type::None;
+}
+
+void FieldCells::ClearCollision() {
+    for (FieldCell& cell : _cells) {
+        cell.ClearCollision();
+    }
+}
+
+}  // namespace Modules::BattleCore

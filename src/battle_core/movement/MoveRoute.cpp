@@ -1,0 +1,456 @@
+#include "battle_core/movement/MoveRoute.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/backend/BattleCoreConstants.h"
+#include "battle_core/backend/BattleCoreUtilities.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/field/FieldCells.h"
+#include "battle_core/units/MovableUnitState.h"
+#include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/units/UnitStateBase.h"
+
+namespace Modules::BattleCore::UnitMoveAlgorithms {
+
+using BattleInterface::FieldPosition;
+using Common::IntVector2;
+using Zorvane::JsonSchema::CardType;
+
+namespace {
+
+// ---- the field as the route sees it ----
+
+using Area = FieldCell::Area::Type;
+
+struct Bridge {
+    std::int32_t MinY;
+    std::int32_t MaxY;
+};
+
+constexpr Bridge RowsOf(const FieldCell::Area& area) { return Bridge{area.Min.Y, area.Max.Y}; }
+
+constexpr Bridge LowerBridge = RowsOf(FieldCell::BridgeLowerArea);
+constexpr Bridge MiddleBridge = RowsOf(FieldCell::BridgeMiddleArea);
+constexpr Bridge UpperBridge = RowsOf(FieldCell::BridgeUpperArea);
+// The bridge waypoints stand one column outside the river on either bank (all bridges share their columns).
+constexpr std::int32_t LeftExitX = FieldCell::BridgeMiddleArea.Min.X - 1;
+constexpr std::int32_t RightExitX = FieldCell::BridgeMiddleArea.Max.X + 1;
+// Left of this sum of the two X the way off a bridge toward another bridge is the left bank.
+constexpr std::int32_t BridgeSideSplit = 92;
+
+static_assert(LowerBridge.MinY == 4 && LowerBridge.MaxY == 9 && MiddleBridge.MinY == 16 && UpperBridge.MaxY == 33);
+static_assert(LeftExitX == 42 && RightExitX == 49);
+
+constexpr bool IsBridge(Area area) { return FieldCell::Area::IsBridge(area); }
+
+constexpr Bridge BridgeOf(Area area) {
+    switch (area) {
+        case Area::BridgeLower:
+            return LowerBridge;
+        case Area::BridgeMiddle:
+            return MiddleBridge;
+        default:
+            return UpperBridge;
+    }
+}
+
+// ---- neighbour orders ----
+
+struct Direction {
+    std::int32_t X;
+    std::int32_t Y;
+};
+
+using Candidates = std::array<Direction, 8>;
+
+Candidates DiagonalOrder(std::int32_t dx, std::int32_t dy) {
+    return {{{dx, dy}, {0, dy}, {dx, 0}, {-dx, dy}, {dx, -dy}, {-dx, 0}, {0, -dy}, {-dx, -dy}}};
+}
+
+Candidates VerticalOrder(std::int32_t sx, std::int32_t dy) {
+    return {{{0, dy}, {sx, dy}, {-sx, dy}, {sx, 0}, {-sx, 0}, {sx, -dy}, {-sx, -dy}, {0, -dy}}};
+}
+
+Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
+    return {{{dx, 0}, {dx, sy}, {dx, -sy}, {0, sy}, {0, -sy}, {-dx, sy}, {-dx, -sy}, {-dx, 0}}};
+}
+
+bool IsSuitableTarget(const CardDef& unitCard, const CardDef& candidateCard) {
+    return UnitAlgorithm::IsEffectiveType(unitCard.AttackTarget, candidateCard.Type);
+}
+
+const CardDef& LiveCardOf(UnitStateBase& unit) {
+    const CardDef* card = unit.CardDef();
+    if (card == nullptr) {
+        throw Common::NullReferenceError("route of a unit whose core was given back");
+    }
+    return *card;
+}
+
+}  // namespace
+
+// ---- MoveRouteTarget ----
+
+std::string MoveRouteTarget::ToString() const {
+    if (MinY == -1 && MaxY == -1) {
+        return Position.ToString();
+    }
+    return Position.ToString() + " Y[" + std::to_string(MinY) + "-" + std::to_string(MaxY) + "]";
+}
+
+// ---- MoveHistory ----
+
+void MoveHistory::Add(FieldPosition position, std::int32_t turn) {
+    if (_count == Capacity) {
+        _history[static_cast<std::size_t>(_start)] = position;
+        _turn[static_cast<std::size_t>(_start)] = turn;
+        _start = (_start + 1) % Capacity;
+        return;
+    }
+    _history[static_cast<std::size_t>(_count)] = position;
+    _turn[static_cast<std::size_t>(_count)] = turn;
+    ++_count;
+}
+
+bool MoveHistory::Contains(FieldPosition position, std::int32_t turn) const {
+    for (std::int32_t i = 0; i < _count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (_history[k] == position && _turn[k] + ExpireTurn >= turn) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- RiverEdges ----
+
+// Banks at x = 2 * 43 and 2 * 48 + 2; bridge rows 4..9, 16..21 and 28..33 doubled, 76 the top of
+// row 37.
+const std::array<IntVector2, RiverEdges::Count> RiverEdges::Points{{
+    {86, 0}, {86, 8}, {98, 8}, {86, 20}, {86, 32}, {98, 32}, {98, 20},
+    {86, 44}, {86, 56}, {98, 56}, {98, 44}, {86, 76}, {86, 68}, {98, 68},
+}};
+const std::array<IntVector2, RiverEdges::Count> RiverEdges::Vectors{{
+    {0, 8}, {12, 0}, {0, -8}, {0, 12}, {12, 0}, {0, -12}, {-12, 0},
+    {0, 12}, {12, 0}, {0, -12}, {-12, 0}, {0, -8}, {12, 0}, {0, 8},
+}};
+
+bool RiverEdges::CheckAcross(IntVector2 p1, IntVector2 d1, IntVector2 p2, IntVector2 d2) {
+    std::int32_t a = IntVector2::Cross(d1, d2);
+    if (a == 0) {
+        return false;
+    }
+    const IntVector2 w(p2.X - p1.X, p2.Y - p1.Y);
+    std::int32_t b = IntVector2::Cross(w, d1);
+    std::int32_t c = IntVector2::Cross(w, d2);
+    if (a < 0) {
+        a = -a;
+        b = -b;
+        c = -c;
+    }
+    // Inclusive bounds: a line through a bridge corner counts as crossing.
+    return 0 <= b && b <= a && 0 <= c && c <= a;
+}
+
+bool RiverEdges::Check(FieldPosition position1, FieldPosition position2) {
+    const IntVector2 p(2 * position1.X + 1, 2 * position1.Y + 1);
+    const IntVector2 v(2 * (position2.X - position1.X), 2 * (position2.Y - position1.Y));
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (CheckAcross(p, v, Points[i], Vectors[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- MoveRoute ----
+
+void MoveRoute::Clear() {
+    _targetSummonID = 0;
+    _curTarget.Position = FieldPosition::Invalid;
+    _reScanCounter = 0;
+    _history.Clear();
+}
+
+std::int32_t MoveRoute::GetRoute(const FieldCells& fieldCells, bool isAir, std::int32_t maxLength, FieldPosition start,
+                                 FieldPosition target, MoveRouteTarget& routeTarget) {
+    routeTarget = MoveRouteTarget(FieldPosition::Invalid, -1, -1);
+    const std::int32_t direct = start.GetMoveDistance(target);
+    if (direct >= maxLength) {
+        return maxLength;
+    }
+    const Area startArea = fieldCells.GetAreaType(start);
+    const Area targetArea = fieldCells.GetAreaType(target);
+    const bool targetOnBridge = IsBridge(targetArea);
+    if (startArea == targetArea || isAir ||
+        (IsBridge(startArea) && !targetOnBridge && !IsAcrossRiver(start, target))) {
+        routeTarget = MoveRouteTarget(target, -1, -1);
+        return direct;
+    }
+
+    std::int32_t sum = 0;
+    bool haveWaypoint = false;
+    FieldPosition current = start;
+    Area currentArea = startArea;
+    // Every reachable case finishes within two legs: bank to bridge to bank, or bridge to bank to bridge.
+    for (std::int32_t leg = 0; leg < 2; ++leg) {
+        Area nextArea;
+        if (IsBridge(currentArea) && targetOnBridge) {
+            nextArea = current.X + target.X < BridgeSideSplit ? Area::Left : Area::Right;
+        } else if (IsBridge(currentArea) || targetOnBridge) {
+            nextArea = targetArea;
+        } else {
+            // Bank to bank: the bridge whose rows bend the way least; ties go to the upper one,
+            // the middle one needs a strict win over both.
+            const auto cost = [&](Bridge bridge) {
+                const std::int32_t r = std::clamp(current.Y, bridge.MinY, bridge.MaxY);
+                return std::abs(current.Y - r) + std::abs(target.Y - r);
+            };
+            const std::int32_t lower = cost(LowerBridge);
+            const std::int32_t middle = cost(MiddleBridge);
+            const std::int32_t upper = cost(UpperBridge);
+            if (middle < lower && middle < upper) {
+                nextArea = Area::BridgeMiddle;
+            } else if (lower < upper) {
+                nextArea = Area::BridgeLower;
+            } else {
+                nextArea = Area::BridgeUpper;
+            }
+        }
+
+        FieldPosition waypoint;
+        std::int32_t length;
+        Bridge band;
+        if (IsBridge(currentArea)) {
+            band = BridgeOf(currentArea);
+            waypoint = FieldPosition(nextArea == Area::Right ? RightExitX : LeftExitX, current.Y);
+            length = std::abs(waypoint.X - current.X);
+        } else {
+            band = BridgeOf(nextArea);
+            waypoint = FieldPosition(currentArea == Area::Right ? RightExitX : LeftExitX,
+                                     std::clamp(current.Y, band.MinY, band.MaxY));
+            length = current.GetMoveDistance(waypoint);
+        }
+        if (!haveWaypoint && length > 0) {
+            routeTarget = MoveRouteTarget(waypoint, band.MinY, band.MaxY);
+            haveWaypoint = true;
+        }
+        sum += length;
+        if (sum >= maxLength) {
+            return maxLength;
+        }
+        currentArea = nextArea;
+        current = waypoint;
+        if (currentArea == targetArea ||
+            (IsBridge(currentArea) && !targetOnBridge && !IsAcrossRiver(current, target))) {
+            break;
+        }
+    }
+    if (sum == 0) {
+        routeTarget = MoveRouteTarget(target, -1, -1);
+    }
+    return sum + current.GetMoveDistance(target);
+}
+
+void MoveRoute::GetRoute(const FieldCells& fieldCells, UnitStateBase& unit, MoveRouteTarget& routeTarget,
+                         UnitStateBase& target) {
+    GetRoute(fieldCells, LiveCardOf(unit).Type == CardType::UnitAir, NoLimit, unit.Position(), target.Position(),
+             routeTarget);
+}
+
+UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget& routeTarget) {
+    routeTarget = MoveRouteTarget(FieldPosition::Invalid, -1, -1);
+    BattleCore::BackEnd& backEnd = *unit.Core()->BackEnd;
+    const CardDef& unitCard = LiveCardOf(unit);
+    const bool isAir = unitCard.Type == CardType::UnitAir;
+    const std::int32_t teamId = unit.Core()->TeamId;
+    const FieldPosition position = unit.Position();
+    const FieldCells& fieldCells = backEnd.GetFieldCells();
+
+    std::int32_t best = BattleCoreConstants::BattleTargetSearchRange;
+    UnitStateBase* choice = nullptr;
+    UnitStateBase* king = nullptr;
+    MoveRouteTarget candidateRoute;
+    for (UnitStateBase* candidate : backEnd.UnitList()) {
+        CardStateCore* core = candidate->Core();
+        if (core == nullptr || !candidate->IsAlive() || !candidate->IsTargetEnabled() || core->TeamId == teamId) {
+            continue;
+        }
+        const CardDef& card = *core->CardDef;
+        if (!IsSuitableTarget(unitCard, card)) {
+            continue;
+        }
+        if (card.CardId == CardDef::KingCardId) {
+            king = candidate;
+        }
+        const std::int32_t length = GetRoute(fieldCells, isAir, best, position, core->Position, candidateRoute);
+        if (length < best) {
+            choice = candidate;
+            routeTarget = candidateRoute;
+            best = length;
+        }
+    }
+    if (choice != nullptr) {
+        return choice;
+    }
+    if (king != nullptr) {
+        GetRoute(fieldCells, isAir, NoLimit, position, king->Position(), routeTarget);
+        return king;
+    }
+    return nullptr;
+}
+
+void MoveRoute::Update(MovableUnitState& unit, UnitStateBase* target) {
+    if (++_reScanCounter >= ReScanPerMove) {
+        _curTarget.Position = FieldPosition::Invalid;
+    }
+    MoveRouteTarget plan;
+    if (target != nullptr) {
+        GetRoute(unit.Core()->BackEnd->GetFieldCells(), unit, plan, *target);
+    } else {
+        target = GetTargetAndRoute(unit, plan);
+        if (target == nullptr) {
+            Clear();
+            return;
+        }
+    }
+    if (target->SummonId() != _targetSummonID) {
+        _targetSummonID = target->SummonId();
+        _history.Clear();
+    }
+    _curTarget = plan;
+    _reScanCounter = 0;
+}
+
+MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
+    const FieldPosition p = unit.Position();
+    if (_curTarget.Position == FieldPosition::Invalid) {
+        return MoveTarget{p, false};
+    }
+    const std::int32_t diffX = _curTarget.Position.X - p.X;
+    const std::int32_t diffY = _curTarget.Position.Y - p.Y;
+    // A zero difference counts as negative.
+    const std::int32_t sx = diffX >= 1 ? 1 : -1;
+    const std::int32_t sy = diffY >= 1 ? 1 : -1;
+    const std::int32_t ax = std::abs(diffX);
+    const std::int32_t ay = std::abs(diffY);
+    const Candidates order = ay < ax ? HorizontalOrder(sx, sy) : ax < ay ? VerticalOrder(sx, sy) : DiagonalOrder(sx, sy);
+
+    MoveRouteScratch& scratch = unit.Core()->BackEnd->RouteScratch();
+    MoveTarget answer;
+    for (std::int32_t stage = 0; stage < static_cast<std::int32_t>(CheckMoveStage::MAX); ++stage) {
+        scratch.FailedCache.fill(false);
+        for (const Direction& d : order) {
+            if (CheckMoveTarget(unit, d.X, d.Y, static_cast<CheckMoveStage>(stage), answer)) {
+                return answer;
+            }
+        }
+    }
+    return MoveTarget{p, false};
+}
+
+bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY,
+                                CheckMoveStage stage, MoveTarget& moveTarget) {
+    CardStateCore& core = *unit.Core();
+    BattleCore::BackEnd& backEnd = *core.BackEnd;
+    const CardDef& card = *core.CardDef;
+    const std::int32_t turn = backEnd.CurrentTurn();
+    const FieldPosition p = unit.Position();
+    const FieldPosition n(p.X + moveDirectionX, p.Y + moveDirectionY);
+    if (!n.Valid()) {
+        return false;
+    }
+    if (stage == CheckMoveStage::CheckFull && _history.Contains(n, turn)) {
+        return false;
+    }
+
+    MoveRouteScratch& scratch = backEnd.RouteScratch();
+    FieldCells& fieldCells = backEnd.GetFieldCells();
+    const auto footprint = BattleCoreUtilities::SizeOffsets(std::min(card.CellSize, 3));
+    // Footprint cells lie within two cells of the unit, so they always index the 5 x 5 cache.
+    const auto cacheIndex = [&](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>((x - (p.X - 2)) * MoveRouteScratch::CacheSize + (y - (p.Y - 2)));
+    };
+    const bool testWalkable = card.Type != CardType::UnitAir && stage != CheckMoveStage::IgnorePlacable;
+    for (const FieldPosition& offset : footprint) {
+        const std::int32_t x = n.X + offset.X;
+        const std::int32_t y = n.Y + offset.Y;
+        if (scratch.FailedCache[cacheIndex(x, y)]) {
+            return false;
+        }
+        if (testWalkable) {
+            const FieldCell* cell = fieldCells.Find(x, y);
+            if (cell == nullptr || !cell->PlacableGround) {
+                scratch.FailedCache[cacheIndex(x, y)] = true;
+                return false;
+            }
+        }
+    }
+
+    const bool occupantsBlock = stage == CheckMoveStage::CheckFull || stage == CheckMoveStage::IgnoreHistory;
+    const bool ground = HasFlag(card.CollisionFlags, CollisionFlag::Ground);
+    const bool air = HasFlag(card.CollisionFlags, CollisionFlag::Air);
+    scratch.PushList.clear();
+    bool contact = false;
+    bool passed = true;
+    const auto inPushList = [&](const UnitStateBase* other) {
+        return std::find(scratch.PushList.begin(), scratch.PushList.end(), other) != scratch.PushList.end();
+    };
+    // False when the cell's occupants block the step.
+    const auto visit = [&](const std::vector<UnitStateBase*>& list) {
+        for (UnitStateBase* other : list) {
+            if (other == &unit || inPushList(other)) {
+                continue;
+            }
+            const CardDef* otherCard = other->CardDef();
+            if (other->IsMovableUnit() && otherCard != nullptr && otherCard->Weight < card.Weight) {
+                contact = true;
+                if (other->CurrentAction() != nullptr && other->CurrentAction()->IsPushable() &&
+                    scratch.PushList.size() < MoveRouteScratch::PushListCapacity) {
+                    scratch.PushList.push_back(static_cast<MovableUnitState*>(other));
+                }
+            } else if (occupantsBlock) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const FieldPosition& offset : footprint) {
+        const std::int32_t x = n.X + offset.X;
+        const std::int32_t y = n.Y + offset.Y;
+        FieldCell* cell = fieldCells.Find(x, y);
+        if (cell == nullptr || (ground && !visit(cell->Ground)) || (air && !visit(cell->Air))) {
+            scratch.FailedCache[cacheIndex(x, y)] = true;
+            passed = false;
+            break;
+        }
+    }
+    if (passed) {
+        for (MovableUnitState* light : scratch.PushList) {
+            backEnd.UnitContactList().emplace_back(&unit, light);
+        }
+        _history.Add(n, turn);
+        moveTarget = MoveTarget{n, contact || stage >= CheckMoveStage::IgnoreWeight};
+    }
+    scratch.PushList.clear();
+    return passed;
+}
+
+std::string MoveRoute::GetTargetString(UnitStateBase& unit) const {
+    if (_curTarget.Position == FieldPosition::Invalid) {
+        return std::string();
+    }
+    BattleCore::BackEnd* backEnd = unit.BackEnd();
+    UnitStateBase* target = backEnd != nullptr && _targetSummonID != 0 ? backEnd->FindUnitState(_targetSummonID) : nullptr;
+    std::string text = " ";
+    text += target != nullptr ? target->ToShortString() : std::string("[?]");
+    if (target != nullptr && IsAcrossRiver(unit.Position(), target->Position())) {
+        text += "C";
+    }
+    text += _curTarget.ToString();
+    return text;
+}
+
+}  // namespace Modules::BattleCore::UnitMoveAlgorithms

@@ -1,0 +1,156 @@
+#pragma once
+// units/: the field objects (cores, units, buildings, forts, the king) and their factory. Uses the
+// cards, field, actions, movement and items rooms and reports through the back end.
+//
+// What every unit, building and tower has in common: hit and shield points, status flags, the
+// per-turn effective speeds with timed enchantments, damage collected during a turn and applied
+// at its end (shield first), damage reserved by projectiles in flight, knock-back and push, the
+// placement phase with birth and birth spell, death with what it leaves behind, and periodic
+// generation. Order inside a turn (driven by the back end): PreUpdateTurn, UpdateEnchantEffect,
+// area effects, UpdateStatusFlags + setup + first pass, second pass, spells/bullets/bowls,
+// ApplyDamage. IsAlive already counts this turn's and reserved damage.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle_core/cards/EffectedParam.h"
+#include "battle_core/cards/EnchantEffect.h"
+#include "battle_core/units/ObjectState.h"
+#include "battle_core/actions/UnitAction.h"
+#include "battle_core/movement/UnitMoveAlgorithmKind.h"
+#include "foundation/FixedInt.h"
+#include "battle_interface/StatusFlags.h"
+
+namespace Modules::BattleCore {
+
+class CardEffect;
+class FortStateBase;
+class IncreasingDamageUnitState;
+
+class UnitStateBase : public CardState {
+public:
+    using StatusFlags = BattleInterface::StatusFlags;
+
+    std::int32_t HitPoint = 0;
+    std::int32_t ShieldPoint = 0;
+
+    std::int32_t MaxHitPoint();
+    std::int32_t MaxShieldPoint();
+    bool IsAlive() const { return HitPoint - _reservedDamage - _damageInTurn > 0; }
+    bool ShowTimer();
+    float GetPlacementTimer();
+    std::int32_t AttackTurnPerCycle() const { return EffectedParam.AttackTurnPerCycle; }
+    std::int32_t TurnToFire() const { return EffectedParam.TurnToFire; }
+    UnitAction* CurrentAction() const { return _currentAction; }
+    // Does not announce anything; use ChangeAction.
+    void SetCurrentAction(UnitAction* action) { _currentAction = action; }
+    StatusFlags GetStatusFlags() const { return _statusFlags; }
+    void SetStatusFlags(StatusFlags flags) { _statusFlags = flags; }
+    StatusFlags SystemFlags() const { return _systemFlags; }
+    void SetSystemFlags(StatusFlags flags) { _systemFlags = flags; }
+    StatusFlags EffectFlags() const;
+    std::int32_t DamageInTurn() const { return _damageInTurn; }
+    std::int32_t ReservedDamage() const { return _reservedDamage; }
+    bool IsPlacement() const { return _isPlacement; }
+    bool IsBirthed() const { return _isBirthed; }
+    bool IsDied() const { return _currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Died; }
+    const std::vector<EnchantEffect>& UnitEnchantEffects() const { return _unitEnchantEffectList; }
+
+    // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
+    virtual FortStateBase* AsFort() { return nullptr; }
+    virtual IncreasingDamageUnitState* AsIncreasingDamageUnit() { return nullptr; }
+
+    virtual bool IsTargetEnabled() const { return !BattleInterface::HasAny(_systemFlags, StatusFlags::Invinsible); }
+    virtual UnitAction* CreateStayAction() = 0;
+    virtual void UpdateTurnSetupPass() {}
+    virtual void UpdateTurnFirstPass() = 0;
+    virtual void UpdateTurnSecondPass() {}
+    // After this unit's attack struck.
+    virtual void Attacked() {}
+    // When a stun on this unit is over.
+    virtual void Stunned() {}
+
+    // Hooks the actions call on moving units; the moving kinds override them and every fixed
+    // unit keeps these answers (no algorithm, no route, no charge, no jump).
+    virtual bool IsMovableUnit() const { return false; }
+    virtual UnitMoveAlgorithmKind MoveAlgorithmKind() const { return UnitMoveAlgorithmKind::None; }
+    // The running move algorithm's GetAction: the action to take when standing ready. Null
+    // without an algorithm.
+    virtual UnitAction* MoveAlgorithmGetAction() { return nullptr; }
+    // The running move algorithm's Move: the next cell. Empty without an algorithm.
+    virtual std::optional<UnitMoveAlgorithms::MoveTarget> MoveAlgorithmMove() { return std::nullopt; }
+    virtual void ClearMoveRoute() {}
+    // Turns one straight step takes.
+    virtual std::int32_t TurnPerCellMoveValue() { return EffectedParam.TurnPerCellMove; }
+    // After a completed step, with the cells walked (1 straight, 1.5 diagonal).
+    virtual void Moved(Common::FixedInt /*cellCount*/) {}
+    // A charge unit attacks only once charged (IsAttackable).
+    virtual bool IsChargeUnit() const { return false; }
+    virtual bool IsAttackable() const { return true; }
+    // The jump of a jumping unit; null for every other kind.
+    virtual JumpUnitParams* JumpParams() { return nullptr; }
+    // A decoy finished its placement: a moving unit decides whether to follow it (the back end
+    // calls these on moving units only).
+    virtual void OnMoveDecoyPlaced(UnitStateBase& /*decoyCard*/) {}
+    virtual void OnAttackDecoyPlaced(UnitStateBase& /*decoyCard*/) {}
+
+    std::string ToString() override;
+    void OnSaveToPool() override;
+    void SetPosition(FieldPosition position) override;
+
+    // Sets the unit up with its stay action (no message).
+    void Setup(CardStateCore* core, CardState* ownerCardState, UnitAction* unitAction);
+    // Gives the current action back, installs newAction and sends its enter message.
+    void ChangeAction(UnitAction* newAction);
+
+    void PreUpdateTurn();
+    void ResetEffect();
+    void UpdateEnchantEffect();
+    void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
+    void EnchantEffected(ObjectState& objectState);
+    static bool IsEnchantEffect(const CardEffect& effect);
+    void UpdateStatusFlags();
+    // attackingCard's damage to this unit, its knock-back, stun and enchantments.
+    void Damaged(ObjectState& attackingCard, bool isStun);
+    // Collects damage for the end of the turn; positive damage is announced.
+    void Damage(std::int32_t damage, ObjectState& attackedState);
+    void ApplyDamage();
+    void AddReserveDamage(std::int32_t attackingCardID, std::int32_t damage);
+    void DeleteReserveDamage(std::int32_t attackingCardID);
+    void KnockBack(ObjectState& attackingCard);
+    void PushedByPlacement(UnitStateBase& pushingCard);
+    // True while the rest of the unit's update must be skipped.
+    bool PlacementUpdateTurn();
+    // True when the unit must do nothing more this turn (dead, dying now or stunned).
+    bool CheckCommonStatus();
+    void CheckGenerating();
+    static std::int32_t GetDeathGeneratingDelay(std::int32_t cardID);
+    static void CreateBirthSpell(CardStateCore& baseCore);
+
+    BattleCore::EffectedParam EffectedParam;
+
+protected:
+    UnitStateBase();
+    const char* ClassName() const override { return "UnitStateBase"; }
+    void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
+
+private:
+    void Die();
+
+    UnitAction* _currentAction = nullptr;
+    StatusFlags _statusFlags = StatusFlags::None;
+    StatusFlags _systemFlags = StatusFlags::None;
+    std::vector<EnchantEffect> _unitEnchantEffectList;
+    bool _isPlacement = true;
+    bool _isBirthed = false;
+    std::int32_t _damageInTurn = 0;
+    std::int32_t _reservedDamage = 0;
+    // Reserved damage by projectile summon id, in insertion order; reserved once per unit object.
+    std::vector<std::pair<std::int32_t, std::int32_t>> _reservedDamageDic;
+    std::int32_t _generatingTurn = 0;
+};
+
+}  // namespace Modules::BattleCore

@@ -1,0 +1,162 @@
+#include "battle_core/units/UnitStateBase.h"
+
+#include <gtest/gtest.h>
+
+#include "battle_core/BattleTestSupport.h"
+#include "battle_core/units/BuildingState.h"
+#include "battle_core/backend/IBattleAudio.h"
+#include "battle_core/units/IncreasingDamageUnitState.h"
+
+using namespace BattleTest;
+using Modules::BattleInterface::FieldPosition;
+
+TEST(UnitStateBase, ShieldTakesTheWholeTurnsDamageThenHitPointsDo) {
+    Battle battle;
+    battle.RunTo(2);
+    CardDef& card = battle.MakeCard(900);
+    card.HitPoint = 300;
+    card.ShieldHitPoint = 30;
+    UnitStateBase* unit = battle.Place(card, 0, FieldPosition(20, 19));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(battle.BackEnd->UnitList().back(), unit);
+
+    // Two attackers in one turn add up; IsAlive already counts it.
+    unit->Damage(60, battle.King(1));
+    unit->Damage(40, battle.Fort(1, 0));
+    EXPECT_EQ(unit->DamageInTurn(), 100);
+    EXPECT_EQ(unit->HitPoint, 300);
+    battle.RunTo(3);
+    EXPECT_EQ(unit->ShieldPoint, 0);
+    EXPECT_EQ(unit->HitPoint, 300);
+
+    unit->Damage(120, battle.King(1));
+    battle.RunTo(4);
+    EXPECT_EQ(unit->HitPoint, 180);
+
+    // Reserved damage of a projectile in flight makes the unit count as dead before it lands.
+    unit->AddReserveDamage(77, 100);
+    unit->AddReserveDamage(77, 80);
+    EXPECT_FALSE(unit->IsAlive());
+    unit->DeleteReserveDamage(77);
+    EXPECT_TRUE(unit->IsAlive());
+    EXPECT_EQ(unit->ReservedDamage(), 0);
+}
+
+TEST(UnitStateBase, InvincibleOptionKeepsHitPointsButShieldsStillBreak) {
+    BattleOptions options;
+    options.IsInvincible = true;
+    Battle battle(options);
+    CardDef& card = battle.MakeCard(901);
+    card.HitPoint = 100;
+    card.ShieldHitPoint = 10;
+    UnitStateBase* unit = battle.Place(card, 1, FieldPosition(70, 19));
+    unit->Damage(50, battle.King(0));
+    battle.RunTo(0);
+    EXPECT_EQ(unit->ShieldPoint, 0);
+    unit->Damage(50, battle.King(0));
+    battle.RunTo(1);
+    EXPECT_EQ(unit->HitPoint, 100);
+}
+
+TEST(BuildingState, DecaysOverItsRunningTimeAndFalls) {
+    struct Case {
+        std::int32_t hitPoint;
+        std::int32_t runningTurn;
+        std::int32_t perTurnRaw;
+    };
+    for (const Case c : {Case{300, 100, 3 * 4096}, Case{300, 1000, 1228}}) {
+        Battle battle;
+        CardDef& card = battle.MakeCard(902);
+        card.HitPoint = c.hitPoint;
+        card.RunningTurn = c.runningTurn;
+        auto* building = static_cast<BuildingState*>(battle.Place(card, 0, FieldPosition(20, 10)));
+        EXPECT_EQ(building->DamagePerTurn().Raw(), c.perTurnRaw);
+        const std::int32_t id = building->SummonId();
+        // Active from its first turn: one decay per turn.
+        battle.RunTo(c.runningTurn - 1);
+        EXPECT_EQ(building->HitPoint, c.runningTurn == 100 ? 0 : 1);
+        if (c.runningTurn == 1000) {
+            battle.RunTo(c.runningTurn);  // the 1001st decay
+            EXPECT_EQ(building->HitPoint, 0);
+        }
+        EXPECT_TRUE(battle.BackEnd->FindUnitState(id) != nullptr);
+        battle.RunTo(battle.NextTurn() + 1);
+        EXPECT_EQ(battle.BackEnd->FindUnitState(id), nullptr);
+        bool destroyed = false;
+        for (const auto& m : battle.Messages) {
+            destroyed = destroyed || m.Text.find("DestroyUnit") != std::string::npos;
+            EXPECT_EQ(m.Text.find("Damaged"), std::string::npos) << "decay is not announced";
+        }
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+namespace {
+
+class FakeSound final : public IBattleSound {
+public:
+    void Play() override { ++plays; }
+    void Stop() override { ++stops; }
+    int plays = 0;
+    int stops = 0;
+};
+
+class FakeAudio final : public IBattleAudio {
+public:
+    IBattleSound* OnPlayBattleSe(std::string_view audioId, float, float) override {
+        ++starts;
+        lastId = audioId;
+        return &sound;
+    }
+    FakeSound sound;
+    int starts = 0;
+    std::string lastId;
+};
+
+}  // namespace
+
+TEST(IncreasingDamageUnitState, DamageGrowsWithConsecutiveHitsAndTheSoundFollows) {
+    // The audio side outlives the battle: releasing the building stops its sound.
+    FakeAudio audio;
+    Battle battle;
+    battle.BackEnd->SetAudio(&audio);
+    CardDef& card = battle.MakeCard(20);
+    card.HitPoint = 500;
+    card.Damage = 3;
+    card.TowerDamage = 10;
+    card.AttackRange2 = 10000;
+    card.PlacementTurn = 0;
+    auto* koala = dynamic_cast<IncreasingDamageUnitState*>(battle.Place(card, 0, FieldPosition(60, 10)));
+    ASSERT_NE(koala, nullptr);
+
+    FortState& target = battle.Fort(1, 0);
+    std::vector<std::int32_t> dealt;
+    for (int i = 0; i < 11; ++i) {
+        dealt.push_back(koala->GetDamageValue(&target));
+    }
+    EXPECT_EQ(dealt, (std::vector<std::int32_t>{10, 10, 10, 10, 70, 70, 70, 70, 70, 200, 200}));
+    EXPECT_EQ(audio.starts, 1);
+    EXPECT_EQ(audio.lastId, "Se_Koala_AttackingLoop");
+    // Another unit hit meanwhile counts toward the run but is dealt the plain damage.
+    EXPECT_EQ(koala->GetDamageValue(&battle.Fort(1, 1)), 10);
+    EXPECT_EQ(koala->GetAttackCount(&target), 12);
+
+    // The target falls: the record is dropped, the sound stops and the next target starts at 1.0.
+    target.Damage(target.HitPoint, *koala);
+    battle.RunTo(1);
+    EXPECT_FALSE(koala->AtttackTargetInfo.IsAttacking());
+    EXPECT_GE(audio.sound.stops, 1);
+    EXPECT_EQ(koala->AttackingWait, koala->PlacementTime);
+    EXPECT_EQ(koala->GetDamageValue(&battle.Fort(1, 1)), 10);
+    EXPECT_EQ(audio.sound.plays, 1) << "the kept sound object is played again";
+}
+
+TEST(IncreasingDamageUnitState, HeadlessBattleStaysSilent) {
+    Battle battle;
+    CardDef& card = battle.MakeCard(20);
+    card.HitPoint = 500;
+    card.TowerDamage = 10;
+    auto* koala = static_cast<IncreasingDamageUnitState*>(battle.Place(card, 0, FieldPosition(60, 10)));
+    EXPECT_EQ(koala->GetDamageValue(&battle.Fort(1, 0)), 10);
+    EXPECT_EQ(koala->MyAudioObject, nullptr);
+}
