@@ -37,6 +37,11 @@ private:
     std::filesystem::path _path;
 };
 
+class BenchHost final : public Modules::PlayerPrefsHost {
+public:
+    std::string ServerCode() const override { return "production"; }
+};
+
 // A JSON-like section text of about the given size.
 std::string Section(int version, std::size_t bytes) {
     std::string text = std::to_string(version) + ",[";
@@ -81,7 +86,7 @@ void BM_MemoryStoreSave60Keys(benchmark::State& state) {
 // reaches the store and its save.
 void WriteReplySections(benchmark::State& state, IPrefStore& store) {
     Modules::Common::ManualClock clock;
-    Modules::PlayerPrefsHost host;
+    BenchHost host;
     PP::Attach(store, clock, host);
     PP::SetServerVariant("production");
     int version = 0;

@@ -665,6 +665,26 @@ std::int32_t PlayerPrefs::Os() {
 #endif
 }
 
+BattleCore::BattleOptions PlayerPrefs::GetBattleOptions(bool isDebug) {
+    BattleCore::BattleOptions options;
+    options.IsInvincible = BattleInvincible();
+    options.PoorTower = PoorTower();
+    options.PlaceEveryWhere = PlaceEveryWhere();
+    options.Energish = Energish();
+    if (isDebug) {
+        const FreeBattleLevels levels = Host().FrontEndFreeBattleLevels();
+        options.AllCardUsable = true;
+        options.TimeLimitDisabled = true;
+        options.NormalLevelInAllCards = levels.FreeBattleNormalUnitLevel;
+        options.RareLevelInAllCards = levels.FreeBattleRareUnitLevel;
+        options.SuperRareLevelInAllCards = levels.FreeBattleSuperRareUnitLevel;
+        options.UltraLevelInAllCards = levels.FreeBattleUltraRareUnitLevel;
+        // Collaboration cards take the player level, not a card level.
+        options.CollaborationLevelInAllCards = levels.FreeBattlePlayerLevel;
+    }
+    return options;
+}
+
 // ---- values of the run -------------------------------------------------------------------------------
 
 bool PlayerPrefs::IsAssetBundleReady() { return S().isAssetBundleReady; }

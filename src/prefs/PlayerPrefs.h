@@ -13,6 +13,7 @@
 //
 // Single-threaded: used from the main thread only (GameServiceUserId may be set from a sign-in callback).
 
+#include "battle_core/control/BattleOptions.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTime.h"
 #include "platform/crypto/Crypto.h"
@@ -344,6 +345,9 @@ public:
 
     // 3 on Android, 2 on iPhone, 1 elsewhere.
     static std::int32_t Os();
+    // A new set of battle options with the four debug switches of the run; isDebug also makes every card
+    // usable, lifts the time limit and sets the card levels from the host's free-battle levels.
+    static BattleCore::BattleOptions GetBattleOptions(bool isDebug);
 
     // Values of the run, never stored.
     static bool IsAssetBundleReady();

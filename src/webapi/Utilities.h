@@ -7,6 +7,7 @@
 // server never mix with another's. Overrides live for the run only.
 
 #include "foundation/Clock.h"
+#include "prefs/PlayerPrefsHost.h"
 #include "webapi/SessionStorage.h"
 
 #include <cstdint>
@@ -57,6 +58,14 @@ public:
 
     // Back to the start of a run: empty session, defaults in force, seams to the system's.
     static void ResetState();
+};
+
+// A preferences host whose server code is Utilities::ServerCode(), so the key prefix set up at start
+// follows the one server selection; the engine hooks keep their do-nothing defaults. The client's hosts
+// derive from it.
+class WebApiPrefsHost : public PlayerPrefsHost {
+public:
+    std::string ServerCode() const override { return Utilities::ServerCode(); }
 };
 
 }  // namespace Modules

@@ -429,3 +429,44 @@ TEST_F(PlayerPrefsTest, RunValuesStartFreshAndAreNeverStored) {
     PP::Detach();
     EXPECT_THROW(PP::PlayerID(), Common::NullReferenceError);
 }
+
+TEST_F(PlayerPrefsTest, BattleOptionsTakeTheDebugSwitchesAndInDebugTheFreeBattleLevels) {
+    using BattleCore::BattleOptions;
+    EXPECT_EQ(PP::GetBattleOptions(false), BattleOptions());
+    BattleOptions debugDefaults;
+    debugDefaults.AllCardUsable = true;
+    debugDefaults.TimeLimitDisabled = true;
+    debugDefaults.NormalLevelInAllCards = 14;
+    debugDefaults.RareLevelInAllCards = 11;
+    debugDefaults.SuperRareLevelInAllCards = 6;
+    debugDefaults.UltraLevelInAllCards = 4;
+    debugDefaults.CollaborationLevelInAllCards = 14;
+    EXPECT_EQ(PP::GetBattleOptions(true), debugDefaults);
+
+    PP::SetBattleInvincible(true);
+    PP::SetPoorTower(true);
+    PP::SetPlaceEveryWhere(true);
+    PP::SetEnergish(true);
+    host.freeBattleLevels = {20, 9, 8, 7, 5};
+    BattleOptions switches;
+    switches.IsInvincible = switches.PoorTower = switches.PlaceEveryWhere = switches.Energish = true;
+    EXPECT_EQ(PP::GetBattleOptions(false), switches);
+
+    BattleOptions debug = switches;
+    debug.AllCardUsable = true;
+    debug.TimeLimitDisabled = true;
+    debug.NormalLevelInAllCards = 9;
+    debug.RareLevelInAllCards = 8;
+    debug.SuperRareLevelInAllCards = 7;
+    debug.UltraLevelInAllCards = 5;
+    debug.CollaborationLevelInAllCards = 20;  // the player level, not a card level
+    EXPECT_EQ(PP::GetBattleOptions(true), debug);
+
+    // Each call makes a new set; one switch at a time reaches its own option only.
+    PP::SetPoorTower(false);
+    PP::SetEnergish(false);
+    BattleOptions two;
+    two.IsInvincible = two.PlaceEveryWhere = true;
+    EXPECT_EQ(PP::GetBattleOptions(false), two);
+    EXPECT_EQ(store.WriteCount(), 0);
+}

@@ -23,6 +23,7 @@ public:
     std::optional<std::int32_t> league;
     bool debugOverlayExists = true;
     bool networkOverlayExists = true;
+    Modules::FreeBattleLevels freeBattleLevels;
 
     std::vector<std::int32_t> frameRates;
     std::map<std::string, float> volumes;
@@ -55,6 +56,7 @@ public:
     void OnTimeChanged() override { ++timeChanged; }
     void DeleteAllBattleRecords() override { ++recordsDeleted; }
     std::optional<std::int32_t> PlayerLeague() const override { return league; }
+    Modules::FreeBattleLevels FrontEndFreeBattleLevels() const override { return freeBattleLevels; }
 };
 
 class PrefsFixture : public ::testing::Test {

@@ -25,7 +25,7 @@ protected:
 
     Platform::PrefStore::MemoryPrefStore store;
     Common::ManualClock clock;
-    PlayerPrefsHost host;
+    WebApiPrefsHost host;
 };
 
 const std::string kApi(EnvironmentConstants::DefaultApiServerPath);
@@ -61,6 +61,43 @@ TEST_F(UtilitiesTest, TheServerCodeDrivesThePreferencePrefix) {
     PP::SetServerVariant("marker");
     Utilities::SetServerCode("");
     EXPECT_EQ(PP::ServerVariant(), "marker");
+}
+
+TEST_F(UtilitiesTest, SetupSystemTakesTheServerCodeOfTheWebApiLayer) {
+    // A new run: the code chosen before set-up is the one the key prefix follows.
+    PP::Attach(store, clock, host);
+    Utilities::SetServerCode("review");
+    PP::SetServerVariant("marker");
+    PP::SetupSystem();
+    EXPECT_EQ(PP::ServerVariant(), "review");
+    EXPECT_EQ(PP::VariantPrefix(), "review.");
+
+    PP::Attach(store, clock, host);
+    Utilities::ResetState();
+    PP::SetupSystem();
+    EXPECT_EQ(PP::ServerVariant(), std::string(EnvironmentConstants::DefaultServerCode));
+}
+
+TEST_F(UtilitiesTest, AServerCodeChangeStartsThePrefixedKeysAfreshAndKeepsTheLocale) {
+    PP::SetPlayerID(5);
+    PP::SetTutorialState(3);
+    PP::SetLocale("ja");
+    PP::SetFPS(30);
+    ASSERT_TRUE(store.Saved().contains("production.Account.PlayerID"));
+
+    Utilities::SetServerCode("staging");
+    EXPECT_EQ(PP::PlayerID(), -1);
+    EXPECT_EQ(PP::TutorialState(), -1);
+    EXPECT_EQ(PP::Locale(), "ja");
+    EXPECT_EQ(PP::FPS(), 30);
+    EXPECT_EQ(store.Saved().count("UserSettings.Locale"), 1u);
+    EXPECT_FALSE(store.Saved().contains("staging.UserSettings.Locale"));
+
+    PP::SetPlayerID(8);
+    EXPECT_TRUE(store.Saved().contains("staging.Account.PlayerID"));
+    Utilities::SetServerCode("production");
+    EXPECT_EQ(PP::PlayerID(), 5);  // each server keeps its own account on the device
+    EXPECT_EQ(PP::Locale(), "ja");
 }
 
 TEST_F(UtilitiesTest, BaseUrlsAreNormalisedAndTheDefaultIsStoredAsEmpty) {

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Platform::PrefStore;
 using Modules::Common::Log;
@@ -176,8 +182,12 @@ TEST(FilePrefStore, DamagedFilesFallBackToThePreviousGenerationThenToDefaults) {
             Fill(store, Generation(1), Generation(2));
             store.Save();
         }
-        FilePrefStore probe(file);
-        c.damage(file, probe.PreviousFile());
+        fs::path previous;
+        {
+            FilePrefStore probe(file);  // one store at a time holds the file
+            previous = probe.PreviousFile();
+        }
+        c.damage(file, previous);
 
         LogCapture log;
         FilePrefStore store(file);
@@ -300,4 +310,289 @@ TEST(FilePrefStore, KillDuringSavesAlwaysLeavesTheOldOrTheNewState) {
         lastAck = g;
     }
     EXPECT_GT(lastAck, kIterations / 2);  // the children did make progress
+}
+
+namespace {
+
+int Occurrences(std::string_view text, std::string_view word) {
+    int count = 0;
+    for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
+// Saves generation 1, then generation 2, so both the current and the previous file exist.
+void SaveTwoGenerations(const fs::path& file) {
+    FilePrefStore store(file);
+    Fill(store, {}, Generation(1));
+    store.Save();
+    Fill(store, Generation(1), Generation(2));
+    store.Save();
+}
+
+// System calls that fail for one path while `failing` is set.
+struct FaultyCalls {
+    std::string path;
+    bool failing = true;
+    int openError = 0;  // errno of open, 0 for none
+    int readError = 0;  // errno of read, 0 for none
+
+    FilePrefStore::FileCalls Calls() {
+        FilePrefStore::FileCalls calls = FilePrefStore::FileCalls::System();
+        auto fds = std::make_shared<std::vector<int>>();
+        calls.Open = [this, fds](const char* p, int flags, mode_t mode) {
+            if (failing && openError != 0 && path == p) {
+                errno = openError;
+                return -1;
+            }
+            const int fd = ::open(p, flags, mode);
+            if (path == p) fds->push_back(fd);
+            return fd;
+        };
+        calls.Read = [this, fds](int fd, void* buffer, std::size_t size) -> ssize_t {
+            if (failing && readError != 0 && std::find(fds->begin(), fds->end(), fd) != fds->end()) {
+                errno = readError;
+                return -1;
+            }
+            return ::read(fd, buffer, size);
+        };
+        return calls;
+    }
+};
+
+}  // namespace
+
+TEST(FilePrefStore, AnUnreadableGenerationLoadsNothingInItsPlaceAndSavesWaitUntilItReads) {
+    struct Case {
+        const char* name;
+        bool onPrevious;  // the current file is missing and the previous one cannot be read
+        int openError;
+        int readError;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"current: permission denied", false, EACCES, 0, "Permission denied"},
+        {"current: I/O error while reading", false, 0, EIO, "Input/output error"},
+        {"previous: permission denied", true, EACCES, 0, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.bin";
+        SaveTwoGenerations(file);
+        fs::path unreadable = file;
+        PrefMap expected = Generation(2);
+        if (c.onPrevious) {
+            fs::remove(file);
+            unreadable += ".prev";
+            expected = Generation(1);
+        }
+        const auto before = ReadAll(unreadable);
+
+        FaultyCalls faults{unreadable.string(), true, c.openError, c.readError};
+        LogCapture log;
+        FilePrefStore store(file, faults.Calls());
+        EXPECT_EQ(store.LoadedFrom(), FilePrefStore::Source::Unreadable);
+        EXPECT_TRUE(store.Values().empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines[0].text.find(unreadable.string()), std::string::npos);
+        EXPECT_EQ(Occurrences(log.lines[0].text, c.reason), 1) << log.lines[0].text;
+
+        store.SetInt("gen", 99);
+        store.SetString("added", "new");
+        store.DeleteKey("payload");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                store.Save();
+                ADD_FAILURE() << "a save over an unreadable file went through";
+            } catch (const std::ios_base::failure& e) {
+                EXPECT_EQ(Occurrences(e.what(), c.reason), 1) << e.what();
+            }
+        }
+        EXPECT_EQ(log.lines.size(), 1u);  // said once; the refused saves tell the caller
+        EXPECT_EQ(ReadAll(unreadable), before);
+        EXPECT_FALSE(fs::exists(store.TemporaryFile()));
+
+        // Readable again: the file's values come back with this run's changes laid over them.
+        faults.failing = false;
+        store.Save();
+        expected["gen"] = 99;
+        expected["added"] = std::string("new");
+        expected.erase("payload");
+        EXPECT_EQ(store.Values(), expected);
+    }
+    // And what was saved is what the next start reads.
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.bin";
+    SaveTwoGenerations(file);
+    FaultyCalls faults{file.string(), true, EACCES, 0};
+    {
+        FilePrefStore store(file, faults.Calls());
+        store.SetInt("gen", 7);
+        faults.failing = false;
+        store.Save();
+    }
+    FilePrefStore store(file);
+    EXPECT_EQ(store.LoadedFrom(), FilePrefStore::Source::Current);
+    PrefMap expected = Generation(2);
+    expected["gen"] = 7;
+    EXPECT_EQ(store.Values(), expected);
+}
+
+TEST(FilePrefStore, DamagedFilesAreKeptAsideInsteadOfOverwritten) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.bin";
+    SaveTwoGenerations(file);
+    const std::vector<std::uint8_t> damagedCurrent = {'x', 'y'};
+    const std::vector<std::uint8_t> damagedPrevious = {'z'};
+    fs::path damaged1;
+    fs::path damaged2;
+    {
+        WriteAll(file, damagedCurrent);
+        FilePrefStore store(file);
+        ASSERT_EQ(store.LoadedFrom(), FilePrefStore::Source::Previous);
+        Fill(store, Generation(1), Generation(3));
+        store.Save();
+        damaged1 = store.DamagedFile(1);
+        damaged2 = store.DamagedFile(2);
+        EXPECT_EQ(ReadAll(damaged1), damagedCurrent);
+        EXPECT_FALSE(fs::exists(damaged2));
+    }
+    {
+        // Both generations damaged: each is kept under the next free number.
+        WriteAll(file, damagedPrevious);
+        WriteAll(fs::path(file.string() + ".prev"), damagedPrevious);
+        FilePrefStore store(file);
+        ASSERT_EQ(store.LoadedFrom(), FilePrefStore::Source::Defaults);
+        Fill(store, {}, Generation(4));
+        store.Save();
+        store.Save();  // the next save rotates the generations over nothing damaged
+        EXPECT_EQ(ReadAll(damaged1), damagedCurrent);
+        EXPECT_EQ(ReadAll(damaged2), damagedPrevious);
+        EXPECT_EQ(ReadAll(store.DamagedFile(3)), damagedPrevious);
+        EXPECT_FALSE(fs::exists(store.DamagedFile(4)));
+    }
+    FilePrefStore store(file);
+    EXPECT_EQ(store.LoadedFrom(), FilePrefStore::Source::Current);
+    EXPECT_EQ(store.Values(), Generation(4));
+}
+
+TEST(FilePrefStore, ASaveOverTheSizeLimitIsRefusedAndKeepsTheLastGoodFile) {
+    const PrefMap samples[] = {{}, Generation(5), {{"", std::string()}, {"n", -1}}, Generation(59)};
+    for (const PrefMap& sample : samples) {
+        EXPECT_EQ(FilePrefStore::EncodedSize(sample), FilePrefStore::Encode(sample).size());
+    }
+
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.bin";
+    FilePrefStore store(file);
+    Fill(store, {}, Generation(1));
+    store.Save();
+    const auto before = ReadAll(file);
+
+    store.SetString("big", std::string(FilePrefStore::MaxFileSize, 'x'));
+    try {
+        store.Save();
+        ADD_FAILURE() << "an oversized save went through";
+    } catch (const std::ios_base::failure& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+        EXPECT_EQ(Occurrences(e.what(), "File too large"), 1) << e.what();
+    }
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(fs::exists(store.TemporaryFile()));
+
+    store.DeleteKey("big");
+    store.SetInt("after", 1);
+    store.Save();
+    PrefMap expected = Generation(1);
+    expected["after"] = 1;
+    EXPECT_EQ(FilePrefStore::Decode(ReadAll(file)), expected);
+}
+
+TEST(FilePrefStore, SomethingOtherThanARegularFileInItsPlaceIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "Not a regular file"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.bin";
+        c.make(file);
+        try {
+            FilePrefStore store(file);
+            ADD_FAILURE() << "the store took a " << c.name;
+        } catch (const std::ios_base::failure& e) {
+            EXPECT_EQ(Occurrences(e.what(), c.reason), 1) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos);
+        }
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(fs::is_regular_file(file));
+        // The refused store let go of its lock.
+        fs::remove_all(file);
+        EXPECT_NO_THROW(FilePrefStore{file});
+    }
+}
+
+TEST(FilePrefStore, ASecondStoreOnTheSameFileFailsWhileTheFirstLives) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.bin";
+    {
+        FilePrefStore first(file);
+        first.SetInt("owner", 1);
+        try {
+            FilePrefStore second(file);
+            ADD_FAILURE() << "two stores share one file";
+        } catch (const std::ios_base::failure& e) {
+            EXPECT_EQ(e.code(), make_error_code(PrefStoreErrc::InUse));
+            EXPECT_EQ(Occurrences(e.what(), "In use by another store"), 1) << e.what();
+        }
+        // Another process is kept out as well.
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                FilePrefStore other(file);
+            } catch (const std::ios_base::failure&) {
+                ::_exit(0);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        first.Save();
+    }
+    FilePrefStore next(file);
+    EXPECT_EQ(next.GetInt("owner", 0), 1);
+}
+
+TEST(FilePrefStore, AWriteThatTakesNothingFailsTheSave) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.bin";
+    SaveTwoGenerations(file);
+    const auto before = ReadAll(file);
+    FilePrefStore::FileCalls calls = FilePrefStore::FileCalls::System();
+    int writes = 0;
+    calls.Write = [&writes](int, const void*, std::size_t) -> ssize_t {
+        ++writes;
+        return 0;
+    };
+    FilePrefStore store(file, calls);
+    store.SetInt("gen", 3);
+    try {
+        store.Save();
+        ADD_FAILURE() << "a save that wrote nothing went through";
+    } catch (const std::ios_base::failure& e) {
+        EXPECT_EQ(e.code(), std::errc::io_error);
+        EXPECT_EQ(Occurrences(e.what(), "Input/output error"), 1) << e.what();
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(fs::exists(store.TemporaryFile()));
 }

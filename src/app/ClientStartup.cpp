@@ -1,0 +1,48 @@
+#include "app/ClientStartup.h"
+
+#include <utility>
+
+#include "app/BattleRunner.h"
+#include "foundation/Clock.h"
+#include "localization/LocalizedStrings.h"
+#include "masterdata/LocalizeFile.h"
+#include "prefs/PlayerPrefs.h"
+#include "prefs/PrefsLocaleStore.h"
+
+namespace Zorvane::App {
+
+using Modules::PlayerPrefs;
+
+Common::LocalizeRowReader DataFolderTableReader(DataFolderSource dataFolder) {
+    if (!dataFolder) {
+        dataFolder = [] { return BuiltinDataFolder(); };
+    }
+    return [dataFolder = std::move(dataFolder)](bool /*forceLocal*/) {
+        return Modules::MasterDataDefs::LocalizeFile::Load(dataFolder());
+    };
+}
+
+ClientStartup::ClientStartup(StartupOptions options)
+    : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)) {
+    PlayerPrefs::Attach(*_store, Modules::Common::SystemClock::Instance(), _host);
+    try {
+        if (!Common::LocalizedStrings::HasInstance()) {
+            Common::LocalizationServices services;
+            services.Locale = std::make_shared<Modules::PrefsLocaleStore>();
+            services.Reader = DataFolderTableReader(std::move(options.DataFolder));
+            Common::LocalizedStrings::SetDefaultServices(std::move(services));
+            Common::LocalizedStrings::Instance();
+        } else {
+            // The table outlives a start: read it again under this start's preferences.
+            Common::LocalizedStrings::Instance().Load(false);
+        }
+        PlayerPrefs::SetupSystem();
+    } catch (...) {
+        PlayerPrefs::Detach();
+        throw;
+    }
+}
+
+ClientStartup::~ClientStartup() { PlayerPrefs::Detach(); }
+
+}  // namespace Zorvane::App

@@ -1,0 +1,50 @@
+#pragma once
+// The client's start-up, headless: the preferences over their file, the string table over the data
+// folder, then the preferences' once-per-run set-up.
+//
+// Order, as the root components run it: open and lock the preference file, attach the preferences,
+// build (or, in a later start of the same process, reload) the string table with its locale in the
+// preferences, then SetupSystem, which copies the web API layer's server code into the key prefix.
+// The string table is one object per process; its reader asks for the data folder at every load, so a
+// later switch of the data source is followed without rebuilding it.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "localization/Localization.h"
+#include "platform/prefstore/FilePrefStore.h"
+#include "webapi/Utilities.h"
+
+namespace Zorvane::App {
+
+using DataFolderSource = std::function<std::filesystem::path()>;
+
+struct StartupOptions {
+    // The preference file; its folder is made when missing.
+    std::filesystem::path PreferencesFile;
+    // The folder "localize.bin" is read from, asked at every load; empty: the built-in data folder.
+    DataFolderSource DataFolder;
+};
+
+// Reads the rows of "localize.bin" from the folder dataFolder gives at each call (whatever forceLocal
+// says); fails with the master-data reader's errors.
+Common::LocalizeRowReader DataFolderTableReader(DataFolderSource dataFolder);
+
+// Started for the life of the object; one at a time per process. Throws what the preference store
+// throws when its file cannot be taken (in use, not a regular file, folder not creatable).
+class ClientStartup {
+public:
+    explicit ClientStartup(StartupOptions options);
+    ~ClientStartup();
+    ClientStartup(const ClientStartup&) = delete;
+    ClientStartup& operator=(const ClientStartup&) = delete;
+
+    Platform::PrefStore::FilePrefStore& Store() { return *_store; }
+
+private:
+    std::unique_ptr<Platform::PrefStore::FilePrefStore> _store;
+    Modules::WebApiPrefsHost _host;
+};
+
+}  // namespace Zorvane::App

@@ -1,0 +1,165 @@
+#include "app/ClientStartup.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flatbuffers/flatbuffers.h"
+#include "localization/LocalizedStrings.h"
+#include "masterdata/MasterDataErrors.h"
+#include "masterdata/schema/localize_generated.h"
+#include "prefs/PlayerPrefs.h"
+
+using namespace Zorvane::App;
+using Zorvane::Common::LocalizedStrings;
+using PP = Modules::PlayerPrefs;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        const fs::path base = fs::path(ZV_BINARY_DIR) / "tmp";
+        fs::create_directories(base);
+        std::string pattern = (base / "startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        _path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(_path, ignored);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+// The string table lives once per process and keeps the reader of its first start, so every start
+// here reads the folder named by this one variable.
+fs::path& TableFolder() {
+    static fs::path folder;
+    return folder;
+}
+
+StartupOptions Options(const fs::path& preferences) {
+    return {preferences, [] { return TableFolder(); }};
+}
+
+// A localize.bin whose two languages differ, built with the schema's own generated code.
+void WriteTable(const fs::path& folder) {
+    flatbuffers::FlatBufferBuilder builder;
+    using namespace Zorvane::FlatBuffers;
+    std::vector<flatbuffers::Offset<LocalizeData>> rows = {
+        CreateLocalizeDataDirect(builder, "Common_Close", "閉じる", "Close"),
+        CreateLocalizeDataDirect(builder, "Common_Yes", "はい", "Yes"),
+    };
+    FinishLocalizeListBuffer(builder, CreateLocalizeListDirect(builder, &rows));
+    fs::create_directories(folder);
+    std::ofstream out(folder / "localize.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
+}
+
+// Runs body in a child process (a program start of its own) and answers what it printed.
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string text;
+        int code = 0;
+        try {
+            text = body();
+        } catch (const std::exception& e) {
+            text = std::string("failed: ") + e.what();
+            code = 1;
+        }
+        const bool written = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? code : 2);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += " (child status " + std::to_string(status) + ")";
+    return text;
+}
+
+}  // namespace
+
+TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    const fs::path preferences = dir.Path() / "fresh" / "prefs.bin";
+
+    const std::string first = InChild([&] {
+        ClientStartup startup(Options(preferences));
+        std::string seen = PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
+        LocalizedStrings::Instance().SetLanguage("ja");
+        return seen + " | " + PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
+    });
+    EXPECT_EQ(first, "unknown Close | ja 閉じる");
+
+    const std::string second = InChild([&] {
+        ClientStartup startup(Options(preferences));
+        return PP::Locale() + " " + LocalizedStrings::Instance().Common_Close() + " " + PP::VariantPrefix();
+    });
+    EXPECT_EQ(second, "ja 閉じる production.");
+}
+
+TEST(ClientStartup, ALaterStartInTheSameProcessReloadsTheTableUnderItsPreferences) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    const fs::path preferences = dir.Path() / "prefs.bin";
+    {
+        ClientStartup startup(Options(preferences));
+        ASSERT_TRUE(LocalizedStrings::HasInstance());
+        EXPECT_TRUE(PP::IsInitialized());
+        LocalizedStrings::Instance().SetLanguage("ja");
+        EXPECT_EQ(LocalizedStrings::Instance().Common_Yes(), "はい");
+    }
+    // Another run's language choice lands in the file while this one is away.
+    {
+        Platform::PrefStore::FilePrefStore store(preferences);
+        store.SetString("UserSettings.Locale", "en");
+        store.Save();
+    }
+    ClientStartup startup(Options(preferences));
+    EXPECT_EQ(PP::Locale(), "en");
+    EXPECT_EQ(LocalizedStrings::Instance().Common_Yes(), "Yes");
+    // The file is this start's own until it ends.
+    EXPECT_THROW(ClientStartup(Options(preferences)), std::ios_base::failure);
+    EXPECT_EQ(PP::Locale(), "en");
+}
+
+TEST(ClientStartup, TheTableReaderAsksForItsFolderAtEveryLoad) {
+    TempDir dir;
+    fs::path folder = dir.Path() / "nowhere";
+    const auto reader = DataFolderTableReader([&folder] { return folder; });
+    EXPECT_THROW(reader(true), Modules::MasterDataDefs::MasterDataIOError);
+
+    folder = dir.Path() / "downloaded";
+    WriteTable(folder);
+    const auto rows = reader(false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Key, "Common_Close");
+    EXPECT_EQ(rows[0].Ja, "閉じる");
+
+    // Without a folder source, the built-in data folder.
+    EXPECT_EQ(DataFolderTableReader({})(false).size(), 771u);
+}
