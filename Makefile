@@ -6,7 +6,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-sanitize fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize fuzz demo clean
 
 all: build
 
@@ -24,10 +24,21 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The sanitizer build uses clang while `make test` uses g++, so every run of both guards the tree
+# with both compilers. A sanitizer tree configured earlier with another compiler is set up anew.
 $(SANITIZE_DIR)/build.ninja:
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
 
-test-sanitize: deps $(SANITIZE_DIR)/build.ninja
+sanitize-compiler:
+	@if [ -f $(SANITIZE_DIR)/CMakeCache.txt ] && \
+	  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $(SANITIZE_DIR)/CMakeCache.txt; then \
+	  echo "test-sanitize: $(SANITIZE_DIR) was configured with another compiler; configuring it for clang"; \
+	  rm -rf $(SANITIZE_DIR); \
+	fi
+
+test-sanitize: deps sanitize-compiler
+	$(MAKE) $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)

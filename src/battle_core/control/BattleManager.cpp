@@ -81,6 +81,8 @@ BattleManager::BattleManager(IController& controller, Type battleType, BattleEnv
                              std::string battleVersion, std::string resourceVersion, std::int64_t commonStartTime)
     : _controller(&controller), _environment(std::move(environment)), _battleType(battleType) {
     _recoverSystemMessages.reserve(RecoverSystemCapacity);
+    _executableCommands.reserve(QueueCapacity);
+    _commandLog.reserve(LogCapacity);
     _battleVersion = battleVersion.empty() ? _environment.ApplicationVersion : std::move(battleVersion);
     _resourceVersion = resourceVersion.empty() ? _environment.ClientResourceVersion : std::move(resourceVersion);
     if (commonStartTime == 0) {
