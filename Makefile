@@ -44,7 +44,8 @@ test-sanitize: deps sanitize-compiler
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
-# seeds (fuzz/<area>/corpus); crash inputs land in $(FUZZ_DIR)/artifacts.
+# seeds (fuzz/<area>/corpus) and of the seeds its build copies from the tree ($(FUZZ_DIR)/fuzz/<area>/corpus);
+# crash inputs land in $(FUZZ_DIR)/artifacts.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF $(CMAKE_FLAGS)
@@ -54,7 +55,7 @@ fuzz: deps
 	for bin in $$(find $(FUZZ_DIR)/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
 	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \
 	  scratch=$(FUZZ_DIR)/corpus/$$(basename $$bin); rm -rf $$scratch; mkdir -p $$scratch; \
-	  if [ -d $$seeds ]; then cp -R $$seeds/. $$scratch/; fi; \
+	  for dir in $$seeds $$(dirname $$bin)/corpus; do if [ -d $$dir ]; then cp -R $$dir/. $$scratch/; fi; done; \
 	  echo "fuzz: $$bin for $(FUZZ_SECONDS) s"; \
 	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$scratch; \
 	done; \
