@@ -226,7 +226,8 @@ void BattleManager::BuildBackEnd(BattleOptions options) {
     _backEnd.reset();
     _backEnd = std::make_unique<BackEnd>(
         _pools, *_environment.Cards, _players, overrides,
-        [this](BattleInterface::BackEndMessagePtr message) { OnBackEndMessage(std::move(message)); }, options);
+        [this](BattleInterface::BackEndMessagePtr message) { OnBackEndMessage(std::move(message)); }, options,
+        _environment.ComputerName);
 }
 
 void BattleManager::SetupComputers() {
