@@ -6,7 +6,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-sanitize fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize fuzz demo clean
 
 all: build
 
@@ -24,16 +24,28 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The sanitizer build uses clang while `make test` uses g++, so every run of both guards the tree
+# with both compilers. A sanitizer tree configured earlier with another compiler is set up anew.
 $(SANITIZE_DIR)/build.ninja:
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
 
-test-sanitize: deps $(SANITIZE_DIR)/build.ninja
+sanitize-compiler:
+	@if [ -f $(SANITIZE_DIR)/CMakeCache.txt ] && \
+	  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $(SANITIZE_DIR)/CMakeCache.txt; then \
+	  echo "test-sanitize: $(SANITIZE_DIR) was configured with another compiler; configuring it for clang"; \
+	  rm -rf $(SANITIZE_DIR); \
+	fi
+
+test-sanitize: deps sanitize-compiler
+	$(MAKE) $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
-# seeds (fuzz/<area>/corpus); crash inputs land in $(FUZZ_DIR)/artifacts.
+# seeds (fuzz/<area>/corpus) and of the seeds its build copies from the tree ($(FUZZ_DIR)/fuzz/<area>/corpus);
+# crash inputs land in $(FUZZ_DIR)/artifacts.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF $(CMAKE_FLAGS)
@@ -43,7 +55,7 @@ fuzz: deps
 	for bin in $$(find $(FUZZ_DIR)/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
 	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \
 	  scratch=$(FUZZ_DIR)/corpus/$$(basename $$bin); rm -rf $$scratch; mkdir -p $$scratch; \
-	  if [ -d $$seeds ]; then cp -R $$seeds/. $$scratch/; fi; \
+	  for dir in $$seeds $$(dirname $$bin)/corpus; do if [ -d $$dir ]; then cp -R $$dir/. $$scratch/; fi; done; \
 	  echo "fuzz: $$bin for $(FUZZ_SECONDS) s"; \
 	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$scratch; \
 	done; \

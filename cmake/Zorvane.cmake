@@ -9,7 +9,8 @@ if(ZV_SANITIZE)
   target_link_options(zv_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(ZV_FUZZ)
-  target_compile_options(zv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # -UNDEBUG: fuzzed input must meet the debug assertions too, so the fuzz build keeps them.
+  target_compile_options(zv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -UNDEBUG)
   target_link_options(zv_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -17,9 +17,11 @@
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
 #include "json/JsonMapper.h"
+#include "localization/LocalizedStrings.h"
 #include "masterdata/CardDefList.h"
 #include "masterdata/CardLevelInfoList.h"
 #include "masterdata/LeagueInfoList.h"
+#include "masterdata/LocalizeFile.h"
 #include "masterdata/PlayerRankInfoList.h"
 #include "schema/Card.h"
 
@@ -87,6 +89,13 @@ std::int32_t TowersLeft(BackEnd& backEnd, std::int32_t team) {
 
 std::filesystem::path BuiltinDataFolder() { return ZV_BUILTIN_MASTERDATA; }
 
+std::string LocalizedComputerName(const std::filesystem::path& dataFolder) {
+    Zorvane::Common::LocalizationServices services;
+    services.Reader = [dataFolder](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(dataFolder); };
+    const Zorvane::Common::LocalizedStrings strings(std::move(services));
+    return strings.Battle_ComputerName();
+}
+
 BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem::path& dataFolder,
                           const std::function<void(const BattleProgress&)>& onFrame) {
     if (options.Players != 2 && options.Players != 4) {
@@ -109,6 +118,7 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
     env.Leagues = &leagues;
     env.Clock = &clock;
     env.ApplicationVersion = "zorvane";
+    env.ComputerName = LocalizedComputerName(dataFolder);
     // Every place is a random computer; the stream decides all of them.
     std::vector<std::unique_ptr<RandomComputer>> computers;
     std::vector<Computer*> places;

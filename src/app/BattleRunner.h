@@ -47,6 +47,11 @@ struct BattleRunResult {
 // The built-in sample data folder.
 std::filesystem::path BuiltinDataFolder();
 
+// The name a battle shows for a player whose record has none: the localized computer name from
+// the data folder's string table, in English (the program keeps no locale). "" when the table
+// cannot be read, as every text of a table that failed to load.
+std::string LocalizedComputerName(const std::filesystem::path& dataFolder);
+
 // Runs the battle; onFrame (may be empty) sees the progress after every frame. Fails with the
 // master-data errors of a broken data folder and with std::ios_base::failure when the record
 // cannot be written.

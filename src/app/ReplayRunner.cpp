@@ -1,5 +1,6 @@
 #include "app/ReplayRunner.h"
 
+#include "app/BattleRunner.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "debug/ReplayRun.h"
 #include "schema/BattleRecordValidation.h"
@@ -16,6 +17,7 @@ ReplayRunResult RunReplay(const std::filesystem::path& recordFile, const std::fi
         -> std::unique_ptr<Modules::BattleCore::Computer> {
         return std::make_unique<Modules::BattleCore::RandomComputer>();
     };
+    options.ComputerName = LocalizedComputerName(dataFolder);
     const Modules::Debug::ReplayResult replay = Modules::Debug::ReplayRecord(text, data, options);
 
     ReplayRunResult result;

@@ -38,6 +38,7 @@ ReplayResult ReplayRecord(std::string_view text, const BattleData& data, const R
     Common::ManualClock clock;
     BattleCore::BattleEnvironment env = data.Environment();
     env.Clock = &clock;
+    env.ComputerName = options.ComputerName;
     // Before the battle: the front must outlive the manager that calls it.
     MessageDigestFront front;
     BattleCore::RecordBattle battle(text, env, data.Ranks, clock, options.MakeComputer);

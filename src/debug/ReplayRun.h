@@ -49,6 +49,8 @@ struct ReplayOptions {
     float Speed = 100.0f;
     // Computers for the record's computer players (ids below 1); may be empty when there are none.
     BattleCore::RecordBattle::ComputerFactory MakeComputer;
+    // The name shown for a player whose record has none.
+    std::string ComputerName;
 };
 
 struct ReplayResult {

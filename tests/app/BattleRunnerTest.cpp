@@ -43,6 +43,12 @@ TEST(BattleRunner, OneSeedGivesOneBattleForTwoAndFourPlayers) {
     }
 }
 
+TEST(BattleRunner, TheComputerNameComesFromTheDataFoldersStringTable) {
+    EXPECT_EQ(LocalizedComputerName(BuiltinDataFolder()), "Computer");
+    // A folder without a string table: every text reads as empty.
+    EXPECT_EQ(LocalizedComputerName(std::filesystem::path(ZV_BINARY_DIR) / "no-such-folder"), "");
+}
+
 TEST(BattleRunner, TheSpeedRateChangesFramesNotTheBattle) {
     const BattleRunResult slow = RunOnce(2, 99, 1.0f);
     const BattleRunResult fast = RunOnce(2, 99, 25.0f);

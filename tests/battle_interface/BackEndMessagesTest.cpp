@@ -21,6 +21,14 @@ protected:
     BattleObjectPools pools;
 };
 
+// Gives a fresh message straight back to its pool; the answer is where it now lies, cleared.
+template <class T>
+T* DropAtOnce(PooledPtr<T> message) {
+    T* raw = message.get();
+    message.reset();
+    return raw;
+}
+
 TEST_F(BackEndMessagesTest, TextFormsOfEveryFamily) {
     std::vector<PaintPosition> cells{{3, 4}};
     struct Case {
@@ -150,20 +158,20 @@ TEST_F(BackEndMessagesTest, DroppedMessageReturnsClearedToItsKindsPool) {
 }
 
 TEST_F(BackEndMessagesTest, ClearingFollowsEachKind) {
-    M::Damaged* damaged = M::Damaged::Create(pools, 1, 2, 3).get();  // dropped at once
+    M::Damaged* damaged = DropAtOnce(M::Damaged::Create(pools, 1, 2, 3));
     EXPECT_EQ(damaged->AttackedSummonId(), 0);
     EXPECT_EQ(damaged->SummonId(), 0);
-    M::DestroyUnit* destroy = M::DestroyUnit::Create(pools, 1, 2).get();
+    M::DestroyUnit* destroy = DropAtOnce(M::DestroyUnit::Create(pools, 1, 2));
     EXPECT_EQ(destroy->SummonId(), -1);
-    M::AttackStart* start = M::AttackStart::Create(pools, 1, 2, 3, 1.5f, {4, 4}).get();
+    M::AttackStart* start = DropAtOnce(M::AttackStart::Create(pools, 1, 2, 3, 1.5f, {4, 4}));
     EXPECT_EQ(start->Target(), -1);
     EXPECT_EQ(start->Speed(), 0.0f);
-    M::BattleFinish* finish = M::BattleFinish::Create(pools, 1, 1).get();
+    M::BattleFinish* finish = DropAtOnce(M::BattleFinish::Create(pools, 1, 1));
     EXPECT_EQ(finish->WinnerId(), -1);
     M::StatusFlagsChanged* flags =
-        M::StatusFlagsChanged::Create(pools, 1, 2, 3, StatusFlags::Stun, StatusFlags::None, 0, 0).get();
+        DropAtOnce(M::StatusFlagsChanged::Create(pools, 1, 2, 3, StatusFlags::Stun, StatusFlags::None, 0, 0));
     EXPECT_EQ(flags->StatusFlags(), StatusFlags::None);
-    M::JumpEnd* jump = M::JumpEnd::Create(pools, 1, 2, {3, 3}, {9, 9}, 51, 101).get();
+    M::JumpEnd* jump = DropAtOnce(M::JumpEnd::Create(pools, 1, 2, {3, 3}, {9, 9}, 51, 101));
     EXPECT_EQ(jump->Source(), FieldPosition(0, 0));
     EXPECT_EQ(jump->FinishTurn(), 0);
 }

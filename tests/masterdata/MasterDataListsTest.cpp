@@ -48,10 +48,11 @@ std::vector<std::uint8_t> CardsFile(const std::vector<std::pair<std::int32_t, co
     });
 }
 
+// The rows capture their values by init-capture: clang 14 cannot capture structured bindings.
 std::vector<std::uint8_t> CommonLevels(const std::vector<std::pair<std::int32_t, std::int32_t>>& levelAndQuantity) {
     std::vector<std::function<void(fb::CardLevelCommonInfoDataBuilder&)>> fills;
     for (const auto& [level, quantity] : levelAndQuantity) {
-        fills.push_back([level, quantity](auto& b) {
+        fills.push_back([level = level, quantity = quantity](auto& b) {
             b.add_card_level(level);
             b.add_card_quantity(quantity);
         });
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> CommonLevels(const std::vector<std::pair<std::int32_t,
 std::vector<std::uint8_t> RarityLevels(const std::vector<std::pair<std::int32_t, std::int32_t>>& levelAndRarity) {
     std::vector<std::function<void(fb::CardLevelRarityInfoDataBuilder&)>> fills;
     for (const auto& [level, rarity] : levelAndRarity) {
-        fills.push_back([level, rarity](auto& b) {
+        fills.push_back([level = level, rarity = rarity](auto& b) {
             b.add_card_level(level);
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
             b.add_gold_quantity(level % 1000 * 10 + rarity);
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> RarityLevels(const std::vector<std::pair<std::int32_t,
 std::vector<std::uint8_t> Leagues(const std::vector<std::tuple<int, int, int>>& rows) {
     std::vector<std::function<void(fb::LeagueInfoDataBuilder&)>> fills;
     for (const auto& [league, classNo, points] : rows) {
-        fills.push_back([=](auto& b) {
+        fills.push_back([league = league, classNo = classNo, points = points](auto& b) {
             b.add_league(league);
             b.add_class_no(classNo);
             b.add_rating_point_quantity(points);
@@ -101,7 +102,7 @@ std::vector<std::uint8_t> Ranks(std::vector<int> ranks) {
 std::vector<std::uint8_t> Rewards(std::vector<std::pair<int, int>> leagueAndGold) {
     std::vector<std::function<void(fb::BattleRewardDataBuilder&)>> fills;
     for (const auto& [league, gold] : leagueAndGold) {
-        fills.push_back([=](auto& b) {
+        fills.push_back([league = league, gold = gold](auto& b) {
             b.add_league(league);
             b.add_gold(gold);
         });
@@ -113,7 +114,7 @@ std::vector<std::uint8_t> Rewards(std::vector<std::pair<int, int>> leagueAndGold
 std::vector<std::uint8_t> Chests(const std::vector<std::tuple<int, int, int, int, int>>& idLeagueTypeClassGold) {
     std::vector<std::function<void(fb::ChestsDataBuilder&)>> fills;
     for (const auto& [id, league, type, acquisition, gold] : idLeagueTypeClassGold) {
-        fills.push_back([=](auto& b) {
+        fills.push_back([id = id, league = league, type = type, acquisition = acquisition, gold = gold](auto& b) {
             b.add_chest_id(id);
             b.add_league(league);
             b.add_chest_type(type);

@@ -37,7 +37,7 @@ constexpr std::size_t ItemCapacity = 256;
 BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
                  std::span<const Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> battlePlayers,
                  std::span<const IOverridePlayerParams* const> overridePlayersParams, MessageCallback onMessage,
-                 const BattleOptions& battleOptions)
+                 const BattleOptions& battleOptions, const std::string& computerName)
     : _pools(&pools),
       _cardManager(&cardManager),
       _onMessage(std::move(onMessage)),
@@ -52,7 +52,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
                                                                      : nullptr;
         _players.push_back(std::make_unique<PlayerInfo>(cardManager, i, i / perTeam,
                                                         battlePlayers[static_cast<std::size_t>(i)], overrides,
-                                                        std::string()));
+                                                        computerName));
     }
     _unitList.reserve(UnitCapacity);
     _spellList.reserve(SpellCapacity);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -67,11 +68,12 @@ public:
     // battlePlayers: 2 or 4 records with their decks in final order; overridePlayersParams: one
     // entry per player, null entries allowed (the span may be empty: no overrides). pools are
     // allocated afresh here and must outlive the back end. Builds the six towers, emitting their
-    // CreateUnit messages with sequence ids 0..5.
+    // CreateUnit messages with sequence ids 0..5. computerName is the name of a player whose
+    // record has none.
     BackEnd(BattlePools& pools, CardManager& cardManager,
             std::span<const Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> battlePlayers,
             std::span<const IOverridePlayerParams* const> overridePlayersParams, MessageCallback onMessage,
-            const BattleOptions& battleOptions);
+            const BattleOptions& battleOptions, const std::string& computerName = std::string());
     ~BackEnd();
     BackEnd(const BackEnd&) = delete;
     BackEnd& operator=(const BackEnd&) = delete;

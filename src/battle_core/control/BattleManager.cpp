@@ -81,6 +81,8 @@ BattleManager::BattleManager(IController& controller, Type battleType, BattleEnv
                              std::string battleVersion, std::string resourceVersion, std::int64_t commonStartTime)
     : _controller(&controller), _environment(std::move(environment)), _battleType(battleType) {
     _recoverSystemMessages.reserve(RecoverSystemCapacity);
+    _executableCommands.reserve(QueueCapacity);
+    _commandLog.reserve(LogCapacity);
     _battleVersion = battleVersion.empty() ? _environment.ApplicationVersion : std::move(battleVersion);
     _resourceVersion = resourceVersion.empty() ? _environment.ClientResourceVersion : std::move(resourceVersion);
     if (commonStartTime == 0) {
@@ -224,7 +226,8 @@ void BattleManager::BuildBackEnd(BattleOptions options) {
     _backEnd.reset();
     _backEnd = std::make_unique<BackEnd>(
         _pools, *_environment.Cards, _players, overrides,
-        [this](BattleInterface::BackEndMessagePtr message) { OnBackEndMessage(std::move(message)); }, options);
+        [this](BattleInterface::BackEndMessagePtr message) { OnBackEndMessage(std::move(message)); }, options,
+        _environment.ComputerName);
 }
 
 void BattleManager::SetupComputers() {

@@ -64,6 +64,9 @@ struct BattleEnvironment {
     std::int32_t LocalPlayerId = 0;
     // Decks are shuffled only once the first tutorial battle is behind the player.
     bool IsFirstBattleFinished = true;
+    // The name shown for a player whose record has none: the program sets the localized computer
+    // name here, so the battle reads no string table.
+    std::string ComputerName;
     // Written into battle records when Init is given none.
     std::string ApplicationVersion;
     std::string ClientResourceVersion;

@@ -22,7 +22,6 @@ using SpeedEffect = EffectedParam::SpeedEffect;
 
 namespace {
 
-constexpr std::int32_t KingCardId = 10000;
 constexpr std::int32_t FortCardId = 10001;
 constexpr std::int32_t AxolotlCardId = 28;
 constexpr std::int32_t HorseCardId = 37;

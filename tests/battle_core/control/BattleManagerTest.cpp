@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "battle_core/ManagerTestSupport.h"
+#include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/computers/Computer.h"
 #include "battle_core/control/MT19937.h"
 #include "battle_interface/BackEndMessages.h"
@@ -173,6 +174,25 @@ TEST(BattleManager, DecksKeepTheirOrderInReplaysAndBeforeTheFirstTutorialEnds) {
             EXPECT_EQ(manager->Players()[1].Deck[i].CardId, players[1].Deck[i].CardId);
         }
     }
+}
+
+TEST(BattleManager, APlayerWithoutANameShowsTheEnvironmentsComputerName) {
+    ManagerTest::Lists lists;
+    CardManager cards(lists.Cards, lists.Levels, lists.Ranks);
+    Modules::Common::ManualClock clock;
+    OfflineBattleController controller(clock);
+    BattleEnvironment env;
+    env.Cards = &cards;
+    env.ComputerName = "CPU";
+    auto players = Players(2);
+    players[0].Player.Name = "Alice";
+    players[1].Player.Name = "";
+    auto manager = BattleManager::Init(controller, Type::Computer, players, {}, env, "", "", 5, nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetBackEnd()->Player(0).Name, "Alice");
+    EXPECT_EQ(manager->GetBackEnd()->Player(1).Name, "CPU");
+    // The record keeps what the player record said.
+    EXPECT_EQ(manager->Players()[1].Player.Name, "");
 }
 
 TEST(BattleManager, ADeckOfOtherThanEightCardsFailsInit) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -9,61 +11,63 @@ using Modules::BattleCore::MT19937;
 
 namespace {
 
-// The published reference generator, written out, to pin the stream independently of the library.
-struct ReferenceMt {
-    explicit ReferenceMt(std::uint32_t seed) {
-        mt[0] = seed;
-        for (std::uint32_t i = 1; i < 624; ++i) {
-            mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + i;
-        }
-    }
-    std::uint32_t Next() {
-        static const std::uint32_t mag01[2] = {0u, 0x9908B0DFu};
-        if (mti >= 624) {
-            int kk = 0;
-            for (; kk < 624 - 397; ++kk) {
-                std::uint32_t y = (mt[kk] & 0x80000000u) | (mt[kk + 1] & 0x7FFFFFFFu);
-                mt[kk] = mt[kk + 397] ^ (y >> 1) ^ mag01[y & 1u];
-            }
-            for (; kk < 623; ++kk) {
-                std::uint32_t y = (mt[kk] & 0x80000000u) | (mt[kk + 1] & 0x7FFFFFFFu);
-                mt[kk] = mt[kk + (397 - 624)] ^ (y >> 1) ^ mag01[y & 1u];
-            }
-            std::uint32_t y = (mt[623] & 0x80000000u) | (mt[0] & 0x7FFFFFFFu);
-            mt[623] = mt[396] ^ (y >> 1) ^ mag01[y & 1u];
-            mti = 0;
-        }
-        std::uint32_t y = mt[mti++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9D2C5680u;
-        y ^= (y << 15) & 0xEFC60000u;
-        y ^= y >> 18;
-        return y;
-    }
-    std::uint32_t mt[624];
-    int mti = 624;
+// maxValue above every 32-bit word: Get returns the word modulo 0x7FFFFFFF.
+constexpr std::int32_t Whole = 0x7FFFFFFF;
+
+constexpr std::int32_t AsDrawn(std::uint32_t word) { return static_cast<std::int32_t>(word % 0x7FFFFFFFu); }
+
+// Known answers of the 32-bit reference generator: the stream's words 0-2 and 620-629 (across
+// the first 624-word twist) for several seeds.
+struct KnownWords {
+    std::uint32_t Seed;
+    std::array<std::uint32_t, 3> First;
+    std::array<std::uint32_t, 10> From620;
 };
 
-// maxValue above every 32-bit word: Get returns the raw value.
-constexpr std::int32_t Whole = 0x7FFFFFFF;
+const KnownWords Known[] = {
+    {5489u,
+     {3499211612u, 581869302u, 3890346734u},
+     {2832983005u, 1813414171u, 2227348307u, 4020325887u, 4178893912u, 610818241u, 2787397224u, 2762441380u,
+      3437393657u, 2030369078u}},
+    {106u,
+     {36785518u, 2983142362u, 4098715943u},
+     {486763197u, 3258082448u, 2480273331u, 58297299u, 2077515103u, 4025949506u, 2808920030u, 2178753072u,
+      2813979726u, 3181888226u}},
+    {0u,
+     {2357136044u, 2546248239u, 3071714933u},
+     {3309619115u, 1308169859u, 631131020u, 3791854820u, 341544762u, 1076416385u, 384842097u, 2909461632u,
+      2886423335u, 3480744984u}},
+    {0xFFFFFFFFu,
+     {419326371u, 479346978u, 3918654476u},
+     {194249753u, 2027836416u, 1222270187u, 1027084080u, 3860652269u, 657474326u, 948840071u, 4178390586u,
+      293166381u, 523477919u}},
+};
 
 }  // namespace
 
-TEST(MT19937, MatchesTheReferenceStreamInBatchesOfTen) {
-    for (std::uint32_t seed : {5489u, 106u, 0u, 0xFFFFFFFFu}) {
-        MT19937 random(seed);
-        ReferenceMt reference(seed);
-        // 70 turns cross the 624-word twist boundary.
-        for (int turn = 0; turn < 70; ++turn) {
-            for (int i = 0; i < 10; ++i) {
-                const std::uint32_t expected = reference.Next();
-                ASSERT_EQ(random.Get(Whole), static_cast<std::int32_t>(expected % 0x7FFFFFFFu)) << seed << " " << turn;
-            }
+TEST(MT19937, DrawsTheReferenceStreamInBatchesOfTen) {
+    for (const KnownWords& known : Known) {
+        MT19937 random(known.Seed);
+        for (std::size_t i = 0; i < known.First.size(); ++i) {
+            EXPECT_EQ(random.Get(Whole), AsDrawn(known.First[i])) << known.Seed << " word " << i;
+        }
+        // Turn 62 draws words 620-629.
+        for (int turn = 0; turn < 62; ++turn) {
             random.UpdateTurn();
         }
+        for (std::size_t i = 0; i < known.From620.size(); ++i) {
+            EXPECT_EQ(random.Get(Whole), AsDrawn(known.From620[i])) << known.Seed << " word " << 620 + i;
+        }
     }
-    MT19937 published(5489u);
-    EXPECT_EQ(published.Get(Whole), static_cast<std::int32_t>(3499211612u % 0x7FFFFFFFu));
+}
+
+TEST(MT19937, TenThousandthWordOfTheDefaultSeed) {
+    MT19937 random(5489u);
+    // The batch of turn 0 already holds words 0-9.
+    for (int i = 10; i < 9999; ++i) {
+        random.Next();
+    }
+    EXPECT_EQ(random.Next(), 4123659995u);
 }
 
 TEST(MT19937, EleventhDrawRepeatsTheFirstAndEveryTurnSpendsTen) {
@@ -73,6 +77,7 @@ TEST(MT19937, EleventhDrawRepeatsTheFirstAndEveryTurnSpendsTen) {
         first.push_back(random.Get(1000));
     }
     EXPECT_EQ(first[10], first[0]);
+    EXPECT_EQ(first[0], static_cast<std::int32_t>(1608637542u % 1000u));
 
     // Drawing nothing in a turn still moves the stream on by ten values.
     MT19937 used(42);
@@ -82,12 +87,8 @@ TEST(MT19937, EleventhDrawRepeatsTheFirstAndEveryTurnSpendsTen) {
     used.UpdateTurn();
     unused.UpdateTurn();
     EXPECT_EQ(used.Get(Whole), unused.Get(Whole));
-
-    ReferenceMt reference(42);
-    for (int i = 0; i < 11; ++i) {
-        reference.Next();
-    }
-    EXPECT_EQ(unused.Get(Whole), static_cast<std::int32_t>(reference.Next() % 0x7FFFFFFFu));
+    // Seed 42's word 11.
+    EXPECT_EQ(unused.Get(Whole), AsDrawn(429389014u));
 }
 
 TEST(MT19937, ResetRestartsFromTheSeed) {
