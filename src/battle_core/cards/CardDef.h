@@ -12,9 +12,10 @@
 // (10001) by the battle-tower factors, hit points and damage only.
 //
 // A row that the battle could not run safely fails here with CardDataError naming the card:
-// a size, weight or move-speed class outside its table, a rank the rank table does not hold for a
-// tower, a building without running time (its decay divides by it), a speed effect of value 0
-// (the effect divides turns by it). A level beyond the level table only ends the scaling.
+// a size, weight or move-speed class outside its table, a unit count (own or generated) without
+// placement offsets, a rank the rank table does not hold for a tower, a building without running
+// time (its decay divides by it), a speed effect of value 0 (the effect divides turns by it). A
+// level beyond the level table only ends the scaling.
 
 #include <cstdint>
 #include <stdexcept>
