@@ -211,7 +211,7 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
         InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core.RequestId, core.SummonId,
                                                      core.CardIndex,
                                                      core.Player != nullptr ? core.Player->PlayerIndex : -1,
-                                                     core.TeamId, card.DevCardName, card.DevUnitName, core.Position));
+                                                     core.TeamId, card.DevCardNameText(), card.DevUnitName, core.Position));
     }
 }
 

@@ -70,8 +70,8 @@ CardDef::CardDef(const MasterDataDefs::CardDefList& cardDefList, const MasterDat
     AttackRadius2 = Wrapping::Mul(card->Radius, card->Radius);
 
     DevUnitName = card->DevUnitName.value_or(std::string());
-    DevCardName = card->DevCardName.value_or(std::string());
-    DefaultItemName = DevCardName + "Item";
+    DevCardName = card->DevCardName;
+    DefaultItemName = card->DevCardName.value_or(std::string()) + "Item";
     Type = card->Type;
     AttackTarget = card->AttackTarget;
     GeneratingUnitId = card->GeneratingUnitId;

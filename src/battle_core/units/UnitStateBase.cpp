@@ -408,7 +408,7 @@ bool UnitStateBase::PlacementUpdateTurn() {
     if (elapsed >= 0 && !_isBirthed) {
         backEnd.InvokeOnMessage(Messages::CreateUnit::Create(
             backEnd.Pools(), backEnd.CurrentTurn(), core.RequestId, core.SummonId, core.CardIndex,
-            core.Player != nullptr ? core.Player->PlayerIndex : -1, core.TeamId, card.DevCardName, card.DevUnitName,
+            core.Player != nullptr ? core.Player->PlayerIndex : -1, core.TeamId, card.DevCardNameText(), card.DevUnitName,
             core.Position));
         _isBirthed = true;
     }

@@ -56,7 +56,8 @@ TEST(CardDef, SampleKnightConvertsTimesSpeedsAndNames) {
     EXPECT_EQ(knight.SortieCount, 1);
     EXPECT_EQ(knight.CollisionFlags, CollisionFlag::Ground);
     EXPECT_EQ(knight.DevUnitName, "Knight");
-    EXPECT_EQ(knight.DefaultItemName, knight.DevCardName + "Item");
+    ASSERT_TRUE(knight.DevCardName.has_value());
+    EXPECT_EQ(knight.DefaultItemName, *knight.DevCardName + "Item");
     EXPECT_EQ(knight.FiringSpeed, FixedInt::Zero);
     EXPECT_EQ(knight.TurnPerBulletMove, 0);
 
