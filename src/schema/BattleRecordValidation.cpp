@@ -41,8 +41,9 @@ void CheckPlayers(const BattleRecord& record, const CardIdPredicate& isKnownCard
     }
 }
 
-void CheckCommand(const std::vector<std::int32_t>& c, size_t index, std::int32_t playerCount,
+void CheckCommand(const std::vector<std::int32_t>& c, size_t index, const BattleRecord& record,
                   const CardIdPredicate& isKnownCard, std::vector<std::int32_t>& perPlayer) {
+    const auto playerCount = static_cast<std::int32_t>(record.Players.size());
     const std::string where = "command " + N(static_cast<std::int64_t>(index));
     if (c.empty()) Refuse(where + " is empty");
     size_t size = 0;
@@ -58,6 +59,10 @@ void CheckCommand(const std::vector<std::int32_t>& c, size_t index, std::int32_t
     if (!InRange(c[1], 0, L::MaxCommandTurn)) Refuse(where + ": turn " + N(c[1]) + " is outside 0.." + N(L::MaxCommandTurn));
     if (!InRange(c[2], 0, playerCount - 1))
         Refuse(where + ": player index " + N(c[2]) + " is outside 0.." + N(playerCount - 1));
+    // A computer's commands are executed but never logged: a replay makes them again itself, so
+    // one in a record would run twice and turn the battle.
+    if (const std::int32_t id = record.Players[static_cast<size_t>(c[2])].Player.Id; id < 1)
+        Refuse(where + ": player " + N(c[2]) + " is a computer (id " + N(id) + "), whose commands are never recorded");
     if (c[3] < 0) Refuse(where + ": negative request id " + N(c[3]));
     if (++perPlayer[static_cast<size_t>(c[2])] > L::MaxCommandsPerPlayer)
         Refuse("player " + N(c[2]) + " has more than " + N(L::MaxCommandsPerPlayer) + " commands");
@@ -92,7 +97,7 @@ void ValidateBattleRecord(const BattleRecord& record, const CardIdPredicate& isK
         Refuse(N(static_cast<std::int64_t>(record.Commands.size())) + " commands are more than a battle holds");
     std::vector<std::int32_t> perPlayer(static_cast<size_t>(playerCount), 0);
     for (size_t i = 0; i < record.Commands.size(); ++i)
-        CheckCommand(record.Commands[i].C, i, playerCount, isKnownCard, perPlayer);
+        CheckCommand(record.Commands[i].C, i, record, isKnownCard, perPlayer);
 }
 
 BattleRecord ReadBattleRecord(std::string_view text, const CardIdPredicate& isKnownCard, std::int32_t maxRank) {

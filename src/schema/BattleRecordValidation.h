@@ -4,7 +4,8 @@
 // naming the first fault before any battle is built from it. The checks keep every value inside
 // what the battle itself can produce: 2 or 4 players with decks of 8 known cards, ranks the rank
 // table covers, and commands of the three kinds a battle logs, each of its exact length, stamped
-// for a player of the battle and a turn the battle can reach, within a count a battle can hold.
+// for a human player of the battle (a computer's commands are never recorded) and a turn the
+// battle can reach, within a count a battle can hold.
 // Values that no path of the battle indexes with (names, versions, ids, levels, emote ids) pass.
 
 #include <cstddef>

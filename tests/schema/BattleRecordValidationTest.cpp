@@ -52,6 +52,7 @@ TEST(BattleRecordValidation, AcceptsWhatABattleRecords) {
     empty.Commands.clear();  // only computers acted
     empty.WinnerTeamId = -1;
     empty.Players[0].Player.Rank = 0;
+    empty.Players[1].Player.Id = -2;  // a computer seat without commands
     EXPECT_EQ(RefusalOf(empty), "");
     auto full = ValidRecord();
     full.Commands.assign(S::BattleRecordLimits::MaxCommandsPerPlayer, {{4, 10, 0, 0, 1}});
@@ -87,6 +88,10 @@ TEST(BattleRecordValidation, RefusesMalformedAndHostileRecordsWithAClearReason) 
          "command 0: requested turn 2000000000 is outside"},
         {"player index past the players", [](S::BattleRecord& r) { r.Commands[4].C[2] = 2; }, "command 4: player index 2 is outside 0..1"},
         {"negative player index", [](S::BattleRecord& r) { r.Commands[4].C[2] = -1; }, "player index -1"},
+        {"command of a computer seat", [](S::BattleRecord& r) { r.Players[1].Player.Id = 0; },
+         "command 1: player 1 is a computer (id 0), whose commands are never recorded"},
+        {"command of a computer seat with a negative id", [](S::BattleRecord& r) { r.Players[0].Player.Id = -3; },
+         "command 0: player 0 is a computer (id -3)"},
         {"negative request id", [](S::BattleRecord& r) { r.Commands[2].C[3] = -5; }, "command 2: negative request id -5"},
         {"unknown card played", [](S::BattleRecord& r) { r.Commands[0].C[4] = 0; }, "command 0: unknown card id 0"},
         {"tower played", [](S::BattleRecord& r) { r.Commands[0].C[4] = 10001; }, "command 0: card 10001 is a tower card"},
