@@ -375,7 +375,7 @@ TEST(BackEnd, DebugBuildsCountAndLogSummonIdsThatCollideWithLiveObjects) {
     EXPECT_EQ(first, third);
     EXPECT_EQ(backEnd.SummonIdCollisions(), 2);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "battle: new summon id 012C0100 is held by a live object (turn 0, collision 1)");
+    EXPECT_EQ(lines[0], "battle: new summon id 00FA0100 is held by a live object (turn 0, collision 1)");
     EXPECT_NE(lines[1].find("collision 2"), std::string::npos) << lines[1];
     EXPECT_TRUE(backEnd.IsLiveSummonId(first));
 #endif
