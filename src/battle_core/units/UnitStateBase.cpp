@@ -360,7 +360,9 @@ void UnitStateBase::KnockBack(ObjectState& attackingCard) {
 }
 
 void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
-    if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Pushed) {
+    // A unit that died earlier in this turn stays dead: a push would replace its died action and
+    // it would die (and announce it, and leave its death units) a second time.
+    if (IsDied() || (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Pushed)) {
         return;
     }
     const FieldPosition own = Position();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/TestMover.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/backend/IBattleAudio.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
@@ -159,4 +160,33 @@ TEST(IncreasingDamageUnitState, HeadlessBattleStaysSilent) {
     auto* koala = static_cast<IncreasingDamageUnitState*>(battle.Place(card, 0, FieldPosition(60, 10)));
     EXPECT_EQ(koala->GetDamageValue(&battle.Fort(1, 0)), 10);
     EXPECT_EQ(koala->MyAudioObject, nullptr);
+}
+
+TEST(UnitStateBase, ADeadUnitIsNotPushedBackToLife) {
+    Battle battle;
+    std::vector<std::string> died;
+    battle.Observe = [&](const Modules::BattleInterface::BackEndMessage& message) {
+        if (dynamic_cast<const Modules::BattleInterface::BackEndMessages::Died*>(&message) != nullptr) {
+            died.push_back(message.ToString());
+        }
+    };
+    CardDef& card = MakeUnitCard(battle, 900);
+    card.DeathGeneratingUnitId = 3;  // leaves a goblin behind
+    card.DeathGeneratingUnitLevel = 0;
+    TestMover& pusher = TestMover::Create(battle, MakeUnitCard(battle, 901), 0, FieldPosition(30, 19));
+    TestMover& unit = TestMover::Create(battle, card, 0, FieldPosition(30, 19));
+    unit.Step = pusher.Step = FieldPosition(0, 0);
+    battle.RunTo(2);
+    const std::size_t units = battle.BackEnd->UnitList().size();
+    unit.HitPoint = 0;
+    battle.RunTo(3);  // dies in its update
+    ASSERT_TRUE(unit.IsDied());
+    // The placed unit's invincibility ends later in the same turn: it pushes what it touches.
+    unit.PushedByPlacement(pusher);
+    battle.BackEnd->PushedByPlacement(pusher);
+    EXPECT_TRUE(unit.IsDied());
+    battle.RunTo(10);
+    EXPECT_EQ(died.size(), 1u);
+    // Its death generation ran once: the dead unit is gone, one goblin stands in its place.
+    EXPECT_EQ(battle.BackEnd->UnitList().size(), units);
 }
