@@ -383,7 +383,8 @@ void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
     FieldPosition destination;
     BattleCore::BackEnd& backEnd = *BackEnd();
     if (backEnd.GetFieldCells().Intersect(candidate, ownSize)) {
-        destination = FieldPosition(own.X + (teamId == 0 ? pusherSize / 2 : -(pusherSize / 2)), own.Y);
+        // Clamped like the candidate: at the field's edge the step would leave the grid.
+        destination = Clamp(FieldPosition(own.X + (teamId == 0 ? pusherSize / 2 : -(pusherSize / 2)), own.Y));
     } else {
         destination = backEnd.AdjustPositionFromSummonedCards(candidate, ownSize, CardDef()->Weight);
     }
