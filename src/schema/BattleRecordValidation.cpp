@@ -11,7 +11,6 @@ namespace Zorvane::JsonSchema {
 namespace {
 
 using L = BattleRecordLimits;
-using Modules::BattleInterface::BattleInterfaceConstants;
 
 [[noreturn]] void Refuse(const std::string& reason) { throw BattleRecordError("Battle record refused: " + reason); }
 
@@ -69,8 +68,7 @@ void CheckCommand(const std::vector<std::int32_t>& c, size_t index, const Battle
     switch (c[0]) {
         case L::UseCardId:
             CheckCard(c[4], isKnownCard, where);
-            if (!InRange(c[5], 1, BattleInterfaceConstants::FieldCellCountX) ||
-                !InRange(c[6], 1, BattleInterfaceConstants::FieldCellCountY))
+            if (!InRange(c[5], L::MinDropX, L::MaxDropX) || !InRange(c[6], L::MinDropY, L::MaxDropY))
                 Refuse(where + ": cell (" + N(c[5]) + ", " + N(c[6]) + ") is off the field");
             if (!InRange(c[7], 0, L::MaxCommandTurn))
                 Refuse(where + ": requested turn " + N(c[7]) + " is outside 0.." + N(L::MaxCommandTurn));

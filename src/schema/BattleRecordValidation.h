@@ -43,6 +43,14 @@ struct BattleRecordLimits {
     // Far above the largest record the limits above allow (about 350 KB).
     static constexpr std::size_t MaxTextBytes = 1u << 20;
 
+    // Cells a card command can name: the centres of the paint cells, where a spell lands (one cell
+    // beyond the playable field on every side); a unit lands inside the field. The card's kind
+    // is not known here, so a unit beyond the field passes and the battle drops it itself.
+    static constexpr std::int32_t MinDropX = -1;
+    static constexpr std::int32_t MaxDropX = 3 * (Modules::BattleInterface::BattleInterfaceConstants::PaintCellCountX + 1) - 1;
+    static constexpr std::int32_t MinDropY = -1;
+    static constexpr std::int32_t MaxDropY = 3 * (Modules::BattleInterface::BattleInterfaceConstants::PaintCellCountY + 1) - 1;
+
     // Command ids and lengths of the kinds a battle logs.
     static constexpr std::int32_t UseCardId = 2;
     static constexpr std::int32_t SelectCardId = 3;
