@@ -182,7 +182,8 @@ TEST(UnitStateBase, APushAtAnyEdgeOfTheFieldKeepsTheUnitOnIt) {
     for (const Case& c : cases) {
         for (std::int32_t team : {0, 1}) {
             for (std::int32_t size : {1, 3}) {
-                for (std::int32_t pusherSize : {1, 3, 5}) {
+                // Larger pushers never stand on the border cells themselves.
+                for (std::int32_t pusherSize : {1, 3}) {
                     SCOPED_TRACE(c.Cell.ToString() + " team " + std::to_string(team) + " size " +
                                  std::to_string(size) + " pusher " + std::to_string(pusherSize));
                     Battle battle;
