@@ -4,12 +4,14 @@
 #include <ios>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/cards/CardManager.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/control/OfflineBattleController.h"
+#include "battle_core/control/TurnClock.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "battle_core/units/UnitStateBase.h"
@@ -34,8 +36,11 @@ namespace {
 
 // One engine frame at 60 Hz.
 constexpr std::int64_t FrameTicks = 166'667;
-// Ends a run whose battle somehow never finishes: twice the battle's length at the slowest rate.
-constexpr std::int32_t MaxFrames = 10'000'000;
+// The frames a whole battle takes at the slowest rate: its turns at that turn length, and a few
+// frames of start-up.
+constexpr double SlowestBattleFrames =
+    (BackEnd::BattleTurn + 1) * (static_cast<double>(TurnClock::TicksPerTurn) / MinSpeed) / FrameTicks + 3;
+static_assert(SlowestBattleFrames * 1.5 < MaxFrames, "the slowest rate must finish well within the frame cap");
 
 class ResultFront final : public Modules::BattleInterface::NullFront {
 public:
@@ -101,6 +106,9 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
     if (options.Players != 2 && options.Players != 4) {
         throw std::invalid_argument("a battle has 2 or 4 players");
     }
+    if (!(options.Speed >= MinSpeed && options.Speed <= MaxSpeed)) {
+        throw std::invalid_argument("the speed rate must lie in 0.002..100000");
+    }
     const auto cardList = Modules::MasterDataDefs::CardDefList::Load(dataFolder);
     const auto levels = Modules::MasterDataDefs::CardLevelInfoList::Load(dataFolder);
     const auto ranks = Modules::MasterDataDefs::PlayerRankInfoList::Load(dataFolder);
@@ -147,7 +155,7 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
     BackEnd* backEnd = manager->GetBackEnd();
     BattleProgress progress;
     progress.TotalTurns = BackEnd::BattleTurn;
-    while (!manager->IsFinished() && result.Frames < MaxFrames) {
+    while (!manager->IsFinished() && result.Frames < options.FrameCap) {
         clock.Advance(TimeSpan(FrameTicks));
         manager->Update();
         ++result.Frames;
@@ -158,7 +166,13 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
             onFrame(progress);
         }
     }
+    const bool finished = manager->IsFinished();
     controller.Exit();
+    if (!finished) {
+        // A battle cut short has no result to report.
+        throw std::runtime_error("the battle did not end within " + std::to_string(options.FrameCap) + " frames (turn " +
+                                 std::to_string(backEnd->CurrentTurn()) + ")");
+    }
 
     result.WinnerTeamId = backEnd->WinnerTeamId();
     result.LastTurn = backEnd->CurrentTurn();

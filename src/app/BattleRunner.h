@@ -11,13 +11,22 @@
 
 namespace Zorvane::App {
 
+// Speed rates a run accepts: at the slowest a whole battle still ends well within the frame cap
+// (about 5.4 million frames), at the fastest one turn is still one tick of the clock.
+inline constexpr float MinSpeed = 0.002f;
+inline constexpr float MaxSpeed = 100'000.0f;
+// Frames after which a run gives up: about twice a whole battle at MinSpeed.
+inline constexpr std::int32_t MaxFrames = 10'000'000;
+
 struct BattleRunOptions {
     // 2 or 4.
     std::int32_t Players = 2;
     // The common start time of the battle; with the fixed player ids it decides the whole battle.
     std::uint32_t Seed = 1;
-    // Speed rate of the battle clock.
+    // Speed rate of the battle clock, MinSpeed..MaxSpeed.
     float Speed = 10.0f;
+    // Frames after which the run fails instead of reporting a battle that has not ended.
+    std::int32_t FrameCap = MaxFrames;
     // Where to write the battle record; empty for none.
     std::filesystem::path RecordFile;
 };
@@ -52,9 +61,10 @@ std::filesystem::path BuiltinDataFolder();
 // cannot be read, as every text of a table that failed to load.
 std::string LocalizedComputerName(const std::filesystem::path& dataFolder);
 
-// Runs the battle; onFrame (may be empty) sees the progress after every frame. Fails with the
-// master-data errors of a broken data folder and with std::ios_base::failure when the record
-// cannot be written.
+// Runs the battle; onFrame (may be empty) sees the progress after every frame. Fails with
+// std::invalid_argument for a player count or speed outside the ranges above, with the master-data
+// errors of a broken data folder, with std::runtime_error when the battle has not ended after
+// FrameCap frames, and with std::ios_base::failure when the record cannot be written.
 BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem::path& dataFolder,
                           const std::function<void(const BattleProgress&)>& onFrame);
 

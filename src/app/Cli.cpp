@@ -60,7 +60,7 @@ std::string UsageText() {
            "  --players 2|4   players in the battle (default 2)\n"
            "  --seed N        0..4294967295: the battle's start time; one seed gives one battle\n"
            "                  (default: the current time)\n"
-           "  --speed R       speed rate of the battle clock, above 0 (default 10); on a terminal\n"
+           "  --speed R       speed rate of the battle clock, 0.002..100000 (default 10); on a terminal\n"
            "                  the battle takes 180 s / R\n"
            "  --record FILE   write the battle record (JSON) to FILE\n"
            "  replay: replays the battle record FILE headless and prints its result and digests\n"
@@ -97,10 +97,10 @@ std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& 
             options.Seed = seed;
         } else if (name == "--speed") {
             float speed = 0;
-            // The clock needs a turn of at least one tick: 10 ms / R >= 100 ns.
-            if (!ParseFloat(value, speed) || speed <= 0.0f || speed > 100'000.0f || 100'000.0f / speed < 1.0f ||
-                !std::isfinite(100'000.0f / speed)) {
-                error = "--speed must be a number above 0 and at most 100000";
+            // Slower rates would not end the battle within the run's frame cap; faster ones would
+            // give a turn shorter than one tick of the clock.
+            if (!ParseFloat(value, speed) || !(speed >= MinSpeed && speed <= MaxSpeed)) {
+                error = "--speed must be a number from 0.002 to 100000";
                 return std::nullopt;
             }
             options.Speed = speed;

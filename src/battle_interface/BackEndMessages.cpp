@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "battle_interface/BattleInterfaceConstants.h"
+
 namespace Modules::BattleInterface::BackEndMessages {
 
 namespace {
@@ -405,12 +407,18 @@ PooledPtr<FieldAreaPaint> FieldAreaPaint::Create(BattleObjectPools& pools, std::
                                                  const std::vector<PaintPosition>& positionList) {
     FieldAreaPaint* m = Take(pools, turn);
     m->_teamId = teamid;
-    m->_paintPositions = &positionList;
+    m->_paintPositions.assign(positionList.begin(), positionList.end());
     return PooledPtr<FieldAreaPaint>(m);
 }
-const std::vector<PaintPosition>& FieldAreaPaint::PaintPositions() const {
-    static const std::vector<PaintPosition> none;
-    return _paintPositions != nullptr ? *_paintPositions : none;
+FieldAreaPaint::FieldAreaPaint() {
+    // One fill claims at most every scoring cell.
+    _paintPositions.reserve(static_cast<std::size_t>(BattleInterfaceConstants::PaintCellCountX) *
+                            BattleInterfaceConstants::PaintCellCountY);
+}
+void FieldAreaPaint::OnSaveToPool() {
+    BackEndPaintMessage::OnSaveToPool();
+    _teamId = 0;
+    _paintPositions.clear();
 }
 std::string FieldAreaPaint::ToString() const { return Head(_turn) + " FieldAreaPaint"; }
 

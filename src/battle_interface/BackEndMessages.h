@@ -452,18 +452,21 @@ private:
 class FieldAreaPaint final : public MessageKind<FieldAreaPaint, BackEndPaintMessage> {
 public:
     static constexpr std::int32_t PoolCount = 5;
-    // positionList is the paint grid's own result list, not a copy: it must outlive the message,
-    // and the grid refills it at its next area fill.
+    // The message copies positionList: the paint grid refills its own list at the next fill, and a
+    // receiver may keep the message past that (or past a reset of the battle).
     static PooledPtr<FieldAreaPaint> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t teamid,
                                             const std::vector<PaintPosition>& positionList);
+    FieldAreaPaint();
     std::int32_t TeamId() const { return _teamId; }
-    // The claimed paint cells: read while the message is delivered, copy what is kept.
-    const std::vector<PaintPosition>& PaintPositions() const;
+    // The claimed paint cells, owned by the message for as long as it is out of its pool.
+    const std::vector<PaintPosition>& PaintPositions() const { return _paintPositions; }
     std::string ToString() const override;
+    void OnSaveToPool() override;
 
 private:
     std::int32_t _teamId = 0;
-    const std::vector<PaintPosition>* _paintPositions = nullptr;
+    // Keeps its capacity in the pool, so a fill after warm-up allocates nothing.
+    std::vector<PaintPosition> _paintPositions;
 };
 
 class FieldResetPaint final : public MessageKind<FieldResetPaint, BackEndPaintMessage> {

@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 #include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/Hand.h"
+#include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/OfflineBattleController.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "debug/MessageDigestFront.h"
@@ -41,11 +44,18 @@ std::vector<BattleManager::BattlePlayer> MakePlayers(const GoldenBattle& battle,
     return players;
 }
 
-void Issue(const ScriptedCommand& c, OfflineBattleController& controller, const BattleManager& manager) {
+void Issue(const ScriptedCommand& c, OfflineBattleController& controller, BattleManager& manager) {
     switch (c.What) {
         case K::UseCard: {
-            const auto& deck = manager.Players().at(static_cast<std::size_t>(c.Player)).Deck;
-            controller.RequestUseCard(c.Player, deck.at(static_cast<std::size_t>(c.Value)).CardId, c.X, c.Y, false);
+            // A human plays what the hand shows: the slot, or the next filled one while it refills.
+            const Hand& hand = manager.GetBackEnd()->Player(static_cast<std::size_t>(c.Player)).Hand;
+            for (std::int32_t k = 0; k < Hand::SlotCount; ++k) {
+                const CardDef* card = hand.Cards.at(static_cast<std::size_t>((c.Value + k) % Hand::SlotCount));
+                if (card != nullptr) {
+                    controller.RequestUseCard(c.Player, card->CardId, c.X, c.Y, false);
+                    break;
+                }
+            }
             break;
         }
         case K::SelectCard:
@@ -66,7 +76,7 @@ std::vector<GoldenBattle> MakeGoldenBattles() {
     two.ComputerSeats = {1};
     two.Commands = {
         {250, K::SelectCard, 0, 0, 0, 0},   {300, K::UseCard, 0, 0, 20, 18},  {4000, K::ShowEmotion, 0, 2, 0, 0},
-        {5000, K::UseCard, 0, 5, 30, 30}, {17950, K::UseCard, 0, 1, 10, 5},
+        {5000, K::UseCard, 0, 1, 30, 30}, {17950, K::UseCard, 0, 1, 10, 5},
     };
     // Two scripted humans on opposite teams, each with a computer partner.
     GoldenBattle four;
@@ -75,8 +85,8 @@ std::vector<GoldenBattle> MakeGoldenBattles() {
     four.Time = 777;
     four.ComputerSeats = {1, 3};
     four.Commands = {
-        {100, K::UseCard, 0, 2, 15, 10}, {100, K::UseCard, 2, 4, 75, 28}, {2500, K::SelectCard, 2, 1, 0, 0},
-        {2600, K::UseCard, 2, 0, 75, 19}, {9000, K::ShowEmotion, 0, 1, 0, 0}, {12000, K::UseCard, 0, 7, 30, 2},
+        {100, K::UseCard, 0, 2, 15, 10}, {100, K::UseCard, 2, 0, 75, 28}, {2500, K::SelectCard, 2, 1, 0, 0},
+        {2600, K::UseCard, 2, 0, 75, 19}, {9000, K::ShowEmotion, 0, 1, 0, 0}, {12000, K::UseCard, 0, 3, 30, 2},
     };
     // A start time of 0 must replay with seed 0, not with the clock's "now".
     GoldenBattle quiet;
@@ -129,6 +139,11 @@ GoldenRun PlayGoldenBattle(const GoldenBattle& battle, const BattleData& data) {
     }
     manager->SetFront(&front);
     DigestRecorder recorder(*manager, 1000, false);
+    std::vector<std::int32_t> played(static_cast<std::size_t>(battle.Players), 0);
+    const auto playedConnection = manager->GetBackEnd()->OnUseHand.Connect(
+        [&played](std::int32_t playerIndex, std::int32_t, std::int32_t, std::int32_t) {
+            ++played.at(static_cast<std::size_t>(playerIndex));
+        });
     controller.Start();
     while (!manager->IsFinished()) {
         clock.Advance(Common::TimeSpan(TurnTicks));
@@ -151,6 +166,7 @@ GoldenRun PlayGoldenBattle(const GoldenBattle& battle, const BattleData& data) {
     run.FinalDigest = StateDigest(backEnd);
     run.MessageDigest = front.MessageDigest();
     run.Trace = recorder.Trace();
+    run.CardsPlayed = played;
     return run;
 }
 

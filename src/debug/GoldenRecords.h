@@ -23,7 +23,8 @@ struct ScriptedCommand {
     std::int32_t Turn = 0;
     Kind What = Kind::UseCard;
     std::int32_t Player = 0;
-    // UseCard: deck position of the card, then the cell; SelectCard: hand position; ShowEmotion: emote id.
+    // UseCard: hand slot of the card (the next filled slot when that one waits for its refill),
+    // then the cell; SelectCard: hand position; ShowEmotion: emote id.
     std::int32_t Value = 0;
     std::int32_t X = 0;
     std::int32_t Y = 0;
@@ -51,6 +52,8 @@ struct GoldenRun {
     std::uint64_t FinalDigest = 0;
     std::string MessageDigest;
     DigestTrace Trace;
+    // Cards the back end spent, per seat.
+    std::vector<std::int32_t> CardsPlayed;
 };
 
 // Plays the battle live on the offline controller, one turn per frame, and writes its record.

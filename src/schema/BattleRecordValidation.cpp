@@ -11,7 +11,6 @@ namespace Zorvane::JsonSchema {
 namespace {
 
 using L = BattleRecordLimits;
-using Modules::BattleInterface::BattleInterfaceConstants;
 
 [[noreturn]] void Refuse(const std::string& reason) { throw BattleRecordError("Battle record refused: " + reason); }
 
@@ -41,8 +40,9 @@ void CheckPlayers(const BattleRecord& record, const CardIdPredicate& isKnownCard
     }
 }
 
-void CheckCommand(const std::vector<std::int32_t>& c, size_t index, std::int32_t playerCount,
+void CheckCommand(const std::vector<std::int32_t>& c, size_t index, const BattleRecord& record,
                   const CardIdPredicate& isKnownCard, std::vector<std::int32_t>& perPlayer) {
+    const auto playerCount = static_cast<std::int32_t>(record.Players.size());
     const std::string where = "command " + N(static_cast<std::int64_t>(index));
     if (c.empty()) Refuse(where + " is empty");
     size_t size = 0;
@@ -58,14 +58,17 @@ void CheckCommand(const std::vector<std::int32_t>& c, size_t index, std::int32_t
     if (!InRange(c[1], 0, L::MaxCommandTurn)) Refuse(where + ": turn " + N(c[1]) + " is outside 0.." + N(L::MaxCommandTurn));
     if (!InRange(c[2], 0, playerCount - 1))
         Refuse(where + ": player index " + N(c[2]) + " is outside 0.." + N(playerCount - 1));
+    // A computer's commands are executed but never logged: a replay makes them again itself, so
+    // one in a record would run twice and turn the battle.
+    if (const std::int32_t id = record.Players[static_cast<size_t>(c[2])].Player.Id; id < 1)
+        Refuse(where + ": player " + N(c[2]) + " is a computer (id " + N(id) + "), whose commands are never recorded");
     if (c[3] < 0) Refuse(where + ": negative request id " + N(c[3]));
     if (++perPlayer[static_cast<size_t>(c[2])] > L::MaxCommandsPerPlayer)
         Refuse("player " + N(c[2]) + " has more than " + N(L::MaxCommandsPerPlayer) + " commands");
     switch (c[0]) {
         case L::UseCardId:
             CheckCard(c[4], isKnownCard, where);
-            if (!InRange(c[5], 1, BattleInterfaceConstants::FieldCellCountX) ||
-                !InRange(c[6], 1, BattleInterfaceConstants::FieldCellCountY))
+            if (!InRange(c[5], L::MinDropX, L::MaxDropX) || !InRange(c[6], L::MinDropY, L::MaxDropY))
                 Refuse(where + ": cell (" + N(c[5]) + ", " + N(c[6]) + ") is off the field");
             if (!InRange(c[7], 0, L::MaxCommandTurn))
                 Refuse(where + ": requested turn " + N(c[7]) + " is outside 0.." + N(L::MaxCommandTurn));
@@ -92,7 +95,7 @@ void ValidateBattleRecord(const BattleRecord& record, const CardIdPredicate& isK
         Refuse(N(static_cast<std::int64_t>(record.Commands.size())) + " commands are more than a battle holds");
     std::vector<std::int32_t> perPlayer(static_cast<size_t>(playerCount), 0);
     for (size_t i = 0; i < record.Commands.size(); ++i)
-        CheckCommand(record.Commands[i].C, i, playerCount, isKnownCard, perPlayer);
+        CheckCommand(record.Commands[i].C, i, record, isKnownCard, perPlayer);
 }
 
 BattleRecord ReadBattleRecord(std::string_view text, const CardIdPredicate& isKnownCard, std::int32_t maxRank) {

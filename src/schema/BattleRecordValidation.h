@@ -4,7 +4,8 @@
 // naming the first fault before any battle is built from it. The checks keep every value inside
 // what the battle itself can produce: 2 or 4 players with decks of 8 known cards, ranks the rank
 // table covers, and commands of the three kinds a battle logs, each of its exact length, stamped
-// for a player of the battle and a turn the battle can reach, within a count a battle can hold.
+// for a human player of the battle (a computer's commands are never recorded) and a turn the
+// battle can reach, within a count a battle can hold.
 // Values that no path of the battle indexes with (names, versions, ids, levels, emote ids) pass.
 
 #include <cstddef>
@@ -41,6 +42,14 @@ struct BattleRecordLimits {
     static constexpr std::int32_t MaxCommandsPerPlayer = Modules::BattleInterface::BattleInterfaceConstants::TurnPerBattle / 10;
     // Far above the largest record the limits above allow (about 350 KB).
     static constexpr std::size_t MaxTextBytes = 1u << 20;
+
+    // Cells a card command can name: the centres of the paint cells, where a spell lands (one cell
+    // beyond the playable field on every side); a unit lands inside the field. The card's kind
+    // is not known here, so a unit beyond the field passes and the battle drops it itself.
+    static constexpr std::int32_t MinDropX = -1;
+    static constexpr std::int32_t MaxDropX = 3 * (Modules::BattleInterface::BattleInterfaceConstants::PaintCellCountX + 1) - 1;
+    static constexpr std::int32_t MinDropY = -1;
+    static constexpr std::int32_t MaxDropY = 3 * (Modules::BattleInterface::BattleInterfaceConstants::PaintCellCountY + 1) - 1;
 
     // Command ids and lengths of the kinds a battle logs.
     static constexpr std::int32_t UseCardId = 2;

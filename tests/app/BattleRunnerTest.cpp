@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/Cli.h"
 #include "json/JsonMapper.h"
@@ -84,6 +85,20 @@ TEST(BattleRunner, WritesTheBattleRecord) {
     EXPECT_THROW(RunBattle(options, BuiltinDataFolder(), {}), std::ios_base::failure);
 }
 
+TEST(BattleRunner, ABattleThatDoesNotEndIsAFailureNotAResult) {
+    BattleRunOptions options;
+    options.Seed = 3;
+    options.FrameCap = 100;
+    EXPECT_THROW(RunBattle(options, BuiltinDataFolder(), {}), std::runtime_error);
+    for (float speed : {0.001f, 1e-30f, 0.0f, 100'001.0f}) {
+        options.Speed = speed;
+        EXPECT_THROW(RunBattle(options, BuiltinDataFolder(), {}), std::invalid_argument) << speed;
+    }
+    // The slowest accepted rate: its first frames run, nothing fails up front.
+    options.Speed = MinSpeed;
+    EXPECT_THROW(RunBattle(options, BuiltinDataFolder(), {}), std::runtime_error);
+}
+
 TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -98,6 +113,9 @@ TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
         {"battle", "--speed", "-2"},
         {"battle", "--speed", "nan"},
         {"battle", "--speed", "200000"},
+        // Too slow to end within the frame cap, and one whose turn would outgrow the clock.
+        {"battle", "--speed", "0.001"},
+        {"battle", "--speed", "1e-30"},
         {"battle", "--record", ""},
         {"battle", "--verbose"},
     };

@@ -66,14 +66,14 @@ constexpr std::int64_t TurnTicks = 100'000;
 struct Harness {
     explicit Harness(std::vector<BattleManager::BattlePlayer> players = Players(2),
                      BattleCoreConstants::BattleType type = BattleCoreConstants::BattleType::Computer,
-                     std::int64_t startTime = 12345)
+                     std::int64_t startTime = 12345, const BattleOptions* options = nullptr)
         : Cards(Lists.Cards, Lists.Levels, Lists.Ranks), Controller(Clock), Front(Controller.TurnManager()) {
         BattleEnvironment env;
         env.Cards = &Cards;
         env.CardDefs = &Lists.Cards;
         env.Leagues = &Lists.Leagues;
         env.LocalPlayerId = players.empty() ? 0 : players[0].Player.Id;
-        Manager = BattleManager::Init(Controller, type, std::move(players), {}, env, "v", "r", startTime, nullptr);
+        Manager = BattleManager::Init(Controller, type, std::move(players), {}, env, "v", "r", startTime, options);
         if (Manager) {
             Manager->SetFront(&Front);
         }

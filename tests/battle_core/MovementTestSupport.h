@@ -38,9 +38,6 @@ inline UnitStateBase& Spawn(Battle& battle, const CardDef& card, std::int32_t te
                             std::int32_t cardIndex = 0, CardState* owner = nullptr,
                             BattleCoreConstants::CardGeneratedType generatedType =
                                 BattleCoreConstants::CardGeneratedType::Hand) {
-    // Several objects placed by hand in one turn may share a summon id as the id formula allows;
-    // the debug check against live objects guards real battles, not these set-ups.
-    battle.BackEnd->SetAssertUniqueSummonIds(false);
     PlayerInfo* player = &battle.BackEnd->Player(static_cast<std::size_t>(teamId));
     CardStateCore* core = CardStateCore::Get(&card, generatedType, battle.BackEnd->CurrentTurn(),
                                              battle.BackEnd.get(), -1, teamId, player, -1, false, cell);

@@ -133,8 +133,6 @@ inline CardDef& MakeSpellCard(Battle& battle, std::int32_t cardId) {
 inline SpellState* CastSpell(Battle& battle, const CardDef& card, std::int32_t player, FieldPosition cell,
                              bool placement = true) {
     BackEnd& backEnd = *battle.BackEnd;
-    // Hand-made set-ups may give two objects one summon id in a turn (see Spawn).
-    backEnd.SetAssertUniqueSummonIds(false);
     const std::int32_t turn = backEnd.CurrentTurn() + (card.PlacementTurn != 0 ? 50 : 0);
     CardStateCore* core =
         CardStateCore::Get(&card, placement ? BattleCoreConstants::CardGeneratedType::Hand

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -184,12 +185,32 @@ TEST_F(BackEndMessagesTest, AttackedSpeedIsNeverSet) {
     }
 }
 
-TEST_F(BackEndMessagesTest, AreaPaintReadsTheGridsLiveList) {
+TEST_F(BackEndMessagesTest, AreaPaintKeepsItsCellsPastTheNextFillAndIsClearedInItsPool) {
     std::vector<PaintPosition> gridResult{{1, 1}, {1, 2}};
     auto message = M::FieldAreaPaint::Create(pools, 4, 0, gridResult);
     gridResult.assign({{7, 7}});  // the next area fill
-    ASSERT_EQ(message->PaintPositions().size(), 1u);
-    EXPECT_EQ(message->PaintPositions()[0], PaintPosition(7, 7));
+    gridResult.shrink_to_fit();
+    EXPECT_EQ(message->PaintPositions(), (std::vector<PaintPosition>{{1, 1}, {1, 2}}));
+    {
+        // The grid's list gone (a reset): the kept message still reads its own cells.
+        auto gone = std::make_unique<std::vector<PaintPosition>>(std::vector<PaintPosition>{{3, 4}});
+        auto kept = M::FieldAreaPaint::Create(pools, 5, 1, *gone);
+        gone.reset();
+        EXPECT_EQ(kept->PaintPositions(), (std::vector<PaintPosition>{{3, 4}}));
+    }
+    const M::FieldAreaPaint* raw = message.get();
+    message.reset();
+    EXPECT_TRUE(raw->PaintPositions().empty());
+    // Taken again, with a full grid's worth of cells.
+    std::vector<PaintPosition> all;
+    for (std::int32_t x = 1; x <= 30; ++x) {
+        for (std::int32_t y = 1; y <= 12; ++y) {
+            all.emplace_back(x, y);
+        }
+    }
+    auto again = M::FieldAreaPaint::Create(pools, 6, 1, all);
+    EXPECT_EQ(again.get(), raw);
+    EXPECT_EQ(again->PaintPositions(), all);
 }
 
 TEST_F(BackEndMessagesTest, PoolsGrowOnDemand) {

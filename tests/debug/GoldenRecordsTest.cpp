@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "schema/BattleRecordValidation.h"
 
@@ -59,6 +61,30 @@ TEST(GoldenRecords, TheCommittedRecordsAreWhatTheGoldenBattlesWriteToday) {
         const GoldenRun live = PlayGoldenBattle(battle, Data());
         EXPECT_EQ(live.RecordText, ReadTextFile(Folder / battle.File, 1u << 20)) << battle.File << Regenerate;
         EXPECT_EQ(DigestText(live.FinalDigest), DigestText(entries[i].FinalDigest)) << battle.File << Regenerate;
+    }
+}
+
+TEST(GoldenRecords, TheScriptedHumansPlayTheCardsTheyChoose) {
+    for (const GoldenBattle& battle : GoldenBattles()) {
+        const GoldenRun live = PlayGoldenBattle(battle, Data());
+        ASSERT_EQ(live.CardsPlayed.size(), static_cast<std::size_t>(battle.Players)) << battle.File;
+        std::vector<std::int32_t> chosen(static_cast<std::size_t>(battle.Players), 0);
+        std::vector<std::int32_t> late(static_cast<std::size_t>(battle.Players), 0);
+        for (const ScriptedCommand& c : battle.Commands) {
+            if (c.What == ScriptedCommand::Kind::UseCard) {
+                // A card asked for in the last seconds may run only after the battle's end.
+                ++(c.Turn + 150 < 18000 ? chosen : late).at(static_cast<std::size_t>(c.Player));
+            }
+        }
+        for (std::size_t seat = 0; seat < chosen.size(); ++seat) {
+            const bool computer = std::find(battle.ComputerSeats.begin(), battle.ComputerSeats.end(), seat) !=
+                                  battle.ComputerSeats.end();
+            if (computer) {
+                continue;
+            }
+            EXPECT_GE(live.CardsPlayed[seat], chosen[seat]) << battle.File << " seat " << seat;
+            EXPECT_LE(live.CardsPlayed[seat], chosen[seat] + late[seat]) << battle.File << " seat " << seat;
+        }
     }
 }
 

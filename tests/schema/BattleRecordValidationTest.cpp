@@ -52,7 +52,15 @@ TEST(BattleRecordValidation, AcceptsWhatABattleRecords) {
     empty.Commands.clear();  // only computers acted
     empty.WinnerTeamId = -1;
     empty.Players[0].Player.Rank = 0;
+    empty.Players[1].Player.Id = -2;  // a computer seat without commands
     EXPECT_EQ(RefusalOf(empty), "");
+    // A spell dropped on the border lands on the centre of the outer paint cell.
+    auto border = ValidRecord();
+    border.Commands[0].C[5] = -1;
+    border.Commands[0].C[6] = 38;
+    border.Commands[1].C[5] = 92;
+    border.Commands[1].C[6] = -1;
+    EXPECT_EQ(RefusalOf(border), "");
     auto full = ValidRecord();
     full.Commands.assign(S::BattleRecordLimits::MaxCommandsPerPlayer, {{4, 10, 0, 0, 1}});
     EXPECT_EQ(RefusalOf(full), "");
@@ -87,11 +95,17 @@ TEST(BattleRecordValidation, RefusesMalformedAndHostileRecordsWithAClearReason) 
          "command 0: requested turn 2000000000 is outside"},
         {"player index past the players", [](S::BattleRecord& r) { r.Commands[4].C[2] = 2; }, "command 4: player index 2 is outside 0..1"},
         {"negative player index", [](S::BattleRecord& r) { r.Commands[4].C[2] = -1; }, "player index -1"},
+        {"command of a computer seat", [](S::BattleRecord& r) { r.Players[1].Player.Id = 0; },
+         "command 1: player 1 is a computer (id 0), whose commands are never recorded"},
+        {"command of a computer seat with a negative id", [](S::BattleRecord& r) { r.Players[0].Player.Id = -3; },
+         "command 0: player 0 is a computer (id -3)"},
         {"negative request id", [](S::BattleRecord& r) { r.Commands[2].C[3] = -5; }, "command 2: negative request id -5"},
         {"unknown card played", [](S::BattleRecord& r) { r.Commands[0].C[4] = 0; }, "command 0: unknown card id 0"},
         {"tower played", [](S::BattleRecord& r) { r.Commands[0].C[4] = 10001; }, "command 0: card 10001 is a tower card"},
-        {"cell off the field", [](S::BattleRecord& r) { r.Commands[0].C[5] = 91; }, "command 0: cell (91, 1) is off the field"},
-        {"cell below the field", [](S::BattleRecord& r) { r.Commands[0].C[6] = 0; }, "cell (1, 0) is off the field"},
+        {"cell off the field", [](S::BattleRecord& r) { r.Commands[0].C[5] = 93; }, "command 0: cell (93, 1) is off the field"},
+        {"cell left of the field", [](S::BattleRecord& r) { r.Commands[0].C[5] = -2; }, "command 0: cell (-2, 1) is off the field"},
+        {"cell below the field", [](S::BattleRecord& r) { r.Commands[0].C[6] = -2; }, "cell (1, -2) is off the field"},
+        {"cell above the field", [](S::BattleRecord& r) { r.Commands[0].C[6] = 39; }, "cell (1, 39) is off the field"},
         {"hand position", [](S::BattleRecord& r) { r.Commands[2].C[4] = 4; }, "command 2: hand position 4 is outside 0..3"},
         {"too many for one player",
          [](S::BattleRecord& r) { r.Commands.assign(S::BattleRecordLimits::MaxCommandsPerPlayer + 1, {{4, 10, 1, 0, 1}}); },

@@ -172,7 +172,6 @@ void BM_SummonIdCensus(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int32_t n = 0; n < Battles; ++n) {
             ComputerBattle battle(players, 1000 + n);
-            battle.Manager->GetBackEnd()->SetAssertUniqueSummonIds(false);
             while (battle.Running()) {
                 battle.Frame(FrameTurns);
             }

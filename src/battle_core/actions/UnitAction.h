@@ -68,23 +68,22 @@ private:
 
 // Counts the rounds of a loop that keeps running while the unit lands in temporary actions. A
 // temporary action must hand over within its turn; a chain that never ends is a programming
-// error, so debug builds stop it loudly instead of hanging the battle.
+// error, so every build stops it loudly instead of hanging the battle.
 class TemporaryActionGuard {
 public:
     // Far above the longest legal chain (three or four actions).
     static constexpr std::int32_t MaxRounds = 32;
 
-    void Round([[maybe_unused]] const UnitAction* action) {
-#ifndef NDEBUG
+    // std::logic_error on the round after MaxRounds.
+    void Round(const UnitAction* action) {
         if (++_rounds > MaxRounds) {
             throw std::logic_error("temporary unit actions never hand over: " +
                                    (action != nullptr ? action->ToString() : std::string("no action")));
         }
-#endif
     }
 
 private:
-    [[maybe_unused]] std::int32_t _rounds = 0;
+    std::int32_t _rounds = 0;
 };
 
 }  // namespace Modules::BattleCore

@@ -1,8 +1,9 @@
 #include "battle_core/backend/BackEnd.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/cards/CardDef.h"
@@ -17,6 +18,7 @@
 #include "battle_core/units/UnitStateFactory.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/GameDesignConstants.h"
+#include "foundation/Log.h"
 
 namespace Modules::BattleCore {
 
@@ -180,7 +182,11 @@ std::int32_t BackEnd::CreateSummonId(const CardStateCore& core) {
 #ifndef NDEBUG
     if (IsLiveSummonId(static_cast<std::int32_t>(id))) {
         ++_summonIdCollisions;
-        assert(!_assertUniqueSummonIds && "a new summon id collides with a live object");
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(id));
+        Common::Log::Warning(std::string("battle: new summon id ") + hex + " is held by a live object (turn " +
+                             std::to_string(_currentTurn) + ", collision " + std::to_string(_summonIdCollisions) +
+                             ")");
     }
 #endif
     return static_cast<std::int32_t>(id);
@@ -211,7 +217,7 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
         InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core.RequestId, core.SummonId,
                                                      core.CardIndex,
                                                      core.Player != nullptr ? core.Player->PlayerIndex : -1,
-                                                     core.TeamId, card.DevCardName, card.DevUnitName, core.Position));
+                                                     core.TeamId, card.DevCardNameText(), card.DevUnitName, core.Position));
     }
 }
 

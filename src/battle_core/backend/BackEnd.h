@@ -140,12 +140,11 @@ public:
     std::int32_t CreateSummonId(const CardStateCore& core);
     // Some live object (unit or tower, spell, bullet, bowl, effect) already holds summonId.
     bool IsLiveSummonId(std::int32_t summonId) const;
-    // Debug builds check every new summon id against the live objects: the id formula can give
-    // one id twice (two objects of one player, kind and birth turn made in turns whose serials
-    // both start at 0). A collision is counted and asserted; a census run may turn the assertion
-    // off to count them instead. Release builds check nothing and count 0.
+    // Debug builds check every new summon id against the live objects: the id formula gives one
+    // id twice in ordinary play (a spell stamped at turn T and a unit placed at T + 50 by the same
+    // player share kind, slot and birth turn, and both serials start at 0). Every client makes the
+    // same ids, so a collision is only counted and logged. Release builds check nothing and count 0.
     std::int32_t SummonIdCollisions() const { return _summonIdCollisions; }
-    void SetAssertUniqueSummonIds(bool enabled) { _assertUniqueSummonIds = enabled; }
 
     // Area attacks. Each walks UnitList in order and hits every enemy of attackingCard that still
     // has hit points, can be targeted, is of a kind the attacker can hit and lies in the area;
@@ -284,7 +283,6 @@ private:
     std::int32_t _currentTurn = 0;
     std::int32_t _serialNumbers[6] = {0, 0, 0, 0, 0, 0};
     std::int32_t _summonIdCollisions = 0;
-    bool _assertUniqueSummonIds = true;
     // Removal scratch, reserved once.
     std::vector<UnitStateBase*> _deadUnits;
     std::vector<SpellState*> _deadSpells;

@@ -206,7 +206,7 @@ void BackEnd::CastBirthSpell(CardStateCore& baseCore, const CardDef& spellCard) 
                            baseCore.Position);
     // The spell is never listed: it is only the attacker of this one blow.
     CardState* spell = _itemFactory != nullptr ? _itemFactory->CreateSpellState(core, nullptr) : nullptr;
-    if (!spellCard.DevCardName.empty()) {
+    if (spellCard.DevCardName.has_value()) {
         if (spell != nullptr) {
             RangeAttack(*spell, core->Position, true, nullptr);
         }

@@ -14,6 +14,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_core/units/UnitStateFactory.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_interface/BattleInterfaceConstants.h"
 #include "battle_interface/GameDesignConstants.h"
 #include "foundation/Log.h"
 
@@ -29,9 +30,23 @@ using GeneratedType = BattleCoreConstants::CardGeneratedType;
 namespace {
 
 constexpr std::int32_t EntryJumpCardId = 41;
-// Drop cells a UseCard may name: the playable field.
-constexpr std::int32_t DropMaxX = 90;
-constexpr std::int32_t DropMaxY = 36;
+
+// The cells a UseCard may name are those the drop-cell search can give. A unit lands on a scoring
+// paint cell's centre, inside the playable field; a spell on the centre of the paint cell under
+// the drop, which reaches one cell past the field on every side (paint column 0 has its centre
+// at field column -1).
+constexpr std::int32_t PaintCentre(std::int32_t paint) {
+    return BattleInterface::BattleInterfaceConstants::PaintCellsPerFieldCell * paint - 1;
+}
+
+bool IsDropCell(CardType type, std::int32_t x, std::int32_t y) {
+    if (type == CardType::Spell) {
+        return x >= PaintCentre(0) && x <= PaintCentre(PaintPosition::MaxX - 1) && y >= PaintCentre(0) &&
+               y <= PaintCentre(PaintPosition::MaxY - 1);
+    }
+    return x >= 1 && x <= BattleInterface::BattleInterfaceConstants::FieldCellCountX && y >= 1 &&
+           y <= BattleInterface::BattleInterfaceConstants::FieldCellCountY;
+}
 // Rings of the drop-cell search: far enough to reach every paint cell from any other.
 constexpr std::int32_t PlacableSearchDistance = 45;
 
@@ -72,13 +87,16 @@ void BackEnd::UseHand(std::int32_t turn, std::int32_t playerIndex, std::int32_t 
         LogDroppedUseCard(turn, playerIndex, cardId, x, y, "no such player");
         return;
     }
-    if (x < 1 || x > DropMaxX || y < 1 || y > DropMaxY) {
-        LogDroppedUseCard(turn, playerIndex, cardId, x, y, "cell outside the field");
+    PlayerInfo& player = *_players[static_cast<std::size_t>(playerIndex)];
+    const std::int32_t slot = player.Hand.GetIndexFromCardId(cardId);
+    if (!_battleOptions.AllCardUsable && slot == -1) {
+        LogDroppedUseCard(turn, playerIndex, cardId, x, y, "card not in the hand");
         return;
     }
-    PlayerInfo& player = *_players[static_cast<std::size_t>(playerIndex)];
-    if (!_battleOptions.AllCardUsable && player.Hand.GetIndexFromCardId(cardId) == -1) {
-        LogDroppedUseCard(turn, playerIndex, cardId, x, y, "card not in the hand");
+    const CardDef& planned = _battleOptions.AllCardUsable ? GetCardDef(cardId, 1)
+                                                          : *player.Hand.Cards[static_cast<std::size_t>(slot)];
+    if (!IsDropCell(planned.Type, x, y)) {
+        LogDroppedUseCard(turn, playerIndex, cardId, x, y, "cell outside the field");
         return;
     }
     if (!CanUseHand(playerIndex, cardId, 0)) {

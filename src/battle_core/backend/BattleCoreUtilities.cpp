@@ -86,6 +86,8 @@ public:
         }
     }
 
+    std::int32_t MaxSortieCount() const { return static_cast<std::int32_t>(_bySortie.size()) - 1; }
+
     std::span<const FieldPosition> Get(std::int32_t sortieCount, std::int32_t teamId) const {
         if (sortieCount < 0 || static_cast<std::size_t>(sortieCount) >= _bySortie.size()) {
             throw std::out_of_range("no placement offsets for sortie count " + std::to_string(sortieCount));
@@ -139,24 +141,39 @@ bool Contains(const std::array<std::int32_t, N>& ids, std::int32_t cardId) {
 
 }  // namespace
 
+namespace {
+
+// The placement table of a cell size, or null for a size without one.
+const OffsetTable* PlacementTable(std::int32_t cellSize) {
+    switch (cellSize) {
+        case 1: return &GetTables().placement[0];
+        case 3: return &GetTables().placement[1];
+        case 5:
+        case 6: return &GetTables().placement[2];
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::span<const FieldPosition> BattleCoreUtilities::GetCardPositionOffset(std::int32_t cellSize,
                                                                           std::int32_t sortieCount,
                                                                           std::int32_t teamId) {
-    std::size_t sizeClass = 0;
-    switch (cellSize) {
-        case 1: sizeClass = 0; break;
-        case 3: sizeClass = 1; break;
-        case 5:
-        case 6: sizeClass = 2; break;
-        default: return {};
-    }
-    return GetTables().placement[sizeClass].Get(sortieCount, teamId);
+    const OffsetTable* table = PlacementTable(cellSize);
+    return table != nullptr ? table->Get(sortieCount, teamId) : std::span<const FieldPosition>();
 }
 
 std::span<const FieldPosition> BattleCoreUtilities::GetGeneratedCardPositionOffset(
     std::int32_t sortieCount, std::int32_t teamId, BattleCoreConstants::CardGeneratedType) {
     return GetTables().generated.Get(sortieCount, teamId);
 }
+
+std::int32_t BattleCoreUtilities::MaxCardSortieCount(std::int32_t cellSize) {
+    const OffsetTable* table = PlacementTable(cellSize);
+    return table != nullptr ? table->MaxSortieCount() : -1;
+}
+
+std::int32_t BattleCoreUtilities::MaxGeneratedSortieCount() { return GetTables().generated.MaxSortieCount(); }
 
 std::span<const FieldPosition> BattleCoreUtilities::SizeOffsets(std::int32_t cellSize) {
     if (cellSize < 0 || cellSize > 6) {

@@ -65,6 +65,10 @@ public:
     // generation kind does not change them.
     static std::span<const FieldPosition> GetGeneratedCardPositionOffset(std::int32_t sortieCount, std::int32_t teamId,
                                                                          BattleCoreConstants::CardGeneratedType type);
+    // The largest sortie count the tables above hold for a hand card of that cell size (-1 for a
+    // size without a table), and for generated units. Card data is checked against them.
+    static std::int32_t MaxCardSortieCount(std::int32_t cellSize);
+    static std::int32_t MaxGeneratedSortieCount();
 
     // Cells a unit of cell size 0..6 covers relative to its adjusted centre (empty for 0, 2 and 4
     // and for sizes outside 0..6). The collision grid registers units on these cells.

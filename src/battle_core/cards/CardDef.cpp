@@ -70,8 +70,8 @@ CardDef::CardDef(const MasterDataDefs::CardDefList& cardDefList, const MasterDat
     AttackRadius2 = Wrapping::Mul(card->Radius, card->Radius);
 
     DevUnitName = card->DevUnitName.value_or(std::string());
-    DevCardName = card->DevCardName.value_or(std::string());
-    DefaultItemName = DevCardName + "Item";
+    DevCardName = card->DevCardName;
+    DefaultItemName = card->DevCardName.value_or(std::string()) + "Item";
     Type = card->Type;
     AttackTarget = card->AttackTarget;
     GeneratingUnitId = card->GeneratingUnitId;
@@ -166,6 +166,21 @@ void CardDef::Validate() const {
     // A placed building loses its hit points over its running time, one share per turn.
     if (Type == js::CardType::Building && CardId != KingCardId && CardId != FortCardId && RunningTurn == 0) {
         throw CardDataError(CardId, "building without running time at level " + std::to_string(Level));
+    }
+    // A played card takes the offsets of its unit count from the table of its size, and a
+    // generating card gives the generated units those of its own count: a count without offsets
+    // would otherwise fail in the middle of a turn.
+    if (Type != js::CardType::Spell && CardId != KingCardId && CardId != FortCardId) {
+        const std::int32_t max = BattleCoreUtilities::MaxCardSortieCount(CellSize);
+        if (max >= 0 && (SortieCount < 0 || SortieCount > max)) {
+            throw CardDataError(CardId, "sortie count " + std::to_string(SortieCount) + " of a size " +
+                                            std::to_string(CellSize) + " card is outside 0.." + std::to_string(max));
+        }
+    }
+    if (GeneratingUnitId != 0 &&
+        (GeneratingSortieCount < 0 || GeneratingSortieCount > BattleCoreUtilities::MaxGeneratedSortieCount())) {
+        throw CardDataError(CardId, "generating sortie count " + std::to_string(GeneratingSortieCount) +
+                                        " is outside 0.." + std::to_string(BattleCoreUtilities::MaxGeneratedSortieCount()));
     }
     // Speed effects divide the unit's turns per cycle or per cell by their value.
     for (const auto& effect : CardEffects) {

@@ -12,13 +12,16 @@
 // (10001) by the battle-tower factors, hit points and damage only.
 //
 // A row that the battle could not run safely fails here with CardDataError naming the card:
-// a size, weight or move-speed class outside its table, a rank the rank table does not hold for a
-// tower, a building without running time (its decay divides by it), a speed effect of value 0
-// (the effect divides turns by it). A level beyond the level table only ends the scaling.
+// a size, weight or move-speed class outside its table, a unit count (own or generated) without
+// placement offsets, a rank the rank table does not hold for a tower, a building without running
+// time (its decay divides by it), a speed effect of value 0 (the effect divides turns by it). A
+// level beyond the level table only ends the scaling.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle_core/cards/CardEffect.h"
@@ -88,12 +91,18 @@ public:
     // points, nonzero damage, no attack cycle), else 0. Definitions come from cardManager.
     std::int32_t GetDeathDamage(CardManager& cardManager) const;
     std::int32_t GetDeathTowerDamage(CardManager& cardManager) const;
+    // The name for messages and logs: empty when there is none.
+    std::string_view DevCardNameText() const {
+        return DevCardName ? std::string_view(*DevCardName) : std::string_view();
+    }
 
     std::int32_t CardId = 0;
     std::int32_t Level = 0;
     CollisionFlag CollisionFlags = CollisionFlag::None;
     std::string DevUnitName;
-    std::string DevCardName;
+    // None when the row has no name, which is not the same as an empty one: a birth spell without
+    // a name does nothing.
+    std::optional<std::string> DevCardName;
     std::string DefaultItemName;
     Zorvane::JsonSchema::CardType Type = Zorvane::JsonSchema::CardType::Undefined;
     Zorvane::JsonSchema::AttackTarget AttackTarget = Zorvane::JsonSchema::AttackTarget::Undefined;

@@ -390,20 +390,27 @@ void BattleManager::OnBackEndMessage(BattleInterface::BackEndMessagePtr message)
     }
     std::int32_t id = 0;
     if (CreationId(*message, id)) {
-        if (_recoverMessages.find(id) == _recoverMessages.end()) {
-            MessageList list = _messageListPool.Get(RecoverListCapacity);
-            list.push_back(std::move(message));
-            _recoverMessages.emplace(id, std::move(list));
+        auto it = _recoverMessages.find(id);
+        if (it == _recoverMessages.end()) {
+            it = _recoverMessages.emplace(id, RecoverBuffer{_messageListPool.Get(RecoverListCapacity), 0}).first;
         }
+        it->second.Messages.push_back(std::move(message));
+        ++it->second.Live;
         return;
     }
     if (DestructionId(*message, id)) {
         const auto it = _recoverMessages.find(id);
-        if (it != _recoverMessages.end()) {
-            // Saving the list drops its handles, which gives every message back to its pool.
-            _messageListPool.Save(std::move(it->second));
-            _recoverMessages.erase(it);
+        if (it == _recoverMessages.end()) {
+            return;
         }
+        if (--it->second.Live > 0) {
+            // Another object of this id lives on: the front must see what it saw while playing.
+            it->second.Messages.push_back(std::move(message));
+            return;
+        }
+        // Saving the list drops its handles, which gives every message back to its pool.
+        _messageListPool.Save(std::move(it->second.Messages));
+        _recoverMessages.erase(it);
         return;
     }
     const auto* unit = As<BattleInterface::BackEndUnitMessage>(*message);
@@ -411,7 +418,7 @@ void BattleManager::OnBackEndMessage(BattleInterface::BackEndMessagePtr message)
     if (unit != nullptr || spell != nullptr) {
         const auto it = _recoverMessages.find(unit != nullptr ? unit->SummonId() : spell->SummonId());
         if (it != _recoverMessages.end()) {
-            it->second.push_back(std::move(message));
+            it->second.Messages.push_back(std::move(message));
         }
         return;
     }
@@ -422,11 +429,11 @@ void BattleManager::OnBackEndMessage(BattleInterface::BackEndMessagePtr message)
 
 void BattleManager::ProcessBackEndMessages() {
     MessageList merged = _messageListPool.Get(MergedListCapacity);
-    for (auto& [id, list] : _recoverMessages) {
-        for (auto& message : list) {
+    for (auto& [id, buffer] : _recoverMessages) {
+        for (auto& message : buffer.Messages) {
             merged.push_back(std::move(message));
         }
-        _messageListPool.Save(std::move(list));
+        _messageListPool.Save(std::move(buffer.Messages));
     }
     _recoverMessages.clear();
     for (auto& message : _recoverSystemMessages) {
@@ -442,8 +449,8 @@ void BattleManager::ProcessBackEndMessages() {
 }
 
 void BattleManager::ClearRecoverBuffers() {
-    for (auto& [id, list] : _recoverMessages) {
-        _messageListPool.Save(std::move(list));
+    for (auto& [id, buffer] : _recoverMessages) {
+        _messageListPool.Save(std::move(buffer.Messages));
     }
     _recoverMessages.clear();
     _recoverSystemMessages.clear();

@@ -215,7 +215,14 @@ private:
     std::string _resourceVersion;
     std::int32_t _commonStartTime = 0;
     std::int32_t _resetBattleTurn = 0;
-    std::map<std::int32_t, MessageList> _recoverMessages;
+    // The messages of the objects behind one summon id while not playing. Ids repeat in ordinary
+    // play, so one id may stand for several live objects: their messages share the list in
+    // sequence order, and the list goes only when the last of them is destroyed.
+    struct RecoverBuffer {
+        MessageList Messages;
+        std::int32_t Live = 0;
+    };
+    std::map<std::int32_t, RecoverBuffer> _recoverMessages;
     Common::ListPool<BattleInterface::BackEndMessagePtr> _messageListPool;
     MessageList _recoverSystemMessages;
     std::vector<std::int32_t> _playersLastSyncCheckTurn;

@@ -38,7 +38,9 @@ void OfflineTurnManager::Update() {
             aim = TargetTurnForEditor;
         }
         aim = std::min(aim, _lastTurn + maxForward);
-        if (aim == TargetTurnForEditor) {
+        // A target already reached or passed is done as well: left standing it would hold the
+        // clock on it for good.
+        if (aim == TargetTurnForEditor || _lastTurn >= TargetTurnForEditor) {
             TargetTurnForEditor = 0;
         }
         ClearTimeBase();

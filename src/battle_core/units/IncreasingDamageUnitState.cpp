@@ -22,7 +22,7 @@ void IncreasingDamageUnitState::TargetInfo::Setup(UnitStateBase& target) {
 
 std::string IncreasingDamageUnitState::TargetInfo::TargetName() const {
     const BattleCore::CardDef* card = Target != nullptr ? Target->CardDef() : nullptr;
-    return card != nullptr ? card->DevCardName : std::string("nothing");
+    return card != nullptr ? std::string(card->DevCardNameText()) : std::string("nothing");
 }
 
 std::string IncreasingDamageUnitState::TargetInfo::ToString() const {

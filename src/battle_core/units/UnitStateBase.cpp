@@ -359,7 +359,9 @@ void UnitStateBase::KnockBack(ObjectState& attackingCard) {
 }
 
 void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
-    if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Pushed) {
+    // A unit that died earlier in this turn stays dead: a push would replace its died action and
+    // it would die (and announce it, and leave its death units) a second time.
+    if (IsDied() || (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Pushed)) {
         return;
     }
     const FieldPosition own = Position();
@@ -380,7 +382,8 @@ void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
     FieldPosition destination;
     BattleCore::BackEnd& backEnd = *BackEnd();
     if (backEnd.GetFieldCells().Intersect(candidate, ownSize)) {
-        destination = FieldPosition(own.X + (teamId == 0 ? pusherSize / 2 : -(pusherSize / 2)), own.Y);
+        // Clamped like the candidate: at the field's edge the step would leave the grid.
+        destination = Clamp(FieldPosition(own.X + (teamId == 0 ? pusherSize / 2 : -(pusherSize / 2)), own.Y));
     } else {
         destination = backEnd.AdjustPositionFromSummonedCards(candidate, ownSize, CardDef()->Weight);
     }
@@ -407,7 +410,7 @@ bool UnitStateBase::PlacementUpdateTurn() {
     if (elapsed >= 0 && !_isBirthed) {
         backEnd.InvokeOnMessage(Messages::CreateUnit::Create(
             backEnd.Pools(), backEnd.CurrentTurn(), core.RequestId, core.SummonId, core.CardIndex,
-            core.Player != nullptr ? core.Player->PlayerIndex : -1, core.TeamId, card.DevCardName, card.DevUnitName,
+            core.Player != nullptr ? core.Player->PlayerIndex : -1, core.TeamId, card.DevCardNameText(), card.DevUnitName,
             core.Position));
         _isBirthed = true;
     }

@@ -545,15 +545,17 @@ TEST(UnitActions, AChargeUnitHoldsItsTargetUntilChargedAndEndsItsCycleAfterNinet
     EXPECT_EQ(wolf.AttackedCalls, 1);
 }
 
-TEST(UnitActions, AChainOfTemporaryActionsThatNeverHandsOverFailsLoudlyInDebugBuilds) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the guard is compiled into debug builds only";
-#else
+TEST(UnitActions, AChainOfTemporaryActionsThatNeverHandsOverFailsLoudlyInEveryBuild) {
     Battle battle;
     TestMover& unit = TestMover::Create(battle, MakeUnitCard(battle, 900), 0, FieldPosition(30, 19));
     unit.NeverSettles = true;
     EXPECT_THROW(battle.RunTo(0), std::logic_error);
-#endif
+    // The guard itself: MaxRounds rounds pass, the next one fails.
+    TemporaryActionGuard guard;
+    for (std::int32_t i = 0; i < TemporaryActionGuard::MaxRounds; ++i) {
+        guard.Round(nullptr);
+    }
+    EXPECT_THROW(guard.Round(nullptr), std::logic_error);
 }
 
 TEST(UnitActions, AnAttackEndReplacedBeforeHandingOverGivesItsNextActionBack) {

@@ -270,3 +270,45 @@ TEST(CardUse, PlacementAdjustmentsKeepUnitsOffHeavierUnitsAndBlockedGround) {
     EXPECT_EQ(BattleCoreUtilities::AdjustPositionByField(backEnd, FieldPosition(44, 12), 1), FieldPosition(42, 12));
     EXPECT_EQ(BattleCoreUtilities::AdjustPositionByField(backEnd, FieldPosition(-5, 19), 1), FieldPosition(1, 19));
 }
+
+TEST(CardUse, ASpellLandsWhereverTheDropSearchPutsItAndNoFurther) {
+    struct Case {
+        FieldPosition Cell;
+        bool Cast;
+    };
+    // The paint cells' centres reach one cell past the playable field on every side.
+    const Case cases[] = {
+        {{-1, 19}, true}, {{92, 19}, true}, {{45, -1}, true}, {{45, 38}, true}, {{-1, 38}, true},
+        {{-2, 19}, false}, {{93, 19}, false}, {{45, -2}, false}, {{45, 39}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Cell.ToString());
+        Battle battle;
+        BackEnd& backEnd = *battle.BackEnd;
+        CardDef& spell = HandCard(battle, 801, 0);
+        spell.Type = CardType::Spell;
+        spell.PlacementTurn = 0;
+        PlayerInfo& player = backEnd.Player(0);
+        player.Energy.CurrentEnergy = 10;
+        LogCapture log;
+        backEnd.UseHand(200, 0, 801, c.Cell.X, c.Cell.Y, 0);
+        EXPECT_EQ(backEnd.SpellList().size(), c.Cast ? 1u : 0u);
+        EXPECT_EQ(player.Energy.CurrentEnergy, c.Cast ? 6 : 10);
+        EXPECT_EQ(log.Lines.size(), c.Cast ? 0u : 1u);
+    }
+    // A drop on field column 0 is answered with the centre of paint column 0, and cast there.
+    Battle battle;
+    BackEnd& backEnd = *battle.BackEnd;
+    CardDef& spell = HandCard(battle, 801, 0);
+    spell.Type = CardType::Spell;
+    backEnd.Player(0).Energy.CurrentEnergy = 10;
+    FieldPosition found;
+    ASSERT_TRUE(backEnd.FindNearestPlacementPosition(0, spell, FieldPosition(0, 19), found));
+    EXPECT_EQ(found, FieldPosition(-1, 20));
+    backEnd.UseHand(200, 0, 801, found.X, found.Y, 0);
+    EXPECT_EQ(backEnd.SpellList().size(), 1u);
+    // A unit stays on the playable field.
+    HandCard(battle, 802, 0);
+    backEnd.UseHand(200, 0, 802, -1, 20, 0);
+    EXPECT_EQ(backEnd.Player(0).Hand.GetIndexFromCardId(802), 1);
+}

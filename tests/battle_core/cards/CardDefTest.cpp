@@ -56,7 +56,8 @@ TEST(CardDef, SampleKnightConvertsTimesSpeedsAndNames) {
     EXPECT_EQ(knight.SortieCount, 1);
     EXPECT_EQ(knight.CollisionFlags, CollisionFlag::Ground);
     EXPECT_EQ(knight.DevUnitName, "Knight");
-    EXPECT_EQ(knight.DefaultItemName, knight.DevCardName + "Item");
+    ASSERT_TRUE(knight.DevCardName.has_value());
+    EXPECT_EQ(knight.DefaultItemName, *knight.DevCardName + "Item");
     EXPECT_EQ(knight.FiringSpeed, FixedInt::Zero);
     EXPECT_EQ(knight.TurnPerBulletMove, 0);
 
@@ -251,6 +252,31 @@ TEST(CardDef, RowsThatWouldIndexOutsideATableOrDivideByZeroFail) {
             b.add_second_special_effect_initial_value(4096);
             b.add_second_special_effect_growth_value(-2048);
         }),
+        // Unit counts beyond the placement offsets of their size, or of generated units.
+        [](fb::CardDataBuilder& b) {
+            b.add_card_id(8);
+            b.add_type(fb::CardType::UnitGround);
+            b.add_size(fb::Size::Normal);
+            b.add_sortie_count(7);
+        },
+        Unit(9, [](auto& b) { b.add_sortie_count(17); }),
+        Unit(10, [](auto& b) { b.add_sortie_count(-1); }),
+        Unit(11, [](auto& b) {
+            b.add_generating_unit_id(1);
+            b.add_generating_sortie_count(5);
+        }),
+        // The largest counts with offsets, and a spell, whose count places nothing.
+        Unit(12, [](auto& b) { b.add_sortie_count(16); }),
+        [](fb::CardDataBuilder& b) {
+            b.add_card_id(13);
+            b.add_type(fb::CardType::Spell);
+            b.add_size(fb::Size::Large);
+            b.add_sortie_count(9);
+        },
+        Unit(14, [](auto& b) {
+            b.add_generating_unit_id(1);
+            b.add_generating_sortie_count(4);
+        }),
         // A building's weight is never read, so its weight class may be anything.
         [](fb::CardDataBuilder& b) {
             b.add_card_id(7);
@@ -259,8 +285,11 @@ TEST(CardDef, RowsThatWouldIndexOutsideATableOrDivideByZeroFail) {
             b.add_running_time(4096);
         },
     });
-    for (const auto id : {1, 2, 3, 4, 5}) {
+    for (const auto id : {1, 2, 3, 4, 5, 8, 9, 10, 11}) {
         ExpectCardDataError(*master, id, 1);
+    }
+    for (const auto id : {12, 13, 14}) {
+        EXPECT_NO_THROW((void)master->Def(id, 1)) << id;
     }
     EXPECT_NO_THROW((void)master->Def(6, 1));
     ExpectCardDataError(*master, 6, 2);

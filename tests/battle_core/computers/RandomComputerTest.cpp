@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_core/ManagerTestSupport.h"
+#include "foundation/Log.h"
 
 using namespace ManagerTest;
 using Modules::BattleInterface::FieldPosition;
@@ -343,7 +345,7 @@ TEST(RandomComputer, ComputersPlayThroughTheManagerUnloggedAndStampedAheadOfThei
     }
 }
 
-TEST(BackEnd, DebugBuildsCountAndAssertSummonIdsThatCollideWithLiveObjects) {
+TEST(BackEnd, DebugBuildsCountAndLogSummonIdsThatCollideWithLiveObjects) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the summon id check is compiled into debug builds only";
 #else
@@ -353,23 +355,28 @@ TEST(BackEnd, DebugBuildsCountAndAssertSummonIdsThatCollideWithLiveObjects) {
     card.Type = CardType::Building;
     card.CollisionFlags = CollisionFlag::Ground;
     card.CellSize = 3;
-    backEnd.SetAssertUniqueSummonIds(false);
     const auto place = [&](std::int32_t birthTurn) {
         CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::Hand, birthTurn,
                                                  &backEnd, -1, 0, &backEnd.Player(0), -1, false, FieldPosition(10, 10));
         UnitStateBase* unit = backEnd.CreateUnitState(core, nullptr);
         return unit != nullptr ? unit->SummonId() : -1;
     };
+    std::vector<std::string> lines;
+    Modules::Common::Log::SetSink([&](Modules::Common::LogLevel, std::string_view line) { lines.emplace_back(line); });
     const std::int32_t first = place(300);
     backEnd.TurnUpdate(0);  // the per-turn serials start again at 0
     EXPECT_EQ(backEnd.SummonIdCollisions(), 0);
     const std::int32_t second = place(300);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(backEnd.SummonIdCollisions(), 1);
-    EXPECT_TRUE(backEnd.IsLiveSummonId(first));
-
-    backEnd.SetAssertUniqueSummonIds(true);
     backEnd.TurnUpdate(1);
-    EXPECT_DEATH(place(300), "collides with a live object");
+    const std::int32_t third = place(300);
+    Modules::Common::Log::SetSink({});
+    // The battle goes on: every client makes the same ids, so they are told, not fatal.
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, third);
+    EXPECT_EQ(backEnd.SummonIdCollisions(), 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "battle: new summon id 00FA0100 is held by a live object (turn 0, collision 1)");
+    EXPECT_NE(lines[1].find("collision 2"), std::string::npos) << lines[1];
+    EXPECT_TRUE(backEnd.IsLiveSummonId(first));
 #endif
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle_core/ManagerTestSupport.h"
 #include "battle_core/cards/PlayerInfo.h"
@@ -279,7 +280,6 @@ TEST(BattleManager, RecoveryReplaysOnlySurvivingObjectsInSequenceOrder) {
     h.Manager->OnBackEndMessage(Msg::CreateUnit::Create(pools, 1, 0, kept, 0, 0, 0, "B", "B", {3, 3}));
     h.Manager->OnBackEndMessage(Msg::BattleFinish::Create(pools, 2, 1));
     h.Manager->OnBackEndMessage(Msg::DestroyUnit::Create(pools, 2, gone));
-    h.Manager->OnBackEndMessage(Msg::CreateUnit::Create(pools, 3, 0, kept, 1, 0, 0, "dup", "dup", {3, 3}));
     h.Manager->OnBackEndMessage(Msg::FieldResetPaint::Create(pools, 3, {}));
     h.Front.Messages.clear();
     h.Frame();
@@ -305,6 +305,50 @@ TEST(BattleManager, RecoveryReplaysOnlySurvivingObjectsInSequenceOrder) {
         return std::stoi(a) < std::stoi(b);
     }));
     EXPECT_FALSE(AnyContains(h.Front.Messages, "7E570001"));
+}
+
+TEST(BattleManager, ARecoveryKeepsEveryObjectOfASharedSummonIdInSequenceOrder) {
+    // A spell stamped at turn T and a unit placed at T + 50 by the same player both take the id
+    // of player 0's first hand object born at T.
+    constexpr std::int32_t T = 400;
+    constexpr std::int32_t Fireball = 1;
+    constexpr std::int32_t Knight = 2;
+    BattleOptions options;
+    options.AllCardUsable = true;
+    Harness h(Players(2), Type::Computer, 12345, &options);
+    h.Controller.Start();
+    h.RunTo(10);
+    h.Manager->AddCommand({2, T, 0, 0, Fireball, 80, 19, T});
+    h.Manager->AddCommand({2, T + 50, 0, 1, Knight, 20, 19, T + 50});
+    constexpr std::int32_t Last = T + 600;
+    h.RunTo(Last);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "[%08X]", static_cast<unsigned>((T << 16) | 0x100));
+    // The messages about that id, without their sequence ids.
+    const auto about = [&](const std::vector<std::string>& messages) {
+        std::vector<std::string> out;
+        for (const std::string& m : messages) {
+            if (m.find(hex) != std::string::npos) {
+                out.push_back(m.substr(m.find(' ') + 1));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> live = about(h.Front.Messages);
+    ASSERT_TRUE(AnyContains(live, "CreateSpell")) << hex;
+    ASSERT_TRUE(AnyContains(live, "CreateUnit")) << hex;
+    ASSERT_TRUE(AnyContains(live, "DestroySpell")) << "the spell is gone, the unit lives on";
+
+    h.Front.Messages.clear();
+    h.Manager->ResetBattle(Last, nullptr);
+    while (h.Manager->GetStatus() == BattleManager::Status::Recover) {
+        h.Frame();
+    }
+    EXPECT_EQ(h.Controller.TurnManager().LastTurn(), Last);
+    EXPECT_EQ(about(h.Front.Messages), live);
+    EXPECT_TRUE(std::is_sorted(h.Front.Messages.begin(), h.Front.Messages.end(), [](const auto& a, const auto& b) {
+        return std::stoi(a) < std::stoi(b);
+    }));
 }
 
 TEST(BattleManager, ResetBattleDropsWhatAnEarlierRunBuffered) {

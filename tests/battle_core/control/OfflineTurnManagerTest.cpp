@@ -167,6 +167,24 @@ TEST(OfflineTurnManager, EditorStepAndTarget) {
     EXPECT_EQ(clock.Turns.LastTurn(), 1505);
 }
 
+TEST(OfflineTurnManager, AnEditorTargetAtOrBelowTheCurrentTurnIsClearedAndTimeRunsAgain) {
+    for (std::int32_t target : {1, 9, 10}) {
+        Clock clock;
+        clock.Turns.Start(-1);
+        clock.Frame(10);
+        clock.Frames(10, 10);  // turns 1..10
+        ASSERT_EQ(clock.Turns.LastTurn(), 10);
+        clock.Turns.TargetTurnForEditor = target;
+        EXPECT_EQ(clock.Frame(100), 0) << target;
+        EXPECT_EQ(clock.Turns.TargetTurnForEditor, 0) << target;
+        EXPECT_TRUE(clock.Turns.IsOnTime()) << target;
+        // Real time resumes from a fresh time base one frame later.
+        EXPECT_EQ(clock.Frame(30), 0) << target;
+        EXPECT_EQ(clock.Frame(30), 3) << target;
+        EXPECT_EQ(clock.Turns.LastTurn(), 13) << target;
+    }
+}
+
 TEST(OfflineTurnManager, AWinnerStopsTheFrame) {
     Clock clock;
     clock.StopAt = 3;

@@ -181,6 +181,8 @@ TEST(RecordBattle, RefusesABadRecordBeforeBuildingAnything) {
         {"three players", [](BattleRecord& r) { r.Players.pop_back(); r.Players.push_back(r.Players[0]); r.Players.push_back(r.Players[0]); }},
         {"command of another player", [](BattleRecord& r) { r.Commands[0].C[2] = 2; }},
         {"tower card in a command", [](BattleRecord& r) { r.Commands[0].C[4] = 10000; }},
+        // The replay would run the computer's card on top of the one its own computer plays.
+        {"command of a computer seat", [](BattleRecord& r) { r.Players[0].Player.Id = 0; }},
     };
     for (const Case& c : cases) {
         BattleRecord record = MakeRecord();

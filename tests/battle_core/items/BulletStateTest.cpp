@@ -24,7 +24,6 @@ CardDef& MakeShooter(Battle& battle, std::int32_t cardId) {
 
 BulletState* Fire(Battle& battle, UnitStateBase& owner, UnitStateBase& target) {
     BackEnd& backEnd = *battle.BackEnd;
-    backEnd.SetAssertUniqueSummonIds(false);  // hand-made shots may share an id (see Spawn)
     CardStateCore* core = CardStateCore::Get(owner.CardDef(), BattleCoreConstants::CardGeneratedType::None,
                                              backEnd.CurrentTurn(), &backEnd, owner.SummonId(), owner.Core()->TeamId,
                                              nullptr, -1, false, owner.Position());

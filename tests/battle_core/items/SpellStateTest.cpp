@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_core/SpellTestSupport.h"
+#include "battle_core/backend/IBattlePresentation.h"
 #include "battle_core/items/SpellActions.h"
 
 using namespace BattleTest;
@@ -285,4 +286,34 @@ TEST(SpellState, ReleasingASpellGivesBackItsActionAndCore) {
     EXPECT_EQ(spell->CurrentAction(), nullptr);
     EXPECT_EQ(spell->Core(), nullptr);
     EXPECT_TRUE(spell->IsPlacement());
+}
+
+TEST(SpellState, ABirthSpellStrikesWithAnEmptyNameButNotWithoutOne) {
+    struct Blasts final : Modules::BattleCore::IBattlePresentation {
+        void ShowBlastEffect(FieldPosition, std::int32_t) override { ++Count; }
+        int Count = 0;
+    };
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        Battle battle;
+        SpellRecorder seen(battle);
+        Blasts blasts;
+        battle.BackEnd->SetPresentation(&blasts);
+        CardDef& spell = MakeSpellCard(battle, AttackSpell);
+        if (named) {
+            spell.DevCardName = "";
+        } else {
+            spell.DevCardName.reset();
+        }
+        CardDef& target = MakeTarget(battle, 900);
+        UnitStateBase* hit = battle.Place(target, 1, FieldPosition(41, 19));
+        battle.RunTo(0);
+        CardStateCore* base = CardStateCore::Get(&target, BattleCoreConstants::CardGeneratedType::Hand, 0,
+                                                 battle.BackEnd.get(), -1, -1, &battle.BackEnd->Player(0), 3, true,
+                                                 FieldPosition(40, 19));
+        battle.BackEnd->CastBirthSpell(*base, spell);
+        CardStateCore::Save(base);
+        EXPECT_EQ(seen.Of("Damaged", hit->SummonId()).size(), named ? 1u : 0u);
+        EXPECT_EQ(blasts.Count, named ? 1 : 0);
+    }
 }

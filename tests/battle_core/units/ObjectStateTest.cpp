@@ -21,8 +21,6 @@ TEST(CardStateCore, SummonIdPacksSerialKindOwnerSlotAndBirthTurn) {
     battle.StartTurn(1000);
     bc::CardDef& card = battle.Card(9400, 1, CollisionFlag::Ground);
     bc::BackEnd* backEnd = battle.BackEnd.get();
-    // Only the formula is under test: the tower-slot ids below repeat the live towers' own ids.
-    backEnd->SetAssertUniqueSummonIds(false);
     const auto take = [&](Kind kind, int teamId, bc::PlayerInfo* owner, int turn) {
         return CardStateCore::Get(&card, kind, turn, backEnd, -1, teamId, owner, -1, false, {10, 10})->SummonId;
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/TestMover.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/backend/IBattleAudio.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
@@ -159,4 +160,96 @@ TEST(IncreasingDamageUnitState, HeadlessBattleStaysSilent) {
     auto* koala = static_cast<IncreasingDamageUnitState*>(battle.Place(card, 0, FieldPosition(60, 10)));
     EXPECT_EQ(koala->GetDamageValue(&battle.Fort(1, 0)), 10);
     EXPECT_EQ(koala->MyAudioObject, nullptr);
+}
+
+namespace {
+
+bool OnTheField(FieldPosition p) { return p.X >= 1 && p.X <= 90 && p.Y >= 1 && p.Y <= 36; }
+
+}  // namespace
+
+TEST(UnitStateBase, APushAtAnyEdgeOfTheFieldKeepsTheUnitOnIt) {
+    struct Case {
+        FieldPosition Cell;
+        FieldPosition PusherOffset;
+    };
+    // Corners and edge midpoints, the pusher on the unit's own cell or just inside of it.
+    const Case cases[] = {
+        {{1, 1}, {0, 0}},   {{1, 1}, {1, 1}},    {{1, 19}, {0, 0}},   {{1, 19}, {1, 0}},  {{1, 36}, {0, 0}},
+        {{1, 36}, {1, -1}}, {{90, 1}, {0, 0}},   {{90, 1}, {-1, 1}},  {{90, 19}, {0, 0}}, {{90, 19}, {-1, 0}},
+        {{90, 36}, {0, 0}}, {{90, 36}, {-1, -1}}, {{30, 1}, {0, 1}},  {{30, 36}, {0, -1}}, {{60, 1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t team : {0, 1}) {
+            for (std::int32_t size : {1, 3}) {
+                // Larger pushers never stand on the border cells themselves.
+                for (std::int32_t pusherSize : {1, 3}) {
+                    SCOPED_TRACE(c.Cell.ToString() + " team " + std::to_string(team) + " size " +
+                                 std::to_string(size) + " pusher " + std::to_string(pusherSize));
+                    Battle battle;
+                    CardDef& unitCard = MakeUnitCard(battle, 900);
+                    unitCard.CellSize = size;
+                    CardDef& pusherCard = MakeUnitCard(battle, 901);
+                    pusherCard.CellSize = pusherSize;
+                    TestMover& pusher = TestMover::Create(
+                        battle, pusherCard, team, FieldPosition(c.Cell.X + c.PusherOffset.X, c.Cell.Y + c.PusherOffset.Y));
+                    TestMover& unit = TestMover::Create(battle, unitCard, team, c.Cell);
+                    // Still placing: the unit is set onto its destination at once.
+                    unit.PushedByPlacement(pusher);
+                    EXPECT_TRUE(OnTheField(unit.Position())) << unit.Position().ToString();
+                    // Once active it walks there.
+                    unit.Step = pusher.Step = FieldPosition(0, 0);
+                    battle.RunTo(2);
+                    unit.PushedByPlacement(pusher);
+                    battle.RunTo(20);
+                    EXPECT_TRUE(OnTheField(unit.Position())) << unit.Position().ToString();
+                }
+            }
+        }
+    }
+}
+
+TEST(UnitStateBase, ThreeCardsOnTheCornerCellOfAFourPlayerBattleStayOnTheField) {
+    // A peer may send any playable cell; the corner makes the pushes fall back to the edge.
+    BattleOptions options;
+    options.AllCardUsable = true;
+    Battle battle(options, false, 4);
+    battle.RunTo(10);
+    constexpr std::int32_t Knight = 2;
+    battle.BackEnd->UseHand(200, 0, Knight, 1, 1, 0);
+    battle.BackEnd->UseHand(200, 2, Knight, 1, 1, 0);
+    battle.BackEnd->UseHand(200, 3, Knight, 1, 1, 0);
+    battle.RunTo(400);
+    for (UnitStateBase* unit : battle.BackEnd->UnitList()) {
+        EXPECT_TRUE(OnTheField(unit->Position())) << unit->ToString();
+    }
+}
+
+TEST(UnitStateBase, ADeadUnitIsNotPushedBackToLife) {
+    Battle battle;
+    std::vector<std::string> died;
+    battle.Observe = [&](const Modules::BattleInterface::BackEndMessage& message) {
+        if (dynamic_cast<const Modules::BattleInterface::BackEndMessages::Died*>(&message) != nullptr) {
+            died.push_back(message.ToString());
+        }
+    };
+    CardDef& card = MakeUnitCard(battle, 900);
+    card.DeathGeneratingUnitId = 3;  // leaves a goblin behind
+    card.DeathGeneratingUnitLevel = 0;
+    TestMover& pusher = TestMover::Create(battle, MakeUnitCard(battle, 901), 0, FieldPosition(30, 19));
+    TestMover& unit = TestMover::Create(battle, card, 0, FieldPosition(30, 19));
+    unit.Step = pusher.Step = FieldPosition(0, 0);
+    battle.RunTo(2);
+    const std::size_t units = battle.BackEnd->UnitList().size();
+    unit.HitPoint = 0;
+    battle.RunTo(3);  // dies in its update
+    ASSERT_TRUE(unit.IsDied());
+    // The placed unit's invincibility ends later in the same turn: it pushes what it touches.
+    unit.PushedByPlacement(pusher);
+    battle.BackEnd->PushedByPlacement(pusher);
+    EXPECT_TRUE(unit.IsDied());
+    battle.RunTo(10);
+    EXPECT_EQ(died.size(), 1u);
+    // Its death generation ran once: the dead unit is gone, one goblin stands in its place.
+    EXPECT_EQ(battle.BackEnd->UnitList().size(), units);
 }
