@@ -27,6 +27,33 @@ std::vector<std::uint8_t> Loader::ReadFromBinaryFile(const std::filesystem::path
     return bytes;
 }
 
+Loader::FileSource Loader::FolderSource(std::filesystem::path folder) {
+    return [folder = std::move(folder)](std::string_view fileName) -> std::optional<std::vector<std::uint8_t>> {
+        const std::filesystem::path name(fileName);
+        // Only a single plain name: no folder part, no "..", nothing absolute.
+        if (name.empty() || name.has_parent_path() || name.has_root_path() || name == "." || name == "..") {
+            return std::nullopt;
+        }
+        std::ifstream in(folder / name, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return bytes;
+    };
+}
+
+std::vector<std::uint8_t> Loader::ReadFromBinaryFile(const FileSource& source, std::string_view fileName) {
+    auto bytes = source ? source(fileName) : std::nullopt;
+    if (!bytes || bytes->empty()) {
+        throw MasterDataIOError(std::string(CannotReadError) + std::string(fileName));
+    }
+    return std::move(*bytes);
+}
+
 void Loader::CheckIdentifier(std::span<const std::uint8_t> bytes, std::string_view identifier,
                              std::string_view fileName) {
     if (identifier.size() != IdentifierLength) {
