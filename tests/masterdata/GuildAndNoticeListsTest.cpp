@@ -42,7 +42,9 @@ std::vector<std::uint8_t> Seasons(const std::vector<std::pair<const char*, const
         "C11n", [&](flatbuffers::FlatBufferBuilder& fbb) {
             std::vector<flatbuffers::Offset<fb::RankingSchedulesData>> rows;
             int id = 0;
-            for (const auto& [start, end] : startAndEnd) {
+            for (const auto& entry : startAndEnd) {
+                const auto start = std::get<0>(entry);
+                const auto end = std::get<1>(entry);
                 const auto s = Maybe(fbb, start);
                 const auto e = Maybe(fbb, end);
                 fb::RankingSchedulesDataBuilder b(fbb);
@@ -202,7 +204,9 @@ TEST(GuildAndNoticeLists, ConstantsAreTheFirstRowAndAFileWithoutRowsFails) {
 TEST(GuildAndNoticeLists, DonationLimitsByLeague) {
     const auto limits = [](std::vector<std::pair<int, std::optional<int>>> leagueAndMax) {
         std::vector<std::function<void(fb::DonationLimitDataBuilder&)>> fills;
-        for (const auto& [league, max] : leagueAndMax) {
+        for (const auto& entry : leagueAndMax) {
+            const auto league = std::get<0>(entry);
+            const auto max = std::get<1>(entry);
             fills.push_back([league, max](auto& b) {
                 b.add_league(league);
                 if (max) b.add_max_donation_points(*max);
@@ -228,8 +232,10 @@ TEST(GuildAndNoticeLists, DonationLimitsByLeague) {
 
 TEST(GuildAndNoticeLists, MissionStageLaterRowOfAPairWins) {
     std::vector<std::function<void(fb::MissionStagesDataBuilder&)>> fills;
-    for (const auto& [mission, stage, count] :
-         std::vector<std::tuple<int, int, int>>{{4, 1, 1}, {4, 2, 3}, {4, 2, 5}, {2, 4, 9}, {0, 1026, 11}}) {
+    for (const auto& entry : std::vector<std::tuple<int, int, int>>{{4, 1, 1}, {4, 2, 3}, {4, 2, 5}, {2, 4, 9}, {0, 1026, 11}}) {
+        const auto mission = std::get<0>(entry);
+        const auto stage = std::get<1>(entry);
+        const auto count = std::get<2>(entry);
         fills.push_back([=](auto& b) {
             b.add_mission_id(mission);
             b.add_stage(stage);

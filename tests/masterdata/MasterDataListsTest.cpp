@@ -35,7 +35,9 @@ namespace {
 std::vector<std::uint8_t> CardsFile(const std::vector<std::pair<std::int32_t, const char*>>& idAndUnitName) {
     return BuildFile<fb::CardData, fb::CardListBuilder>("Card", [&](flatbuffers::FlatBufferBuilder& fbb) {
         std::vector<flatbuffers::Offset<fb::CardData>> rows;
-        for (const auto& [id, name] : idAndUnitName) {
+        for (const auto& entry : idAndUnitName) {
+            const auto id = std::get<0>(entry);
+            const auto name = std::get<1>(entry);
             const auto text = name ? fbb.CreateString(name) : flatbuffers::Offset<flatbuffers::String>();
             fb::CardDataBuilder b(fbb);
             b.add_card_id(id);
@@ -50,7 +52,9 @@ std::vector<std::uint8_t> CardsFile(const std::vector<std::pair<std::int32_t, co
 
 std::vector<std::uint8_t> CommonLevels(const std::vector<std::pair<std::int32_t, std::int32_t>>& levelAndQuantity) {
     std::vector<std::function<void(fb::CardLevelCommonInfoDataBuilder&)>> fills;
-    for (const auto& [level, quantity] : levelAndQuantity) {
+    for (const auto& entry : levelAndQuantity) {
+        const auto level = std::get<0>(entry);
+        const auto quantity = std::get<1>(entry);
         fills.push_back([level, quantity](auto& b) {
             b.add_card_level(level);
             b.add_card_quantity(quantity);
@@ -62,7 +66,9 @@ std::vector<std::uint8_t> CommonLevels(const std::vector<std::pair<std::int32_t,
 
 std::vector<std::uint8_t> RarityLevels(const std::vector<std::pair<std::int32_t, std::int32_t>>& levelAndRarity) {
     std::vector<std::function<void(fb::CardLevelRarityInfoDataBuilder&)>> fills;
-    for (const auto& [level, rarity] : levelAndRarity) {
+    for (const auto& entry : levelAndRarity) {
+        const auto level = std::get<0>(entry);
+        const auto rarity = std::get<1>(entry);
         fills.push_back([level, rarity](auto& b) {
             b.add_card_level(level);
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
@@ -75,7 +81,10 @@ std::vector<std::uint8_t> RarityLevels(const std::vector<std::pair<std::int32_t,
 
 std::vector<std::uint8_t> Leagues(const std::vector<std::tuple<int, int, int>>& rows) {
     std::vector<std::function<void(fb::LeagueInfoDataBuilder&)>> fills;
-    for (const auto& [league, classNo, points] : rows) {
+    for (const auto& entry : rows) {
+        const auto league = std::get<0>(entry);
+        const auto classNo = std::get<1>(entry);
+        const auto points = std::get<2>(entry);
         fills.push_back([=](auto& b) {
             b.add_league(league);
             b.add_class_no(classNo);
@@ -100,7 +109,9 @@ std::vector<std::uint8_t> Ranks(std::vector<int> ranks) {
 
 std::vector<std::uint8_t> Rewards(std::vector<std::pair<int, int>> leagueAndGold) {
     std::vector<std::function<void(fb::BattleRewardDataBuilder&)>> fills;
-    for (const auto& [league, gold] : leagueAndGold) {
+    for (const auto& entry : leagueAndGold) {
+        const auto league = std::get<0>(entry);
+        const auto gold = std::get<1>(entry);
         fills.push_back([=](auto& b) {
             b.add_league(league);
             b.add_gold(gold);
@@ -112,7 +123,12 @@ std::vector<std::uint8_t> Rewards(std::vector<std::pair<int, int>> leagueAndGold
 
 std::vector<std::uint8_t> Chests(const std::vector<std::tuple<int, int, int, int, int>>& idLeagueTypeClassGold) {
     std::vector<std::function<void(fb::ChestsDataBuilder&)>> fills;
-    for (const auto& [id, league, type, acquisition, gold] : idLeagueTypeClassGold) {
+    for (const auto& entry : idLeagueTypeClassGold) {
+        const auto id = std::get<0>(entry);
+        const auto league = std::get<1>(entry);
+        const auto type = std::get<2>(entry);
+        const auto acquisition = std::get<3>(entry);
+        const auto gold = std::get<4>(entry);
         fills.push_back([=](auto& b) {
             b.add_chest_id(id);
             b.add_league(league);
@@ -177,7 +193,9 @@ TEST(MasterDataLists, CardLevelGridBoundsAndEmptyCells) {
     EXPECT_EQ(list.Get(13, 4)->Rarity.GoldQuantity, 134);
     EXPECT_EQ(list.Get(13, 4)->Common->CardQuantity, 26);
     const std::pair<int, int> misses[] = {{14, 1}, {13, 5}, {1, -1}, {-1, 1}, {0, 1}, {1, 0}, {INT_MAX, 1}};
-    for (const auto& [level, r] : misses) {
+    for (const auto& entry : misses) {
+        const auto level = std::get<0>(entry);
+        const auto r = std::get<1>(entry);
         EXPECT_EQ(list.Get(level, r), nullptr) << "level " << level << " rarity " << r;
     }
     EXPECT_EQ(list.Get(14), nullptr);

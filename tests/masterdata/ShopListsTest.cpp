@@ -32,7 +32,9 @@ namespace {
 
 std::vector<std::uint8_t> ShopCards(const std::vector<std::pair<int, int>>& rarityAndQuantity) {
     std::vector<std::function<void(fb::ShopCardsDataBuilder&)>> fills;
-    for (const auto& [rarity, quantity] : rarityAndQuantity) {
+    for (const auto& entry : rarityAndQuantity) {
+        const auto rarity = std::get<0>(entry);
+        const auto quantity = std::get<1>(entry);
         fills.push_back([=](auto& b) {
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
             b.add_quantity(quantity);
@@ -45,7 +47,9 @@ std::vector<std::uint8_t> ShopCards(const std::vector<std::pair<int, int>>& rari
 
 std::vector<std::uint8_t> CardsOfRarity(const std::vector<std::pair<int, int>>& idAndRarity) {
     std::vector<std::function<void(fb::CardDataBuilder&)>> fills;
-    for (const auto& [id, rarity] : idAndRarity) {
+    for (const auto& entry : idAndRarity) {
+        const auto id = std::get<0>(entry);
+        const auto rarity = std::get<1>(entry);
         fills.push_back([=](auto& b) {
             b.add_card_id(id);
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
@@ -59,7 +63,10 @@ using Code = std::optional<const char*>;
 std::vector<std::uint8_t> Gems(const std::vector<std::tuple<int, Code, Code>>& countIosAndroid) {
     return BuildFile<fb::ShopGemsData, fb::ShopGemsListBuilder>("ZE87", [&](flatbuffers::FlatBufferBuilder& fbb) {
         std::vector<flatbuffers::Offset<fb::ShopGemsData>> rows;
-        for (const auto& [count, ios, android] : countIosAndroid) {
+        for (const auto& entry : countIosAndroid) {
+            const auto count = std::get<0>(entry);
+            const auto ios = std::get<1>(entry);
+            const auto android = std::get<2>(entry);
             const auto i = ios ? fbb.CreateString(*ios) : flatbuffers::Offset<flatbuffers::String>();
             const auto a = android ? fbb.CreateString(*android) : flatbuffers::Offset<flatbuffers::String>();
             fb::ShopGemsDataBuilder b(fbb);
@@ -76,7 +83,11 @@ std::vector<std::uint8_t> Gems(const std::vector<std::tuple<int, Code, Code>>& c
 std::vector<std::uint8_t> Packs(const std::vector<std::tuple<int, int, Code, Code>>& leagueChestIosAndroid) {
     return BuildFile<fb::ShopPacksData, fb::ShopPacksListBuilder>("DSC9", [&](flatbuffers::FlatBufferBuilder& fbb) {
         std::vector<flatbuffers::Offset<fb::ShopPacksData>> rows;
-        for (const auto& [league, chest, ios, android] : leagueChestIosAndroid) {
+        for (const auto& entry : leagueChestIosAndroid) {
+            const auto league = std::get<0>(entry);
+            const auto chest = std::get<1>(entry);
+            const auto ios = std::get<2>(entry);
+            const auto android = std::get<3>(entry);
             const auto i = ios ? fbb.CreateString(*ios) : flatbuffers::Offset<flatbuffers::String>();
             const auto a = android ? fbb.CreateString(*android) : flatbuffers::Offset<flatbuffers::String>();
             fb::ShopPacksDataBuilder b(fbb);
@@ -92,7 +103,9 @@ std::vector<std::uint8_t> Packs(const std::vector<std::tuple<int, int, Code, Cod
 
 std::vector<std::uint8_t> ShopChests(const std::vector<std::pair<int, int>>& leagueAndChest) {
     std::vector<std::function<void(fb::ShopChestsDataBuilder&)>> fills;
-    for (const auto& [league, chest] : leagueAndChest) {
+    for (const auto& entry : leagueAndChest) {
+        const auto league = std::get<0>(entry);
+        const auto chest = std::get<1>(entry);
         fills.push_back([=](auto& b) {
             b.add_league(league);
             b.add_chest_id(chest);
@@ -104,7 +117,9 @@ std::vector<std::uint8_t> ShopChests(const std::vector<std::pair<int, int>>& lea
 
 std::vector<std::uint8_t> Golds(const std::vector<std::pair<int, int>>& countAndPrice) {
     std::vector<std::function<void(fb::ShopGoldsDataBuilder&)>> fills;
-    for (const auto& [count, price] : countAndPrice) {
+    for (const auto& entry : countAndPrice) {
+        const auto count = std::get<0>(entry);
+        const auto price = std::get<1>(entry);
         fills.push_back([=](auto& b) {
             b.add_gold_count(count);
             b.add_gem_price(price);
