@@ -48,10 +48,17 @@ MasterDataServices MasterData::WithDefaults(MasterDataServices services) {
 
 MasterData::MasterData() : MasterData(DefaultServices()) {}
 
-// The string table first, then the two lists the title needs before LoadExtra.
+namespace {
+// The string table comes first, so the dialogs are read after it.
+md::DialogList TextsThenDialogs(const MasterDataServices& services) {
+    services.LoadLocalize();
+    return md::DialogList::Load(services.Files);
+}
+}  // namespace
+
 MasterData::MasterData(MasterDataServices services)
     : _services(WithDefaults(std::move(services))),
-      _dialogList((_services.LoadLocalize(), md::DialogList::Load(_services.Files))),
+      _dialogList(TextsThenDialogs(_services)),
       _audioidList(md::AudioidList::FromBytes(md::Loader::ReadFromBinaryFile(_services.Files, md::AudioidList::BinFile))) {}
 
 void MasterData::LoadExtra() {
