@@ -210,7 +210,7 @@ TEST(GuildAndNoticeLists, DonationLimitsByLeague) {
             fills.push_back([league, max](auto& b) {
                 b.add_league(league);
                 if (max) b.add_max_donation_points(*max);
-                b.add_normal_limit_count(league + 1);
+                b.add_normal_limit_count(league % 100 + 1);
             });
         }
         return BuildFile<fb::DonationLimitData, fb::DonationLimitListBuilder>(

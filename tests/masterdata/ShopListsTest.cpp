@@ -38,7 +38,7 @@ std::vector<std::uint8_t> ShopCards(const std::vector<std::pair<int, int>>& rari
         fills.push_back([=](auto& b) {
             b.add_rarity_id(static_cast<fb::RarityId>(rarity));
             b.add_quantity(quantity);
-            b.add_initial_gold(rarity * 10);
+            b.add_initial_gold(rarity % 100 * 10);
         });
     }
     return BuildFile<fb::ShopCardsData, fb::ShopCardsListBuilder>(
