@@ -11,6 +11,8 @@
 #include "masterdata/DialogList.h"
 #include "masterdata/TipsList.h"
 #include "masterdata/schema/dialog_generated.h"
+#include "masterdata/schema/ranking_schedules_generated.h"
+#include "masterdata/schema/shop_packs_generated.h"
 #include "masterdata/schema/tips_generated.h"
 
 namespace fb = Zorvane::FlatBuffers;
@@ -95,4 +97,28 @@ TEST(TextLists, TipsOfTheLocaleAndNoneForAnAbsentVector) {
     auto wrong = both;
     wrong[4] = 't';
     EXPECT_THROW(md::TipsList::FromBytes(wrong, "ja"), std::ios_base::failure);
+}
+
+TEST(TextLists, ShopAndSeasonTextsAbsentFromTheRowAreNoText) {
+    flatbuffers::FlatBufferBuilder fbb;
+    fb::ShopPacksDataBuilder pack(fbb);
+    pack.add_league(2);
+    fbb.Finish(pack.Finish());
+    const auto* row = flatbuffers::GetRoot<fb::ShopPacksData>(fbb.GetBufferPointer());
+    const auto converted = md::Converter::ConvertToJsonObj(*row);
+    const js::ShopPacks constructed;
+    EXPECT_EQ(constructed.IosItemCode, std::string());
+    EXPECT_EQ(constructed.ResetDatetime, std::string());
+    EXPECT_EQ(converted.IosItemCode, std::nullopt);
+    EXPECT_EQ(converted.ResetDatetime, std::nullopt);
+    EXPECT_EQ(converted.League, 2);
+
+    flatbuffers::FlatBufferBuilder seasons;
+    fb::RankingSchedulesDataBuilder season(seasons);
+    season.add_ranking_schedule_id(7);
+    seasons.Finish(season.Finish());
+    const auto record = md::Converter::ConvertToJsonObj(
+        *flatbuffers::GetRoot<fb::RankingSchedulesData>(seasons.GetBufferPointer()));
+    EXPECT_EQ(record.StartDatetime, std::nullopt);
+    EXPECT_EQ(js::RankingSchedules().StartDatetime, std::string());
 }
