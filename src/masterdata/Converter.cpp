@@ -178,4 +178,127 @@ js::PlayerRankInfo Converter::ConvertToJsonObj(const fb::PlayerRankInfoData& row
     return r;
 }
 
+js::ShopCards Converter::ConvertToJsonObj(const fb::ShopCardsData& row) {
+    js::ShopCards r;
+    r.RarityId = Enum<js::RarityId>(row.rarity_id());
+    r.Quantity = row.quantity();
+    r.InitialGold = row.initial_gold();
+    return r;
+}
+
+js::ShopGolds Converter::ConvertToJsonObj(const fb::ShopGoldsData& row) {
+    js::ShopGolds r;
+    r.GemPrice = row.gem_price();
+    r.GoldCount = row.gold_count();
+    r.GoldBonusCount = row.gold_bonus_count();
+    return r;
+}
+
+js::ShopGems Converter::ConvertToJsonObj(const fb::ShopGemsData& row) {
+    js::ShopGems r;
+    r.Price = row.price();
+    r.GemCount = row.gem_count();
+    r.GemBonusCount = row.gem_bonus_count();
+    r.IosItemCode = Text(row.ios_item_code());
+    r.AndroidItemCode = Text(row.android_item_code());
+    return r;
+}
+
+js::ShopChests Converter::ConvertToJsonObj(const fb::ShopChestsData& row) {
+    js::ShopChests r;
+    r.League = row.league();
+    r.GemPrice = row.gem_price();
+    r.ChestId = row.chest_id();
+    return r;
+}
+
+js::ShopPacks Converter::ConvertToJsonObj(const fb::ShopPacksData& row) {
+    js::ShopPacks r;
+    r.League = row.league();
+    r.ChestId = row.chest_id();
+    r.GemCount = row.gem_count();
+    r.GemBonusCount = row.gem_bonus_count();
+    r.GoldBonusCount = row.gold_bonus_count();
+    r.Worth = row.worth();
+    r.Price = row.price();
+    r.IosItemCode = Text(row.ios_item_code());
+    r.AndroidItemCode = Text(row.android_item_code());
+    r.ResetDatetime = Text(row.reset_datetime());
+    return r;
+}
+
+js::Dialog Converter::ConvertToJsonObj(const fb::DialogData& row) {
+    js::Dialog r;
+    r.Key = Text(row.key());
+    r.EnableCloseButton = row.enable_close_button();
+    r.IsErrorLayer = row.is_error_layer();
+    r.Type = Enum<js::DialogType>(row.type());
+    r.IsError = row.is_error();
+    r.TitleJa = Text(row.title_ja());
+    r.TextJa = Text(row.text_ja());
+    r.Button1Ja = Text(row.button1_ja());
+    r.Button2Ja = Text(row.button2_ja());
+    r.TitleEn = Text(row.title_en());
+    r.TextEn = Text(row.text_en());
+    r.Button1En = Text(row.button1_en());
+    r.Button2En = Text(row.button2_en());
+    return r;
+}
+
+js::DonationLimit Converter::ConvertToJsonObj(const fb::DonationLimitData& row) {
+    js::DonationLimit r;
+    r.League = row.league();
+    r.MaxDonationPoints = row.max_donation_points();
+    r.NormalRequestLimitCount = row.normal_request_limit_count();
+    r.RareRequestLimitCount = row.rare_request_limit_count();
+    r.SuperRequestLimitCount = row.super_request_limit_count();
+    r.NormalLimitCount = row.normal_limit_count();
+    r.RareLimitCount = row.rare_limit_count();
+    r.SuperLimitCount = row.super_limit_count();
+    return r;
+}
+
+js::DonationConst Converter::ConvertToJsonObj(const fb::DonationConstData& row) {
+    js::DonationConst r;
+    r.WaitTime = row.wait_time();
+    r.NormalDonationPoints = row.normal_donation_points();
+    r.NormalDonationGold = row.normal_donation_gold();
+    r.NormalDonationExperience = row.normal_donation_experience();
+    r.RareDonationPoints = row.rare_donation_points();
+    r.RareDonationGold = row.rare_donation_gold();
+    r.RareDonationExperience = row.rare_donation_experience();
+    r.SuperDonationPoints = row.super_donation_points();
+    r.SuperDonationGold = row.super_donation_gold();
+    r.SuperDonationExperience = row.super_donation_experience();
+    return r;
+}
+
+js::GuildConst Converter::ConvertToJsonObj(const fb::GuildConstData& row) {
+    js::GuildConst r;
+    r.GuildJoinDonationWaitTime = row.guild_join_donation_wait_time();
+    r.GuildJoinChestOpenWaitTime = row.guild_join_chest_open_wait_time();
+    return r;
+}
+
+js::MissionStages Converter::ConvertToJsonObj(const fb::MissionStagesData& row) {
+    js::MissionStages r;
+    r.MissionId = row.mission_id();
+    r.Stage = row.stage();
+    r.AchievementCount = row.achievement_count();
+    r.Gold = row.gold();
+    r.Gem = row.gem();
+    r.CardId = row.card_id();
+    r.CardCount = row.card_count();
+    return r;
+}
+
+js::RankingSchedules Converter::ConvertToJsonObj(const fb::RankingSchedulesData& row) {
+    js::RankingSchedules r;
+    r.RankingScheduleId = row.ranking_schedule_id();
+    r.SeasonRewardId = row.season_reward_id();
+    r.StartDatetime = Text(row.start_datetime());
+    r.EndDatetime = Text(row.end_datetime());
+    return r;
+}
+
 }  // namespace Modules::MasterDataDefs

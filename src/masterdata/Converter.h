@@ -10,16 +10,38 @@
 #include "masterdata/schema/card_level_rarity_generated.h"
 #include "masterdata/schema/cards_generated.h"
 #include "masterdata/schema/chests_generated.h"
+#include "masterdata/schema/dialog_generated.h"
+#include "masterdata/schema/donation_const_generated.h"
+#include "masterdata/schema/donation_limits_generated.h"
+#include "masterdata/schema/guild_const_generated.h"
 #include "masterdata/schema/league_generated.h"
+#include "masterdata/schema/mission_stages_generated.h"
 #include "masterdata/schema/player_ranks_generated.h"
+#include "masterdata/schema/ranking_schedules_generated.h"
+#include "masterdata/schema/shop_cards_generated.h"
+#include "masterdata/schema/shop_chests_generated.h"
+#include "masterdata/schema/shop_gems_generated.h"
+#include "masterdata/schema/shop_golds_generated.h"
+#include "masterdata/schema/shop_packs_generated.h"
 #include "schema/AudioidList.h"
 #include "schema/BattleReward.h"
 #include "schema/Card.h"
 #include "schema/CardDetail.h"
 #include "schema/CardLevelInfo.h"
 #include "schema/Chests.h"
+#include "schema/Dialog.h"
+#include "schema/DonationConst.h"
+#include "schema/DonationLimit.h"
+#include "schema/GuildConst.h"
 #include "schema/LeagueInfo.h"
+#include "schema/MissionStages.h"
 #include "schema/PlayerRankInfo.h"
+#include "schema/RankingSchedules.h"
+#include "schema/ShopCards.h"
+#include "schema/ShopChests.h"
+#include "schema/ShopGems.h"
+#include "schema/ShopGolds.h"
+#include "schema/ShopPacks.h"
 
 namespace Modules::MasterDataDefs {
 
@@ -37,6 +59,18 @@ public:
     static Zorvane::JsonSchema::Chests ConvertToJsonObj(const Zorvane::FlatBuffers::ChestsData& row);
     static Zorvane::JsonSchema::LeagueInfo ConvertToJsonObj(const Zorvane::FlatBuffers::LeagueInfoData& row);
     static Zorvane::JsonSchema::PlayerRankInfo ConvertToJsonObj(const Zorvane::FlatBuffers::PlayerRankInfoData& row);
+    static Zorvane::JsonSchema::ShopCards ConvertToJsonObj(const Zorvane::FlatBuffers::ShopCardsData& row);
+    static Zorvane::JsonSchema::ShopGolds ConvertToJsonObj(const Zorvane::FlatBuffers::ShopGoldsData& row);
+    static Zorvane::JsonSchema::ShopGems ConvertToJsonObj(const Zorvane::FlatBuffers::ShopGemsData& row);
+    static Zorvane::JsonSchema::ShopChests ConvertToJsonObj(const Zorvane::FlatBuffers::ShopChestsData& row);
+    static Zorvane::JsonSchema::ShopPacks ConvertToJsonObj(const Zorvane::FlatBuffers::ShopPacksData& row);
+    static Zorvane::JsonSchema::Dialog ConvertToJsonObj(const Zorvane::FlatBuffers::DialogData& row);
+    static Zorvane::JsonSchema::DonationLimit ConvertToJsonObj(const Zorvane::FlatBuffers::DonationLimitData& row);
+    static Zorvane::JsonSchema::DonationConst ConvertToJsonObj(const Zorvane::FlatBuffers::DonationConstData& row);
+    static Zorvane::JsonSchema::GuildConst ConvertToJsonObj(const Zorvane::FlatBuffers::GuildConstData& row);
+    static Zorvane::JsonSchema::MissionStages ConvertToJsonObj(const Zorvane::FlatBuffers::MissionStagesData& row);
+    static Zorvane::JsonSchema::RankingSchedules ConvertToJsonObj(
+        const Zorvane::FlatBuffers::RankingSchedulesData& row);
 };
 
 }  // namespace Modules::MasterDataDefs

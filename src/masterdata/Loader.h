@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,19 @@ public:
     static constexpr std::string_view InvalidIDError = "Invalid ID on ";
     static constexpr std::string_view CannotReadError = "Cannot read ";
 
+    // Where the files come from: answers the whole file of that name, or nothing when it cannot
+    // be read. The holder reads through the data paths' reader; tests use a plain folder.
+    using FileSource = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view fileName)>;
+
+    // A source over the files of one folder; a name that is not a plain file name reads nothing.
+    static FileSource FolderSource(std::filesystem::path folder);
+
     // The whole file dataFolder/fileName. Throws MasterDataIOError "Cannot read " + fileName when
     // the file is absent, unreadable or empty.
     static std::vector<std::uint8_t> ReadFromBinaryFile(const std::filesystem::path& dataFolder,
                                                         std::string_view fileName);
+    // The same through a source: nothing or no bytes at all fail with "Cannot read " + fileName.
+    static std::vector<std::uint8_t> ReadFromBinaryFile(const FileSource& source, std::string_view fileName);
 
     // Throws MasterDataIOError "Invalid ID on " + fileName unless bytes 4-7 equal identifier
     // (case-sensitive); std::out_of_range when the buffer is too short to hold an identifier.

@@ -253,3 +253,22 @@ TEST(MasterDataFile, ConvertingTheSameRowTwiceGivesEqualSeparateRecords) {
     a.HitPoint += 1;
     EXPECT_NE(a, b);
 }
+
+TEST(MasterDataFile, FolderSourceReadsOnlyPlainFilesOfItsFolder) {
+    TempFolder folder;
+    folder.Write("cards.bin", CardFileWithOnlyId(5));
+    std::filesystem::create_directories(folder.Path / "dialog.bin");
+    std::filesystem::create_directories(folder.Path / "sub");
+    folder.Write("sub/x.bin", CardFileWithOnlyId(6));
+    const auto files = md::Loader::FolderSource(folder.Path / "sub");
+    const auto top = md::Loader::FolderSource(folder.Path);
+    EXPECT_TRUE(files("x.bin").has_value());
+    EXPECT_EQ(top("cards.bin"), CardFileWithOnlyId(5));
+    for (const char* name : {"", ".", "..", "../cards.bin", "sub/x.bin", "/etc/hostname"}) {
+        EXPECT_FALSE(files(name).has_value()) << name;
+    }
+    EXPECT_FALSE(top("dialog.bin").has_value());  // a folder, not a file
+    EXPECT_FALSE(top("missing.bin").has_value());
+    EXPECT_EQ(IoMessage([&] { md::Loader::ReadFromBinaryFile(top, "dialog.bin"); }), "Cannot read dialog.bin");
+    EXPECT_EQ(IoMessage([&] { md::Loader::ReadFromBinaryFile(md::Loader::FileSource(), "x.bin"); }), "Cannot read x.bin");
+}

@@ -35,7 +35,9 @@ namespace {
 std::vector<std::uint8_t> CardsFile(const std::vector<std::pair<std::int32_t, const char*>>& idAndUnitName) {
     return BuildFile<fb::CardData, fb::CardListBuilder>("Card", [&](flatbuffers::FlatBufferBuilder& fbb) {
         std::vector<flatbuffers::Offset<fb::CardData>> rows;
-        for (const auto& [id, name] : idAndUnitName) {
+        for (const auto& entry : idAndUnitName) {
+            const auto id = std::get<0>(entry);
+            const auto name = std::get<1>(entry);
             const auto text = name ? fbb.CreateString(name) : flatbuffers::Offset<flatbuffers::String>();
             fb::CardDataBuilder b(fbb);
             b.add_card_id(id);
@@ -178,7 +180,9 @@ TEST(MasterDataLists, CardLevelGridBoundsAndEmptyCells) {
     EXPECT_EQ(list.Get(13, 4)->Rarity.GoldQuantity, 134);
     EXPECT_EQ(list.Get(13, 4)->Common->CardQuantity, 26);
     const std::pair<int, int> misses[] = {{14, 1}, {13, 5}, {1, -1}, {-1, 1}, {0, 1}, {1, 0}, {INT_MAX, 1}};
-    for (const auto& [level, r] : misses) {
+    for (const auto& entry : misses) {
+        const auto level = std::get<0>(entry);
+        const auto r = std::get<1>(entry);
         EXPECT_EQ(list.Get(level, r), nullptr) << "level " << level << " rarity " << r;
     }
     EXPECT_EQ(list.Get(14), nullptr);

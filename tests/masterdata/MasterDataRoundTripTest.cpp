@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
@@ -16,8 +17,22 @@
 #include "masterdata/CardDetailList.h"
 #include "masterdata/CardLevelInfoList.h"
 #include "masterdata/ChestList.h"
+#include "masterdata/DialogList.h"
+#include "masterdata/DonationConstList.h"
+#include "masterdata/DonationLimitList.h"
+#include "masterdata/GuildConstList.h"
+#include "masterdata/InformationList.h"
 #include "masterdata/LeagueInfoList.h"
+#include "masterdata/MissionStageList.h"
 #include "masterdata/PlayerRankInfoList.h"
+#include "masterdata/RankingScheduleList.h"
+#include "masterdata/ShopCardsList.h"
+#include "masterdata/ShopChestsList.h"
+#include "masterdata/ShopGemsList.h"
+#include "masterdata/ShopGoldsList.h"
+#include "masterdata/ShopPacksList.h"
+#include "masterdata/TipsList.h"
+#include "masterdata/schema/dialog_generated.h"
 #include "masterdata/schema/master_enums_generated.h"
 
 namespace fb = Zorvane::FlatBuffers;
@@ -273,5 +288,232 @@ TEST(MasterDataRoundTrip, Sounds) {
     for (std::size_t i = 0; i < twin.size(); ++i) {
         ExpectMatches(twin[i], list.List[i], fields);
         EXPECT_EQ(list.GetByAudioId(twin[i].at("audio_id").get<std::string>()), &list.List[i]);
+    }
+}
+
+namespace {
+
+const md::Loader::FileSource& SampleFiles() {
+    static const auto files = md::Loader::FolderSource(Samples);
+    return files;
+}
+
+json TwinDocument(const char* stem) {
+    std::ifstream in(std::filesystem::path(ZV_MASTERDATA_TWINS) / (std::string(stem) + ".json"));
+    return json::parse(in);
+}
+
+}  // namespace
+
+TEST(MasterDataRoundTrip, ShopCardsByRarity) {
+    using R = js::ShopCards;
+    const std::vector<Field<R>> fields = {ZV_ENUM("rarity_id", RarityId, RarityId), ZV_INT("quantity", Quantity),
+                                          ZV_INT("initial_gold", InitialGold)};
+    const auto list = md::ShopCardsList::Load(SampleFiles());
+    const auto twin = TwinRows("shop_cards");
+    ASSERT_FALSE(twin.empty());
+    for (const auto& row : twin) {
+        const auto* record =
+            list.GetByRarityId(EnumNumber(row.at("rarity_id"), fb::EnumValuesRarityId(), fb::EnumNameRarityId));
+        ASSERT_NE(record, nullptr) << row;
+        ExpectMatches(row, *record, fields);
+    }
+}
+
+TEST(MasterDataRoundTrip, ShopGoldsInFileOrder) {
+    using R = js::ShopGolds;
+    const std::vector<Field<R>> fields = {ZV_INT("gem_price", GemPrice), ZV_INT("gold_count", GoldCount),
+                                          ZV_INT("gold_bonus_count", GoldBonusCount)};
+    const auto list = md::ShopGoldsList::Load(SampleFiles());
+    const auto twin = TwinRows("shop_golds");
+    ASSERT_EQ(list.List.size(), twin.size());
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        ExpectMatches(twin[i], list.List[i], fields);
+        EXPECT_EQ(list.GetByGoldCount(list.List[i].GoldCount), &list.List[i]);
+    }
+}
+
+TEST(MasterDataRoundTrip, ShopGemsByCountAndBothCodes) {
+    using R = js::ShopGems;
+    const std::vector<Field<R>> fields = {ZV_INT("price", Price), ZV_INT("gem_count", GemCount),
+                                          ZV_INT("gem_bonus_count", GemBonusCount),
+                                          ZV_TEXT("ios_item_code", IosItemCode),
+                                          ZV_TEXT("android_item_code", AndroidItemCode)};
+    const auto list = md::ShopGemsList::Load(SampleFiles());
+    const auto twin = TwinRows("shop_gems");
+    ASSERT_EQ(list.List.size(), twin.size());
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        ExpectMatches(twin[i], list.List[i], fields);
+        EXPECT_EQ(list.GetByGemCount(list.List[i].GemCount), &list.List[i]);
+        EXPECT_EQ(list.GetByItemCode(*list.List[i].IosItemCode), &list.List[i]);
+        EXPECT_EQ(list.GetByItemCode(*list.List[i].AndroidItemCode), &list.List[i]);
+    }
+}
+
+TEST(MasterDataRoundTrip, ShopChestsGroupedByLeague) {
+    using R = js::ShopChests;
+    const std::vector<Field<R>> fields = {ZV_INT("league", League), ZV_INT("gem_price", GemPrice),
+                                          ZV_INT("chest_id", ChestId)};
+    const auto list = md::ShopChestsList::Load(SampleFiles());
+    std::map<int, std::vector<json>> byLeague;
+    for (const auto& row : TwinRows("shop_chests")) {
+        byLeague[row.value("league", 0)].push_back(row);
+    }
+    for (std::int64_t league = 0; league < list.LeagueSlotCount(); ++league) {
+        const auto* rows = list.GetByLeague(league);
+        if (!byLeague.contains(static_cast<int>(league))) {
+            EXPECT_EQ(rows, nullptr) << league;
+            continue;
+        }
+        const auto& twin = byLeague[static_cast<int>(league)];
+        ASSERT_NE(rows, nullptr) << league;
+        ASSERT_EQ(rows->size(), twin.size());
+        for (std::size_t i = 0; i < twin.size(); ++i) {
+            ExpectMatches(twin[i], (*rows)[i], fields);
+        }
+    }
+    EXPECT_EQ(list.LeagueSlotCount(), byLeague.rbegin()->first + 1);
+}
+
+TEST(MasterDataRoundTrip, ShopPacksByLeagueAndCode) {
+    using R = js::ShopPacks;
+    const std::vector<Field<R>> fields = {
+        ZV_INT("league", League), ZV_INT("chest_id", ChestId), ZV_INT("gem_count", GemCount),
+        ZV_INT("gem_bonus_count", GemBonusCount), ZV_INT("gold_bonus_count", GoldBonusCount), ZV_INT("worth", Worth),
+        ZV_INT("price", Price), ZV_TEXT("ios_item_code", IosItemCode), ZV_TEXT("android_item_code", AndroidItemCode),
+        ZV_TEXT("reset_datetime", ResetDatetime)};
+    const auto list = md::ShopPacksList::Load(SampleFiles());
+    const auto twin = TwinRows("shop_packs");
+    ASSERT_EQ(list.List.size(), twin.size());
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        ExpectMatches(twin[i], list.List[i], fields);
+        EXPECT_EQ(list.GetByLeague(list.List[i].League), &list.List[i]);
+        EXPECT_EQ(list.GetByItemCode(*list.List[i].AndroidItemCode), &list.List[i]);
+    }
+}
+
+TEST(MasterDataRoundTrip, GuildAndDonationConstantsAreTheFirstRow) {
+    {
+        using R = js::GuildConst;
+        const std::vector<Field<R>> fields = {
+            ZV_INT("guild_join_donation_wait_time", GuildJoinDonationWaitTime),
+            ZV_INT("guild_join_chest_open_wait_time", GuildJoinChestOpenWaitTime)};
+        ExpectMatches(TwinRows("guild_const").at(0), md::GuildConstList::Load(SampleFiles()).GetData(), fields);
+    }
+    using R = js::DonationConst;
+    const std::vector<Field<R>> fields = {
+        ZV_INT("wait_time", WaitTime), ZV_INT("normal_donation_points", NormalDonationPoints),
+        ZV_INT("normal_donation_gold", NormalDonationGold), ZV_INT("normal_donation_experience", NormalDonationExperience),
+        ZV_INT("rare_donation_points", RareDonationPoints), ZV_INT("rare_donation_gold", RareDonationGold),
+        ZV_INT("rare_donation_experience", RareDonationExperience), ZV_INT("super_donation_points", SuperDonationPoints),
+        ZV_INT("super_donation_gold", SuperDonationGold), ZV_INT("super_donation_experience", SuperDonationExperience)};
+    ExpectMatches(TwinRows("donation_const").at(0), md::DonationConstList::Load(SampleFiles()).GetData(), fields);
+}
+
+TEST(MasterDataRoundTrip, DonationLimitsByLeague) {
+    using R = js::DonationLimit;
+    const std::vector<Field<R>> fields = {
+        ZV_INT("league", League), ZV_INT("max_donation_points", MaxDonationPoints),
+        ZV_INT("normal_request_limit_count", NormalRequestLimitCount),
+        ZV_INT("rare_request_limit_count", RareRequestLimitCount),
+        ZV_INT("super_request_limit_count", SuperRequestLimitCount), ZV_INT("normal_limit_count", NormalLimitCount),
+        ZV_INT("rare_limit_count", RareLimitCount), ZV_INT("super_limit_count", SuperLimitCount)};
+    const auto list = md::DonationLimitList::Load(SampleFiles());
+    for (const auto& row : TwinRows("donation_limits")) {
+        const auto* record = list.GetByLeague(row.value("league", 0));
+        ASSERT_NE(record, nullptr) << row;
+        ExpectMatches(row, *record, fields);
+    }
+}
+
+TEST(MasterDataRoundTrip, MissionStagesByMissionAndStage) {
+    using R = js::MissionStages;
+    const std::vector<Field<R>> fields = {
+        ZV_INT("mission_id", MissionId), ZV_INT("stage", Stage), ZV_INT("achievement_count", AchievementCount),
+        ZV_INT("gold", Gold), ZV_INT("gem", Gem), ZV_INT("card_id", CardId), ZV_INT("card_count", CardCount)};
+    const auto list = md::MissionStageList::Load(SampleFiles());
+    for (const auto& row : TwinRows("mission_stages")) {
+        const auto* record = list.GetByStage(row.at("mission_id").get<int>(), row.at("stage").get<int>());
+        ASSERT_NE(record, nullptr) << row;
+        ExpectMatches(row, *record, fields);
+    }
+}
+
+TEST(MasterDataRoundTrip, RankingSeasonsInFileOrderWithParsedDates) {
+    using R = js::RankingSchedules;
+    const std::vector<Field<R>> fields = {
+        ZV_INT("ranking_schedule_id", RankingScheduleId), ZV_INT("season_reward_id", SeasonRewardId),
+        ZV_TEXT("start_datetime", StartDatetime), ZV_TEXT("end_datetime", EndDatetime)};
+    const auto list = md::RankingScheduleList::Load(SampleFiles());
+    const auto twin = TwinRows("ranking_schedules");
+    ASSERT_EQ(list.Items().size(), twin.size());
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        const auto& item = list.Items()[i];
+        ExpectMatches(twin[i], item.RankingSchedules, fields);
+        const auto start = twin[i].value("start_datetime", std::string());
+        const auto end = twin[i].value("end_datetime", std::string());
+        EXPECT_EQ(item.StartDateTime, start.empty() ? std::nullopt : Modules::Common::DateTime::TryParse(start));
+        EXPECT_EQ(item.EndDateTime, end.empty() ? std::nullopt : Modules::Common::DateTime::TryParse(end));
+    }
+}
+
+TEST(MasterDataRoundTrip, NoticesOfEachLocaleAndDevice) {
+    const auto twin = TwinRows("information");
+    for (const char* locale : {"ja", "en", "unknown"}) {
+        for (const int os : {1, 2, 3}) {
+            const auto list = md::InformationList::Load(SampleFiles(), locale, os);
+            std::vector<json> kept;
+            for (const auto& row : twin) {
+                const int rowOs = row.value("os", 0);
+                if (row.value("locale", std::string()) == locale && (rowOs == 1 || rowOs == os)) {
+                    kept.push_back(row);
+                }
+            }
+            ASSERT_EQ(list.List.size(), kept.size()) << locale << " os " << os;
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                const auto& item = list.List[i];
+                EXPECT_EQ(item.Title, kept[i].at("title").get<std::string>());
+                EXPECT_EQ(item.Description, kept[i].at("description").get<std::string>());
+                EXPECT_EQ(item.Link, kept[i].at("link").get<std::string>());
+                EXPECT_EQ(item.StartDateTime,
+                          Modules::Common::DateTime::Parse(kept[i].at("start_datetime").get<std::string>()));
+                EXPECT_EQ(item.EndDateTime,
+                          Modules::Common::DateTime::Parse(kept[i].at("end_datetime").get<std::string>()));
+            }
+        }
+    }
+    // The sample set shows something on every device in both languages.
+    EXPECT_GE(md::InformationList::Load(SampleFiles(), "ja", 3).List.size(), 2u);
+    EXPECT_GE(md::InformationList::Load(SampleFiles(), "en", 2).List.size(), 2u);
+}
+
+TEST(MasterDataRoundTrip, TipsOfEachLanguage) {
+    const auto doc = TwinDocument("tips");
+    EXPECT_EQ(md::TipsList::Load(SampleFiles(), "ja").List, doc.at("ja").get<std::vector<std::string>>());
+    EXPECT_EQ(md::TipsList::Load(SampleFiles(), "en").List, doc.at("en").get<std::vector<std::string>>());
+    EXPECT_EQ(md::TipsList::Load(SampleFiles(), "fr").List, doc.at("en").get<std::vector<std::string>>());
+}
+
+TEST(MasterDataRoundTrip, DialogsInFileOrder) {
+    using R = js::Dialog;
+    const std::vector<Field<R>> fields = {
+        ZV_TEXT("key", Key), ZV_BOOL("enable_close_button", EnableCloseButton), ZV_BOOL("is_error_layer", IsErrorLayer),
+        ZV_ENUM("type", Type, DialogType), ZV_BOOL("is_error", IsError), ZV_TEXT("title_ja", TitleJa),
+        ZV_TEXT("text_ja", TextJa), ZV_TEXT("button1_ja", Button1Ja), ZV_TEXT("button2_ja", Button2Ja),
+        ZV_TEXT("title_en", TitleEn), ZV_TEXT("text_en", TextEn), ZV_TEXT("button1_en", Button1En),
+        ZV_TEXT("button2_en", Button2En)};
+    const auto list = md::DialogList::Load(SampleFiles());
+    const auto twin = TwinRows("dialog");
+    ASSERT_EQ(list.List.size(), twin.size());
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        ExpectMatches(twin[i], list.List[i], fields);
+    }
+    // Each key answers its last row.
+    std::map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < twin.size(); ++i) {
+        last[twin[i].at("key").get<std::string>()] = i;
+    }
+    for (const auto& [key, i] : last) {
+        EXPECT_EQ(list.GetByName(key), &list.List[i]) << key;
     }
 }
