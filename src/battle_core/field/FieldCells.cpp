@@ -150,8 +150,9 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
     if (cellSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
+    // A large unit at the field's edge reaches past the grid; those cells simply do not exist.
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y)) {
+        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
             cell->AddCollision(unit);
         }
     }
@@ -164,7 +165,7 @@ void FieldCells::RemoveCollision(UnitStateBase* unit) {
         anchor = EvenAnchor(anchor);
     }
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y)) {
+        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
             cell->RemoveCollision(unit);
         }
     }
@@ -192,7 +193,7 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         return nullptr;
     };
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
-        const FieldCell* cell = At(anchor.X + offset.X, anchor.Y + offset.Y);
+        const FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y);
         if (cell == nullptr) {
             continue;
         }

@@ -8,9 +8,9 @@
 // Lists keep insertion order, and every probe walks footprints and lists in table order, so the
 // first occupant found is the same on every client.
 //
-// Positions outside the grid: reads answer "not walkable, no occupants", writes are ignored, and
-// debug builds assert. Callers keep positions inside; this only stops a stray one from corrupting
-// memory.
+// Positions outside the grid: reads answer "not walkable, no occupants", writes are ignored. A
+// footprint may reach past the grid (a large unit at the edge) and its outer cells are skipped; a
+// single position outside is a caller's fault and debug builds assert on it.
 
 #include <cstddef>
 #include <cstdint>

@@ -255,16 +255,22 @@ TEST(FieldCells, PositionsOutsideTheGridReadAsWallWithoutOccupantsAndWritesAreIg
     FieldBattle battle;
     bc::FieldCells& cells = battle.Field();
     const bc::CardDef& plus = battle.Card(9012, 3, CollisionFlag::Ground);
+    const bc::CardDef& large = battle.Card(9013, 5, CollisionFlag::Ground);
+    // Footprints at the edge reach past the grid in every build: the outer cells are skipped.
     TestUnit* edge = battle.Unit(plus, 0, {0, 5});
-    EXPECT_DEBUG_DEATH(cells.AddCollision(edge), "outside the grid");
-    EXPECT_DEBUG_DEATH(EXPECT_TRUE(cells.Intersect({-1, 5}, 3)), "outside the grid");
-    EXPECT_DEBUG_DEATH(EXPECT_EQ(cells.CheckCollision(-2, 5, plus, nullptr, false), nullptr), "outside the grid");
-#ifdef NDEBUG
-    // The cells inside the grid took the unit; the one outside was skipped.
+    TestUnit* wide = battle.Unit(large, 0, {1, 20});
+    cells.AddCollision(edge);
+    cells.AddCollision(wide);
     EXPECT_EQ(cells.Cell(0, 5).Ground.size(), 1u);
     EXPECT_EQ(cells.Cell(1, 5).Ground.size(), 1u);
+    EXPECT_EQ(cells.Cell(0, 20).Ground.size(), 1u);
+    EXPECT_EQ(cells.Cell(3, 20).Ground.size(), 1u);
     EXPECT_EQ(cells.CheckCollision(1, 5, plus, nullptr, false), edge);
-#endif
+    EXPECT_EQ(cells.CheckCollision(-2, 5, plus, nullptr, false), nullptr);
+    cells.RemoveCollision(wide);
+    EXPECT_TRUE(cells.Cell(0, 20).Ground.empty());
+    // A single position outside is a caller's fault.
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(cells.Intersect({-1, 5}, 3)), "outside the grid");
     EXPECT_EQ(cells.Find(-1, 5), nullptr);
     EXPECT_EQ(cells.Find(92, 5), nullptr);
     EXPECT_DEBUG_DEATH(EXPECT_EQ(FieldMap::Map({-1, 0}), FieldMap::X), "outside the map");
