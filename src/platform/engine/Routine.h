@@ -8,8 +8,8 @@
 //
 // Waits: NextFrame, WaitSeconds (scaled time), WaitSecondsUnscaled, WaitUntil(predicate),
 // EndOfFrame, another Routine (run nested: it starts at once and the caller continues the moment
-// it ends), or the RoutineHandle of a routine already running (continues in the frame pass after
-// it has ended). Every wait except a nested routine lasts at least until the next resume pass.
+// it ends), or the RoutineHandle of a routine already running (continues in the first resume
+// pass that finds it ended, which is the same pass when that routine resumes earlier in it). Every wait except a nested routine lasts at least until the next resume pass.
 // A Routine that is never started or awaited does nothing; destroying it frees its frame.
 // Resuming allocates nothing: the frame is allocated once when the coroutine is called.
 

@@ -97,6 +97,7 @@ protected:
     }
 
     Modules::Common::ManualClock clock;
+    Journal journal;  // outlives the engine, whose shutdown still calls the probes
     eng::Engine engine{clock};
     std::vector<LogLine> log;
 };

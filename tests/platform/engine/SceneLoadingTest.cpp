@@ -17,7 +17,6 @@ protected:
             e.CreateGameObject(name + "Object").AddComponent<Probe>(&journal, name);
         });
     }
-    Journal journal;
     Modules::Common::Connection loadedConnection;
 };
 
@@ -162,8 +161,8 @@ TEST_F(SceneLoading, UnloadUnusedAssetsIsCounted) {
 }
 
 TEST_F(SceneLoading, RootIsBuiltAtBootInModeSingle) {
-    eng::Engine other(clock);
     Journal j;
+    eng::Engine other(clock);
     other.RegisterScene("Root", [&j](eng::Engine& e, eng::Scene&) { e.CreateGameObject("R").AddComponent<Probe>(&j, "r"); });
     auto c = other.SceneLoaded().Connect([&j](eng::Scene& s, eng::LoadSceneMode m) {
         j.Add("Loaded:" + s.Name() + (m == eng::LoadSceneMode::Single ? "" : "+"));
