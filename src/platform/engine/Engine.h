@@ -80,7 +80,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine made last and still alive: for glue code that has no other way to reach it.
+    // The engine made last (null once it is destroyed): for glue code with no other way to reach it.
     static Engine* Current();
 
     // ---- Scenes
