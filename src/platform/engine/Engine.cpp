@@ -24,20 +24,6 @@ Object* ResolveObject(const Engine* engine, std::uint32_t slot, std::uint32_t ge
     return engine->Resolve(slot, generation);
 }
 
-void BeginWait(Routine::Handle h, WaitKind kind, double seconds) {
-    Routine::promise_type& root = *h.promise().root;
-    Engine* e = root.engine;
-    root.leaf = h;
-    root.wait = kind;
-    root.waitFrame = e->GetTime().FrameCount();
-    root.waitedInEndPass = e->_inEndPass;
-    if (kind == WaitKind::ScaledSeconds) {
-        root.waitUntil = e->GetTime().TimeSinceStart() + seconds;
-    } else if (kind == WaitKind::UnscaledSeconds) {
-        root.waitUntil = e->GetTime().UnscaledTimeSinceStart() + seconds;
-    }
-}
-
 }  // namespace detail
 
 // ---------------------------------------------------------------- Construction
@@ -359,8 +345,10 @@ void Engine::Step(float unscaledDeltaSeconds) {
     }
     Guard("Render", [this] { _backend->Render(*this); });
     _inEndPass = true;
+    _time._inEndOfFramePass = true;
     ResumeRoutines(true);
     _inEndPass = false;
+    _time._inEndOfFramePass = false;
     ProcessEndOfFrame();
     _inFrame = false;
 }
@@ -856,6 +844,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     e.stopRequested = false;
     Routine::promise_type& p = e.handle.promise();
     p.engine = this;
+    p.time = &_time;
     p.root = &p;
     p.leaf = e.handle;
     ++owner._routineCount;
@@ -1013,15 +1002,6 @@ void Routine::promise_type::unhandled_exception() {
     if (root->engine != nullptr) {
         root->engine->GetLog().Error(message);
     }
-}
-
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
-    promise_type& p = h.promise();
-    if (p.continuation && !p.root->failed) {
-        p.root->leaf = p.continuation;
-        return p.continuation;
-    }
-    return std::noop_coroutine();
 }
 
 // ---------------------------------------------------------------- Timers

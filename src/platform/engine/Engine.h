@@ -197,7 +197,6 @@ private:
     friend class RoutineHandle;
     friend class SceneOperation;
     friend Object* detail::ResolveObject(const Engine*, std::uint32_t, std::uint32_t);
-    friend void detail::BeginWait(Routine::Handle, WaitKind, double);
 
     struct Slot {
         Object* object = nullptr;

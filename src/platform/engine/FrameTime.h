@@ -14,6 +14,8 @@ public:
     double TimeSinceStart() const { return _time; }
     double UnscaledTimeSinceStart() const { return _unscaledTime; }
     float TimeScale() const { return _timeScale; }
+    // The engine is resuming the routines that wait for the end of the frame.
+    bool InEndOfFramePass() const { return _inEndOfFramePass; }
 
 private:
     friend class Engine;
@@ -23,6 +25,7 @@ private:
     double _time = 0;
     double _unscaledTime = 0;
     float _timeScale = 1;
+    bool _inEndOfFramePass = false;
 };
 
 }  // namespace Platform::Engine

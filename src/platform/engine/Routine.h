@@ -12,6 +12,9 @@
 // pass that finds it ended, which is the same pass when that routine resumes earlier in it). Every wait except a nested routine lasts at least until the next resume pass.
 // A Routine that is never started or awaited does nothing; destroying it frees its frame.
 // Resuming allocates nothing: the frame is allocated once when the coroutine is called.
+// Only these waits can be awaited inside a Routine.
+
+#include "platform/engine/FrameTime.h"
 
 #include <coroutine>
 #include <cstdint>
@@ -39,10 +42,48 @@ private:
     std::uint32_t _generation = 0;
 };
 
+struct NextFrame {};
+struct EndOfFrame {};
+// Scaled time: frozen while the time scale is 0.
+struct WaitSeconds {
+    double seconds;
+};
+struct WaitSecondsUnscaled {
+    double seconds;
+};
+// The predicate is first asked in the next frame's resume pass, then once per frame.
+template <class Predicate>
+struct WaitUntil {
+    explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
+    Predicate predicate;
+};
+
 class [[nodiscard]] Routine {
 public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
+
+    struct NestedAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        Handle await_suspend(Handle parent) noexcept {
+            promise_type& c = child.promise();
+            c.root = parent.promise().root;
+            c.engine = c.root->engine;
+            c.time = c.root->time;
+            c.continuation = parent;
+            c.root->leaf = child;
+            return child;
+        }
+        void await_resume() const noexcept {}
+    };
+    // Suspends, or not when the awaited routine has already ended.
+    struct MaybeSuspend {
+        bool suspend;
+        bool await_ready() const noexcept { return !suspend; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
 
     struct promise_type {
         // Set on every routine of a nesting chain; the wait state below is used on the root only.
@@ -50,6 +91,7 @@ public:
         Handle leaf;          // root: the innermost routine, the one to resume
         Handle continuation;  // nested: the routine awaiting this one
         Engine* engine = nullptr;
+        const FrameTime* time = nullptr;
         WaitKind wait = WaitKind::None;
         bool waitedInEndPass = false;
         bool failed = false;
@@ -63,13 +105,58 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            std::coroutine_handle<> await_suspend(Handle h) noexcept {
+                promise_type& p = h.promise();
+                if (p.continuation && !p.root->failed) {
+                    p.root->leaf = p.continuation;
+                    return p.continuation;
+                }
+                return std::noop_coroutine();
+            }
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         // Logged; the whole chain ends (an exception never leaves an engine callback).
         void unhandled_exception();
+
+        // The waits are recorded here, before the suspension, so that no awaiter does work in
+        // await_suspend: clang 14 crashes splitting coroutines whose branches hold such awaits.
+        std::suspend_always await_transform(NextFrame) { return Begin(WaitKind::NextFrame, 0); }
+        std::suspend_always await_transform(EndOfFrame) { return Begin(WaitKind::EndOfFrame, 0); }
+        std::suspend_always await_transform(WaitSeconds w) { return Begin(WaitKind::ScaledSeconds, w.seconds); }
+        std::suspend_always await_transform(WaitSecondsUnscaled w) { return Begin(WaitKind::UnscaledSeconds, w.seconds); }
+        template <class Predicate>
+        std::suspend_always await_transform(WaitUntil<Predicate>&& w) {
+            // The awaited temporary lives until the routine resumes, so pointing at it is safe.
+            root->predicate = [](void* p) -> bool { return static_cast<bool>((*static_cast<Predicate*>(p))()); };
+            root->predicateContext = &w.predicate;
+            return Begin(WaitKind::Until, 0);
+        }
+        MaybeSuspend await_transform(RoutineHandle h) {
+            if (!h.IsRunning()) {
+                return {false};
+            }
+            root->waitFor = h;
+            Begin(WaitKind::Routine, 0);
+            return {true};
+        }
+        NestedAwaiter await_transform(Routine&& nested) noexcept { return {nested._handle}; }
+
+    private:
+        std::suspend_always Begin(WaitKind kind, double seconds) {
+            promise_type& r = *root;
+            r.leaf = Handle::from_promise(*this);
+            r.wait = kind;
+            r.waitFrame = r.time->FrameCount();
+            r.waitedInEndPass = r.time->InEndOfFramePass();
+            if (kind == WaitKind::ScaledSeconds) {
+                r.waitUntil = r.time->TimeSinceStart() + seconds;
+            } else if (kind == WaitKind::UnscaledSeconds) {
+                r.waitUntil = r.time->UnscaledTimeSinceStart() + seconds;
+            }
+            return {};
+        }
     };
 
     Routine() = default;
@@ -87,21 +174,6 @@ public:
 
     bool Valid() const { return static_cast<bool>(_handle); }
 
-    struct NestedAwaiter {
-        Handle child;
-        bool await_ready() const noexcept { return !child || child.done(); }
-        Handle await_suspend(Handle parent) noexcept {
-            promise_type& c = child.promise();
-            c.root = parent.promise().root;
-            c.engine = c.root->engine;
-            c.continuation = parent;
-            c.root->leaf = child;
-            return child;
-        }
-        void await_resume() const noexcept {}
-    };
-    NestedAwaiter operator co_await() && noexcept { return {_handle}; }
-
 private:
     friend class Engine;
     explicit Routine(Handle h) : _handle(h) {}
@@ -114,65 +186,5 @@ private:
     }
     Handle _handle;
 };
-
-namespace detail {
-// Records the wait on the chain's root, stamped with the engine's current frame and time.
-void BeginWait(Routine::Handle h, WaitKind kind, double seconds = 0);
-}  // namespace detail
-
-struct NextFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::BeginWait(h, WaitKind::NextFrame); }
-    void await_resume() const noexcept {}
-};
-
-struct EndOfFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::BeginWait(h, WaitKind::EndOfFrame); }
-    void await_resume() const noexcept {}
-};
-
-// Scaled time: frozen while the time scale is 0.
-struct WaitSeconds {
-    double seconds;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::BeginWait(h, WaitKind::ScaledSeconds, seconds); }
-    void await_resume() const noexcept {}
-};
-
-struct WaitSecondsUnscaled {
-    double seconds;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::BeginWait(h, WaitKind::UnscaledSeconds, seconds); }
-    void await_resume() const noexcept {}
-};
-
-// The predicate is first asked in the next frame's resume pass, then once per frame.
-template <class Predicate>
-struct WaitUntil {
-    Predicate predicate;
-    explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) {
-        promise_type_of(h).predicate = [](void* p) -> bool { return static_cast<bool>((*static_cast<Predicate*>(p))()); };
-        promise_type_of(h).predicateContext = &predicate;
-        detail::BeginWait(h, WaitKind::Until);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    static Routine::promise_type& promise_type_of(Routine::Handle h) { return *h.promise().root; }
-};
-
-struct RoutineWait {
-    RoutineHandle target;
-    bool await_ready() const { return !target.IsRunning(); }
-    void await_suspend(Routine::Handle h) const {
-        h.promise().root->waitFor = target;
-        detail::BeginWait(h, WaitKind::Routine);
-    }
-    void await_resume() const noexcept {}
-};
-inline RoutineWait operator co_await(RoutineHandle handle) { return {handle}; }
 
 }  // namespace Platform::Engine
