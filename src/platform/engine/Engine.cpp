@@ -36,7 +36,6 @@ Engine::Engine(Modules::Common::IClock& clock, std::unique_ptr<IRenderBackend> b
 }
 
 Engine::~Engine() {
-    _shuttingDown = true;
     // Shutting down unloads every scene: disable and destroy calls run as at any unload.
     for (Scene* scene : _loadedScenes) {
         for (GameObject* root : scene->_roots) {
@@ -344,10 +343,8 @@ void Engine::Step(float unscaledDeltaSeconds) {
         }
     }
     Guard("Render", [this] { _backend->Render(*this); });
-    _inEndPass = true;
     _time._inEndOfFramePass = true;
     ResumeRoutines(true);
-    _inEndPass = false;
     _time._inEndOfFramePass = false;
     ProcessEndOfFrame();
     _inFrame = false;
@@ -399,8 +396,8 @@ void Engine::MarkDestroyRequested(GameObject& object) {
 }
 
 void Engine::Destroy(GameObject& object) {
-    if (object._destroyRequested && !_shuttingDown) {
-        return;
+    if (object._destroyRequested) {
+        return;  // already queued, itself or with an ancestor
     }
     MarkDestroyRequested(object);
     _destroyQueue.push_back(&object);

@@ -218,7 +218,6 @@ private:
     enum class TimerKind : std::uint8_t { After, Every, EachFrame };
     struct TimerEntry {
         std::function<void()> callback;
-        Object* ownerObject = nullptr;  // compared through the handle below
         std::uint32_t ownerSlot = 0;
         std::uint32_t ownerGeneration = 0;
         bool hasOwner = false;
@@ -306,7 +305,6 @@ private:
     std::vector<Component*> _batch;
     std::vector<Object*> _destroyQueue;
     std::vector<GameObject*> _scratchTree;
-    std::vector<Component*> _scratchComponents;
     std::vector<GameObject*> _deadObjects;
     std::vector<Component*> _deadComponents;
     bool _destroying = false;
@@ -335,10 +333,8 @@ private:
     bool _timersEnded = false;
 
     bool _inFrame = false;
-    bool _inEndPass = false;
     bool _paused = false;
     bool _focused = true;
-    bool _shuttingDown = false;
 };
 
 }  // namespace Platform::Engine

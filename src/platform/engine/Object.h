@@ -1,7 +1,8 @@
 #pragma once
 // Identity of everything the engine owns (scene objects and components): an instance id and a
 // weak handle. A handle names a registry slot and that slot's generation; destroying the object
-// bumps the generation, so every handle to it reads as empty from then on.
+// bumps the generation, so every handle to it reads as empty from then on. Handles (these, routine
+// handles, subscriptions) must not outlive their engine.
 
 #include <algorithm>
 #include <cstdint>
