@@ -119,6 +119,10 @@ GameObject& Engine::NewGameObject(std::string name, Scene& scene, Transform* par
 }
 
 GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
+    if (parent != nullptr && parent->_gameObject->_dead) {
+        _log.Error("CreateGameObject: \"" + name + "\" cannot go under an object being destroyed; made a root");
+        parent = nullptr;
+    }
     Scene* scene = parent != nullptr ? parent->_gameObject->_scene : (_buildingScene ? _buildingScene : ActiveScene());
     if (scene == nullptr) {
         throw std::logic_error("CreateGameObject: no scene is loaded");
@@ -537,25 +541,33 @@ void Engine::DestroyNow() {
 }
 
 void Engine::ProcessEndOfFrame() {
-    for (auto& op : _pendingUnloads) {
-        if (Scene* s = op->_scene; s != nullptr && s->_loaded) {
-            for (GameObject* root : s->_roots) {
-                Destroy(*root);
-            }
+    if (_pendingUnloads.empty()) {
+        DestroyNow();
+        return;
+    }
+    // Unloads asked for by the hooks below wait for the next frame.
+    std::vector<std::shared_ptr<SceneOperation>> unloads;
+    unloads.swap(_pendingUnloads);
+    if (_activeScene != nullptr && _activeScene->_unloadRequested) {
+        // Objects the hooks make go to a scene that stays.
+        auto stays = std::find_if(_loadedScenes.begin(), _loadedScenes.end(), [](const Scene* s) { return !s->_unloadRequested; });
+        _activeScene = stays == _loadedScenes.end() ? nullptr : *stays;
+    }
+    for (auto& op : unloads) {
+        for (GameObject* root : op->_scene->_roots) {
+            Destroy(*root);
         }
     }
     DestroyNow();
-    for (auto& op : _pendingUnloads) {
-        if (Scene* s = op->_scene; s != nullptr && s->_loaded) {
-            s->_loaded = false;
-            std::erase(_loadedScenes, s);
-            if (_activeScene == s) {
-                _activeScene = _loadedScenes.empty() ? nullptr : _loadedScenes.front();
-            }
+    for (auto& op : unloads) {
+        Scene* s = op->_scene;
+        s->_loaded = false;
+        std::erase(_loadedScenes, s);
+        if (_activeScene == s) {
+            _activeScene = _loadedScenes.empty() ? nullptr : _loadedScenes.front();
         }
         op->_done = true;
     }
-    _pendingUnloads.clear();
 }
 
 // ---------------------------------------------------------------- Instantiate
@@ -600,9 +612,16 @@ void Engine::RemapTree(GameObject& object, const ReferenceMap& map) {
 }
 
 GameObject& Engine::InstantiateTree(const GameObject& original, Transform* parent, ReferenceMap& map) {
+    if (parent != nullptr && parent->_gameObject->_dead) {
+        _log.Error("Instantiate: a copy cannot go under an object being destroyed; made a root");
+        parent = nullptr;
+    }
     Scene* scene = parent != nullptr ? parent->_gameObject->_scene : original._scene;
-    if (!scene->_loaded) {
+    if (!scene->_loaded || scene->_unloadRequested) {
         scene = ActiveScene();
+    }
+    if (scene == nullptr) {
+        throw std::logic_error("Instantiate: no scene is loaded");
     }
     BeginCreationBatch();
     GameObject& root = CloneSubtree(original, *scene, parent, map);

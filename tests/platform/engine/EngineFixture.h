@@ -96,10 +96,11 @@ protected:
         return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const LogLine& l) { return l.type == eng::LogType::Error; }));
     }
 
+    // Declared before the engine: its shutdown still calls the probes and may log.
     Modules::Common::ManualClock clock;
-    Journal journal;  // outlives the engine, whose shutdown still calls the probes
-    eng::Engine engine{clock};
+    Journal journal;
     std::vector<LogLine> log;
+    eng::Engine engine{clock};
 };
 
 }  // namespace EngineTesting

@@ -71,6 +71,44 @@ TEST_F(GameObjects, InstantiatedTreesPointAtTheirOwnCopies) {
     EXPECT_EQ(tpl.GetTransform().ChildCount(), 1u);
 }
 
+// A derived view: its copy keeps the fields of both levels and the base's remapping.
+class BadgeView : public eng::Cloneable<BadgeView, View> {
+public:
+    std::string label;
+};
+
+TEST_F(GameObjects, CopiesOfDerivedComponentsKeepEveryLevel) {
+    auto& tpl = Make("Tpl");
+    auto& icon = Make("Icon", &tpl);
+    auto& view = tpl.AddComponent<BadgeView>();
+    view.icon = &icon;
+    view.value = 2;
+    view.label = "new";
+    view.SetEnabled(false);
+    auto& copy = engine.Instantiate(view);
+    EXPECT_EQ(copy.label, "new");
+    EXPECT_EQ(copy.value, 2);
+    EXPECT_FALSE(copy.Enabled());
+    EXPECT_EQ(copy.icon->GetTransform().Parent(), &copy.GetTransform());
+    EXPECT_EQ(copy.GetGameObject().GetComponent<View>(), &copy);
+}
+
+TEST_F(GameObjects, TheLiveRegistryFindsActiveComponentsOnly) {
+    auto& a = Make("A");
+    auto& probe = a.AddComponent<Probe>(nullptr, "a");
+    a.SetActive(false);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);
+    auto& b = Make("B");
+    auto& second = b.AddComponent<Probe>(nullptr, "b");
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), &second);
+    engine.Step(0.1f);
+    a.SetActive(true);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), &probe);  // in per-frame order
+    engine.Destroy(a);
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), &second);
+}
+
 TEST_F(GameObjects, InstantiatingAnInactiveTemplateGivesAnInactiveCopyThatWakesWhenActivated) {
     auto& tpl = Make("Template");
     tpl.SetActive(false);

@@ -147,6 +147,41 @@ TEST_F(SceneLoading, UnloadTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(journal.FirstOf("Battle.D"), (std::vector<std::string>{"Battle.Disable", "Battle.Destroy"}));
 }
 
+// Leaves a note behind and asks for another scene to go when it is destroyed.
+class Farewell : public eng::Cloneable<Farewell> {
+public:
+    std::string alsoUnload;
+
+protected:
+    void OnDestroy() override {
+        GetEngine().CreateGameObject("Note");
+        if (!alsoUnload.empty()) {
+            GetEngine().UnloadAsync(alsoUnload);
+        }
+    }
+};
+
+TEST_F(SceneLoading, HooksRunDuringAnUnloadCannotLeaveObjectsInTheLeavingScene) {
+    RegisterProbeScene("Second");
+    engine.RegisterScene("First", [](eng::Engine& e, eng::Scene&) {
+        e.CreateGameObject("Holder").AddComponent<Farewell>().alsoUnload = "Second";
+    });
+    engine.LoadAdditiveAsync("First");
+    engine.LoadAdditiveAsync("Second");
+    engine.Step(0.1f);
+    engine.SetActiveScene(*engine.GetSceneByName("First"));
+    auto op = engine.UnloadAsync("First");
+    engine.Step(0.1f);
+    EXPECT_TRUE(op->IsDone());
+    ASSERT_NE(engine.Find("Note"), nullptr);
+    EXPECT_EQ(engine.Find("Note")->GetScene().Name(), "Root");
+    EXPECT_EQ(engine.ActiveScene()->Name(), "Root");
+    ASSERT_NE(engine.GetSceneByName("Second"), nullptr);  // asked for during the unload: next frame
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.GetSceneByName("Second"), nullptr);
+    EXPECT_EQ(engine.SceneCount(), 1u);
+}
+
 TEST_F(SceneLoading, UnknownScenesAnswerNullAndLogAnError) {
     EXPECT_EQ(engine.LoadAdditiveAsync("Nowhere"), nullptr);
     EXPECT_EQ(engine.UnloadAsync("Nowhere"), nullptr);
