@@ -18,10 +18,12 @@
 //   9. routines waiting for the end of the frame resume;
 //  10. scene unloads and destroys asked for so far take effect: disable calls of the whole tree,
 //      then destroy calls, then the objects go and their handles read as empty.
-// Calls among components follow (execution priority, creation order). A component made during a
-// frame gets its creation and enable calls at once, its first run in the next frame, and no
-// per-frame call before its first run. A destroyed component gets no more per-frame calls in the
-// frame of its destroy.
+// Calls among components follow (execution priority, creation order). A component added at run
+// time gets its creation and enable calls at once; those of a scene build or an Instantiate come
+// once the whole tree is made, so references can be wired first. A component made during a frame
+// has its first run in the next frame and no per-frame call before it. A destroyed component gets
+// no more per-frame calls in the frame of its destroy. Routines stop when their component is
+// destroyed or its object goes inactive; disabling the component alone does not stop them.
 //
 // Lifecycle of a component: Awake (creation: once, when its object is first active in the
 // hierarchy) -> OnEnable (every time it becomes enabled and active; IsFirstEnable tells the first)

@@ -6,13 +6,14 @@
 //   }
 //   component.StartRoutine(Fade(cover));
 //
-// Waits: NextFrame, WaitSeconds (scaled time), WaitSecondsUnscaled, WaitUntil(predicate),
-// EndOfFrame, another Routine (run nested: it starts at once and the caller continues the moment
-// it ends), or the RoutineHandle of a routine already running (continues in the first resume
-// pass that finds it ended, which is the same pass when that routine resumes earlier in it). Every wait except a nested routine lasts at least until the next resume pass.
+// Waits (the only things a Routine can await):
+// - NextFrame; WaitSeconds (scaled time) and WaitSecondsUnscaled; WaitUntil(predicate); EndOfFrame;
+// - another Routine, run nested: it starts at once and the caller continues the moment it ends;
+// - the RoutineHandle of a running routine: continues in the first resume pass that finds it
+//   ended (the same pass when that routine resumes earlier in it).
+// Every wait but a nested routine lasts at least until the next frame's resume pass.
 // A Routine that is never started or awaited does nothing; destroying it frees its frame.
-// Resuming allocates nothing: the frame is allocated once when the coroutine is called.
-// Only these waits can be awaited inside a Routine.
+// Resuming allocates nothing: the frame is allocated once, when the coroutine is called.
 
 #include "platform/engine/FrameTime.h"
 
