@@ -1,6 +1,6 @@
-// One headless frame with N live components (a per-frame and an after-frame call each) and 100
-// running routines, against a plain loop of the same virtual calls as the peer. Reports the cost
-// per component and the allocations per frame after warm-up (the goal is 0).
+// One headless frame with N live components (a per-frame and an after-frame call each), 100
+// running routines and 100 frame streams, against a plain loop of the same virtual calls as the
+// peer. Reports the cost per component and the allocations per frame after warm-up (goal: 0).
 
 #include "battle_core/AllocationCounter.h"
 #include "foundation/Clock.h"
@@ -31,6 +31,7 @@ eng::Routine Spin() {
 }
 
 constexpr int RoutineCount = 100;
+constexpr int StreamCount = 100;
 constexpr int WarmUpFrames = 3;
 
 void BM_EngineFrame(benchmark::State& state) {
@@ -48,6 +49,9 @@ void BM_EngineFrame(benchmark::State& state) {
     for (int i = 0; i < RoutineCount; ++i) {
         owner.StartRoutine(Spin());
     }
+    for (int i = 0; i < StreamCount; ++i) {
+        engine.EachFrame(&owner, [] { ++g_sink; });
+    }
     for (int i = 0; i < WarmUpFrames; ++i) {
         engine.Step(1.0f / 60);
     }
@@ -59,6 +63,7 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["per_component"] = benchmark::Counter(static_cast<double>(n + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["routines"] = static_cast<double>(engine.RunningRoutineCount());
+    state.counters["streams"] = static_cast<double>(engine.ActiveSubscriptionCount());
     benchmark::DoNotOptimize(g_sink);
 }
 BENCHMARK(BM_EngineFrame)->Arg(1000)->Arg(10000);

@@ -66,18 +66,19 @@ private:
     friend class Engine;
     friend class GameObject;
 
+    // The flags the frame passes read come first, next to the object's header.
+    bool _enableNotified = false;
+    bool _started = false;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _inCreationBatch = false;
+    bool _destroyed = false;  // end-of-frame destruction has begun
+    bool _destroyNotified = false;
     GameObject* _gameObject = nullptr;
     std::uint64_t _sequence = 0;
     int _priority = 0;
     int _enableCount = 0;
     int _routineCount = 0;
-    bool _enabled = true;
-    bool _awoken = false;
-    bool _enableNotified = false;
-    bool _started = false;
-    bool _inCreationBatch = false;
-    bool _destroyed = false;  // end-of-frame destruction has begun
-    bool _destroyNotified = false;
 };
 
 // Implements Clone for T by copying it; T must be copy constructible.
