@@ -61,7 +61,8 @@ void BM_EngineFrame(benchmark::State& state) {
     }
     long long allocations = BenchAllocations::Count() - allocationsBefore;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["per_component"] = benchmark::Counter(static_cast<double>(n + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] = benchmark::Counter(
+        static_cast<double>(n + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["routines"] = static_cast<double>(engine.RunningRoutineCount());
     state.counters["streams"] = static_cast<double>(engine.ActiveSubscriptionCount());
     benchmark::DoNotOptimize(g_sink);
@@ -95,7 +96,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["per_component"] = benchmark::Counter(static_cast<double>(n + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] = benchmark::Counter(
+        static_cast<double>(n + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(g_sink);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000);

@@ -149,7 +149,9 @@ void Engine::AttachComponent(GameObject& owner, std::unique_ptr<Component> compo
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) { GetEngine().AttachComponent(*this, std::move(component)); }
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    GetEngine().AttachComponent(*this, std::move(component));
+}
 
 void GameObject::SetLayer(int layer) {
     if (layer >= 0 && layer < LayerCount) {
@@ -279,7 +281,8 @@ void Engine::MergePending() {
     _components.insert(_components.end(), _pendingAdd.begin(), _pendingAdd.end());
     _pendingAdd.clear();
     auto first = _components.begin() + static_cast<std::ptrdiff_t>(old);
-    bool sorted = (old == 0 || !ComponentOrder(*first, *(first - 1))) && std::is_sorted(first, _components.end(), ComponentOrder);
+    bool sorted =
+        (old == 0 || !ComponentOrder(*first, *(first - 1))) && std::is_sorted(first, _components.end(), ComponentOrder);
     if (!sorted) {
         std::sort(_components.begin(), _components.end(), ComponentOrder);
     }
@@ -550,7 +553,8 @@ void Engine::ProcessEndOfFrame() {
     unloads.swap(_pendingUnloads);
     if (_activeScene != nullptr && _activeScene->_unloadRequested) {
         // Objects the hooks make go to a scene that stays.
-        auto stays = std::find_if(_loadedScenes.begin(), _loadedScenes.end(), [](const Scene* s) { return !s->_unloadRequested; });
+        auto stays = std::find_if(_loadedScenes.begin(), _loadedScenes.end(),
+                                  [](const Scene* s) { return !s->_unloadRequested; });
         _activeScene = stays == _loadedScenes.end() ? nullptr : *stays;
     }
     for (auto& op : unloads) {
@@ -647,7 +651,8 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
         for (const Scene* s : _loadedScenes) {
             for (GameObject* root : s->_roots) {
                 if (root->_name == first) {
-                    if (Transform* t = root->_transform.Find(rest); t != nullptr && t->_gameObject->_activeInHierarchy) {
+                    if (Transform* t = root->_transform.Find(rest);
+                        t != nullptr && t->_gameObject->_activeInHierarchy) {
                         return t->_gameObject;
                     }
                 }
@@ -758,7 +763,8 @@ std::shared_ptr<SceneOperation> Engine::LoadAdditiveAsync(std::string_view name)
         _log.Error("Scene \"" + std::string(name) + "\" cannot be loaded: it is not registered");
         return nullptr;
     }
-    auto op = std::make_shared<SceneOperation>(SceneOperation::CreationKey{}, *this, std::string(name), _time._frameCount);
+    auto op =
+        std::make_shared<SceneOperation>(SceneOperation::CreationKey{}, *this, std::string(name), _time._frameCount);
     _pendingLoads.push_back(op);
     return op;
 }
@@ -948,12 +954,18 @@ bool Engine::RoutineReady(const Routine::promise_type& root, bool endOfFramePass
     }
     switch (root.wait) {
         case WaitKind::None:  // a bare suspension counts as a frame wait
-        case WaitKind::NextFrame: return true;
-        case WaitKind::ScaledSeconds: return _time._time >= root.waitUntil;
-        case WaitKind::UnscaledSeconds: return _time._unscaledTime >= root.waitUntil;
-        case WaitKind::Until: return root.predicate(root.predicateContext);
-        case WaitKind::Routine: return !root.waitFor.IsRunning();
-        case WaitKind::EndOfFrame: return false;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::ScaledSeconds:
+            return _time._time >= root.waitUntil;
+        case WaitKind::UnscaledSeconds:
+            return _time._unscaledTime >= root.waitUntil;
+        case WaitKind::Until:
+            return root.predicate(root.predicateContext);
+        case WaitKind::Routine:
+            return !root.waitFor.IsRunning();
+        case WaitKind::EndOfFrame:
+            return false;
     }
     return false;
 }

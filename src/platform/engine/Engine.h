@@ -279,7 +279,8 @@ private:
     void CompactRoutines();
 
     // Timers
-    Subscription AddTimer(TimerKind kind, double first, double interval, const Object* owner, std::function<void()> callback);
+    Subscription AddTimer(TimerKind kind, double first, double interval, const Object* owner,
+                          std::function<void()> callback);
     void RunTimers();
     void DisposeTimer(std::uint32_t slot, std::uint32_t generation);
     bool IsTimerActive(std::uint32_t slot, std::uint32_t generation) const;

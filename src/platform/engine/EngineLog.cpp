@@ -11,9 +11,15 @@ void EngineLog::Write(LogType type, std::string_view message) const {
     }
     using Modules::Common::Log;
     switch (type) {
-        case LogType::Info: Log::Info(message); break;
-        case LogType::Warning: Log::Warning(message); break;
-        case LogType::Error: Log::Error(message); break;
+        case LogType::Info:
+            Log::Info(message);
+            break;
+        case LogType::Warning:
+            Log::Warning(message);
+            break;
+        case LogType::Error:
+            Log::Error(message);
+            break;
     }
 }
 

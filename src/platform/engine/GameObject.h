@@ -25,7 +25,8 @@ public:
         friend class Engine;
         CreationKey() = default;
     };
-    GameObject(CreationKey, std::string name, Scene& scene) : _name(std::move(name)), _scene(&scene), _transform(*this) {}
+    GameObject(CreationKey, std::string name, Scene& scene)
+        : _name(std::move(name)), _scene(&scene), _transform(*this) {}
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

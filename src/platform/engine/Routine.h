@@ -126,7 +126,9 @@ public:
         std::suspend_always await_transform(NextFrame) { return Begin(WaitKind::NextFrame, 0); }
         std::suspend_always await_transform(EndOfFrame) { return Begin(WaitKind::EndOfFrame, 0); }
         std::suspend_always await_transform(WaitSeconds w) { return Begin(WaitKind::ScaledSeconds, w.seconds); }
-        std::suspend_always await_transform(WaitSecondsUnscaled w) { return Begin(WaitKind::UnscaledSeconds, w.seconds); }
+        std::suspend_always await_transform(WaitSecondsUnscaled w) {
+            return Begin(WaitKind::UnscaledSeconds, w.seconds);
+        }
         template <class Predicate>
         std::suspend_always await_transform(WaitUntil<Predicate>&& w) {
             // The awaited temporary lives until the routine resumes, so pointing at it is safe.

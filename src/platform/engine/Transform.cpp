@@ -112,7 +112,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         Vector3 parentScale = parent != nullptr ? parent->LossyScale() : Vector3::One();
-        _localScale = {SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y), SafeDivide(scale.z, parentScale.z)};
+        _localScale = {SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y),
+                       SafeDivide(scale.z, parentScale.z)};
     }
     engine.OnActiveChanged(*_gameObject);
     return true;
@@ -136,13 +137,17 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {SafeDivide(p.x, _localScale.x), SafeDivide(p.y, _localScale.y), SafeDivide(p.z, _localScale.z)};
 }
 
-Vector3 Transform::Position() const { return _parent != nullptr ? _parent->TransformPoint(_localPosition) : _localPosition; }
+Vector3 Transform::Position() const {
+    return _parent != nullptr ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
 
 void Transform::SetPosition(Vector3 world) {
     _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::Rotation() const { return _parent != nullptr ? _parent->Rotation() * _localRotation : _localRotation; }
+Quaternion Transform::Rotation() const {
+    return _parent != nullptr ? _parent->Rotation() * _localRotation : _localRotation;
+}
 
 void Transform::SetRotation(Quaternion world) {
     Quaternion q = world.Normalized();

@@ -28,12 +28,15 @@ struct Journal {
         }
         return out;
     }
-    std::size_t Count(const std::string& line) const { return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line)); }
+    std::size_t Count(const std::string& line) const {
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
 };
 
 class Probe : public eng::Cloneable<Probe> {
 public:
-    Probe(Journal* journal, std::string tag, int priority = 0) : _journal(journal), _tag(std::move(tag)), _priority(priority) {}
+    Probe(Journal* journal, std::string tag, int priority = 0)
+        : _journal(journal), _tag(std::move(tag)), _priority(priority) {}
     int ExecutionPriority() const override { return _priority; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool disableInStart = false;
@@ -93,7 +96,8 @@ protected:
         }
     }
     std::size_t Errors() const {
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const LogLine& l) { return l.type == eng::LogType::Error; }));
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [](const LogLine& l) { return l.type == eng::LogType::Error; }));
     }
 
     // Declared before the engine: its shutdown still calls the probes and may log.

@@ -35,7 +35,8 @@ TEST_F(Lifecycle, OrderHoldsForObjectsMadeAtStartLoadedLaterAndInstantiatedMidFr
     const std::vector<Origin> origins{
         {"made at start",
          [](eng::Engine& e, Journal& j) {
-             e.RegisterScene("Root", [&j](eng::Engine& en, eng::Scene&) { en.CreateGameObject("P").AddComponent<Probe>(&j, "p"); });
+             e.RegisterScene(
+                 "Root", [&j](eng::Engine& en, eng::Scene&) { en.CreateGameObject("P").AddComponent<Probe>(&j, "p"); });
              e.Boot();
              e.Step(0.1f);
              return e.Find("P");
@@ -43,7 +44,9 @@ TEST_F(Lifecycle, OrderHoldsForObjectsMadeAtStartLoadedLaterAndInstantiatedMidFr
         {"loaded later",
          [](eng::Engine& e, Journal& j) {
              e.RegisterScene("Root", nullptr);
-             e.RegisterScene("Later", [&j](eng::Engine& en, eng::Scene&) { en.CreateGameObject("P").AddComponent<Probe>(&j, "p"); });
+             e.RegisterScene("Later", [&j](eng::Engine& en, eng::Scene&) {
+                 en.CreateGameObject("P").AddComponent<Probe>(&j, "p");
+             });
              e.Boot();
              e.Step(0.1f);
              e.LoadAdditiveAsync("Later");
@@ -81,8 +84,8 @@ TEST_F(Lifecycle, OrderHoldsForObjectsMadeAtStartLoadedLaterAndInstantiatedMidFr
         e.Destroy(*p);
         EXPECT_EQ(j.Count("p.Destroy"), 0u);
         e.Step(0.1f);
-        std::vector<std::string> expected{"p.Awake", "p.FirstEnable", "p.Start", "p.Update", "p.LateUpdate",
-                                          "p.Disable", "p.Enable", "p.Destroy"};
+        std::vector<std::string> expected{"p.Awake",      "p.FirstEnable", "p.Start",  "p.Update",
+                                          "p.LateUpdate", "p.Disable",     "p.Enable", "p.Destroy"};
         EXPECT_EQ(j.FirstOf("p."), expected);
         // Destroyed in the frame: the last per-frame calls came before the destroy request.
         EXPECT_EQ(j.lines.back(), "p.Destroy");
@@ -119,7 +122,8 @@ TEST_F(Lifecycle, AComponentCanDisableItselfInItsFirstRun) {
     Frames(3);
     EXPECT_EQ(probe->updates, 0);
     EXPECT_FALSE(probe->Enabled());
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"lazy.Awake", "lazy.FirstEnable", "lazy.Start", "lazy.Disable"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"lazy.Awake", "lazy.FirstEnable", "lazy.Start", "lazy.Disable"}));
     probe->SetEnabled(true);
     engine.Step(0.1f);
     EXPECT_EQ(probe->updates, 1);
@@ -152,7 +156,8 @@ TEST_F(Lifecycle, DisabledComponentsStartOnlyOnceEnabled) {
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"off.Awake"}));
     probe->SetEnabled(true);
     engine.Step(0.1f);
-    EXPECT_EQ(journal.FirstOf("off."), (std::vector<std::string>{"off.Awake", "off.FirstEnable", "off.Start", "off.Update", "off.LateUpdate"}));
+    EXPECT_EQ(journal.FirstOf("off."),
+              (std::vector<std::string>{"off.Awake", "off.FirstEnable", "off.Start", "off.Update", "off.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, PauseAndFocusReachEveryEnabledComponent) {

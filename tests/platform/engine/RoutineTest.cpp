@@ -108,8 +108,8 @@ TEST_F(Routines, ANestedRoutineStartsAtOnceAndItsCallerContinuesWhenItEnds) {
     engine.Step(0.1f);
     host->StartRoutine(Outer(engine, marks));
     Frames(3);
-    EXPECT_EQ(marks, (std::vector<std::string>{"outer start 1", "inner start 1", "inner end 3", "outer after 3", "inner start 3",
-                                               "inner end 3", "outer end 3"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{"outer start 1", "inner start 1", "inner end 3", "outer after 3",
+                                               "inner start 3", "inner end 3", "outer end 3"}));
 }
 
 TEST_F(Routines, WaitingForARunningRoutineEndsInThePassWhereItEnds) {

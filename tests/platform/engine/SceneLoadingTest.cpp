@@ -198,7 +198,8 @@ TEST_F(SceneLoading, UnloadUnusedAssetsIsCounted) {
 TEST_F(SceneLoading, RootIsBuiltAtBootInModeSingle) {
     Journal j;
     eng::Engine other(clock);
-    other.RegisterScene("Root", [&j](eng::Engine& e, eng::Scene&) { e.CreateGameObject("R").AddComponent<Probe>(&j, "r"); });
+    other.RegisterScene("Root",
+                        [&j](eng::Engine& e, eng::Scene&) { e.CreateGameObject("R").AddComponent<Probe>(&j, "r"); });
     auto c = other.SceneLoaded().Connect([&j](eng::Scene& s, eng::LoadSceneMode m) {
         j.Add("Loaded:" + s.Name() + (m == eng::LoadSceneMode::Single ? "" : "+"));
     });

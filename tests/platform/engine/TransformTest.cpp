@@ -15,7 +15,9 @@ void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
 class Transforms : public EngineTest {
 protected:
     void SetUp() override { BootWith(nullptr); }
-    eng::Transform& Make(const char* name, eng::Transform* parent = nullptr) { return engine.CreateGameObject(name, parent).GetTransform(); }
+    eng::Transform& Make(const char* name, eng::Transform* parent = nullptr) {
+        return engine.CreateGameObject(name, parent).GetTransform();
+    }
 };
 
 TEST_F(Transforms, EulerAnglesTurnTheAxesAndReadBack) {
@@ -25,12 +27,14 @@ TEST_F(Transforms, EulerAnglesTurnTheAxesAndReadBack) {
         Vector3 up;
     };
     const std::vector<Case> cases{
-        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // yaw right
-        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // pitch down
-        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // roll left
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},   // yaw right
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // pitch down
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},  // roll left
         {{0, 180, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{30, 45, 10}, Quaternion::Euler(0, 45, 0) * (Quaternion::Euler(30, 0, 0) * Vector3{0, 0, 1}),
-         Quaternion::Euler(0, 45, 0) * (Quaternion::Euler(30, 0, 0) * (Quaternion::Euler(0, 0, 10) * Vector3{0, 1, 0}))},
+        {{30, 45, 10},
+         Quaternion::Euler(0, 45, 0) * (Quaternion::Euler(30, 0, 0) * Vector3{0, 0, 1}),
+         Quaternion::Euler(0, 45, 0) *
+             (Quaternion::Euler(30, 0, 0) * (Quaternion::Euler(0, 0, 10) * Vector3{0, 1, 0}))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
@@ -38,7 +42,8 @@ TEST_F(Transforms, EulerAnglesTurnTheAxesAndReadBack) {
         t.SetEulerAngles(c.euler);
         ExpectNear(t.Forward(), c.forward);
         ExpectNear(t.Up(), c.up);
-        ExpectNear(Quaternion::Euler(t.EulerAngles()) * Vector3{0.3f, 0.5f, 0.7f}, Quaternion::Euler(c.euler) * Vector3{0.3f, 0.5f, 0.7f});
+        ExpectNear(Quaternion::Euler(t.EulerAngles()) * Vector3{0.3f, 0.5f, 0.7f},
+                   Quaternion::Euler(c.euler) * Vector3{0.3f, 0.5f, 0.7f});
     }
     EXPECT_NEAR(Quaternion::Euler(10, 20, 30).EulerAngles().y, 20, 1e-3);
     EXPECT_NEAR(Quaternion::Euler(-10, 0, 0).EulerAngles().x, 350, 1e-3);
@@ -55,7 +60,8 @@ TEST_F(Transforms, LookAndFromToRotations) {
     struct Case {
         Vector3 from, to;
     };
-    for (const Case& c : {Case{{0, 1, 0}, {1, 0, 0}}, Case{{1, 0, 0}, {-1, 0, 0}}, Case{{0, 0, 2}, {0, 3, 3}}, Case{{1, 1, 1}, {1, 1, 1}}}) {
+    for (const Case& c : {Case{{0, 1, 0}, {1, 0, 0}}, Case{{1, 0, 0}, {-1, 0, 0}}, Case{{0, 0, 2}, {0, 3, 3}},
+                          Case{{1, 1, 1}, {1, 1, 1}}}) {
         ExpectNear(Quaternion::FromToRotation(c.from, c.to) * c.from.Normalized(), c.to.Normalized());
     }
     EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), Quaternion::Euler(0, 90, 0)), 90, 1e-3);
