@@ -263,6 +263,61 @@ TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
     EXPECT_NE(log[0].text.find("boom"), std::string::npos);
 }
 
+// Acts on itself from inside one hook, to show what the later hooks of that frame see.
+class SelfActor : public Probe {
+public:
+    enum class Act { None, DestroyInAwake, DeactivateInUpdate, DisableInEnable };
+    SelfActor(Journal* j, Act act) : Probe(j, "s"), _act(act) {}
+    std::unique_ptr<eng::Component> Clone() const override { return std::make_unique<SelfActor>(*this); }
+
+protected:
+    void Awake() override {
+        Probe::Awake();
+        if (_act == Act::DestroyInAwake) {
+            GetEngine().Destroy(GetGameObject());
+        }
+    }
+    void OnEnable() override {
+        Probe::OnEnable();
+        if (_act == Act::DisableInEnable && IsFirstEnable()) {
+            SetEnabled(false);
+        }
+    }
+    void Update() override {
+        Probe::Update();
+        if (_act == Act::DeactivateInUpdate) {
+            GetGameObject().SetActive(false);
+        }
+    }
+
+private:
+    Act _act;
+};
+
+TEST_F(Lifecycle, ComponentsActingOnThemselvesInsideHooks) {
+    using Act = SelfActor::Act;
+    struct Case {
+        Act act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {Act::DestroyInAwake, {"s.Awake", "s.FirstEnable", "s.Disable", "s.Destroy"}},
+        {Act::DeactivateInUpdate, {"s.Awake", "s.FirstEnable", "s.Start", "s.Update", "s.Disable"}},
+        {Act::DisableInEnable, {"s.Awake", "s.FirstEnable", "s.Disable"}},
+    };
+    for (const Case& c : cases) {
+        Journal j;
+        Modules::Common::ManualClock clk;
+        eng::Engine e(clk);
+        e.RegisterScene(
+            "Root", [&](eng::Engine& en, eng::Scene&) { en.CreateGameObject("S").AddComponent<SelfActor>(&j, c.act); });
+        e.Boot();
+        e.Step(0.1f);
+        e.Step(0.1f);
+        EXPECT_EQ(j.lines, c.expected) << static_cast<int>(c.act);
+    }
+}
+
 TEST_F(Lifecycle, ComponentsAddedAtRunTimeWakeAtOnce) {
     BootWith(nullptr);
     auto& go = engine.CreateGameObject("Late");

@@ -177,6 +177,24 @@ TEST_F(Routines, ARoutineDiesWithItsOwner) {
     EXPECT_EQ(steps, 5);
 }
 
+eng::Routine NestedForever(int* alive, int* steps) {
+    Alive guard(alive);
+    co_await Forever(alive, steps);
+}
+
+TEST_F(Routines, DestroyingTheOwnerFreesEveryFrameOfANestedChain) {
+    int alive = 0;
+    int steps = 0;
+    auto& owner = engine.CreateGameObject("Owner").AddComponent<Marker>();
+    owner.StartRoutine(NestedForever(&alive, &steps));
+    Frames(2);
+    EXPECT_EQ(alive, 2);
+    engine.Destroy(owner);
+    engine.Step(0.1f);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(engine.RunningRoutineCount(), 0u);
+}
+
 TEST_F(Routines, StopAndDeactivationEndRoutinesButDisablingDoesNot) {
     int alive = 0;
     int steps = 0;
