@@ -43,9 +43,10 @@ Engine::~Engine() {
         }
     }
     DestroyNow();
-    for (std::uint32_t slot : _routineOrder) {
-        if (_routines[slot].alive) {
-            EndRoutine(slot);
+    // Routines of components made by the destroy calls; a frame's destructors may start more.
+    for (std::size_t i = 0; i < _routineOrder.size(); ++i) {
+        if (_routines[_routineOrder[i]].alive) {
+            EndRoutine(_routineOrder[i]);
         }
     }
     if (g_current == this) {
@@ -628,7 +629,15 @@ GameObject& Engine::InstantiateTree(const GameObject& original, Transform* paren
         throw std::logic_error("Instantiate: no scene is loaded");
     }
     BeginCreationBatch();
-    GameObject& root = CloneSubtree(original, *scene, parent, map);
+    // A parent inside the original is joined only after the copy, so the copy never copies itself.
+    bool parentInside = parent != nullptr && parent->IsChildOf(original._transform);
+    GameObject& root = CloneSubtree(original, *scene, parentInside ? nullptr : parent, map);
+    if (parentInside) {
+        DetachFromParentOrScene(root);
+        root._transform._parent = parent;
+        parent->_children.push_back(&root._transform);
+        PropagateActiveFlags(root, parent->_gameObject->_activeInHierarchy);
+    }
     map.Seal();
     RemapTree(root, map);
     EndCreationBatch();

@@ -77,6 +77,18 @@ public:
     std::string label;
 };
 
+TEST_F(GameObjects, ACopyMadeUnderItsOwnOriginalCopiesTheOriginalOnly) {
+    auto& tpl = Make("Tpl");
+    Make("Part", &tpl);
+    tpl.SetActive(false);
+    auto& copy = engine.Instantiate(tpl, &tpl.GetTransform().GetChild(0));
+    EXPECT_EQ(copy.GetTransform().Parent(), &tpl.GetTransform().GetChild(0));
+    EXPECT_EQ(copy.GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(copy.GetTransform().GetChild(0).ChildCount(), 0u);
+    EXPECT_FALSE(copy.ActiveInHierarchy());
+    EXPECT_EQ(engine.ActiveScene()->RootCount(), 1u);
+}
+
 TEST_F(GameObjects, CopiesOfDerivedComponentsKeepEveryLevel) {
     auto& tpl = Make("Tpl");
     auto& icon = Make("Icon", &tpl);
