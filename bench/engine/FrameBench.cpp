@@ -17,10 +17,14 @@ namespace eng = Platform::Engine;
 
 long long g_sink = 0;
 
+// The same work as the peer's: a counter of its own, so no call waits on another's store.
 class Ticker : public eng::Cloneable<Ticker> {
+public:
+    long long count = 0;
+
 protected:
-    void Update() override { ++g_sink; }
-    void LateUpdate() override { g_sink += 2; }
+    void Update() override { benchmark::DoNotOptimize(++count); }
+    void LateUpdate() override { benchmark::DoNotOptimize(count += 2); }
 };
 
 eng::Routine Spin() {
@@ -67,7 +71,8 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["streams"] = static_cast<double>(engine.ActiveSubscriptionCount());
     benchmark::DoNotOptimize(g_sink);
 }
-BENCHMARK(BM_EngineFrame)->Arg(1000)->Arg(10000);
+// Arg 0: the fixed cost of the routines and frame streams alone.
+BENCHMARK(BM_EngineFrame)->Arg(0)->Arg(1000)->Arg(10000);
 
 // The peer: the same two virtual calls per component in a plain loop, no engine bookkeeping.
 struct PlainBase {

@@ -519,12 +519,29 @@ void Engine::DestroyNow() {
     std::erase_if(_startPending, dead);
     std::erase_if(_batch, dead);
 
+    // One sweep per touched list, so unloading a scene of n roots costs O(n), not O(n^2).
     for (GameObject* g : _deadObjects) {
         Transform* parent = g->_transform._parent;
-        if (parent == nullptr || !parent->_gameObject->_dead) {
-            DetachFromParentOrScene(*g);
+        if (parent == nullptr) {
+            if (!g->_scene->_rootsDirty) {
+                g->_scene->_rootsDirty = true;
+                _dirtyScenes.push_back(g->_scene);
+            }
+        } else if (!parent->_gameObject->_dead && !parent->_childrenDirty) {
+            parent->_childrenDirty = true;
+            _dirtyParents.push_back(parent);
         }
     }
+    for (Scene* scene : _dirtyScenes) {
+        std::erase_if(scene->_roots, [](const GameObject* g) { return g->_dead; });
+        scene->_rootsDirty = false;
+    }
+    for (Transform* parent : _dirtyParents) {
+        std::erase_if(parent->_children, [](const Transform* t) { return t->_gameObject->_dead; });
+        parent->_childrenDirty = false;
+    }
+    _dirtyScenes.clear();
+    _dirtyParents.clear();
     for (Component* c : _deadComponents) {
         GameObject& owner = *c->_gameObject;
         FreeSlot(*c);

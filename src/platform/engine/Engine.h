@@ -310,6 +310,8 @@ private:
     std::vector<GameObject*> _scratchTree;
     std::vector<GameObject*> _deadObjects;
     std::vector<Component*> _deadComponents;
+    std::vector<Scene*> _dirtyScenes;
+    std::vector<Transform*> _dirtyParents;
     bool _destroying = false;
 
     std::map<std::string, RegisteredScene, std::less<>> _registeredScenes;

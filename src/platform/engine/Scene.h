@@ -44,6 +44,7 @@ private:
     int _handle;
     bool _loaded = false;
     bool _unloadRequested = false;
+    bool _rootsDirty = false;  // holds objects being destroyed
     std::vector<GameObject*> _roots;
 };
 

@@ -77,6 +77,7 @@ private:
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
+    bool _childrenDirty = false;  // holds objects being destroyed
 };
 
 }  // namespace Platform::Engine
