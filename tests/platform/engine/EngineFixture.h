@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the engine tests share: an engine on a manual clock with a captured log, and a
+// Small helpers the engine tests share: an engine on a manual clock with a captured log, and a
 // probe component that writes every lifecycle call into a journal.
 
 #include "foundation/Clock.h"
