@@ -32,6 +32,9 @@ Engine::Engine(Modules::Common::IClock& clock, std::unique_ptr<IRenderBackend> b
     : _clock(&clock), _backend(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {
     _layerNames[0] = "Default";
     _slots.emplace_back();  // slot 0 stays empty, so no live handle is all zeros
+    _allScenes.push_back(std::make_unique<Scene>(Scene::CreationKey{}, std::string(), std::string(), 0));
+    _templates = _allScenes.back().get();
+    _templates->_holdsTemplates = true;
     g_current = this;
 }
 
@@ -41,6 +44,9 @@ Engine::~Engine() {
         for (GameObject* root : scene->_roots) {
             Destroy(*root);
         }
+    }
+    for (GameObject* root : _templates->_roots) {
+        Destroy(*root);
     }
     DestroyNow();
     // Routines of components made by the destroy calls; a frame's destructors may start more.
@@ -131,6 +137,8 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
     return NewGameObject(std::move(name), *scene, parent);
 }
 
+GameObject& Engine::CreateTemplate(std::string name) { return NewGameObject(std::move(name), *_templates, nullptr); }
+
 void Engine::AttachComponent(GameObject& owner, std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = &owner;
@@ -185,7 +193,7 @@ bool Engine::ComponentOrder(const Component* a, const Component* b) {
 }
 
 void Engine::Wake(Component& c) {
-    if (c._awoken || c._destroyed) {
+    if (c._awoken || c._destroyed || c._gameObject->_scene->_holdsTemplates) {
         return;
     }
     c._awoken = true;
@@ -639,8 +647,8 @@ GameObject& Engine::InstantiateTree(const GameObject& original, Transform* paren
         parent = nullptr;
     }
     Scene* scene = parent != nullptr ? parent->_gameObject->_scene : original._scene;
-    if (!scene->_loaded || scene->_unloadRequested) {
-        scene = ActiveScene();
+    if (parent == nullptr && (!scene->_loaded || scene->_unloadRequested)) {
+        scene = ActiveScene();  // a template asset's copy, or one whose scene is leaving
     }
     if (scene == nullptr) {
         throw std::logic_error("Instantiate: no scene is loaded");
@@ -872,7 +880,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     if (!routine.Valid()) {
         return {};
     }
-    if (owner._destroyed || !owner._gameObject->_activeInHierarchy) {
+    if (owner._destroyed || !owner._gameObject->_activeInHierarchy || owner._gameObject->_scene->_holdsTemplates) {
         _log.Warning("A routine cannot start on \"" + owner._gameObject->_name + "\": the object is inactive");
         return {};
     }

@@ -114,6 +114,10 @@ public:
     // ---- Objects
     // A new active object under `parent`, or a root of the scene being built (else the active scene).
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    // A template asset: an object outside every loaded scene, found by no search, whose components
+    // never get lifecycle calls; Instantiate copies it into a scene. Children are made with
+    // CreateGameObject under it. Its scene has an empty name.
+    GameObject& CreateTemplate(std::string name);
     // Copies `original` and its subtree under `parent` (its scene's root when null) keeping the
     // local position, rotation and scale. Component state is copied, references inside the tree
     // point at the copies; creation and enable calls follow once the whole tree is made.
@@ -130,12 +134,13 @@ public:
     void Destroy(Component& component);
     // An active object by name, or by path from a root ("Root/Canvas/Button"); null when none.
     GameObject* Find(std::string_view nameOrPath) const;
-    // Live components of type T on active objects, in per-frame order (a registry, not a search).
+    // A live (woken) component of type T on an active object, the first in per-frame order; a walk
+    // of the engine's registry, not of the scenes.
     template <class T>
     T* FindObjectOfType() const {
         for (auto* list : {&_components, &_pendingAdd}) {
             for (Component* c : *list) {
-                if (!c->_destroyed && c->GetGameObject().ActiveInHierarchy()) {
+                if (c->_awoken && !c->_destroyed && c->GetGameObject().ActiveInHierarchy()) {
                     if (auto* t = dynamic_cast<T*>(c)) {
                         return t;
                     }
@@ -318,6 +323,7 @@ private:
     std::vector<std::unique_ptr<Scene>> _allScenes;
     std::vector<Scene*> _loadedScenes;
     Scene* _activeScene = nullptr;
+    Scene* _templates = nullptr;
     Scene* _buildingScene = nullptr;
     std::vector<std::shared_ptr<SceneOperation>> _pendingLoads;
     std::vector<std::shared_ptr<SceneOperation>> _pendingUnloads;

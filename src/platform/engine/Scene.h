@@ -1,7 +1,8 @@
 #pragma once
 // A loaded scene: a name, a path and its root objects in order. Scene records stay allocated for
 // the engine's life (one small record per load), so a pointer to an unloaded scene stays safe
-// and reads as not loaded with no roots.
+// and reads as not loaded with no roots. Template assets live in one more scene record that has
+// no name and is never loaded: its objects are copied, never run.
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     // Distinct per load; a scene loaded twice gives two handles.
     int Handle() const { return _handle; }
     bool IsLoaded() const { return _loaded; }
+    // The holder of template assets (empty name, never loaded).
+    bool HoldsTemplates() const { return _holdsTemplates; }
     const std::vector<GameObject*>& GetRootGameObjects() const { return _roots; }
     std::size_t RootCount() const { return _roots.size(); }
 
@@ -44,6 +47,7 @@ private:
     int _handle;
     bool _loaded = false;
     bool _unloadRequested = false;
+    bool _holdsTemplates = false;
     bool _rootsDirty = false;  // holds objects being destroyed
     std::vector<GameObject*> _roots;
 };

@@ -136,6 +136,38 @@ TEST_F(GameObjects, InstantiatingAnInactiveTemplateGivesAnInactiveCopyThatWakesW
     EXPECT_EQ(view.awakeValue, -1);
 }
 
+TEST_F(GameObjects, TemplateAssetsNeverRunAndTheirCopiesDo) {
+    auto& tpl = engine.CreateTemplate("Unit");
+    tpl.AddComponent<Probe>(&journal, "template");
+    auto& part = engine.CreateGameObject("Body", &tpl.GetTransform());
+    part.AddComponent<Probe>(&journal, "templateBody");
+    tpl.SetActive(false);
+    tpl.SetActive(true);
+    Frames(2);
+    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(tpl.GetScene().HoldsTemplates());
+    EXPECT_EQ(tpl.GetScene().Name(), "");
+    EXPECT_EQ(&part.GetScene(), &tpl.GetScene());
+    EXPECT_EQ(engine.Find("Unit"), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_FALSE(tpl.GetComponent<Probe>()->StartRoutine(eng::Routine()).IsRunning());
+
+    auto& field = Make("Field");
+    Probe& copy = engine.Instantiate(*tpl.GetComponent<Probe>(), &field.GetTransform());
+    // The copy's creation calls, under the tags it copied.
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"template.Awake", "template.FirstEnable", "templateBody.Awake",
+                                                       "templateBody.FirstEnable"}));
+    copy.SetTag("copy");
+    EXPECT_TRUE(copy.GetGameObject().ActiveInHierarchy());  // an asset's copy starts active
+    EXPECT_EQ(&copy.GetGameObject().GetScene(), engine.ActiveScene());
+    engine.Step(0.1f);
+    EXPECT_EQ(journal.FirstOf("copy."), (std::vector<std::string>{"copy.Start", "copy.Update", "copy.LateUpdate"}));
+    EXPECT_EQ(engine.Instantiate(tpl).GetScene().Name(), "Root");
+    engine.Destroy(tpl);
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), &copy);
+}
+
 TEST_F(GameObjects, ComponentQueriesByTypeOnSelfAndChildren) {
     auto& root = Make("Root");
     root.AddComponent<Marker>();
