@@ -25,9 +25,10 @@ enum class BattleType : int32_t {
 };
 ZV_JSON_ENUM_NAME(BattleType)
 
+// Every member but the envelope is left out while null: a new request writes "meta" alone.
 struct BattleCreateRequest {
     RequestMeta Meta;
-    std::optional<JsonSchema::BattleType> BattleType;  // every member but the envelope is left out when null
+    std::optional<JsonSchema::BattleType> BattleType;
     std::optional<int32_t> PartnerPlayerId;
     std::optional<std::string> MatchmakeToken;  // room number typed, or the token of the guild battle request answered
     std::optional<bool> IsGuildFree;
