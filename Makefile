@@ -33,7 +33,8 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
-# seeds (fuzz/<area>/corpus); crash inputs land in $(FUZZ_DIR)/artifacts.
+# seeds (fuzz/<area>/corpus), with its dictionary fuzz/<area>/<name>.dict when there is one (json_fuzz:
+# fuzz/json/json.dict); crash inputs land in $(FUZZ_DIR)/artifacts.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF $(CMAKE_FLAGS)
@@ -44,8 +45,9 @@ fuzz: deps
 	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \
 	  scratch=$(FUZZ_DIR)/corpus/$$(basename $$bin); rm -rf $$scratch; mkdir -p $$scratch; \
 	  if [ -d $$seeds ]; then cp -R $$seeds/. $$scratch/; fi; \
+	  dict=$$(dirname $$rel)/$$(basename $$bin _fuzz).dict; dictopt=; if [ -f $$dict ]; then dictopt=-dict=$$dict; fi; \
 	  echo "fuzz: $$bin for $(FUZZ_SECONDS) s"; \
-	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$scratch; \
+	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$dictopt $$scratch; \
 	done; \
 	if [ $$found -eq 0 ]; then echo "fuzz: no fuzz binaries found"; exit 1; fi
 
