@@ -16,6 +16,7 @@
 
 namespace Zorvane::JsonSchema {
 
+// Settings of a new guild, from the creation dialog.
 struct GuildCreateRequestGuild {
     std::string Name;
     int32_t Icon = 0;
@@ -70,6 +71,7 @@ struct GuildInfoGetRequest {
         ZV_JSON_FIELD(RequiredTimeline, "required_timeline"))
 };
 
+// The timeline by kind of item; each list is optional on its own.
 struct GuildInfoGetResponseGuildTimeline {
     std::optional<std::vector<CommonGuildChatItemMessagesDefinitionsGuildChatItemMessage>> Messages;
     std::optional<std::vector<CommonGuildChatItemAnnouncesDefinitionsGuildChatItemAnnounce>> Announces;
@@ -106,6 +108,7 @@ struct GuildInfoGetResponse {
         ZV_JSON_OPTIONAL(GuildTimeline, "guild_timeline"))
 };
 
+// Settings of an existing guild, from the settings dialog.
 struct GuildInfoSetRequestGuild {
     int32_t Id = 0;
     std::string Name;
