@@ -44,7 +44,8 @@ test-sanitize: deps sanitize-compiler
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
-# seeds (fuzz/<area>/corpus) and of the seeds its build copies from the tree ($(FUZZ_DIR)/fuzz/<area>/corpus);
+# seeds (fuzz/<area>/corpus) and of the seeds its build copies from the tree ($(FUZZ_DIR)/fuzz/<area>/corpus),
+# with its dictionary fuzz/<area>/<name>.dict when there is one (json_fuzz: fuzz/json/json.dict);
 # crash inputs land in $(FUZZ_DIR)/artifacts.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -56,8 +57,9 @@ fuzz: deps
 	  found=1; rel=$${bin#$(FUZZ_DIR)/}; seeds=$$(dirname $$rel)/corpus; \
 	  scratch=$(FUZZ_DIR)/corpus/$$(basename $$bin); rm -rf $$scratch; mkdir -p $$scratch; \
 	  for dir in $$seeds $$(dirname $$bin)/corpus; do if [ -d $$dir ]; then cp -R $$dir/. $$scratch/; fi; done; \
+	  dict=$$(dirname $$rel)/$$(basename $$bin _fuzz).dict; dictopt=; if [ -f $$dict ]; then dictopt=-dict=$$dict; fi; \
 	  echo "fuzz: $$bin for $(FUZZ_SECONDS) s"; \
-	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$scratch; \
+	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ $$dictopt $$scratch; \
 	done; \
 	if [ $$found -eq 0 ]; then echo "fuzz: no fuzz binaries found"; exit 1; fi
 

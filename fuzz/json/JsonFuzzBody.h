@@ -14,8 +14,15 @@
 #include "json/JsonException.h"
 #include "json/JsonMapper.h"
 #include "json/JsonReader.h"
+#include "schema/BattleMatching.h"
 #include "schema/CommonPlayerBattlesDefinitionsBattlePlayer.h"
+#include "schema/GuildActivity.h"
+#include "schema/GuildOrganisation.h"
+#include "schema/MissionPresentRanking.h"
 #include "schema/PlayerData.h"
+#include "schema/PlayerDeckAndCard.h"
+#include "schema/ReplayRecords.h"
+#include "schema/ShopChestReceipt.h"
 #include "schema/SyncData.h"
 
 namespace JsonFuzz {
@@ -83,6 +90,22 @@ inline void RunOne(const uint8_t* data, size_t size) {
     RoundTrip<Zorvane::JsonSchema::PlayerData>(text);
     RoundTrip<Zorvane::JsonSchema::SyncData>(text);
     RoundTrip<std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer>>(text);
+    // Web API replies with content, and the requests whose members are optional.
+    namespace S = Zorvane::JsonSchema;
+    RoundTrip<S::BattleCreateRequest>(text);
+    RoundTrip<S::BattleInfoGetResponse>(text);
+    RoundTrip<S::BattleEndResponse>(text);
+    RoundTrip<S::RecommendBattleReplayGetResponse>(text);
+    RoundTrip<S::GuildInfoGetResponse>(text);
+    RoundTrip<S::GuildSearchRequest>(text);
+    RoundTrip<S::GuildCreateResponse>(text);
+    RoundTrip<S::GuildCardPresentReceiveResponse>(text);
+    RoundTrip<S::GuildBattleChestOpenResponse>(text);
+    RoundTrip<S::PlayerDeckSetRequest>(text);
+    RoundTrip<S::PlayerCardBuyResponse>(text);
+    RoundTrip<S::TreasureOpenRequest>(text);
+    RoundTrip<S::TreasureOpenResponse>(text);
+    RoundTrip<S::RankingGetResponse>(text);
     RoundTrip<AllKinds>(text);
     RoundTrip<std::vector<AllKinds>>(text);
 }
