@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace WebApiTest;
 using Zorvane::Json::JsonMapper;
 
@@ -477,4 +479,43 @@ TEST_F(HttpUtilitiesTest, TheDebugRequestLogHoldsNoSecret) {
     }
     const auto hash = server.Requests().at(0).headers.at("request-hash");
     EXPECT_EQ(entry.RedactedBody.find(hash), std::string::npos);
+}
+
+TEST_F(HttpUtilitiesTest, TheDebugSendDelayHoldsEachSend) {
+    queue->SetAPIDelay(1.0);
+    Send<PlayerNameSetAPI>(Name("slowly"));
+    Frames();
+    EXPECT_EQ(server.Count("/player_name_set"), 0);
+    ASSERT_NE(queue->SendingMessageForDebug(), nullptr) << "in flight while it waits";
+    EXPECT_EQ(queue->SendingMessageForDebug()->TimeToSend, 0);
+    Advance(1.0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Count("/player_name_set") == 1 && queue->Client().InFlight() == 0; }));
+    EXPECT_EQ(queue->SendingMessageForDebug(), nullptr);
+}
+
+TEST_F(HttpUtilitiesTest, AnUnknownCertificateIsRefusedAndATrustedOneServes) {
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0) FAIL() << "the openssl command is needed";
+    const auto dir = std::filesystem::temp_directory_path() / ("zv-webapi-tls-" + std::to_string(::getpid()));
+    ASSERT_TRUE(TestSupport::MakeTestCertificate(dir, "localhost", "DNS:localhost,IP:127.0.0.1"));
+    const auto pem = (dir / "localhost.pem").string();
+    TestSupport::GameApiServer tls({"--tls-cert", pem, "--tls-key", (dir / "localhost.key").string()});
+    ASSERT_TRUE(tls.Running());
+    tls.Defaults(R"({"resource_version_client":"client-v1","response_datetime":"2020-01-01 12:00:00"})");
+    Utilities::SetApiServerPath(tls.Url("https") + "/api");
+
+    // Unknown issuer: a transport failure, retried, never answered by the peer.
+    Send<PlayerNameSetAPI>(Name("tls"));
+    ASSERT_TRUE(PumpUntil([&] { return queue->NumRetry() == 1; }));
+    EXPECT_EQ(tls.Count("/player_name_set"), 0);
+    queue->Clear();
+
+    auto config = Config();
+    config.Http.CaFile = pem;
+    queue = std::make_unique<HttpUtilities>(clock, host, &sink, config);
+    Send<PlayerNameSetAPI>(Name("tls"));
+    ASSERT_TRUE(PumpUntil([&] { return tls.Count("/player_name_set") == 1 && queue->Client().InFlight() == 0; }));
+    EXPECT_EQ(queue->SendingMessageForDebug(), nullptr);
+    EXPECT_TRUE(host.Opened.empty());
+    EXPECT_TRUE(tls.Requests().at(0).signatureOk);
+    std::filesystem::remove_all(dir);
 }

@@ -108,6 +108,8 @@ protected:
         MakeQueue();
     }
     void TearDown() override {
+        // Whatever a test did, the peer verified the signature of every request it received.
+        for (const auto& record : server.Requests()) EXPECT_TRUE(record.signatureOk) << record.path << " " << record.body;
         queue.reset();
         Utilities::SetMaintenance(std::nullopt);
         PlayerPrefs::Detach();
