@@ -16,6 +16,8 @@
 //                                extra (members added to the default body); delayMs; hold (answer only
 //                                on "release"); close (close the connection without answering);
 //                                never (keep the connection open and never answer)
+//   always <path> <json reply>   the reply for every attempt of <path> beyond its script (its body is
+//                                rendered once, for benchmarks)
 //   defaults <json object>       members merged over every default envelope from now on
 //   release <path>               answers every held request of <path>: "ok release <n>"
 //   requests                     "ok <json array of records>"
@@ -61,6 +63,7 @@ let scripts = new Map();
 let attempts = new Map();
 let defaults = {};
 let held = [];
+let always = new Map();
 
 function utcNow() {
   return new Date().toISOString().replace("T", " ").slice(0, 19);
@@ -132,7 +135,7 @@ function handle(req, res) {
     const n = attempts.get(path) || 0;
     attempts.set(path, n + 1);
     const script = scripts.get(path) || [];
-    const reply = n < script.length ? script[n] : {};
+    const reply = n < script.length ? script[n] : always.get(path) || {};
     if (reply.never) return;
     if (reply.close) {
       req.socket.destroy();
@@ -163,6 +166,13 @@ function control(line) {
       attempts.set(rest.slice(0, split), 0);
       return "ok script";
     }
+    case "always": {
+      const split = rest.indexOf(" ");
+      const reply = JSON.parse(rest.slice(split + 1));
+      if (reply.json !== undefined) reply.raw = JSON.stringify(reply.json);
+      always.set(rest.slice(0, split), reply);
+      return "ok always";
+    }
     case "defaults":
       defaults = JSON.parse(rest);
       return "ok defaults";
@@ -183,6 +193,7 @@ function control(line) {
       scripts = new Map();
       attempts = new Map();
       defaults = {};
+      always = new Map();
       for (const h of held) h.res.destroy();
       held = [];
       return "ok reset";
