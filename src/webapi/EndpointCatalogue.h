@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Zorvane::JsonSchema {
@@ -88,7 +89,9 @@ public:
         else return nullptr;
     }
     Zorvane::JsonSchema::ResponseMeta* GetResponseMeta(ResponseType& response) override {
-        return response.Meta ? &*response.Meta : nullptr;
+        // An envelope held as an optional is empty after "meta": null.
+        if constexpr (std::is_same_v<decltype(response.Meta), Zorvane::JsonSchema::ResponseMeta>) return &response.Meta;
+        else return response.Meta ? &*response.Meta : nullptr;
     }
     const EndpointInfo& Endpoint() const override { return Info; }
 

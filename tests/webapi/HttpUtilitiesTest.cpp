@@ -180,7 +180,9 @@ TEST_F(HttpUtilitiesTest, TransportFailuresRetryAfterHalfOneAndTwoSecondsThenAsk
     server.Script("/player_name_set", R"([{"close":true},{"close":true},{"close":true},{"close":true}])");
     Send<PlayerNameSetAPI>(Name("again"));
     ASSERT_TRUE(PumpUntil([&] { return server.Count("/player_name_set") == 1 && queue->Client().InFlight() == 0; }));
-    for (const auto& [waitMs, attempts] : {std::pair{500, 2}, std::pair{1000, 3}, std::pair{2000, 4}}) {
+    for (const auto& step : {std::pair{500, 2}, std::pair{1000, 3}, std::pair{2000, 4}}) {
+        const int waitMs = step.first;
+        const int attempts = step.second;
         SCOPED_TRACE(waitMs);
         EXPECT_EQ(host.LockCount(), 1) << "a retry holds the lock";
         Advance((waitMs - 1) / 1000.0);
