@@ -51,7 +51,7 @@ class WebAPIEndpoint final : public WebAPI<RequestType, ResponseType> {
     using Base = WebAPI<RequestType, ResponseType>;
     struct PassKey {};
     // "/player_transfer_code_create" always sends a new empty request, whatever the caller holds.
-    static constexpr bool SendsEmptyRequest = &Info == &EndpointInfos::PlayerTransferCodeCreate;
+    static constexpr bool SendsEmptyRequest = Info.Path == EndpointInfos::PlayerTransferCodeCreate.Path;
 
 public:
     static std::shared_ptr<WebAPIEndpoint> SendDirect(RequestType request, typename Base::UpdateRequestDelegate updateRequest,
