@@ -119,6 +119,8 @@ std::int32_t Utilities::DeviceTimeZone() {
 
 void Utilities::SetDeviceClock(const Common::IClock& clock) { S().clock = &clock; }
 
+const Common::IClock& Utilities::DeviceClock() { return *S().clock; }
+
 void Utilities::SetUtcOffsetSource(UtcOffsetSource source) {
     S().utcOffset = source ? std::move(source) : UtcOffsetSource(SystemUtcOffset);
 }

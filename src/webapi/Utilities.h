@@ -8,12 +8,26 @@
 
 #include "foundation/Clock.h"
 #include "prefs/PlayerPrefsHost.h"
+#include "webapi/MaintenanceDef.h"
+#include "webapi/ResponseBehaviour.h"
 #include "webapi/SessionStorage.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace Zorvane::JsonSchema {
+struct DataHash;
+struct RequestMeta;
+struct ResponseMeta;
+}  // namespace Zorvane::JsonSchema
+
+namespace Platform::Http {
+enum class RequestState;
+struct HttpResponse;
+}  // namespace Platform::Http
 
 namespace Modules {
 
@@ -58,6 +72,23 @@ public:
 
     // Back to the start of a run: empty session, defaults in force, seams to the system's.
     static void ResetState();
+
+    // Web API envelopes and answers (UtilitiesWebApi.cpp).
+    static const Common::IClock& DeviceClock();
+    // The last announced maintenance window; none until an answer announces one.
+    static const std::optional<MaintenanceDef>& Maintenance();
+    static void SetMaintenance(std::optional<MaintenanceDef> maintenance);
+    // Fills a request envelope from the session, the server-adjusted clock and the store's versions.
+    static void UpdateRequestMeta(Zorvane::JsonSchema::RequestMeta& meta, const Zorvane::JsonSchema::DataHash& dataHash);
+    // Classifies the transport outcome and HTTP status; a "503_1" also takes over the body's window.
+    static ResponseBehaviour CheckHTTPStatus(Platform::Http::RequestState state,
+                                             const Platform::Http::HttpResponse* response,
+                                             const std::optional<std::string>& exStatusCode);
+    // Checks a response envelope against the session and takes over its window, serial number and
+    // clock offset. Throws Common::FormatError for an unreadable maintenance time.
+    static ResponseBehaviour Check(const Zorvane::JsonSchema::ResponseMeta& meta);
+    // True, after opening "MaintenanceWarning", when a known window refuses battles now.
+    static bool CheckBanBattleForMaintenance();
 };
 
 // A preferences host whose server code is Utilities::ServerCode(), so the key prefix set up at start

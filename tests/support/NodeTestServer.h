@@ -32,8 +32,9 @@ inline ::testing::AssertionResult NodeModulesPresent() {
 
 class NodeTestServer {
 public:
-    explicit NodeTestServer(const std::string& name, std::vector<std::string> extraArgs = {}) {
-        if (const auto present = NodeModulesPresent(); !present) {
+    // needsPackages: false for peers written on Node's own modules only, which run without node_modules.
+    explicit NodeTestServer(const std::string& name, std::vector<std::string> extraArgs = {}, bool needsPackages = true) {
+        if (const auto present = NodeModulesPresent(); needsPackages && !present) {
             ADD_FAILURE() << present.message();
             return;
         }

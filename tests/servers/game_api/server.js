@@ -1,0 +1,218 @@
+// Loopback game API peer for the web API client tests and benchmark. Node's own http/https only.
+//
+// Usage: node server.js --key <64 hex digits> [--tls-cert FILE --tls-key FILE]
+// Listens on 127.0.0.1 on a free port, prints "listening <port>", serves POST <any prefix>/<endpoint>
+// for every catalogue endpoint, and records each request (arrival time, path, raw body, headers, and
+// whether its Request-Hash matches the keyed BLAKE2b of the Authorization header's token followed by
+// the body). Replies are scripted per path and per attempt; an attempt beyond the script gets the
+// default reply: HTTP 200 with a success envelope that echoes the request's player id, resource
+// version and serial number.
+//
+// Control commands, one per line on stdin, each answered with one line "ok ..." once applied:
+//   script <path> <json array>   replies for the next attempts of <path>, in order; each reply is an
+//                                object with any of: status (HTTP status, default 200); raw (body text
+//                                sent verbatim, "" for an empty body); json (whole body object); meta
+//                                (members merged over the default envelope, or null for "meta": null);
+//                                extra (members added to the default body); delayMs; hold (answer only
+//                                on "release"); close (close the connection without answering);
+//                                never (keep the connection open and never answer)
+//   always <path> <json reply>   the reply for every attempt of <path> beyond its script (its body is
+//                                rendered once, for benchmarks)
+//   defaults <json object>       members merged over every default envelope from now on
+//   release <path>               answers every held request of <path>: "ok release <n>"
+//   requests                     "ok <json array of records>"
+//   count <path>                 "ok <n>": requests seen for <path>
+//   paths                        "ok <json array>": the routed paths
+//   reset                        forgets records, scripts, attempts, defaults and held requests
+// The server exits when stdin closes.
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const https = require("https");
+const readline = require("readline");
+const { blake2b512Hex } = require("./blake2b.js");
+
+const PATHS = [
+  "/battle_cancel", "/battle_chest_unlock_start", "/battle_create", "/battle_end", "/battle_info_get",
+  "/battle_npc_get", "/battle_replay_local_share", "/battle_replay_local_view", "/battle_replay_recommend_share",
+  "/battle_replay_recommend_view", "/battle_replay_view", "/battle_start", "/gem_receipt_verify",
+  "/guild_battle_chest_open", "/guild_battle_partner_cancel", "/guild_battle_partner_request", "/guild_card_present",
+  "/guild_card_present_receive", "/guild_card_request", "/guild_chat_say", "/guild_create", "/guild_info_get",
+  "/guild_info_set", "/guild_member_invite", "/guild_member_invite_refuse", "/guild_member_join",
+  "/guild_member_join_approve", "/guild_member_join_deny", "/guild_member_join_request", "/guild_member_kick",
+  "/guild_member_leave", "/guild_member_position_change", "/guild_recommend_get", "/guild_search",
+  "/mission_list_get", "/mission_reward_get", "/pack_receipt_verify", "/player_card_buy", "/player_card_level_up",
+  "/player_create", "/player_deck_set", "/player_info_get", "/player_login", "/player_login_by_os_id",
+  "/player_login_by_transfer_code", "/player_name_set", "/player_os_id_set", "/player_transfer_code_create",
+  "/present_get", "/ranking_get", "/recommend_battle_replay_get", "/shop_soft_purchase", "/shop_special_card",
+  "/treasure_open",
+];
+
+function argument(name) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : undefined;
+}
+
+const key = Buffer.from(argument("--key") || "", "ascii");
+const tlsCert = argument("--tls-cert");
+const tlsKey = argument("--tls-key");
+
+let records = [];
+let scripts = new Map();
+let attempts = new Map();
+let defaults = {};
+let held = [];
+let always = new Map();
+
+function utcNow() {
+  return new Date().toISOString().replace("T", " ").slice(0, 19);
+}
+
+function defaultMeta(requestMeta) {
+  return Object.assign(
+    {
+      response_datetime: utcNow(),
+      status: 200,
+      player_id: typeof requestMeta.player_id === "number" ? requestMeta.player_id : 0,
+      resource_version: requestMeta.resource_version || "",
+      resource_version_client: "",
+      serial_number: typeof requestMeta.serial_number === "number" ? requestMeta.serial_number : 0,
+      sync_data: {},
+    },
+    defaults,
+  );
+}
+
+function replyBody(reply, requestBody) {
+  if (reply.raw !== undefined) return String(reply.raw);
+  if (reply.json !== undefined) return JSON.stringify(reply.json);
+  let requestMeta = {};
+  try {
+    const parsed = JSON.parse(requestBody);
+    if (parsed && typeof parsed.meta === "object" && parsed.meta) requestMeta = parsed.meta;
+  } catch (e) {
+    // not JSON: the envelope echoes nothing
+  }
+  const meta = reply.meta === null ? null : Object.assign(defaultMeta(requestMeta), reply.meta || {});
+  return JSON.stringify(Object.assign({ meta }, reply.extra || {}));
+}
+
+function answer(res, reply, requestBody) {
+  const body = replyBody(reply, requestBody);
+  // One request per connection: a client never reuses a connection this peer may close on purpose, so
+  // every attempt it counts is one the client made.
+  res.writeHead(reply.status || 200, {
+    "Content-Type": "application/json",
+    "Content-Length": Buffer.byteLength(body),
+    Connection: "close",
+  });
+  res.end(body);
+}
+
+function handle(req, res) {
+  const chunks = [];
+  req.on("data", (c) => chunks.push(c));
+  req.on("end", () => {
+    const raw = Buffer.concat(chunks);
+    const url = req.url || "";
+    const path = PATHS.find((p) => url.endsWith(p)) || url;
+    const token = req.headers["authorization"] || "";
+    const expected = blake2b512Hex(key, Buffer.concat([Buffer.from(token, "utf8"), raw]));
+    records.push({
+      time: Date.now(),
+      method: req.method,
+      url,
+      path,
+      body: raw.toString("utf8"),
+      headers: req.headers,
+      signatureOk: req.headers["request-hash"] === expected,
+    });
+    if (req.method !== "POST" || !PATHS.includes(path)) {
+      answer(res, { status: 404, json: { message: "no such endpoint", reason: "404_0", status: 404 } }, "");
+      return;
+    }
+    const n = attempts.get(path) || 0;
+    attempts.set(path, n + 1);
+    const script = scripts.get(path) || [];
+    const reply = n < script.length ? script[n] : always.get(path) || {};
+    if (reply.never) return;
+    if (reply.close) {
+      req.socket.destroy();
+      return;
+    }
+    const body = raw.toString("utf8");
+    if (reply.hold) {
+      held.push({ path, res, reply, body });
+      return;
+    }
+    if (reply.delayMs) setTimeout(() => answer(res, reply, body), reply.delayMs);
+    else answer(res, reply, body);
+  });
+}
+
+const server = tlsCert
+  ? https.createServer({ cert: fs.readFileSync(tlsCert), key: fs.readFileSync(tlsKey) }, handle)
+  : http.createServer(handle);
+
+function control(line) {
+  const space = line.indexOf(" ");
+  const command = space < 0 ? line : line.slice(0, space);
+  const rest = space < 0 ? "" : line.slice(space + 1);
+  switch (command) {
+    case "script": {
+      const split = rest.indexOf(" ");
+      scripts.set(rest.slice(0, split), JSON.parse(rest.slice(split + 1)));
+      attempts.set(rest.slice(0, split), 0);
+      return "ok script";
+    }
+    case "always": {
+      const split = rest.indexOf(" ");
+      const reply = JSON.parse(rest.slice(split + 1));
+      if (reply.json !== undefined) reply.raw = JSON.stringify(reply.json);
+      always.set(rest.slice(0, split), reply);
+      return "ok always";
+    }
+    case "defaults":
+      defaults = JSON.parse(rest);
+      return "ok defaults";
+    case "release": {
+      const mine = held.filter((h) => h.path === rest);
+      held = held.filter((h) => h.path !== rest);
+      for (const h of mine) answer(h.res, h.reply, h.body);
+      return "ok release " + mine.length;
+    }
+    case "requests":
+      return "ok " + JSON.stringify(records);
+    case "count":
+      return "ok " + records.filter((r) => r.path === rest).length;
+    case "paths":
+      return "ok " + JSON.stringify(PATHS);
+    case "reset":
+      records = [];
+      scripts = new Map();
+      attempts = new Map();
+      defaults = {};
+      always = new Map();
+      for (const h of held) h.res.destroy();
+      held = [];
+      return "ok reset";
+    default:
+      return "error unknown command " + command;
+  }
+}
+
+server.listen(0, "127.0.0.1", () => {
+  process.stdout.write("listening " + server.address().port + "\n");
+  const rl = readline.createInterface({ input: process.stdin });
+  rl.on("line", (line) => {
+    let reply;
+    try {
+      reply = control(line.trim());
+    } catch (e) {
+      reply = "error " + String(e.message).replace(/\n/g, " ");
+    }
+    process.stdout.write(reply + "\n");
+  });
+  rl.on("close", () => process.exit(0));
+});
