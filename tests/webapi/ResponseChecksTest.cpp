@@ -50,7 +50,7 @@ protected:
 
     Platform::PrefStore::MemoryPrefStore store;
     Modules::Common::ManualClock clock{DateTime(2020, 1, 1, 12, 0, 0)};
-    PlayerPrefsHost prefsHost;
+    WebApiPrefsHost prefsHost;
 };
 
 HttpResponse Status(int status, std::string body = "") {

@@ -164,7 +164,7 @@ protected:
 
     Platform::PrefStore::MemoryPrefStore store;
     Modules::Common::ManualClock clock{kStart};
-    PlayerPrefsHost prefsHost;
+    WebApiPrefsHost prefsHost;
     TestSupport::GameApiServer server;
     RecordingHost host;
     RecordingSyncSink sink;
