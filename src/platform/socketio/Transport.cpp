@@ -55,8 +55,6 @@ using error_code = boost::system::error_code;
 
 // Larger frames are a protocol abuse for this client; the peer's own default limit is 1 MB.
 constexpr std::size_t MaxFrameBytes = 8 * 1024 * 1024;
-// How long a graceful close may take before the connection is cut.
-constexpr auto CloseGrace = std::chrono::milliseconds(500);
 
 bool IsIpAddress(const std::string& host) {
     error_code ec;
@@ -136,6 +134,7 @@ private:
     }
 
     void Shutdown() {
+        _shutdown = true;
         _pingTimer.cancel();
         _closeTimer.cancel();
         _resolver.cancel();
@@ -248,6 +247,9 @@ private:
                 break;
             case EnginePacketType::Message:
                 if (!_engineOpen) throw ProtocolError("message before open");
+                // Checked before the data, so the reason given is the one that matters.
+                if (!packet.Data.empty() && (packet.Data[0] == '5' || packet.Data[0] == '6'))
+                    throw ProtocolError("binary packets are not supported");
                 HandlePacket(ParsePacket(packet.Data));
                 break;
             case EnginePacketType::Close:
@@ -297,6 +299,7 @@ private:
                 state = NamespaceState{};
                 item.What = Inbound::Kind::ConnectError;
                 item.Text = ConnectErrorMessage(packet.Data);
+                item.Data = ConnectErrorData(packet.Data);
                 Push(std::move(item));
                 return;
             case PacketType::Event:
@@ -316,6 +319,7 @@ private:
         Packet p;
         p.Type = PacketType::Connect;
         p.Namespace = ns;
+        p.Data = _config.Auth;
         Write(EncodeEnginePacket(EnginePacketType::Message, EncodePacket(p)));
     }
 
@@ -328,7 +332,7 @@ private:
 
     // One write in flight at a time; the rest wait in order.
     void Write(std::string frame) {
-        if (_finished || _closing) return;
+        if (_shutdown || _closing) return;
         _writeQueue.push_back(std::move(frame));
         if (!_writing) DoWrite();
     }
@@ -348,8 +352,16 @@ private:
         if (_finished) return;
         _finished = true;  // the main thread has stopped listening
         if (!_handshaken) return Shutdown();
+        // Each connected namespace is left politely before the connection goes.
+        for (auto& [ns, state] : _namespaces) {
+            if (!state.Connected) continue;
+            Packet p;
+            p.Type = PacketType::Disconnect;
+            p.Namespace = ns;
+            Write(EncodeEnginePacket(EnginePacketType::Message, EncodePacket(p)));
+        }
         _closing = true;
-        _closeTimer.expires_after(CloseGrace);
+        _closeTimer.expires_after(_config.CloseGrace);
         _closeTimer.async_wait([self = this->shared_from_this()](error_code ec) {
             if (!ec) self->Shutdown();
         });
@@ -381,7 +393,8 @@ private:
     bool _writing = false;
     bool _closing = false;
     bool _closeStarted = false;
-    bool _finished = false;
+    bool _finished = false;  // nothing more goes to the main thread
+    bool _shutdown = false;  // the socket is closed
 };
 
 std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
