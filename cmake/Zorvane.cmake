@@ -14,7 +14,9 @@ if(ZV_TSAN)
   if(ZV_SANITIZE OR ZV_FUZZ)
     message(FATAL_ERROR "ZV_TSAN cannot be combined with ZV_SANITIZE or ZV_FUZZ")
   endif()
-  target_compile_options(zv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # g++ warns that ThreadSanitizer does not model the fences Asio's handler recycling uses.
+  target_compile_options(zv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   target_link_options(zv_options INTERFACE -fsanitize=thread)
 endif()
 if(ZV_FUZZ)
