@@ -121,15 +121,18 @@ private:
         if (!_finished) _inbox->Push(std::move(item));
     }
 
-    // Ends the connection with a reason reported to the main thread; nothing follows it.
+    // Ends the connection with a reason reported to the main thread; nothing follows it. During a
+    // close the main thread no longer listens, but the connection still goes at once: the close
+    // handshake cannot finish on a failed connection, and must not hold the thread for its grace.
     void Fail(std::string reason, std::string error) {
-        if (_finished) return;
-        Inbound item;
-        item.What = Inbound::Kind::TransportClosed;
-        item.Text = std::move(reason);
-        item.Error = std::move(error);
-        Push(std::move(item));
-        _finished = true;
+        if (!_finished) {
+            Inbound item;
+            item.What = Inbound::Kind::TransportClosed;
+            item.Text = std::move(reason);
+            item.Error = std::move(error);
+            Push(std::move(item));
+            _finished = true;
+        }
         Shutdown();
     }
 
@@ -207,7 +210,11 @@ private:
     }
 
     void OnRead(error_code ec) {
-        if (_finished) return;
+        if (_finished) {
+            // Closing: the close handshake reads on its own; a dead connection ends it now.
+            if (ec && ec != asio::error::operation_aborted) Shutdown();
+            return;
+        }
         if (ec) {
             // The peer hanging up, politely or not, is a close; anything else is a transport error.
             if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset)
