@@ -251,7 +251,9 @@ std::int32_t OnlineBattleController::HeldHeartBeatTurn(std::int32_t turn, std::i
     const std::size_t n = std::min(_heartBeatLeadCount, HeartBeatWindow);
     const auto middle = leads.begin() + static_cast<std::ptrdiff_t>((n - 1) / 2);
     std::nth_element(leads.begin(), middle, leads.begin() + static_cast<std::ptrdiff_t>(n));
-    const std::int64_t allowed = localTurns + *middle + HeartBeatAheadTurns;
+    // Turns an earlier heartbeat released stay released: the simulation may have run them.
+    const std::int64_t allowed =
+        std::max<std::int64_t>(localTurns + *middle + HeartBeatAheadTurns, _turnManager.TurnLimit());
     if (turn <= allowed) {
         return turn;
     }
