@@ -78,3 +78,16 @@ demo: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+
+# ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the
+# online battle with its battle-room client.
+TSAN_DIR ?= build-tsan
+TSAN_TESTS = tests/platform/socketio/platform_socketio_tests tests/battle_net/battle_net_tests
+
+.PHONY: test-tsan
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	@set -e; for t in $(TSAN_TESTS); do \
+	  echo "test-tsan: $$t"; TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_DIR)/$$t; \
+	done

@@ -8,6 +8,17 @@ if(ZV_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(zv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer, for the tests whose code runs a network thread; it cannot be combined with ZV_SANITIZE.
+option(ZV_TSAN "Build with ThreadSanitizer" OFF)
+if(ZV_TSAN)
+  if(ZV_SANITIZE OR ZV_FUZZ)
+    message(FATAL_ERROR "ZV_TSAN cannot be combined with ZV_SANITIZE or ZV_FUZZ")
+  endif()
+  # g++ warns that ThreadSanitizer does not model the fences Asio's handler recycling uses.
+  target_compile_options(zv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+  target_link_options(zv_options INTERFACE -fsanitize=thread)
+endif()
 if(ZV_FUZZ)
   # -UNDEBUG: fuzzed input must meet the debug assertions too, so the fuzz build keeps them.
   target_compile_options(zv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -UNDEBUG)

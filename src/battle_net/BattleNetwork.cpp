@@ -152,7 +152,8 @@ void BattleNetwork::RequestAuth(ResponseRoomAuthDelegate onResponse) {
                 if (response.Meta.ResultCode == 0) playerIds = std::move(response.PlayerIds);
             });
         }
-        // Only the room's acceptance authorises; closing a connection drops its pending answers.
+        // Only the room's acceptance (result code 0) authorises, not the sending of the request;
+        // closing a connection drops its pending answers.
         if (playerIds) _isAuthed = true;
         if (onResponse) Swallow([&] { onResponse(std::move(playerIds)); });
     });
@@ -268,6 +269,11 @@ void BattleNetwork::OnBattleRoomMessage(const std::vector<std::string>& args) {
     Guard("OnBattleRoomMessage", [&] {
         const auto message = JsonUtilities::FromJson<Schema::SocketBattleRoomMessageResponse>(Payload(args));
         const auto id = static_cast<MessageID>(message.T);
+        if ((id == MessageID::Prepare || id == MessageID::Match) && message.F != RoomSenderID) {
+            Modules::Common::Log::Warning("battle room: dropped room message " + std::to_string(message.T) +
+                                          " sent by player " + std::to_string(message.F));
+            return;
+        }
         if (id == MessageID::Match) _isMatched = true;
         if (_listener) _listener->OnMessageEvent(message.F, id, message.C);
     });

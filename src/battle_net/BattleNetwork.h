@@ -15,6 +15,9 @@
 //
 // Each handler reports a failure of its own work to the listener's OnError with its name; no
 // exception leaves a handler. Without a listener, events are read and dropped.
+//
+// Prepare and Match speak for the room itself (the start time and seats, everyone ready), so they
+// are taken only with the room's own sender id, never from a player whose message the room relays.
 
 #include <chrono>
 #include <cstdint>
@@ -53,6 +56,8 @@ public:
     static constexpr const char* _eventResBattleRoomMessage = "n";
     static constexpr const char* _eventReqBattleRoomCommand = "q";
     static constexpr const char* _eventResBattleRoomCommand = "s";
+    // Sender id ("f") of the messages the room itself sends; no player has id 0 (an empty seat).
+    static constexpr std::int32_t RoomSenderID = 0;
 
     // `localPlayerId` gives the id sent as "player_id" on every join; `clock` times the join and
     // rejoin windows and the socket's deadlines, and must outlive this object.
@@ -70,7 +75,10 @@ public:
     // Reconnects to the same room after 60 frames; the join then counts as a rejoin.
     void ReJoin();
 
-    // Authorises with AuthToken. IsAuthed turns true only when the room accepts; onResponse may be empty.
+    // Authorises with AuthToken. IsAuthed turns true only when the room answers with result code 0,
+    // and the callback then gets the player ids (nullopt on any other code); onResponse may be
+    // empty. Setting IsAuthed as soon as the request goes out, and passing on the ids whatever the
+    // code, would report a refused token as authorised.
     void RequestAuth(ResponseRoomAuthDelegate onResponse);
     // The callback runs when the room answers.
     void SendPing(ResponsePingDelegate onResponse);

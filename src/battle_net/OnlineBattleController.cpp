@@ -1,5 +1,6 @@
 #include "battle_net/OnlineBattleController.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -173,10 +174,16 @@ void OnlineBattleController::OnJoinSucceed() {
     _lastHeartBeatTurn = 0;
     _lastHeartBeatTicks = 0;
     _hasHeartBeat = false;
+    _heartBeatLeadCount = 0;
     BattleManager& manager = Manager();
     if (!manager.IsFinished()) {
-        _battleNetwork->RequestBattleLog(
-            [this](std::optional<Zorvane::JsonSchema::BattleLogResponse> log) { OnBattleLog(log); });
+        _battleNetwork->RequestBattleLog([this, alive = std::weak_ptr<bool>(_alive)](
+                                             std::optional<Zorvane::JsonSchema::BattleLogResponse> log) {
+            if (alive.expired()) {
+                return;  // the battle was taken down while the log was on its way
+            }
+            OnBattleLog(log);
+        });
         return;
     }
     // Nothing left to re-simulate; what came meanwhile belongs to a finished battle.
@@ -198,7 +205,9 @@ void OnlineBattleController::OnBattleLog(const std::optional<Zorvane::JsonSchema
     std::vector<CommandArray> merged;
     merged.reserve(log->List.size() + _commandsInRejoin.size());
     for (const auto& pack : log->List) {
-        merged.push_back(pack.C);
+        if (IsWithinRoomTurns(pack.C, "logged")) {
+            merged.push_back(pack.C);
+        }
     }
     // What came while rejoining and the log does not cover yet, each command once: an echo the
     // log already holds would otherwise execute twice.
@@ -212,6 +221,47 @@ void OnlineBattleController::OnBattleLog(const std::optional<Zorvane::JsonSchema
     _status = Status::Play;
 }
 
+bool OnlineBattleController::IsWithinRoomTurns(const std::vector<std::int32_t>& cmd, const char* what) {
+    const auto inRange = [](std::int32_t turn) { return turn >= 0 && turn <= MaxRoomTurn; };
+    const bool ok = cmd.size() >= 2 && inRange(cmd[1]) &&
+                    (cmd[0] != static_cast<std::int32_t>(CommandID::UseCard) ||
+                     cmd.size() < static_cast<std::size_t>(CommandBuffer::UseCardSize) ||
+                     inRange(CommandBuffer::GetUseCard_OrigTurn(cmd)));
+    if (!ok) {
+        std::string line = std::string("online battle: dropped a ") + what + " command of kind " +
+                           std::to_string(cmd.empty() ? -1 : cmd[0]) + " with turns";
+        for (std::size_t i = 1; i < cmd.size(); i += 6) {
+            line += " " + std::to_string(cmd[i]);  // entries 1 and 7: the stamped and requested turns
+        }
+        Common::Log::Warning(line + " outside 0.." + std::to_string(MaxRoomTurn));
+    }
+    return ok;
+}
+
+std::int32_t OnlineBattleController::HeldHeartBeatTurn(std::int32_t turn, std::int64_t now) {
+    if (!_hasHeartBeat) {
+        _heartBeatBaseTicks = now;
+        _heartBeatLeadCount = 0;
+    }
+    const std::int64_t localTurns = (now - _heartBeatBaseTicks) / TurnClock::TicksPerTurn;
+    _heartBeatLeads[_heartBeatLeadCount % HeartBeatWindow] = turn - localTurns;
+    ++_heartBeatLeadCount;
+    // The lower median of the window: odd heartbeats, early or late, cannot move it far.
+    std::array<std::int64_t, HeartBeatWindow> leads = _heartBeatLeads;
+    const std::size_t n = std::min(_heartBeatLeadCount, HeartBeatWindow);
+    const auto middle = leads.begin() + static_cast<std::ptrdiff_t>((n - 1) / 2);
+    std::nth_element(leads.begin(), middle, leads.begin() + static_cast<std::ptrdiff_t>(n));
+    // Turns an earlier heartbeat released stay released: the simulation may have run them.
+    const std::int64_t allowed =
+        std::max<std::int64_t>(localTurns + *middle + HeartBeatAheadTurns, _turnManager.TurnLimit());
+    if (turn <= allowed) {
+        return turn;
+    }
+    Common::Log::Warning("online battle: held a heartbeat for turn " + std::to_string(turn) + " back to turn " +
+                         std::to_string(allowed) + ", the room's recent pace");
+    return static_cast<std::int32_t>(allowed);
+}
+
 void OnlineBattleController::OnCommandEvent(const std::vector<std::int32_t>& cmd) {
     if (cmd.empty() || cmd[0] < 0 || cmd[0] > static_cast<std::int32_t>(CommandID::ShowEmotion)) {
         return;
@@ -220,10 +270,14 @@ void OnlineBattleController::OnCommandEvent(const std::vector<std::int32_t>& cmd
         Common::Log::Warning("online battle: dropped a short command of kind " + std::to_string(cmd[0]));
         return;
     }
+    if (!IsWithinRoomTurns(cmd, "room")) {
+        return;
+    }
     switch (CommandBuffer::GetID(cmd)) {
         case CommandID::HeartBeat: {
             const std::int64_t now = _clock->SteadyTicks();
             const std::int32_t turn = CommandBuffer::GetTurn(cmd);
+            const std::int32_t limit = HeldHeartBeatTurn(turn, now);
             if (_hasHeartBeat) {
                 const std::int64_t realMs = Common::TimeUtilities::TicksToMilliSec(now - _lastHeartBeatTicks);
                 const std::int64_t turnMs =
@@ -233,7 +287,7 @@ void OnlineBattleController::OnCommandEvent(const std::vector<std::int32_t>& cmd
             _lastHeartBeatTurn = turn;
             _lastHeartBeatTicks = now;
             _hasHeartBeat = true;
-            _turnManager.SetTurnLimit(turn);
+            _turnManager.SetTurnLimit(limit);
             return;
         }
         case CommandID::SyncCheck:

@@ -12,9 +12,18 @@
 // battle is re-simulated from turn 0 with the log plus the commands that arrived meanwhile, each
 // command once. Everything runs on the main thread, from BattleNetwork::Update() and the frame.
 //
+// Room input is bounded: a heartbeat or a stamped command whose turn lies outside what a battle
+// record may hold (0..MaxRoomTurn) is dropped with a log line. A heartbeat is also held to the
+// room clock as the recent heartbeats show it (their median lead over this client's own clock):
+// one far ahead of that releases no more than HeartBeatAheadTurns past it, so an odd heartbeat
+// cannot make this client run ahead of the others.
+//
 // Lives in battle_net because it drives BattleNetwork; battle_core knows nothing of the room.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +34,7 @@
 #include "battle_net/BattleNetwork.h"
 #include "battle_net/IBattleNetworkListener.h"
 #include "foundation/Clock.h"
+#include "schema/BattleRecordValidation.h"
 
 namespace Modules::BattleCore {
 
@@ -34,6 +44,12 @@ public:
 
     // More than 5 s without a heartbeat while playing starts a rejoin.
     static constexpr std::int64_t HeartBeatTimeoutTicks = 50'000'000;
+    // The last turn a battle record may hold a command for; room turns beyond it are not believed.
+    static constexpr std::int32_t MaxRoomTurn = Zorvane::JsonSchema::BattleRecordLimits::MaxCommandTurn;
+    // Heartbeats the room clock is judged by: enough that a few odd ones are outvoted.
+    static constexpr std::size_t HeartBeatWindow = 15;
+    // How far a heartbeat may release past that judgement: the network's jitter between heartbeats.
+    static constexpr std::int64_t HeartBeatAheadTurns = 20;
 
     // Becomes the network's listener; a room that already reported Match makes the clock ready at
     // once. Both must outlive this object; clock times the heartbeats and the turn clock.
@@ -92,6 +108,10 @@ private:
     void Rejoin();
     void OnError();
     void OnBattleLog(const std::optional<Zorvane::JsonSchema::BattleLogResponse>& log);
+    // Whether a command's turns lie within what the room may stamp; logs the ones that do not.
+    static bool IsWithinRoomTurns(const std::vector<std::int32_t>& cmd, const char* what);
+    // The turn limit a heartbeat may release, given the recent heartbeats' lead over local time.
+    std::int32_t HeldHeartBeatTurn(std::int32_t turn, std::int64_t now);
 
     Zorvane::Common::Network::BattleNetwork* _battleNetwork;
     const Common::IClock* _clock;
@@ -104,7 +124,14 @@ private:
     // Steady ticks of the last heartbeat, valid while _hasHeartBeat.
     std::int64_t _lastHeartBeatTicks = 0;
     bool _hasHeartBeat = false;
+    // Lead of each recent heartbeat's turn over the turns of local time since the first one of
+    // this (re)join; a ring of HeartBeatWindow entries.
+    std::int64_t _heartBeatBaseTicks = 0;
+    std::array<std::int64_t, HeartBeatWindow> _heartBeatLeads{};
+    std::size_t _heartBeatLeadCount = 0;
     OnlineTurnManager _turnManager;
+    // Callbacks left with the network check it: the network may outlive this controller.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace Modules::BattleCore

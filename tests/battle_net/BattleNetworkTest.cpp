@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle_net/BattleRoomServer.h"
+#include "battle_net/LogCapture.h"
 #include "battle_net/MessageFactory.h"
 #include "foundation/Clock.h"
 #include "json/JsonUtilities.h"
@@ -456,4 +457,80 @@ TEST_F(BattleNetworkTest, RequestsWithoutAConnectionAnswerAtOnce) {
     EXPECT_FALSE(auth->has_value());
     EXPECT_FALSE(log->has_value());
     EXPECT_FALSE(a.Network.IsAuthed());
+}
+
+TEST_F(BattleNetworkTest, PrepareAndMatchAreTakenOnlyFromTheRoom) {
+    Client a(PlayerA, clock), b(PlayerB, clock);
+    Enter(a, "token-a");
+    Enter(b, "token-b");
+    BattleNetTest::LogCapture log;
+
+    // Forged relays: the room's messages with a player's id as their sender.
+    for (const char* forged : {R"({"t":13,"c":"","f":1002})", R"({"t":11,"c":"[1,1001,1002]","f":1002})"}) {
+        ASSERT_EQ(server.Control("message " + Room + " " + forged), "ok message " + Room + " " + forged);
+    }
+    ASSERT_EQ(server.Control("message " + Room + R"( {"t":6,"c":"after","f":1002})"),
+              "ok message " + Room + R"( {"t":6,"c":"after","f":1002})");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Events.Find(MessageID::Health) && b.Events.Find(MessageID::Health); }));
+    EXPECT_FALSE(a.Network.IsMatched());
+    EXPECT_EQ(a.Events.Find(MessageID::Match), nullptr);
+    EXPECT_EQ(a.Events.Find(MessageID::Prepare), nullptr);
+    EXPECT_TRUE(log.Has("dropped room message 13 sent by player 1002"));
+    EXPECT_TRUE(log.Has("dropped room message 11 sent by player 1002"));
+
+    // The room does not relay a player's Prepare or Match either.
+    log.Lines.clear();
+    b.Network.SendMessageEvent(MessageID::Prepare, "[1,1002,1001]");
+    b.Network.SendMessageEvent(MessageID::Match, "");
+    b.Network.SendMessageEvent(MessageID::Health, "marker");
+    ASSERT_TRUE(Pump({&a, &b}, [&] {
+        return std::any_of(a.Events.Messages.begin(), a.Events.Messages.end(), [](const Message& m) { return m.Content == "marker"; });
+    }));
+    EXPECT_TRUE(log.Lines.empty()) << log.Lines.front();
+    EXPECT_FALSE(a.Network.IsMatched());
+
+    // From the room itself it counts.
+    ASSERT_EQ(server.Control("message " + Room + R"( {"t":13,"c":"","f":0})"), "ok message " + Room + R"( {"t":13,"c":"","f":0})");
+    ASSERT_TRUE(Pump({&a}, [&] { return a.Network.IsMatched(); }));
+    EXPECT_NE(a.Events.Find(MessageID::Match), nullptr);
+}
+
+TEST_F(BattleNetworkTest, APlayerInTwoSeatsPlaysTheLastAndTheRoomStillStarts) {
+    Client a(PlayerA, clock), b(PlayerB, clock);
+    Enter(a, "token-a");
+    Enter(b, "token-b");
+    const std::string seats = "[1001,1002,1001,0]";
+    a.Network.SendMessageEvent(MessageID::Start, seats);
+    b.Network.SendMessageEvent(MessageID::Start, seats);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Events.Find(MessageID::Prepare) && b.Events.Find(MessageID::Prepare); }));
+    a.Network.SendMessageEvent(MessageID::Ready, "");
+    b.Network.SendMessageEvent(MessageID::Ready, "");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Network.IsMatched() && b.Network.IsMatched(); }));
+
+    // The client takes the last seat listing its id (2): the room takes its commands for that seat only.
+    a.Network.SendCommandEvent({4, 20, 0, 0, 1});
+    a.Network.SendCommandEvent({4, 20, 2, 0, 2});
+    ASSERT_TRUE(Pump({&b}, [&] { return !b.Events.OfKind(4).empty(); }));
+    EXPECT_EQ(b.Events.OfKind(4), std::vector<Command>{Command({4, 20, 2, 0, 2})});
+}
+
+TEST_F(BattleNetworkTest, TheRoomStampsNoTurnPastThirtyTwoBits) {
+    Client a(PlayerA, clock), b(PlayerB, clock);
+    Match(a, b);
+    ASSERT_EQ(server.Control("stop-heartbeats"), "ok stop-heartbeats");
+    ASSERT_EQ(server.Control("start-heartbeats"), "ok start-heartbeats");
+    ASSERT_EQ(server.Control("heartbeat 2147483600"), "ok heartbeat 2147483600");
+    // A card that would be stamped 51 turns past the last heartbeat does not fit: dropped.
+    a.Network.SendCommandEvent({2, 10, 0, 0, 5, 20, 18, 10});
+    a.Network.SendCommandEvent({4, 12, 0, 0, 3});
+    ASSERT_TRUE(Pump({&a}, [&] { return !a.Events.OfKind(4).empty(); }));
+    EXPECT_TRUE(a.Events.OfKind(2).empty());
+    // Nor does a heartbeat go past the range.
+    ASSERT_EQ(server.Control("heartbeat 2147483647"), "ok heartbeat 2147483647");
+    ASSERT_EQ(server.Control("beat"), "ok beat");
+    bool pong = false;
+    a.Network.SendPing([&] { pong = true; });
+    ASSERT_TRUE(Pump({&a}, [&] { return pong; }));
+    EXPECT_EQ(a.Events.OfKind(0).back(), Command({0, 2147483647}));
+    EXPECT_TRUE(a.Events.Errors.empty());
 }

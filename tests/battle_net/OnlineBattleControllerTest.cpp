@@ -11,13 +11,12 @@
 
 #include "OnlineBattleTestSupport.h"
 #include "battle_net/BattleRoomServer.h"
+#include "battle_net/LogCapture.h"
 #include "battle_net/MessageFactory.h"
 #include "foundation/Log.h"
 
 using namespace OnlineTest;
 using BattleRoomTest::TestServer;
-using Modules::Common::Log;
-using Modules::Common::LogLevel;
 using Modules::Common::TimeSpan;
 using Zorvane::Common::Network::IBattleNetworkListener;
 using Zorvane::Common::Network::MessageFactory;
@@ -32,18 +31,7 @@ constexpr std::int64_t Ms = 10'000;
 constexpr std::int32_t PlayerA = 1001;
 constexpr std::int32_t PlayerB = 1002;
 
-struct LogCapture {
-    LogCapture() {
-        Log::SetSink([this](LogLevel level, std::string_view line) {
-            if (level >= LogLevel::Warning) Lines.emplace_back(line);
-        });
-    }
-    ~LogCapture() { Log::SetSink(nullptr); }
-    bool Has(const std::string& part) const {
-        return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
-    std::vector<std::string> Lines;
-};
+using BattleNetTest::LogCapture;
 
 // One client that never connects: sends go nowhere, and the test plays the room's part by hand.
 struct Offline {
@@ -279,7 +267,42 @@ protected:
 
     std::int32_t RoomTurn() const { return static_cast<std::int32_t>((clock.SteadyTicks() - matchTicks) / (10 * Ms)) + LeadTurns; }
 
-    bool Live(Client& c) const { return (&c != &b || bPolled) && c.Controller->GetStatus() == CtrlStatus::Play; }
+    bool Live(Client& c) const {
+        return c.Controller && (&c != &b || bPolled) && c.Controller->GetStatus() == CtrlStatus::Play;
+    }
+
+    // One player against a computer seat: join, authorise, Start -> Prepare, load, Ready -> Match, start.
+    void EnterSolo() {
+        a.Network.Join(&ma, server.Url(), "room-solo", 2);
+        ASSERT_TRUE(Pump({&a}, [&] { return ma.Joined == 1; }));
+        a.Network.SetAuthToken("token-a");
+        a.Network.RequestAuth({});
+        ASSERT_TRUE(Pump({&a}, [&] { return a.Network.IsAuthed(); }));
+        a.Network.SendMessageEvent(MessageID::Start, "[1001,0]");
+        ASSERT_TRUE(Pump({&a}, [&] { return ma.Prepare.has_value(); }));
+        const auto start = MessageFactory::ParseStartCommand(*ma.Prepare);
+        ASSERT_TRUE(start.has_value());
+        ASSERT_TRUE(a.Load(*start));
+        a.Network.SendMessageEvent(MessageID::Ready, "");
+        ASSERT_TRUE(Pump({&a}, [&] { return a.Controller->TurnManager().IsReady(); }));
+        a.Controller->Start();
+        matchTicks = clock.SteadyTicks();
+    }
+
+    // Everything the room sent before this call has reached a (its answers come in order).
+    void Sync(Client& c) {
+        bool pong = false;
+        c.Network.SendPing([&] { pong = true; });
+        ASSERT_TRUE(Pump({&c}, [&] { return pong; }));
+    }
+
+    // One engine frame of the solo client.
+    void SoloFrame() {
+        clock.Advance(TimeSpan(FrameTicks));
+        ++frame;
+        a.Network.Update();
+        a.Manager->Update();
+    }
 
     // The room's clock, stepped with the fake one: release turns and wait until every client
     // that is in the room got them.
@@ -438,4 +461,143 @@ TEST_F(OnlineBattle, TwoClientsPlayInLockstepAndARejoinedClientEndsEqual) {
     // The clock kept near the room: the mean heartbeat margin lies in the normal-speed band.
     EXPECT_GE(a.Controller->OnlineClock().MeanMarginTurn() + 40, 70);
     EXPECT_LE(a.Controller->OnlineClock().MeanMarginTurn() + 40, 100);
+}
+
+TEST_F(OnlineBattle, ARejoinWhoseLogEndsPastTheBattleFinishesAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(EnterSolo());
+    for (const std::int32_t logTurn : {19000, 2147483647}) {
+        SCOPED_TRACE(logTurn);
+        if (logTurn != 19000) {
+            // The next round: the battle starts over from a fresh rejoin.
+            ASSERT_TRUE(a.Manager->IsFinished());
+            a.Controller->SetStatus(CtrlStatus::Play);
+            a.Controller->DisconnectForDebug();
+            a.Manager->ResetBattle(0, nullptr);
+        }
+        // The room's log covers turns far past the battle's last one.
+        ASSERT_EQ(server.Control("heartbeat " + std::to_string(logTurn)), "ok heartbeat " + std::to_string(logTurn));
+        ASSERT_NO_FATAL_FAILURE(Sync(a));
+        if (a.Controller->GetStatus() != CtrlStatus::Rejoin) {
+            ASSERT_EQ(server.Control("drop 1001"), "ok drop 1001");
+            ASSERT_TRUE(Pump({&a}, [&] { return a.Controller->GetStatus() == CtrlStatus::Rejoin; }));
+        }
+        const int joins = a.Controller->Joins;
+        for (int i = 0; i < BattleNetwork::_connectRetryWaitFrame; ++i) a.Network.Update();
+        ASSERT_TRUE(Pump({&a}, [&] { return a.Controller->Joins > joins && a.Controller->GetStatus() == CtrlStatus::Play; }));
+        ASSERT_EQ(a.Manager->GetStatus(), BattleManager::Status::Recover);
+
+        // 1000 turns a frame until the battle is decided, and it finishes in that very frame.
+        int frames = 0;
+        while (!a.Manager->IsFinished() && frames < 1000) {
+            SoloFrame();
+            ++frames;
+            if (a.Sim().WinnerTeamId() != -1) {
+                ASSERT_EQ(a.Manager->GetStatus(), BattleManager::Status::Finish) << "turn " << a.Sim().CurrentTurn();
+            }
+        }
+        EXPECT_TRUE(a.Manager->IsFinished());
+        EXPECT_LE(frames, BackEnd::BattleTurn / 1000 + 2);
+        EXPECT_LE(a.Sim().CurrentTurn(), BackEnd::BattleTurn + 1);
+        EXPECT_TRUE(a.Controller->TurnManager().IsOnTime());
+    }
+}
+
+TEST_F(OnlineBattle, AControllerTakenDownWhileItsLogIsOnTheWayIsNotCalled) {
+    ASSERT_NO_FATAL_FAILURE(EnterSolo());
+    ASSERT_EQ(server.Control("drop 1001"), "ok drop 1001");
+    ASSERT_TRUE(Pump({&a}, [&] { return a.Controller->GetStatus() == CtrlStatus::Rejoin; }));
+    for (int i = 0; i < BattleNetwork::_connectRetryWaitFrame; ++i) a.Network.Update();
+    // The join is acknowledged: the log request is out, its answer not yet read.
+    ASSERT_TRUE(Pump({&a}, [&] { return a.Controller->Joins == 1; }));
+    EXPECT_EQ(a.Controller->GetStatus(), CtrlStatus::Rejoin);
+
+    // The battle screen goes; the room's connection lives on (it belongs to another scene).
+    a.Manager.reset();
+    a.Controller.reset();
+    EXPECT_EQ(a.Network.Listener(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Sync(a));  // the log's answer is read before the ping's
+    EXPECT_TRUE(a.Network.IsAuthed());
+}
+
+TEST_F(OnlineBattle, RoomTurnsOutsideTheRecordLimitsAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(EnterSolo());
+    LogCapture log;
+    ASSERT_EQ(server.Control("heartbeat 19140"), "ok heartbeat 19140");
+    ASSERT_NO_FATAL_FAILURE(Sync(a));
+    EXPECT_EQ(a.Controller->OnlineClock().TurnLimit(), 19140);
+
+    // The room stamps this card 51 turns past its last heartbeat: out of range, on every client.
+    ASSERT_GE(a.PlayCard(), 0);
+    ASSERT_NO_FATAL_FAILURE(Sync(a));
+    EXPECT_TRUE(log.Has("dropped a room command of kind 2 with turns 19191 "));
+    EXPECT_TRUE(a.Manager->ExecutableCommands().empty());
+
+    // Released turns past the limit, up to the end of the 32-bit range.
+    for (const char* turn : {"19151", "2147483647"}) {
+        ASSERT_EQ(server.Control(std::string("heartbeat ") + turn), std::string("ok heartbeat ") + turn);
+        ASSERT_NO_FATAL_FAILURE(Sync(a));
+        EXPECT_EQ(a.Controller->OnlineClock().TurnLimit(), 19140) << turn;
+        EXPECT_EQ(a.Controller->LastHeartBeatTurn(), 19140) << turn;
+        EXPECT_TRUE(log.Has(std::string("dropped a room command of kind 0 with turns ") + turn + " outside 0..19150")) << turn;
+    }
+    EXPECT_EQ(a.Front.Count("error"), 0);
+}
+
+TEST(OnlineBattleController, EveryRoomTurnIsCheckedAgainstTheRecordLimits) {
+    Offline o;
+    auto& c = *o.client.Controller;
+    c.Start();
+    c.OnCommandEvent({0, 100});
+    const struct {
+        Cmd cmd;
+        bool kept;
+    } cases[] = {
+        {{0, -1}, false},
+        {{0, 19151}, false},
+        {{1, -5, 1, 0, 7}, false},
+        {{2, 19151, 1, 0, 2, 71, 19, 19000}, false},
+        {{2, 300, 1, 1, 2, 71, 19, -1}, false},           // the requested turn too
+        {{2, 300, 1, 2, 2, 71, 19, 2147483647}, false},
+        {{4, -2147483647 - 1, 1, 3, 5}, false},
+        {{3, 19150, 1, 4, 1}, true},                        // the limit itself is a turn
+        {{2, 301, 1, 5, 2, 71, 19, 0}, true},
+    };
+    LogCapture log;
+    std::size_t kept = 0;
+    for (const auto& k : cases) {
+        log.Lines.clear();
+        c.OnCommandEvent(k.cmd);
+        kept += k.kept ? 1 : 0;
+        EXPECT_EQ(o.client.Manager->ExecutableCommands().size(), kept) << k.cmd[1];
+        EXPECT_EQ(log.Has("outside 0..19150"), !k.kept) << k.cmd[1];
+    }
+    EXPECT_EQ(c.OnlineClock().TurnLimit(), 100);
+}
+
+TEST_F(OnlineBattle, AHeartbeatFarAheadDoesNotLetTheClientRunAhead) {
+    ASSERT_NO_FATAL_FAILURE(EnterSolo());
+    // Ten seconds of an honest room.
+    for (int i = 0; i < 500; ++i) {
+        SoloFrame();
+        if (frame % 5 == 0) {
+            ASSERT_NO_FATAL_FAILURE(Heartbeat());
+        }
+    }
+    const std::int32_t before = a.Sim().CurrentTurn();
+    ASSERT_GT(before, 800);
+
+    // One heartbeat far ahead; the room then releases nothing below it.
+    LogCapture log;
+    ASSERT_EQ(server.Control("heartbeat 15000"), "ok heartbeat 15000");
+    ASSERT_NO_FATAL_FAILURE(Sync(a));
+    EXPECT_TRUE(log.Has("held a heartbeat for turn 15000"));
+    // Four seconds (the heartbeat time-out is five): never past the honest room's pace.
+    std::int32_t furthestAhead = -1000000;
+    for (int i = 0; i < 200; ++i) {
+        SoloFrame();
+        furthestAhead = std::max(furthestAhead, a.Sim().CurrentTurn() - RoomTurn());
+    }
+    EXPECT_EQ(a.Controller->GetStatus(), CtrlStatus::Play);
+    EXPECT_LE(furthestAhead, static_cast<std::int32_t>(OnlineBattleController::HeartBeatAheadTurns));
+    EXPECT_LT(a.Controller->OnlineClock().TurnLimit(), RoomTurn());
 }

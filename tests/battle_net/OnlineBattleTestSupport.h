@@ -66,7 +66,12 @@ public:
         SyncHashes[OnlineClock().LastTurn()] = hash;
         OnlineBattleController::RequestSyncChek(playerIndex, hash);
     }
+    void OnJoinSucceed() override {
+        ++Joins;
+        OnlineBattleController::OnJoinSucceed();
+    }
     std::map<std::int32_t, std::int32_t> SyncHashes;
+    int Joins = 0;
 };
 
 // A battle player record with the sample deck; id 0 for an empty seat.

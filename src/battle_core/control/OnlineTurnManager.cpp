@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "battle_core/backend/BattleCoreConstants.h"
 
@@ -50,8 +51,17 @@ void OnlineTurnManager::SetTurnLimit(std::int32_t turnLimit) {
 
 void OnlineTurnManager::SetSpeedRate(float rate) { ApplySpeedRate(rate); }
 
+void OnlineTurnManager::SetOnTurnUpdate(TurnUpdate callback) {
+    TurnClock::SetOnTurnUpdate([this, callback = std::move(callback)](std::int32_t turn) {
+        const bool decided = callback(turn);
+        _battleDecided = _battleDecided || decided;
+        return decided;
+    });
+}
+
 void OnlineTurnManager::Start(std::int32_t startTurn) {
     ResetTurns(startTurn);
+    _battleDecided = false;
     if (startTurn > 0) {
         _turnLimit = startTurn;
     }
@@ -113,6 +123,11 @@ void OnlineTurnManager::Update() {
         SetSpeedRate(static_cast<float>(_accel) / 100.0f);
     }
     RunTurnsTo(aim, startTurn);
+    // A rejoin's log may reach past the battle's last turn: once it is decided, the manager must
+    // leave Recover now rather than creep on towards that turn.
+    if (_battleDecided) {
+        _startTurn = -1;
+    }
 }
 
 }  // namespace Modules::BattleCore

@@ -8,6 +8,7 @@
 //     25 % below 10, at most 50 % below 30, else the heartbeat's speed.
 // While the clock stands at the limit TimeScale is 0 and the wait is timed into FreezedTicksList.
 // Nothing runs before the first heartbeat, nor while the battle is neither playing nor recovering.
+// A turn that decides the battle also ends a pending catch-up: nothing is left to catch up with.
 // Time comes from the injected clock's steady reading.
 
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
     // The last heartbeat turn, -1 before any.
     std::int32_t TurnLimit() const { return _turnLimit; }
 
+    // The callback is wrapped so the clock learns which turn decided the battle.
+    void SetOnTurnUpdate(TurnUpdate callback) override;
+
     bool IsReady() const override { return _ready; }
     bool IsOnTime() const override { return _startTurn < 0; }
     float TimeScale() const override { return _isNetworkPaused ? 0.0f : _speedRate; }
@@ -68,6 +72,8 @@ private:
     std::int32_t _accel = 100;
     std::int32_t _accelOnTurnLimit = 100;
     std::int32_t _numMargins = 0;
+    // The turn callback reported the battle decided since the last Start.
+    bool _battleDecided = false;
     // 64 bits: a heartbeat's turn comes from the room, and margins far off must not overflow.
     std::int64_t _sumMargins = 0;
 };

@@ -167,6 +167,25 @@ std::uint32_t Hex4(std::string_view t, std::size_t i) {
 
 std::size_t SkipValue(std::string_view text, std::size_t pos) { return Skip(text, pos, 0); }
 
+bool NestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool IsValue(std::string_view text) {
     const auto end = Skip(text, 0, 0);
     return end != npos && SkipSpace(text, end) == text.size();

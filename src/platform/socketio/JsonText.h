@@ -13,8 +13,13 @@
 
 namespace Platform::SocketIO::JsonText {
 
-// Deeper nesting is refused rather than risking the stack on hostile input.
-static constexpr int MaxDepth = 128;
+// Deeper nesting is refused rather than risking the stack on hostile input; the same limit as
+// the JSON reader the payloads go to next.
+static constexpr int MaxDepth = 512;
+
+// True when arrays and objects in `text` nest deeper than MaxDepth (brackets inside strings do
+// not count); a quick scan that tells this reason apart from other malformed input.
+bool NestsTooDeep(std::string_view text);
 
 // End of the value that starts at `pos` (after optional white space), or npos when there is none.
 std::size_t SkipValue(std::string_view text, std::size_t pos);

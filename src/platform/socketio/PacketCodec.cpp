@@ -2,7 +2,9 @@
 
 #include "platform/socketio/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace Platform::SocketIO {
 
@@ -21,6 +23,18 @@ std::string EncodeEnginePacket(EnginePacketType type, std::string_view data) {
     return out;
 }
 
+namespace {
+
+bool IsDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 OpenHandshake ParseOpenHandshake(std::string_view json) {
     const auto members = JsonText::SplitObject(json);
     if (!members) throw ProtocolError("open packet without a JSON object");
@@ -33,13 +47,15 @@ OpenHandshake ParseOpenHandshake(std::string_view json) {
             h.Sid = std::move(*sid);
             hasSid = true;
         } else if (key == "pingInterval" || key == "pingTimeout" || key == "maxPayload") {
-            const auto n = JsonText::ParseInteger(value);
+            auto n = JsonText::ParseInteger(value);
+            // A count too large for 64 bits is still a count: it is clamped like any large one.
+            if (!n && IsDigits(value)) n = std::numeric_limits<std::int64_t>::max();
             if (!n || *n < 0) throw ProtocolError("open packet: " + key + " is not a count");
             if (key == "pingInterval") {
-                h.PingIntervalMs = *n;
+                h.PingIntervalMs = std::min(*n, OpenHandshake::MaxPingMs);
                 hasInterval = true;
             } else if (key == "pingTimeout") {
-                h.PingTimeoutMs = *n;
+                h.PingTimeoutMs = std::min(*n, OpenHandshake::MaxPingMs);
                 hasTimeout = true;
             } else {
                 h.MaxPayload = *n;
@@ -56,6 +72,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void CheckData(const Packet& p) {
     const std::string_view data = p.Data;
+    if (JsonText::NestsTooDeep(data))
+        throw ProtocolError("JSON data nested deeper than " + std::to_string(JsonText::MaxDepth) + " levels");
     switch (p.Type) {
         case PacketType::Connect:
             if (!data.empty() && !JsonText::SplitObject(data)) throw ProtocolError("CONNECT data is not an object");
@@ -155,6 +173,15 @@ std::string ConnectErrorMessage(std::string_view data) {
         }
     }
     return std::string(data);
+}
+
+std::string ConnectErrorData(std::string_view data) {
+    if (const auto members = JsonText::SplitObject(data)) {
+        for (const auto& [key, value] : *members) {
+            if (key == "data") return std::string(value);
+        }
+    }
+    return {};
 }
 
 }  // namespace Platform::SocketIO

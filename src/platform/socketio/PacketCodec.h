@@ -33,8 +33,12 @@ struct EnginePacket {
     std::string_view Data;  // points into the parsed frame
 };
 
-// The server's handshake, the JSON data of the open packet.
+// The server's handshake, the JSON data of the open packet. The ping settings are clamped to
+// 0..MaxPingMs as they are read, so the ping window (their sum) and its timer cannot overflow.
 struct OpenHandshake {
+    // A day: far beyond any real server's setting, small enough for any clock arithmetic.
+    static constexpr std::int64_t MaxPingMs = 24LL * 60 * 60 * 1000;
+
     std::string Sid;
     std::int64_t PingIntervalMs = 0;
     std::int64_t PingTimeoutMs = 0;
@@ -72,5 +76,7 @@ std::string EncodePacket(const Packet& packet);
 
 // The message of a CONNECT_ERROR packet's data: {"message": ...} or a bare string.
 std::string ConnectErrorMessage(std::string_view data);
+// The JSON text of a CONNECT_ERROR object's "data" member; empty when it has none.
+std::string ConnectErrorData(std::string_view data);
 
 }  // namespace Platform::SocketIO

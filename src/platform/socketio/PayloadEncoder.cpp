@@ -7,6 +7,17 @@
 
 namespace Platform::SocketIO {
 
+std::string IPayloadEncoder::EncodeAck(const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!JsonText::IsValue(values[i])) throw std::invalid_argument("acknowledgement value is not one JSON value");
+        if (i > 0) out += ',';
+        out += values[i];
+    }
+    out += ']';
+    return out;
+}
+
 std::string DefaultPayloadEncoder::Encode(const std::vector<std::string>& values) {
     if (values.empty()) throw std::invalid_argument("an event needs a name");
     std::size_t size = 4;

@@ -19,6 +19,10 @@ public:
     // The JSON array text of an event (["name", ...]) or of an acknowledgement ([...]) -> its values.
     // May throw; the event or acknowledgement is then dropped.
     virtual std::vector<std::string> Decode(std::string_view text) = 0;
+    // The values of an answer to the server's acknowledgement request (JSON texts, each one value)
+    // -> the ACK packet's JSON array text. An answer has no event name, so by default the values
+    // stand as they are.
+    virtual std::string EncodeAck(const std::vector<std::string>& values);
 };
 
 // Passes JSON text through: Encode writes the name as a JSON string followed by the arguments as

@@ -7,7 +7,10 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
+#include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +26,63 @@ bool IsReserved(std::string_view name) {
            name == SocketEvents::ConnectTimeout || name == SocketEvents::Error || name == "disconnecting" ||
            name == "newListener" || name == "removeListener";
 }
+
+// Network threads of closed managers finish on their own (a name lookup in progress, the close
+// handshake) while the main thread goes on. Finished ones are joined as new ones retire; the rest
+// are joined at exit, so no thread outlives the process's static data.
+class RetiredThreads {
+public:
+    struct Entry {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
+
+    static RetiredThreads& Instance() {
+        // Never destroyed: a manager may still close during static destruction.
+        static RetiredThreads* const instance = [] {
+            auto* threads = new RetiredThreads();
+            std::atexit([] { Instance().JoinAll(); });
+            return threads;
+        }();
+        return *instance;
+    }
+
+    void Retire(Entry entry) {
+        std::vector<Entry> finished;
+        {
+            std::lock_guard lock(_mutex);
+            if (_exiting) {
+                entry.Thread.detach();
+                return;
+            }
+            for (auto it = _entries.begin(); it != _entries.end();) {
+                if (it->Done->load()) {
+                    finished.push_back(std::move(*it));
+                    it = _entries.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            _entries.push_back(std::move(entry));
+        }
+        for (auto& e : finished) e.Thread.join();  // each has returned already or is about to
+    }
+
+private:
+    void JoinAll() {
+        std::vector<Entry> entries;
+        {
+            std::lock_guard lock(_mutex);
+            _exiting = true;
+            entries.swap(_entries);
+        }
+        for (auto& e : entries) e.Thread.join();
+    }
+
+    std::mutex _mutex;
+    std::vector<Entry> _entries;
+    bool _exiting = false;
+};
 
 }  // namespace
 
@@ -52,11 +112,14 @@ public:
         if (_state != State::Idle) return;
         _state = State::Open;
         _inbox = std::make_shared<Inbox>();
-        _io = std::make_unique<boost::asio::io_context>(1);
+        _io = std::make_shared<boost::asio::io_context>(1);
+        RetiredThreads::Instance();  // made before any network thread exists
         TransportConfig config;
         config.Server = _server;
         config.Target = HandshakeTarget();
         config.CaFile = _options.CaFile;
+        config.CloseGrace = _options.CloseGrace;
+        config.Auth = _options.Auth;
         try {
             _transport = Transport::Create(*_io, std::move(config), _inbox);
         } catch (const std::exception& e) {
@@ -70,17 +133,25 @@ public:
         for (auto& [name, socket] : _sockets) StartConnecting(*socket);
         if (_transport) {
             _transport->Start();
-            _thread = std::thread([io = _io.get()] { io->run(); });
+            _threadDone = std::make_shared<std::atomic<bool>>(false);
+            // The thread holds the context: after Close() it finishes a lookup or the close
+            // handshake on its own and then frees the context there.
+            _thread = std::thread([io = _io, done = _threadDone]() mutable {
+                io->run();
+                io.reset();
+                done->store(true);
+            });
         }
     }
 
+    // Returns at once; the network thread drops whatever still arrives.
     void Close() {
         if (_state == State::Closed) return;
         _state = State::Closed;
         if (_transport) _transport->Close();
-        if (_thread.joinable()) _thread.join();
-        _transport.reset();
+        _transport.reset();  // before the context it was made on
         _io.reset();
+        if (_thread.joinable()) RetiredThreads::Instance().Retire({std::move(_thread), std::move(_threadDone)});
         _work.clear();
         for (auto& [name, socket] : _sockets) {
             socket->_state = Socket::State::Disconnected;
@@ -108,6 +179,19 @@ public:
         }
         if (_state != State::Closed) CheckDeadlines();
         _polling = false;
+    }
+
+    // Main-thread half of AckReply: the ACK packet for the server's event.
+    void SendAck(const std::string& ns, std::uint64_t ackId, const std::vector<std::string>& args) {
+        if (_state != State::Open || !_transport) return;
+        auto* socket = Find(ns);
+        if (!socket || socket->_state != Socket::State::Connected) return;
+        Packet packet;
+        packet.Type = PacketType::Ack;
+        packet.Namespace = ns;
+        packet.AckId = ackId;
+        packet.Data = _options.Encoder->EncodeAck(args);
+        _transport->Send(ns, EncodeEnginePacket(EnginePacketType::Message, EncodePacket(packet)));
     }
 
     // Main-thread half of Socket::Emit.
@@ -162,14 +246,15 @@ private:
     }
 
     // Runs the handlers of one event in order; stops when one of them closes the manager.
-    void Fire(Socket& socket, std::string_view event, const std::vector<std::string>& args) {
+    void Fire(Socket& socket, std::string_view event, const std::vector<std::string>& args,
+              const AckReply& reply = {}) {
         const auto it = socket._handlers.find(event);
         if (it == socket._handlers.end()) return;
         const auto handlers = it->second;  // handlers may add or remove handlers meanwhile
         for (const auto& handler : *handlers) {
             if (_state == State::Closed) return;
             try {
-                handler(args);
+                handler(args, reply);
             } catch (...) {
                 // A handler's failure is its own; the next handler and event still run.
             }
@@ -214,7 +299,8 @@ private:
             case Inbound::Kind::ConnectError:
                 if (socket->_state != Socket::State::Connecting) return;
                 Lose(*socket);
-                Fire(*socket, SocketEvents::ConnectError, {item.Text});
+                if (item.Data.empty()) Fire(*socket, SocketEvents::ConnectError, {item.Text});
+                else Fire(*socket, SocketEvents::ConnectError, {item.Text, item.Data});
                 Fire(*socket, SocketEvents::Error, {item.Text});
                 return;
             case Inbound::Kind::Disconnected:
@@ -235,7 +321,14 @@ private:
                 std::string name = JsonText::DecodeString(values.front()).value_or(std::move(values.front()));
                 if (IsReserved(name)) return;
                 values.erase(values.begin());
-                Fire(*socket, name, values);
+                AckReply reply;
+                if (item.AckId) {
+                    reply._state = std::make_shared<AckReply::State>();
+                    reply._state->Core = weak_from_this();
+                    reply._state->Namespace = socket->_namespace;
+                    reply._state->AckId = *item.AckId;
+                }
+                Fire(*socket, name, values, reply);
                 return;
             }
             case Inbound::Kind::Ack: {
@@ -323,19 +416,37 @@ private:
     bool _polling = false;
     std::map<std::string, std::shared_ptr<Socket>, std::less<>> _sockets;
     std::shared_ptr<Inbox> _inbox;
-    std::unique_ptr<boost::asio::io_context> _io;
+    std::shared_ptr<boost::asio::io_context> _io;
     std::shared_ptr<Transport> _transport;
     std::thread _thread;
+    std::shared_ptr<std::atomic<bool>> _threadDone;
     std::deque<Inbound> _work;
 };
 
 }  // namespace detail
 
-void Socket::On(std::string event, Handler handler) {
+void AckReply::operator()(std::vector<std::string> args) const {
+    for (const auto& a : args) {
+        if (!JsonText::IsValue(a)) throw std::invalid_argument("acknowledgement value is not one JSON value");
+    }
+    if (!_state || _state->Sent) return;
+    _state->Sent = true;
+    if (auto core = _state->Core.lock()) core->SendAck(_state->Namespace, _state->AckId, args);
+}
+
+bool AckReply::Wanted() const { return _state && !_state->Sent && !_state->Core.expired(); }
+
+void Socket::On(std::string event, ReplyHandler handler) {
     auto& slot = _handlers[event];
-    auto next = slot ? std::make_shared<std::vector<Handler>>(*slot) : std::make_shared<std::vector<Handler>>();
+    auto next = slot ? std::make_shared<std::vector<ReplyHandler>>(*slot)
+                     : std::make_shared<std::vector<ReplyHandler>>();
     next->push_back(std::move(handler));
     slot = std::move(next);
+}
+
+void Socket::On(std::string event, Handler handler) {
+    On(std::move(event), ReplyHandler([handler = std::move(handler)](const std::vector<std::string>& args,
+                                                                     const AckReply&) { handler(args); }));
 }
 
 void Socket::Off(std::string_view event) {
@@ -355,6 +466,8 @@ void Socket::Emit(std::string event, std::vector<std::string> args, AckCallback 
 
 SocketManager::SocketManager(std::string_view uri, SocketOptions options) {
     if (options.Reconnection) throw std::invalid_argument("automatic reconnection is not supported");
+    if (!options.Auth.empty() && !JsonText::SplitObject(options.Auth))
+        throw std::invalid_argument("the auth payload must be one JSON object");
     const bool autoConnect = options.AutoConnect;
     _core = std::make_shared<detail::ManagerCore>(ParseServerUri(uri), std::move(options));
     if (autoConnect) _core->Open();

@@ -11,10 +11,12 @@
 //
 // Lifecycle: Idle --Open()--> open --(peer closes, error)--> ended; Close() from any state is
 // final. After Close() (or destruction, both allowed from inside a handler) no handler or
-// callback runs any more. An acknowledgement always ends: with the answer, on its deadline, or
+// callback runs any more. Neither waits for the network: the network thread leaves each connected
+// namespace (DISCONNECT), closes the WebSocket within CloseGrace, or finishes a name lookup still
+// in progress, on its own, and drops whatever arrives meanwhile. An acknowledgement always ends: with the answer, on its deadline, or
 // when its socket disconnects; pending ones are dropped without a call only by Close().
 // Reserved events (plain-text arguments): "connect" (), "disconnect" (reason), "connect_error"
-// (message), "connect_timeout" (), "error" (message; after connect_error, after connect_timeout
+// (message, and the JSON text of the server's "data" when it sent one), "connect_timeout" (), "error" (message; after connect_error, after connect_timeout
 // with "timeout", and after a disconnect caused by a transport or protocol error).
 
 #include "foundation/Clock.h"
@@ -50,6 +52,11 @@ struct SocketOptions {
     std::string Path = "/socket.io/";
     // Extra handshake query parameters (percent-encoded when sent).
     std::vector<std::pair<std::string, std::string>> Query;
+    // Auth payload sent with every namespace's CONNECT: one JSON object text, or empty for none
+    // (anything else is refused with std::invalid_argument).
+    std::string Auth;
+    // How long the network thread may spend on the close handshake after Close().
+    std::chrono::milliseconds CloseGrace{500};
     // wss:// only: a PEM file of extra trusted certificates, on top of the system store.
     std::string CaFile;
     // Replaceable payload encoder; DefaultPayloadEncoder when null.
@@ -78,9 +85,33 @@ struct AckResult {
     std::vector<std::string> Args;
 };
 
+// Answers an event the server sent with an acknowledgement id. Only the first call sends; a call
+// on an event that asked for no answer, or after the connection ended, does nothing. Main thread
+// only; it may be kept and called after the handler returned.
+class AckReply {
+public:
+    AckReply() = default;
+    // The values are JSON texts, each exactly one value (std::invalid_argument otherwise).
+    void operator()(std::vector<std::string> args = {}) const;
+    // True when the server asked for an answer and none was sent yet.
+    bool Wanted() const;
+
+private:
+    friend class detail::ManagerCore;
+    struct State {
+        std::weak_ptr<detail::ManagerCore> Core;
+        std::string Namespace;
+        std::uint64_t AckId = 0;
+        bool Sent = false;
+    };
+    std::shared_ptr<State> _state;
+};
+
 class Socket {
 public:
     using Handler = std::function<void(const std::vector<std::string>& args)>;
+    // A handler that may answer the server's acknowledgement request.
+    using ReplyHandler = std::function<void(const std::vector<std::string>& args, const AckReply& reply)>;
     using AckCallback = std::function<void(const AckResult& result)>;
 
     const std::string& Namespace() const { return _namespace; }
@@ -91,6 +122,7 @@ public:
 
     // Adds a handler; handlers of one event run in the order they were added.
     void On(std::string event, Handler handler);
+    void On(std::string event, ReplyHandler handler);
     // Removes the handlers of one event, or of every event.
     void Off(std::string_view event);
     void Off();
@@ -118,7 +150,7 @@ private:
     std::string _id;
     std::int64_t _connectStartTicks = 0;
     std::uint64_t _nextAckId = 0;
-    std::map<std::string, std::shared_ptr<const std::vector<Handler>>, std::less<>> _handlers;
+    std::map<std::string, std::shared_ptr<const std::vector<ReplyHandler>>, std::less<>> _handlers;
     std::map<std::uint64_t, PendingAck> _pendingAcks;
     std::vector<std::string> _unsent;  // frames emitted before Open()
 };

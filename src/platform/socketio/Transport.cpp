@@ -55,8 +55,6 @@ using error_code = boost::system::error_code;
 
 // Larger frames are a protocol abuse for this client; the peer's own default limit is 1 MB.
 constexpr std::size_t MaxFrameBytes = 8 * 1024 * 1024;
-// How long a graceful close may take before the connection is cut.
-constexpr auto CloseGrace = std::chrono::milliseconds(500);
 
 bool IsIpAddress(const std::string& host) {
     error_code ec;
@@ -123,19 +121,23 @@ private:
         if (!_finished) _inbox->Push(std::move(item));
     }
 
-    // Ends the connection with a reason reported to the main thread; nothing follows it.
+    // Ends the connection with a reason reported to the main thread; nothing follows it. During a
+    // close the main thread no longer listens, but the connection still goes at once: the close
+    // handshake cannot finish on a failed connection, and must not hold the thread for its grace.
     void Fail(std::string reason, std::string error) {
-        if (_finished) return;
-        Inbound item;
-        item.What = Inbound::Kind::TransportClosed;
-        item.Text = std::move(reason);
-        item.Error = std::move(error);
-        Push(std::move(item));
-        _finished = true;
+        if (!_finished) {
+            Inbound item;
+            item.What = Inbound::Kind::TransportClosed;
+            item.Text = std::move(reason);
+            item.Error = std::move(error);
+            Push(std::move(item));
+            _finished = true;
+        }
         Shutdown();
     }
 
     void Shutdown() {
+        _shutdown = true;
         _pingTimer.cancel();
         _closeTimer.cancel();
         _resolver.cancel();
@@ -208,7 +210,11 @@ private:
     }
 
     void OnRead(error_code ec) {
-        if (_finished) return;
+        if (_finished) {
+            // Closing: the close handshake reads on its own; a dead connection ends it now.
+            if (ec && ec != asio::error::operation_aborted) Shutdown();
+            return;
+        }
         if (ec) {
             // The peer hanging up, politely or not, is a close; anything else is a transport error.
             if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset)
@@ -248,6 +254,9 @@ private:
                 break;
             case EnginePacketType::Message:
                 if (!_engineOpen) throw ProtocolError("message before open");
+                // Checked before the data, so the reason given is the one that matters.
+                if (!packet.Data.empty() && (packet.Data[0] == '5' || packet.Data[0] == '6'))
+                    throw ProtocolError("binary packets are not supported");
                 HandlePacket(ParsePacket(packet.Data));
                 break;
             case EnginePacketType::Close:
@@ -297,6 +306,7 @@ private:
                 state = NamespaceState{};
                 item.What = Inbound::Kind::ConnectError;
                 item.Text = ConnectErrorMessage(packet.Data);
+                item.Data = ConnectErrorData(packet.Data);
                 Push(std::move(item));
                 return;
             case PacketType::Event:
@@ -316,6 +326,7 @@ private:
         Packet p;
         p.Type = PacketType::Connect;
         p.Namespace = ns;
+        p.Data = _config.Auth;
         Write(EncodeEnginePacket(EnginePacketType::Message, EncodePacket(p)));
     }
 
@@ -328,7 +339,7 @@ private:
 
     // One write in flight at a time; the rest wait in order.
     void Write(std::string frame) {
-        if (_finished || _closing) return;
+        if (_shutdown || _closing) return;
         _writeQueue.push_back(std::move(frame));
         if (!_writing) DoWrite();
     }
@@ -348,8 +359,16 @@ private:
         if (_finished) return;
         _finished = true;  // the main thread has stopped listening
         if (!_handshaken) return Shutdown();
+        // Each connected namespace is left politely before the connection goes.
+        for (auto& [ns, state] : _namespaces) {
+            if (!state.Connected) continue;
+            Packet p;
+            p.Type = PacketType::Disconnect;
+            p.Namespace = ns;
+            Write(EncodeEnginePacket(EnginePacketType::Message, EncodePacket(p)));
+        }
         _closing = true;
-        _closeTimer.expires_after(CloseGrace);
+        _closeTimer.expires_after(_config.CloseGrace);
         _closeTimer.async_wait([self = this->shared_from_this()](error_code ec) {
             if (!ec) self->Shutdown();
         });
@@ -381,7 +400,8 @@ private:
     bool _writing = false;
     bool _closing = false;
     bool _closeStarted = false;
-    bool _finished = false;
+    bool _finished = false;  // nothing more goes to the main thread
+    bool _shutdown = false;  // the socket is closed
 };
 
 std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {

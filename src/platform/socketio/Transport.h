@@ -27,6 +27,7 @@ struct Inbound {
     std::optional<std::uint64_t> AckId;
     std::string Text;   // event/ack data, the sid on Connected, the message on ConnectError, the reason otherwise
     std::string Error;  // TransportClosed: what went wrong, empty on a clean close
+    std::string Data;   // ConnectError: the JSON text of the server's "data", empty when none
 };
 
 class Inbox {
@@ -46,6 +47,8 @@ struct TransportConfig {
     ServerUri Server;
     std::string Target;  // path and query of the WebSocket handshake
     std::string CaFile;
+    std::chrono::milliseconds CloseGrace{500};
+    std::string Auth;  // JSON object text sent with every CONNECT, or empty
 };
 
 class Transport {
@@ -60,7 +63,8 @@ public:
     // A complete Engine.IO frame for a namespace: sent when it is connected, held while it is
     // connecting, dropped otherwise.
     virtual void Send(std::string ns, std::string frame) = 0;
-    // Graceful close, forced after a short grace period; nothing is pushed afterwards.
+    // Graceful close (DISCONNECT for each connected namespace, then the WebSocket close), forced
+    // after CloseGrace; nothing is pushed afterwards. Returns at once: the network thread finishes it.
     virtual void Close() = 0;
 };
 

@@ -22,6 +22,13 @@ TEST(JsonText, NestingDeeperThanTheLimitIsRefused) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_TRUE(JsonText::IsValue(ok));
     EXPECT_FALSE(JsonText::IsValue(deep));
+    // The same limit as the JSON reader the payloads go to next; the scan tells this reason apart.
+    EXPECT_EQ(JsonText::MaxDepth, 512);
+    EXPECT_FALSE(JsonText::NestsTooDeep(ok));
+    EXPECT_TRUE(JsonText::NestsTooDeep(deep));
+    EXPECT_TRUE(JsonText::NestsTooDeep("[" + std::string(512, '[')));
+    // Brackets inside strings, escaped quotes included, do not count.
+    EXPECT_FALSE(JsonText::NestsTooDeep("[\"\\\"" + std::string(600, '[') + "\"]"));
 }
 
 TEST(JsonText, SplitKeepsMemberTextsWhole) {

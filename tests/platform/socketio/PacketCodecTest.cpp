@@ -115,3 +115,56 @@ TEST(PacketCodec, ConnectErrorMessageComesFromObjectOrString) {
     EXPECT_EQ(ConnectErrorMessage(R"("Invalid namespace")"), "Invalid namespace");
     EXPECT_EQ(ConnectErrorMessage(R"({"code":3})"), R"({"code":3})");
 }
+
+TEST(PacketCodec, PingSettingsAreClampedBeforeAnyArithmetic) {
+    constexpr auto Max = OpenHandshake::MaxPingMs;
+    const struct {
+        const char* interval;
+        const char* timeout;
+        std::int64_t expectedInterval;
+        std::int64_t expectedTimeout;
+    } cases[] = {
+        {"0", "0", 0, 0},
+        {"25000", "20000", 25000, 20000},
+        {"86400000", "86399999", Max, Max - 1},  // the limit itself stands
+        {"86400001", "2147483647", Max, Max},
+        {"9223372036854775807", "9223372036854775807", Max, Max},  // the sum would overflow 64 bits
+        {"99999999999999999999", "184467440737095516160", Max, Max},  // beyond 64 bits: still a count
+    };
+    for (const auto& c : cases) {
+        const std::string json = std::string(R"({"sid":"s","pingInterval":)") + c.interval + R"(,"pingTimeout":)" +
+                                 c.timeout + "}";
+        const auto h = ParseOpenHandshake(json);
+        EXPECT_EQ(h.PingIntervalMs, c.expectedInterval) << json;
+        EXPECT_EQ(h.PingTimeoutMs, c.expectedTimeout) << json;
+    }
+    // Not counts at all: still refused.
+    for (const char* bad : {R"({"sid":"a","pingInterval":-9223372036854775808,"pingTimeout":1})",
+                            R"({"sid":"a","pingInterval":1.5,"pingTimeout":1})",
+                            R"({"sid":"a","pingInterval":1,"pingTimeout":1e30})"}) {
+        EXPECT_THROW(ParseOpenHandshake(bad), ProtocolError) << bad;
+    }
+}
+
+TEST(PacketCodec, NestingBeyondTheLimitIsReportedAsSuch) {
+    const auto nested = [](int levels) {
+        // An event whose second value nests `levels` deep in all.
+        return "2[\"e\"," + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "]";
+    };
+    EXPECT_NO_THROW(ParsePacket(nested(512)));
+    for (const auto& text : {nested(513), nested(100000), "3" + std::string("7") + std::string(600, '[')}) {
+        try {
+            ParsePacket(text);
+            ADD_FAILURE() << "accepted " << text.size() << " bytes";
+        } catch (const ProtocolError& e) {
+            EXPECT_STREQ(e.what(), "JSON data nested deeper than 512 levels");
+        }
+    }
+}
+
+TEST(PacketCodec, ConnectErrorDataIsTheDataMembersText) {
+    EXPECT_EQ(ConnectErrorData(R"({"message":"banned","data":{"reason":"x","retry":[1,2]}})"), R"({"reason":"x","retry":[1,2]})");
+    EXPECT_EQ(ConnectErrorData(R"({"message":"m","data":"text"})"), R"("text")");
+    EXPECT_EQ(ConnectErrorData(R"({"message":"not authorized"})"), "");
+    EXPECT_EQ(ConnectErrorData(R"("Invalid namespace")"), "");
+}

@@ -294,21 +294,27 @@ TEST(SocketManager, SilentServerTripsThePingTimeout) {
 }
 
 TEST(SocketManager, MalformedFramesCloseTheConnectionWithAnError) {
-    const char* frames[] = {
-        "raw x",                                            // unknown engine packet type
-        "raw 49[\"e\"]",                                    // unknown socket packet type
-        "raw 42[\"unterminated",                            // broken JSON
-        "raw 42[\"e\"]]",                                   // text after the JSON
-        "raw 43999999999999999999999[]",                    // ack id beyond range
-        "raw 451-[\"up\",{\"_placeholder\":true,\"num\":0}]",  // binary event
-        "raw 0{\"sid\":\"again\",\"pingInterval\":1,\"pingTimeout\":1}",  // second open
-        "raw ",                                             // empty frame
-        "rawbin",                                           // binary WebSocket frame
+    const std::string deep = "raw 42[\"e\"," + std::string(600, '[') + std::string(600, ']') + "]";
+    const struct {
+        std::string command;
+        const char* error;  // the error event's message, where it matters
+    } frames[] = {
+        {"raw x", nullptr},                                            // unknown engine packet type
+        {"raw 49[\"e\"]", nullptr},                                    // unknown socket packet type
+        {"raw 42[\"unterminated", nullptr},                            // broken JSON
+        {"raw 42[\"e\"]]", nullptr},                                   // text after the JSON
+        {"raw 43999999999999999999999[]", nullptr},                    // ack id beyond range
+        {"raw 451-[\"up\",{\"_placeholder\":true,\"num\":0}]", "error:binary packets are not supported"},
+        {"raw 451-{\"not\":\"an array\"}", "error:binary packets are not supported"},
+        {"raw 0{\"sid\":\"again\",\"pingInterval\":1,\"pingTimeout\":1}", nullptr},  // second open
+        {"raw ", nullptr},                                             // empty frame
+        {"rawbin", "error:binary frames are not supported"},           // binary WebSocket frame
+        {deep, "error:JSON data nested deeper than 512 levels"},
     };
     TestServer server;
     ASSERT_TRUE(server.Running());
-    for (const char* command : frames) {
-        SCOPED_TRACE(command);
+    for (const auto& [command, error] : frames) {
+        SCOPED_TRACE(command.substr(0, 60));
         SocketManager manager(server.Url(), Options());
         auto socket = manager.RootSocket();
         Recorder rec;
@@ -320,6 +326,9 @@ TEST(SocketManager, MalformedFramesCloseTheConnectionWithAnError) {
         ASSERT_EQ(rec.Log.size(), 3u);
         EXPECT_EQ(rec.Log[1], "disconnect:parse error");
         EXPECT_EQ(rec.Log[2].rfind("error:", 0), 0u) << rec.Log[2];
+        if (error) {
+            EXPECT_EQ(rec.Log[2], error);
+        }
         manager.Close();
         // Clients of this server that are already gone must not receive the next raw frame.
         ASSERT_TRUE(PumpUntil(manager, [&] { return server.Control("count") == "ok count 0"; }));
@@ -475,4 +484,174 @@ TEST(SocketManager, ReplaceableEncoderShapesBothDirections) {
     ASSERT_TRUE(PumpUntil(manager, [&] { return ack && !echoes.empty(); }));
     EXPECT_EQ(echoes[0], Args{R"(["echo",1,"via encoder"])"});
     EXPECT_EQ(ack->Args, Args{R"([2,"via encoder"])"});
+}
+
+TEST(SocketManager, CloseAndDestructionDoNotWaitForTheNetwork) {
+    TestServer server;
+    ASSERT_TRUE(server.Running());
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "close");
+        auto options = Options();
+        // Longer than any test runs: a close that waited for the handshake would hang here.
+        options.CloseGrace = std::chrono::hours(1);
+        auto manager = std::make_unique<SocketManager>(server.Url(), options);
+        auto socket = manager->RootSocket();
+        int calls = 0;
+        socket->On("disconnect", [&](const Args&) { ++calls; });
+        manager->Open();
+        ASSERT_TRUE(PumpUntil(*manager, [&] { return socket->IsOpen(); }));
+        // The server stops reading: the close handshake cannot finish.
+        ASSERT_EQ(server.Control("freeze"), "ok freeze");
+        if (destroy) {
+            manager.reset();
+        } else {
+            manager->Close();
+            manager->Poll();
+        }
+        EXPECT_FALSE(socket->IsOpen());
+        // Returned while the network thread still holds the connection, waiting for the handshake.
+        EXPECT_EQ(server.Control("count"), "ok count 1");
+        // Cutting the connection ends that thread's work; nothing reaches the closed manager.
+        ASSERT_EQ(server.Control("kill"), "ok kill");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.Control("count") != "ok count 0" && std::chrono::steady_clock::now() < giveUp) {
+            if (manager) manager->Poll();
+        }
+        EXPECT_EQ(server.Control("count"), "ok count 0");
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+TEST(SocketManager, CloseLeavesEveryConnectedNamespace) {
+    TestServer server;
+    ASSERT_TRUE(server.Running());
+    SocketManager manager(server.Url(), Options());
+    auto root = manager.RootSocket();
+    auto chat = manager.GetSocket("/chat");
+    manager.Open();
+    ASSERT_TRUE(PumpUntil(manager, [&] { return root->IsOpen() && chat->IsOpen(); }));
+    manager.Close();
+    const std::string expected = R"(ok reasons ["/ client namespace disconnect","/chat client namespace disconnect"])";
+    const std::string expectedOtherOrder = R"(ok reasons ["/chat client namespace disconnect","/ client namespace disconnect"])";
+    std::string reasons;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        reasons = server.Control("reasons");
+    } while (reasons == "ok reasons []" && std::chrono::steady_clock::now() < giveUp);
+    // Both packets go in one burst; wait until the server has read the second too.
+    while (reasons.find("/chat") == std::string::npos || reasons.find("\"/ ") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > giveUp) break;
+        reasons = server.Control("reasons");
+    }
+    EXPECT_TRUE(reasons == expected || reasons == expectedOtherOrder) << reasons;
+}
+
+TEST(SocketManager, ExtremePingSettingsAreClampedAndTheConnectionHolds) {
+    const struct {
+        const char* interval;
+        const char* timeout;
+    } cases[] = {
+        {"9223372036854775807", "9223372036854775807"},
+        {"99999999999999999999", "1"},
+        {"2147483647", "2147483647"},
+        {"86400000", "86400000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + " / " + c.timeout);
+        // The server itself pings every 100 ms; only what it announces is extreme.
+        TestServer server({"--ping-interval", "100", "--ping-timeout", "5000", "--advertise-ping-interval", c.interval,
+                           "--advertise-ping-timeout", c.timeout});
+        ASSERT_TRUE(server.Running());
+        SocketManager manager(server.Url(), Options());
+        auto socket = manager.RootSocket();
+        Recorder rec;
+        rec.Attach(*socket);
+        std::vector<AckResult> acks;
+        manager.Open();
+        // Several of the server's pings pass while the answers come.
+        for (int i = 0; i < 3; ++i) {
+            socket->Emit("ack", {std::to_string(i)}, [&](const AckResult& r) { acks.push_back(r); });
+            ASSERT_TRUE(PumpUntil(manager, [&] { return acks.size() == static_cast<std::size_t>(i + 1); }));
+            EXPECT_EQ(acks.back().Status, AckStatus::Ok);
+        }
+        EXPECT_EQ(rec.Log, Args{"connect"});
+        EXPECT_TRUE(socket->IsOpen());
+    }
+}
+
+TEST(SocketManager, HandlersAnswerTheServersAcknowledgementRequests) {
+    TestServer server;
+    ASSERT_TRUE(server.Running());
+    SocketManager manager(server.Url(), Options());
+    auto socket = manager.RootSocket();
+    std::vector<Args> answered;
+    int unanswered = 0;
+    socket->On("answered", [&](const Args& a) { answered.push_back(a); });
+    socket->On("unanswered", [&](const Args&) { ++unanswered; });
+    bool wantedAfterReply = true;
+    socket->On("question", [&](const Args& a, const AckReply& reply) {
+        EXPECT_TRUE(reply.Wanted());
+        reply({R"("yes")", a.at(0)});
+        wantedAfterReply = reply.Wanted();
+        reply({R"("twice")"});  // only the first answer goes
+    });
+    AckReply kept;
+    socket->On("later", [&](const Args&, const AckReply& reply) { kept = reply; });
+    bool plainWanted = true;
+    socket->On("plain", [&](const Args&, const AckReply& reply) { plainWanted = reply.Wanted(); });
+    manager.Open();
+
+    socket->Emit("ask", {R"("question")", R"({"n":42})"});
+    ASSERT_TRUE(PumpUntil(manager, [&] { return answered.size() == 1; }));
+    EXPECT_EQ(answered[0], (Args{R"("yes")", R"({"n":42})"}));
+    EXPECT_FALSE(wantedAfterReply);
+
+    // An answer may come after the handler returned.
+    socket->Emit("ask", {R"("later")"});
+    ASSERT_TRUE(PumpUntil(manager, [&] { return kept.Wanted(); }));
+    EXPECT_THROW(kept({"not json"}), std::invalid_argument);
+    EXPECT_TRUE(kept.Wanted());
+    kept({"[1,2]"});
+    ASSERT_TRUE(PumpUntil(manager, [&] { return answered.size() == 2; }));
+    EXPECT_EQ(answered[1], Args{"[1,2]"});
+
+    // An event that asked for nothing offers nothing to answer.
+    socket->Emit("echo", {});
+    socket->On("echo", [&](const Args&, const AckReply& reply) { plainWanted = reply.Wanted(); });
+    ASSERT_TRUE(PumpUntil(manager, [&] { return !plainWanted; }));
+    EXPECT_EQ(unanswered, 0);
+}
+
+TEST(SocketManager, AuthPayloadGoesWithEveryConnect) {
+    TestServer server;
+    ASSERT_TRUE(server.Running());
+    auto options = Options();
+    options.Auth = R"({"token":"letmein","n":1})";
+    SocketManager manager(server.Url(), options);
+    auto root = manager.RootSocket();
+    auto priv = manager.GetSocket("/private");  // lets in by the auth token alone
+    manager.Open();
+    std::optional<AckResult> who;
+    root->Emit("whoami", {}, [&](const AckResult& r) { who = r; });
+    ASSERT_TRUE(PumpUntil(manager, [&] { return who && priv->IsOpen(); }));
+    ASSERT_EQ(who->Args.size(), 1u);
+    EXPECT_NE(who->Args[0].find(R"("auth":{"token":"letmein","n":1})"), std::string::npos) << who->Args[0];
+
+    for (const char* bad : {"[1]", "{", "\"token\""}) {
+        auto o = Options();
+        o.Auth = bad;
+        EXPECT_THROW(SocketManager(server.Url(), o), std::invalid_argument) << bad;
+    }
+}
+
+TEST(SocketManager, ConnectErrorCarriesTheServersData) {
+    TestServer server;
+    ASSERT_TRUE(server.Running());
+    SocketManager manager(server.Url(), Options());
+    auto banned = manager.GetSocket("/banned");
+    Recorder rec;
+    rec.Attach(*banned);
+    manager.Open();
+    ASSERT_TRUE(PumpUntil(manager, [&] { return rec.Log.size() >= 2; }));
+    EXPECT_EQ(rec.Log, (Args{R"(connect_error:banned:{"reason":"cheating","retry":5})", "error:banned"}));
 }

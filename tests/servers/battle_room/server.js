@@ -9,14 +9,17 @@
 // then authorises ("socket_battle_room_auth" {auth_token}) with the token registered for its player
 // id on the control channel; only authorised clients may send room messages ("m") and commands
 // ("q"). Room messages are relayed on "n" with the sender's id in "f", to the ids in "p" or else to
-// every other member. The room itself answers three of them:
+// every other member; Prepare and Match come only from the room itself (with "f" 0), so a player's
+// are not relayed. The room itself answers three of them:
 //   Start (10)  the first one fixes the seats (its JSON array of player ids); once every seated
-//               player has sent Start, Prepare (11) "[startMs,id,...]" goes to every member;
+//               player has sent Start, Prepare (11) "[startMs,id,...]" goes to every member. A
+//               player listed in more than one seat plays the last of them, as the client reads it;
 //   Ready (12)  once every seated player is ready, Match (13) goes to every member and the battle
 //               clock starts: a heartbeat [0, turn limit] on "s" every --heartbeat-ms;
 //   Finish (14) is relayed and stops the heartbeats.
 // Commands ("q" {c}) from a seated player for its own seat are logged and echoed on "s" to every
-// member; a card use whose turn is too early for the released turns is moved later (entry 1).
+// member; a card use whose turn is too early for the released turns is moved later (entry 1). A
+// command whose turn would not fit in 32 bits is dropped, and no heartbeat goes past that range.
 // "socket_battle_room_log_get" answers {meta, log: {turn: last heartbeat turn, list: [{c}...]}}.
 //
 // Control commands arrive one per line on stdin; each is answered with "ok <command>" once applied:
@@ -31,6 +34,7 @@
 //   beat                        send a heartbeat now in every running battle
 //   heartbeat <turn>            release turns up to <turn> in every running battle (if beyond the last)
 //   reserve <roomId> <json>     send "on_battle_room_join_soon" with the JSON text to the room
+//   message <roomId> <json>     send "n" with the JSON text to the room (a relayed message, forged)
 //   count                       answer "ok count <n>" with the number of connected clients
 // The server exits when stdin closes.
 "use strict";
@@ -70,7 +74,10 @@ let heartbeatsStopped = false;
 const muted = new Set();
 
 const later = (fn) => (delayMs > 0 ? setTimeout(fn, delayMs) : fn());
-const isInt = (v) => Number.isInteger(v) && v >= -2147483648 && v <= 2147483647;
+const MaxInt = 2147483647;
+const isInt = (v) => Number.isInteger(v) && v >= -2147483648 && v <= MaxInt;
+// Messages only the room itself sends.
+const roomOnly = new Set([MessageID.Prepare, MessageID.Match]);
 
 function room(id) {
   if (!rooms.has(id)) {
@@ -99,21 +106,24 @@ function toMembers(r, event, payload, except) {
   for (const s of r.members) if (s !== except) send(s, event, payload);
 }
 
+// The last seat a player is listed in, as the client picks its own.
 function seatOf(r, playerId) {
-  return r.seats ? r.seats.indexOf(playerId) : -1;
+  return r.seats ? r.seats.lastIndexOf(playerId) : -1;
 }
 
+// Each seated player once, however many seats list it.
 function seatedIds(r) {
-  return r.seats.filter((id) => id !== 0);
+  return [...new Set(r.seats.filter((id) => id !== 0))];
 }
 
 function heartbeat(r, force) {
   if (heartbeatsStopped) return;
   let turn = Math.floor((Date.now() - r.matchMs) / turnMs) + leadTurns;
   if (turn <= r.lastHeartbeat) {
-    if (!force) return;
+    if (!force || r.lastHeartbeat >= MaxInt) return;
     turn = r.lastHeartbeat + 1;
   }
+  turn = Math.min(turn, MaxInt);
   r.lastHeartbeat = turn;
   toMembers(r, "s", { c: [CommandID.HeartBeat, turn] });
 }
@@ -135,6 +145,7 @@ function onMessage(socket, payload) {
   if (!r || !socket.data.authed || !payload || !isInt(payload.t)) return;
   const content = typeof payload.c === "string" ? payload.c : "";
   const from = socket.data.playerId;
+  if (roomOnly.has(payload.t)) return;
   switch (payload.t) {
     case MessageID.Start: {
       if (!r.seats) {
@@ -186,6 +197,7 @@ function onCommand(socket, payload) {
   if (c[2] !== seatOf(r, socket.data.playerId)) return;
   const stamped = c.slice();
   if (c[0] === CommandID.UseCard) stamped[1] = Math.max(c[1], r.lastHeartbeat + useCardLeadTurns);
+  if (stamped[1] > MaxInt) return;
   if (c[0] !== CommandID.SyncCheck) r.log.push({ c: stamped });
   toMembers(r, "s", { c: stamped });
 }
@@ -301,6 +313,18 @@ function control(line) {
         break;
       }
       if (r) toMembers(r, "on_battle_room_join_soon", record);
+      break;
+    }
+    case "message": {
+      const r = rooms.get(rest[0]);
+      let record;
+      try {
+        record = JSON.parse(rest.slice(1).join(" "));
+      } catch (e) {
+        reply = `error bad json`;
+        break;
+      }
+      if (r) toMembers(r, "n", record);
       break;
     }
     case "count":

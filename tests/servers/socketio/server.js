@@ -1,7 +1,17 @@
 // Loopback Socket.IO 4 peer for the client tests and the benchmark.
 //
 // Usage: node server.js [--ping-interval MS] [--ping-timeout MS] [--tls-cert FILE --tls-key FILE]
+//                       [--advertise-ping-interval TEXT] [--advertise-ping-timeout TEXT]
+// The --advertise options put TEXT (any JSON number, however large) into the open packet in place
+// of the ping settings the server really runs with.
 // Listens on 127.0.0.1 on a free port and prints "listening <port>" on stdout.
+//
+// Events from a client: "echo" and "broadcast" send the arguments back (to it, to everyone);
+// "burst" <n> sends n "tick" events; "whoami" answers {nsp, query, auth}; "disconnect_me";
+// "ask" <event> <args...> sends <event> with the arguments and an acknowledgement request to the
+// client, then "answered" with the client's answer (or "unanswered" after 5 s). Any other event's
+// acknowledgement gets the event's arguments back. Namespaces: "/", "/chat", "/private" (needs
+// the query or auth token "letmein") and "/banned" (refuses with a message and data).
 // Control commands arrive one per line on stdin; each is answered with "ok <command>" once applied:
 //   drop               server-side disconnect of every client (DISCONNECT packet)
 //   kill               close every client's connection without a packet
@@ -11,6 +21,8 @@
 //   raw <text>         send <text> as one raw WebSocket text frame to every client
 //   rawbin             send one binary WebSocket frame to every client
 //   count              answer "ok count <n>" with the number of connected root-namespace clients
+//   freeze             stop reading from every client's connection (it stays open)
+//   reasons            answer "ok reasons <json>": "<namespace> <reason>" of every disconnect so far
 // The server exits when stdin closes.
 "use strict";
 
@@ -19,6 +31,7 @@ const http = require("http");
 const https = require("https");
 const readline = require("readline");
 const { Server } = require("socket.io");
+const engine = require("engine.io");
 
 function argument(name) {
   const i = process.argv.indexOf(name);
@@ -37,12 +50,32 @@ const io = new Server(httpServer, {
   transports: ["websocket"],
 });
 
+const advertisedInterval = argument("--advertise-ping-interval");
+const advertisedTimeout = argument("--advertise-ping-timeout");
+if (advertisedInterval !== undefined || advertisedTimeout !== undefined) {
+  const sendPacket = engine.Socket.prototype.sendPacket;
+  engine.Socket.prototype.sendPacket = function (type, data, ...rest) {
+    if (type === "open") {
+      const open = JSON.parse(data);
+      const marker = (name) => `"@@${name}@@"`;
+      if (advertisedInterval !== undefined) open.pingInterval = "@@interval@@";
+      if (advertisedTimeout !== undefined) open.pingTimeout = "@@timeout@@";
+      data = JSON.stringify(open)
+        .replace(marker("interval"), advertisedInterval)
+        .replace(marker("timeout"), advertisedTimeout);
+    }
+    return sendPacket.call(this, type, data, ...rest);
+  };
+}
+
 let delayMs = 0;
+const reasons = [];
 let muted = false;
 const later = (fn) => (delayMs > 0 ? setTimeout(fn, delayMs) : fn());
 
 function serve(nsp) {
   nsp.on("connection", (socket) => {
+    socket.on("disconnect", (reason) => reasons.push(`${nsp.name} ${reason}`));
     socket.onAny((event, ...args) => {
       if (muted) return;
       const ack = typeof args[args.length - 1] === "function" ? args.pop() : null;
@@ -62,8 +95,16 @@ function serve(nsp) {
             break;
           }
           case "whoami":
-            if (ack) ack({ nsp: nsp.name, query: socket.handshake.query });
+            if (ack) ack({ nsp: nsp.name, query: socket.handshake.query, auth: socket.handshake.auth });
             return;
+          case "ask": {
+            const [name, ...rest] = args;
+            socket.timeout(5000).emit(name, ...rest, (err, ...answer) => {
+              if (err) socket.emit("unanswered");
+              else socket.emit("answered", ...answer);
+            });
+            break;
+          }
           case "disconnect_me":
             socket.disconnect(false);
             return;
@@ -78,10 +119,16 @@ serve(io.of("/"));
 serve(io.of("/chat"));
 const privateNsp = io.of("/private");
 privateNsp.use((socket, next) => {
-  if (socket.handshake.query.token === "letmein") next();
+  const auth = socket.handshake.auth || {};
+  if (socket.handshake.query.token === "letmein" || auth.token === "letmein") next();
   else next(new Error("not authorized"));
 });
 serve(privateNsp);
+io.of("/banned").use((socket, next) => {
+  const e = new Error("banned");
+  e.data = { reason: "cheating", retry: 5 };
+  next(e);
+});
 
 function rawSockets() {
   const out = [];
@@ -127,6 +174,12 @@ function control(line) {
       break;
     case "count":
       reply = `ok count ${io.of("/").sockets.size}`;
+      break;
+    case "freeze":
+      for (const { ws } of rawSockets()) ws._socket.pause();
+      break;
+    case "reasons":
+      reply = `ok reasons ${JSON.stringify(reasons)}`;
       break;
     default:
       reply = `error unknown command ${cmd}`;
