@@ -2,11 +2,12 @@
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR     ?= build-fuzz
+TSAN_DIR     ?= build-tsan
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test sanitize-compiler test-sanitize fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize test-tsan fuzz demo clean
 
 all: build
 
@@ -43,6 +44,17 @@ test-sanitize: deps sanitize-compiler
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the
+# online battle with its battle-room client.
+TSAN_TESTS = tests/platform/socketio/platform_socketio_tests tests/battle_net/battle_net_tests
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	@set -e; for t in $(TSAN_TESTS); do \
+	  echo "test-tsan: $$t"; TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_DIR)/$$t; \
+	done
+
 # Every libFuzzer binary under $(FUZZ_DIR)/fuzz runs FUZZ_SECONDS on a scratch copy of its committed
 # seeds (fuzz/<area>/corpus) and of the seeds its build copies from the tree ($(FUZZ_DIR)/fuzz/<area>/corpus),
 # with its dictionary fuzz/<area>/<name>.dict when there is one (json_fuzz: fuzz/json/json.dict);
@@ -77,17 +89,4 @@ demo: build
 	echo "demo: battle and replay agree on winner, points, message digest and state digest"
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
-
-# ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the
-# online battle with its battle-room client.
-TSAN_DIR ?= build-tsan
-TSAN_TESTS = tests/platform/socketio/platform_socketio_tests tests/battle_net/battle_net_tests
-
-.PHONY: test-tsan
-test-tsan: deps
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
-	@set -e; for t in $(TSAN_TESTS); do \
-	  echo "test-tsan: $$t"; TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_DIR)/$$t; \
-	done
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(TSAN_DIR)
