@@ -51,3 +51,47 @@ public:
 };
 
 }  // namespace ServicesTest
+
+#include "foundation/Clock.h"
+#include "localization/LocalizedStrings.h"
+#include "platform/prefstore/MemoryPrefStore.h"
+#include "prefs/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+namespace ServicesTest {
+
+class TestPrefsHost final : public Modules::PlayerPrefsHost {
+public:
+    std::string ServerCode() const override { return "production"; }
+};
+
+// Binds the preferences to an in-memory store and a hand-moved device clock for one test.
+class PrefsBinding {
+public:
+    explicit PrefsBinding(Modules::Common::DateTime start) : clock(start) {
+        Modules::PlayerPrefs::Attach(store, clock, host);
+    }
+    ~PrefsBinding() { Modules::PlayerPrefs::Detach(); }
+    PrefsBinding(const PrefsBinding&) = delete;
+    PrefsBinding& operator=(const PrefsBinding&) = delete;
+
+    Platform::PrefStore::MemoryPrefStore store;
+    Modules::Common::ManualClock clock;
+    TestPrefsHost host;
+};
+
+// A string table in English over the given (key, text) rows.
+inline Zorvane::Common::LocalizationServices TableOf(std::vector<std::pair<std::string, std::string>> rows) {
+    Zorvane::Common::LocalizationServices services;
+    services.Locale = std::make_shared<Zorvane::Common::InMemoryLocaleStore>("en");
+    services.Reader = [rows](bool) {
+        std::vector<Modules::MasterDataDefs::LocalizeRow> out;
+        for (const auto& [key, text] : rows) out.push_back({key, text, text});
+        return out;
+    };
+    services.Log = [](std::string_view) {};
+    return services;
+}
+
+}  // namespace ServicesTest
