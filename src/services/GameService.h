@@ -52,6 +52,7 @@ struct GameServiceExternalAuth {
     std::optional<std::string> AuthToken;
 };
 
+// Must outlive every pending completion: the completion reads the user id through it.
 class GameServiceUtilities {
 public:
     using OnSignInComplete = std::function<void(const std::string& userId)>;
