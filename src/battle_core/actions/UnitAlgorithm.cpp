@@ -1,10 +1,13 @@
 #include "battle_core/actions/UnitAlgorithm.h"
 
+#include <cmath>
+
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
+#include "foundation/WrappingMath.h"
 
 namespace Modules::BattleCore {
 
@@ -17,6 +20,20 @@ namespace {
 // The card whose rectangle attack is as wide as its radius instead of 9 cells.
 constexpr std::int32_t WideRectCardId = 49;
 constexpr std::int32_t RectSide = 9;
+// How far an aim cell lies from its target's own cell on either axis (GetTargetPosition).
+constexpr std::int32_t MaxAimOffset = 2;
+
+// The largest r with r * r <= range2 (range2 >= 0).
+std::int32_t ReachOf(std::int32_t range2) {
+    auto r = static_cast<std::int32_t>(std::sqrt(static_cast<double>(range2)));
+    while (static_cast<std::int64_t>(r) * r > range2) {
+        --r;
+    }
+    while (static_cast<std::int64_t>(r + 1) * (r + 1) <= range2) {
+        ++r;
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -55,26 +72,45 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     }
     const CardDef& card = *core->CardDef;
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const std::int32_t range2 = card.AttackRange2;
+    if (range2 < 0 || (enemyTeam != 0 && enemyTeam != 1)) {
+        return nullptr;
+    }
     const FieldPosition own = core->Position;
     const bool firesBullets = card.FiringSpeed > Common::FixedInt();
+    // Within range the aim cell is at most `reach` cells from the attacker on each axis, and the
+    // aim cell lies at most two cells from the target's own (one for size 3), so the search box
+    // is the reach widened by that much.
+    const std::int32_t reach = ReachOf(range2) + (firesBullets ? 0 : MaxAimOffset);
+    // The list's walk keeps the first strictly nearest: the least (distance, list position). The
+    // index hands out the nearby enemies in no order, each with its registration number, which
+    // grows along the list.
     std::int32_t bestDistance = StartDistance;
+    std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    for (UnitStateBase* unit : core->BackEnd->UnitList()) {
-        // IsHittable's tests, the cheap ones first: most units fail on team, kind or range.
-        CardStateCore* other = unit->Core();
-        if (other == nullptr || other->TeamId != enemyTeam || other->CardDef == nullptr ||
-            !IsEffectiveType(card.AttackTarget, other->CardDef->Type)) {
-            continue;
+    const auto consider = [&](const UnitSearchIndex::Entry& entry) {
+        const CardDef& other = *entry.Card;
+        if (!IsEffectiveType(card.AttackTarget, other.Type)) {
+            return;
         }
-        const FieldPosition aim =
-            firesBullets ? other->Position : BattleCoreUtilities::GetTargetPosition(own, *other->CardDef, other->Position);
-        const std::int32_t d = own.GetDistance2(aim);
-        if (d >= bestDistance || d > card.AttackRange2 || !unit->IsAlive() || !unit->IsTargetEnabled()) {
-            continue;
+        const FieldPosition at(entry.X, entry.Y);
+        const FieldPosition aim = firesBullets ? at : BattleCoreUtilities::GetTargetPosition(own, other, at);
+        const std::int32_t dx = aim.X - own.X;
+        const std::int32_t dy = aim.Y - own.Y;
+        const std::int32_t d = Common::Wrapping::Add(Common::Wrapping::Mul(dx, dx), Common::Wrapping::Mul(dy, dy));
+        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || entry.Order > bestOrder))) {
+            return;
+        }
+        UnitStateBase* unit = entry.Unit;
+        if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
+            return;
         }
         bestDistance = d;
+        bestOrder = entry.Order;
         best = unit;
-    }
+    };
+    core->BackEnd->SearchIndex().ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach,
+                                             consider);
     return best;
 }
 

@@ -72,6 +72,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
 
 BackEnd::~BackEnd() {
     // Live objects go back to the battle's pools, which own them.
+    _searchIndex.Clear();
     for (UnitStateBase* unit : _unitList) {
         unit->SaveToPool();
     }
@@ -205,6 +206,7 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     CardStateCore& core = *unit->Core();
     _fieldCells.AddCollision(unit);
     _unitList.push_back(unit);
+    _searchIndex.Add(*unit, core.TeamId, *core.CardDef, core.Position, _unitOrder++);
     MapInsert(_unitMap, core.SummonId, unit);
     if (!core.EnablePlacement) {
         const CardDef& card = *core.CardDef;
@@ -313,6 +315,7 @@ void BackEnd::RemoveDeadObjects() {
         InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
         _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
         MapErase(_unitMap, id);
+        _searchIndex.Remove(*unit);
         unit->SaveToPool();
     }
 

@@ -28,6 +28,7 @@
 #include "battle_core/field/Field.h"
 #include "battle_core/movement/MoveRoute.h"
 #include "battle_core/field/PaintCells.h"
+#include "battle_core/backend/UnitSearchIndex.h"
 #include "battle_interface/BackEndMessage.h"
 #include "foundation/Event.h"
 #include "schema/CommonPlayerBattlesDefinitionsBattlePlayer.h"
@@ -220,6 +221,12 @@ public:
     const std::vector<ItemStateBase*>& BulletList() const { return _bulletList; }
     const std::vector<ItemStateBase*>& BowlList() const { return _bowlList; }
     std::vector<UnitContact>& UnitContactList() { return _unitContactList; }
+    // The listed units by team and field block, for the target search.
+    const UnitSearchIndex& SearchIndex() const { return _searchIndex; }
+    // A listed unit's cell changed (UnitStateBase::SetPosition).
+    void OnUnitMoved(UnitStateBase& unit, BattleInterface::FieldPosition position) { _searchIndex.Move(unit, position); }
+    // A unit leaves the search index before it goes back to its pool outside the removal phase.
+    void ForgetUnit(UnitStateBase& unit) { _searchIndex.Remove(unit); }
     // Scratch of the moving units' step checks.
     UnitMoveAlgorithms::MoveRouteScratch& RouteScratch() { return _routeScratch; }
 
@@ -276,6 +283,9 @@ private:
     std::vector<ItemStateBase*> _bowlList;
     std::vector<UnitContact> _unitContactList;
     UnitMoveAlgorithms::MoveRouteScratch _routeScratch;
+    UnitSearchIndex _searchIndex;
+    // Registration numbers: they grow along _unitList, which only appends and erases.
+    std::uint32_t _unitOrder = 0;
     SummonMap<UnitStateBase> _unitMap;
     SummonMap<SpellState> _spellMap;
     std::int32_t _winnerTeamId = -1;

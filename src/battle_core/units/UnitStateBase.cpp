@@ -85,6 +85,13 @@ std::string UnitStateBase::ToString() {
 }
 
 void UnitStateBase::OnSaveToPool() {
+    if (_searchSlot != -1) {
+        // Released without the back end's removal (a test, a torn-down battle): leave its index.
+        if (BattleCore::BackEnd* backEnd = BackEnd()) {
+            backEnd->ForgetUnit(*this);
+        }
+        _searchSlot = -1;
+    }
     ObjectState::OnSaveToPool();
     if (_currentAction != nullptr) {
         UnitAction* action = _currentAction;
@@ -113,6 +120,7 @@ void UnitStateBase::SetPosition(FieldPosition position) {
     core.BackEnd->GetFieldCells().RemoveCollision(this);
     core.Position = position;
     core.BackEnd->GetFieldCells().AddCollision(this);
+    core.BackEnd->OnUnitMoved(*this, position);
 }
 
 void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAction* unitAction) {

@@ -58,6 +58,9 @@ public:
     bool IsBirthed() const { return _isBirthed; }
     bool IsDied() const { return _currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Died; }
     const std::vector<EnchantEffect>& UnitEnchantEffects() const { return _unitEnchantEffectList; }
+    // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
+    std::int32_t SearchSlot() const { return _searchSlot; }
+    void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
@@ -151,6 +154,7 @@ private:
     // Reserved damage by projectile summon id, in insertion order; reserved once per unit object.
     std::vector<std::pair<std::int32_t, std::int32_t>> _reservedDamageDic;
     std::int32_t _generatingTurn = 0;
+    std::int32_t _searchSlot = -1;
 };
 
 }  // namespace Modules::BattleCore

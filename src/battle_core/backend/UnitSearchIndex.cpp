@@ -1,0 +1,144 @@
+#include "battle_core/backend/UnitSearchIndex.h"
+
+#include <cassert>
+
+#include "battle_core/units/UnitStateBase.h"
+
+namespace Modules::BattleCore {
+
+namespace {
+
+// A battle's usual high-water mark of listed units; a larger crowd grows the slots once.
+constexpr std::size_t InitialSlots = 256;
+
+}  // namespace
+
+UnitSearchIndex::UnitSearchIndex() {
+    _heads.fill(None);
+    _entries.reserve(InitialSlots);
+    _teamNext.reserve(InitialSlots);
+    _teamPrev.reserve(InitialSlots);
+    _freeSlots.reserve(InitialSlots);
+}
+
+std::int32_t UnitSearchIndex::ChainOf(std::int32_t team, std::int32_t x, std::int32_t y) {
+    if (x < -FarLimit || x > FarLimit || y < -FarLimit || y > FarLimit) {
+        return FarChain(team);
+    }
+    return ChainIndex(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
+}
+
+void UnitSearchIndex::Link(std::int32_t slot, std::int32_t chain) {
+    Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    std::int32_t& head = _heads[static_cast<std::size_t>(chain)];
+    entry.Chain = chain;
+    entry.Prev = None;
+    entry.Next = head;
+    if (head != None) {
+        _entries[static_cast<std::size_t>(head)].Prev = slot;
+    }
+    head = slot;
+}
+
+void UnitSearchIndex::Unlink(std::int32_t slot) {
+    Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    if (entry.Prev != None) {
+        _entries[static_cast<std::size_t>(entry.Prev)].Next = entry.Next;
+    } else {
+        _heads[static_cast<std::size_t>(entry.Chain)] = entry.Next;
+    }
+    if (entry.Next != None) {
+        _entries[static_cast<std::size_t>(entry.Next)].Prev = entry.Prev;
+    }
+    entry.Chain = entry.Next = entry.Prev = None;
+}
+
+void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDef& card, FieldPosition position,
+                          std::uint32_t order) {
+    assert(unit.SearchSlot() == None && "unit entered twice");
+    if (teamId != 0 && teamId != 1) {
+        return;
+    }
+    std::int32_t slot;
+    if (!_freeSlots.empty()) {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+    } else {
+        slot = static_cast<std::int32_t>(_entries.size());
+        _entries.emplace_back();
+        _teamNext.push_back(None);
+        _teamPrev.push_back(None);
+    }
+    Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    entry.Unit = &unit;
+    entry.Card = &card;
+    entry.Order = order;
+    entry.X = position.X;
+    entry.Y = position.Y;
+    entry.Team = teamId;
+    Link(slot, ChainOf(teamId, position.X, position.Y));
+    std::int32_t& teamHead = _teamHeads[static_cast<std::size_t>(teamId)];
+    _teamPrev[static_cast<std::size_t>(slot)] = None;
+    _teamNext[static_cast<std::size_t>(slot)] = teamHead;
+    if (teamHead != None) {
+        _teamPrev[static_cast<std::size_t>(teamHead)] = slot;
+    }
+    teamHead = slot;
+    ++_teamCount[static_cast<std::size_t>(teamId)];
+    unit.SetSearchSlot(slot);
+}
+
+void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
+    const std::int32_t slot = unit.SearchSlot();
+    if (slot == None) {
+        return;
+    }
+    Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    entry.X = position.X;
+    entry.Y = position.Y;
+    const std::int32_t chain = ChainOf(entry.Team, position.X, position.Y);
+    if (chain != entry.Chain) {
+        Unlink(slot);
+        Link(slot, chain);
+    }
+}
+
+void UnitSearchIndex::Remove(UnitStateBase& unit) {
+    const std::int32_t slot = unit.SearchSlot();
+    if (slot == None) {
+        return;
+    }
+    Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    const auto s = static_cast<std::size_t>(slot);
+    const auto team = static_cast<std::size_t>(entry.Team);
+    if (_teamPrev[s] != None) {
+        _teamNext[static_cast<std::size_t>(_teamPrev[s])] = _teamNext[s];
+    } else {
+        _teamHeads[team] = _teamNext[s];
+    }
+    if (_teamNext[s] != None) {
+        _teamPrev[static_cast<std::size_t>(_teamNext[s])] = _teamPrev[s];
+    }
+    --_teamCount[team];
+    Unlink(slot);
+    entry = Entry{};
+    _freeSlots.push_back(slot);
+    unit.SetSearchSlot(None);
+}
+
+void UnitSearchIndex::Clear() {
+    for (Entry& entry : _entries) {
+        if (entry.Unit != nullptr) {
+            entry.Unit->SetSearchSlot(None);
+        }
+    }
+    _entries.clear();
+    _teamNext.clear();
+    _teamPrev.clear();
+    _freeSlots.clear();
+    _heads.fill(None);
+    _teamHeads.fill(None);
+    _teamCount.fill(0);
+}
+
+}  // namespace Modules::BattleCore

@@ -1,0 +1,130 @@
+#pragma once
+// The listed units by team and by block of 4 x 4 field cells, kept current by the back end as
+// units are registered, move and are removed, so that the target search visits only the enemies
+// that can be within reach instead of the whole unit list. A block holds its units in no
+// particular order: each entry carries its registration number, which grows along the unit list,
+// so a search that orders equal distances by it picks what a walk of the list in order picks.
+//
+// Entries live in a slot array reused slot by slot (a battle's units go back to it, so after the
+// largest crowd of the process nothing is allocated); blocks and teams chain their slots through
+// indices. Units whose cell is far outside the field (no such cell is reached in play) are kept
+// in a chain of their own that every search walks, so no unit is ever out of a search's sight.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "battle_interface/FieldPosition.h"
+
+namespace Modules::BattleCore {
+
+class CardDef;
+class UnitStateBase;
+
+class UnitSearchIndex {
+public:
+    using FieldPosition = BattleInterface::FieldPosition;
+
+    static constexpr std::int32_t BlockShift = 2;
+    static constexpr std::int32_t BlocksX = (FieldPosition::MaxX + (1 << BlockShift) - 1) >> BlockShift;
+    static constexpr std::int32_t BlocksY = (FieldPosition::MaxY + (1 << BlockShift) - 1) >> BlockShift;
+    // Cells further out than this from the grid go to the far chain: their squared distances
+    // would leave the range where a block's bounds bound them.
+    static constexpr std::int32_t FarLimit = 4096;
+    static constexpr std::int32_t None = -1;
+
+    struct Entry {
+        UnitStateBase* Unit = nullptr;
+        const CardDef* Card = nullptr;
+        std::uint32_t Order = 0;
+        std::int32_t X = 0;
+        std::int32_t Y = 0;
+        std::int32_t Team = None;
+        // Chain of the block (or the far chain) and of all the team's entries.
+        std::int32_t Chain = None;
+        std::int32_t Next = None;
+        std::int32_t Prev = None;
+    };
+
+    UnitSearchIndex();
+
+    // Enters a unit of team 0 or 1 (other teams are never aimed at and stay out); order must grow
+    // with every call of one battle. Remembers the slot in the unit.
+    void Add(UnitStateBase& unit, std::int32_t teamId, const CardDef& card, FieldPosition position, std::uint32_t order);
+    // The unit's cell changed; nothing for a unit that is not entered.
+    void Move(UnitStateBase& unit, FieldPosition position);
+    void Remove(UnitStateBase& unit);
+    // Forgets every entry and the slots remembered in their units.
+    void Clear();
+
+    std::int32_t Count(std::int32_t teamId) const { return _teamCount[static_cast<std::size_t>(teamId & 1)]; }
+
+    // Calls visit(entry) for every entry of teamId whose cell may lie in [x0, x1] x [y0, y1]
+    // (blocks touching the box, and the far chain), each once, in no particular order.
+    template <class Visit>
+    void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                     Visit&& visit) const {
+        const std::int32_t bx0 = BlockOf(x0, FieldPosition::MaxX);
+        const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
+        const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
+        const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+        const std::int32_t team = teamId & 1;
+        // A few units are cheaper to walk than many empty blocks.
+        if (_teamCount[static_cast<std::size_t>(team)] <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
+            ForEachOfTeam(team, visit);
+            return;
+        }
+        for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+            for (std::int32_t by = by0; by <= by1; ++by) {
+                WalkChain(_heads[static_cast<std::size_t>(ChainIndex(team, bx, by))], visit);
+            }
+        }
+        WalkChain(_heads[static_cast<std::size_t>(FarChain(team))], visit);
+    }
+
+    // Every entry of teamId.
+    template <class Visit>
+    void ForEachOfTeam(std::int32_t teamId, Visit&& visit) const {
+        for (std::int32_t i = _teamHeads[static_cast<std::size_t>(teamId & 1)]; i != None;) {
+            const Entry& entry = _entries[static_cast<std::size_t>(i)];
+            i = _teamNext[static_cast<std::size_t>(i)];
+            visit(entry);
+        }
+    }
+
+private:
+    static constexpr std::int32_t ChainsPerTeam = BlocksX * BlocksY + 1;
+
+    static constexpr std::int32_t BlockOf(std::int32_t v, std::int32_t cells) {
+        return std::clamp(v, 0, cells - 1) >> BlockShift;
+    }
+    static constexpr std::int32_t ChainIndex(std::int32_t team, std::int32_t bx, std::int32_t by) {
+        return team * ChainsPerTeam + bx * BlocksY + by;
+    }
+    static constexpr std::int32_t FarChain(std::int32_t team) { return team * ChainsPerTeam + BlocksX * BlocksY; }
+    static std::int32_t ChainOf(std::int32_t team, std::int32_t x, std::int32_t y);
+
+    template <class Visit>
+    void WalkChain(std::int32_t i, Visit& visit) const {
+        while (i != None) {
+            const Entry& entry = _entries[static_cast<std::size_t>(i)];
+            i = entry.Next;
+            visit(entry);
+        }
+    }
+
+    void Link(std::int32_t slot, std::int32_t chain);
+    void Unlink(std::int32_t slot);
+
+    std::vector<Entry> _entries;
+    // Team chain links, apart from the entries: the block walk does not need them.
+    std::vector<std::int32_t> _teamNext;
+    std::vector<std::int32_t> _teamPrev;
+    std::vector<std::int32_t> _freeSlots;
+    std::array<std::int32_t, 2 * ChainsPerTeam> _heads;
+    std::array<std::int32_t, 2> _teamHeads{None, None};
+    std::array<std::int32_t, 2> _teamCount{0, 0};
+};
+
+}  // namespace Modules::BattleCore
