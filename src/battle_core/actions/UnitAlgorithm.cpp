@@ -73,7 +73,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     const CardDef& card = *core->CardDef;
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
     const std::int32_t range2 = card.AttackRange2;
-    if (range2 < 0 || (enemyTeam != 0 && enemyTeam != 1)) {
+    if (range2 < 0) {
         return nullptr;
     }
     const FieldPosition own = core->Position;
@@ -90,7 +90,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     UnitStateBase* best = nullptr;
     const auto consider = [&](const UnitSearchIndex::Entry& entry) {
         const CardDef& other = *entry.Card;
-        if (!IsEffectiveType(card.AttackTarget, other.Type)) {
+        if (entry.Team != enemyTeam || !IsEffectiveType(card.AttackTarget, other.Type)) {
             return;
         }
         const FieldPosition at(entry.X, entry.Y);
@@ -109,8 +109,12 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         bestOrder = entry.Order;
         best = unit;
     };
-    core->BackEnd->SearchIndex().ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach,
-                                             consider);
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    if (enemyTeam == 0 || enemyTeam == 1) {
+        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider);
+    } else {
+        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, consider);
+    }
     return best;
 }
 

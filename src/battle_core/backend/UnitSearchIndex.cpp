@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "battle_core/cards/CardDef.h"
 #include "battle_core/units/UnitStateBase.h"
 
 namespace Modules::BattleCore {
@@ -19,9 +20,13 @@ UnitSearchIndex::UnitSearchIndex() {
     _teamNext.reserve(InitialSlots);
     _teamPrev.reserve(InitialSlots);
     _freeSlots.reserve(InitialSlots);
+    _kingSlots.reserve(4);
 }
 
 std::int32_t UnitSearchIndex::ChainOf(std::int32_t team, std::int32_t x, std::int32_t y) {
+    if (GroupOf(team) == OtherTeams) {
+        return 2 * ChainsPerTeam;
+    }
     if (x < -FarLimit || x > FarLimit || y < -FarLimit || y > FarLimit) {
         return FarChain(team);
     }
@@ -56,9 +61,6 @@ void UnitSearchIndex::Unlink(std::int32_t slot) {
 void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDef& card, FieldPosition position,
                           std::uint32_t order) {
     assert(unit.SearchSlot() == None && "unit entered twice");
-    if (teamId != 0 && teamId != 1) {
-        return;
-    }
     std::int32_t slot;
     if (!_freeSlots.empty()) {
         slot = _freeSlots.back();
@@ -77,14 +79,18 @@ void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDe
     entry.Y = position.Y;
     entry.Team = teamId;
     Link(slot, ChainOf(teamId, position.X, position.Y));
-    std::int32_t& teamHead = _teamHeads[static_cast<std::size_t>(teamId)];
+    const auto group = static_cast<std::size_t>(GroupOf(teamId));
+    std::int32_t& teamHead = _teamHeads[group];
     _teamPrev[static_cast<std::size_t>(slot)] = None;
     _teamNext[static_cast<std::size_t>(slot)] = teamHead;
     if (teamHead != None) {
         _teamPrev[static_cast<std::size_t>(teamHead)] = slot;
     }
     teamHead = slot;
-    ++_teamCount[static_cast<std::size_t>(teamId)];
+    ++_teamCount[group];
+    if (card.CardId == CardDef::KingCardId) {
+        _kingSlots.push_back(slot);
+    }
     unit.SetSearchSlot(slot);
 }
 
@@ -110,7 +116,7 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     const auto s = static_cast<std::size_t>(slot);
-    const auto team = static_cast<std::size_t>(entry.Team);
+    const auto team = static_cast<std::size_t>(GroupOf(entry.Team));
     if (_teamPrev[s] != None) {
         _teamNext[static_cast<std::size_t>(_teamPrev[s])] = _teamNext[s];
     } else {
@@ -120,6 +126,9 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
         _teamPrev[static_cast<std::size_t>(_teamNext[s])] = _teamPrev[s];
     }
     --_teamCount[team];
+    if (entry.Card->CardId == CardDef::KingCardId) {
+        _kingSlots.erase(std::find(_kingSlots.begin(), _kingSlots.end(), slot));
+    }
     Unlink(slot);
     entry = Entry{};
     _freeSlots.push_back(slot);
@@ -136,6 +145,7 @@ void UnitSearchIndex::Clear() {
     _teamNext.clear();
     _teamPrev.clear();
     _freeSlots.clear();
+    _kingSlots.clear();
     _heads.fill(None);
     _teamHeads.fill(None);
     _teamCount.fill(0);

@@ -49,8 +49,8 @@ public:
 
     UnitSearchIndex();
 
-    // Enters a unit of team 0 or 1 (other teams are never aimed at and stay out); order must grow
-    // with every call of one battle. Remembers the slot in the unit.
+    // Enters a unit; order must grow with every call of one battle. Units of a team other than 0
+    // and 1 (none in play) share one chain that the callers walk apart. Remembers the slot in the unit.
     void Add(UnitStateBase& unit, std::int32_t teamId, const CardDef& card, FieldPosition position, std::uint32_t order);
     // The unit's cell changed; nothing for a unit that is not entered.
     void Move(UnitStateBase& unit, FieldPosition position);
@@ -58,10 +58,12 @@ public:
     // Forgets every entry and the slots remembered in their units.
     void Clear();
 
-    std::int32_t Count(std::int32_t teamId) const { return _teamCount[static_cast<std::size_t>(teamId & 1)]; }
+    // Entries of team 0, of team 1, or (OtherTeams) of any other team.
+    static constexpr std::int32_t OtherTeams = 2;
+    std::int32_t Count(std::int32_t group) const { return _teamCount[static_cast<std::size_t>(group)]; }
 
-    // Calls visit(entry) for every entry of teamId whose cell may lie in [x0, x1] x [y0, y1]
-    // (blocks touching the box, and the far chain), each once, in no particular order.
+    // Calls visit(entry) for every entry of teamId (0 or 1) whose cell may lie in [x0, x1] x
+    // [y0, y1] (blocks touching the box, and the far chain), each once, in no particular order.
     template <class Visit>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                      Visit&& visit) const {
@@ -83,13 +85,21 @@ public:
         WalkChain(_heads[static_cast<std::size_t>(FarChain(team))], visit);
     }
 
-    // Every entry of teamId.
+    // Every entry of team 0 or 1, or of the OtherTeams group.
     template <class Visit>
-    void ForEachOfTeam(std::int32_t teamId, Visit&& visit) const {
-        for (std::int32_t i = _teamHeads[static_cast<std::size_t>(teamId & 1)]; i != None;) {
+    void ForEachOfTeam(std::int32_t group, Visit&& visit) const {
+        for (std::int32_t i = _teamHeads[static_cast<std::size_t>(group)]; i != None;) {
             const Entry& entry = _entries[static_cast<std::size_t>(i)];
             i = _teamNext[static_cast<std::size_t>(i)];
             visit(entry);
+        }
+    }
+
+    // Every entry of a king (card 10000), of any team.
+    template <class Visit>
+    void ForEachKing(Visit&& visit) const {
+        for (std::int32_t slot : _kingSlots) {
+            visit(_entries[static_cast<std::size_t>(slot)]);
         }
     }
 
@@ -103,6 +113,8 @@ private:
         return team * ChainsPerTeam + bx * BlocksY + by;
     }
     static constexpr std::int32_t FarChain(std::int32_t team) { return team * ChainsPerTeam + BlocksX * BlocksY; }
+    static constexpr std::int32_t GroupOf(std::int32_t team) { return team == 0 || team == 1 ? team : OtherTeams; }
+    // The block chain of a cell for team 0 or 1, the far chain, or the one chain of other teams.
     static std::int32_t ChainOf(std::int32_t team, std::int32_t x, std::int32_t y);
 
     template <class Visit>
@@ -122,9 +134,11 @@ private:
     std::vector<std::int32_t> _teamNext;
     std::vector<std::int32_t> _teamPrev;
     std::vector<std::int32_t> _freeSlots;
-    std::array<std::int32_t, 2 * ChainsPerTeam> _heads;
-    std::array<std::int32_t, 2> _teamHeads{None, None};
-    std::array<std::int32_t, 2> _teamCount{0, 0};
+    // Few: one king per team.
+    std::vector<std::int32_t> _kingSlots;
+    std::array<std::int32_t, 2 * ChainsPerTeam + 1> _heads;
+    std::array<std::int32_t, 3> _teamHeads{None, None, None};
+    std::array<std::int32_t, 3> _teamCount{0, 0, 0};
 };
 
 }  // namespace Modules::BattleCore

@@ -268,33 +268,78 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const std::int32_t teamId = unit.Core()->TeamId;
     const FieldPosition position = unit.Position();
     const FieldCells& fieldCells = backEnd.GetFieldCells();
+    const UnitSearchIndex& index = backEnd.SearchIndex();
 
-    std::int32_t best = BattleCoreConstants::BattleTargetSearchRange;
-    UnitStateBase* choice = nullptr;
-    UnitStateBase* king = nullptr;
+    // The walk of the unit list in order measures each enemy's route against the best so far: the
+    // route is measured only when the direct distance is below the best, and the enemy becomes the
+    // best when its length is below it too. The best only falls, from the search range down, so
+    // only enemies with both below the range take part, and those lie within the range's box
+    // (the direct distance is at least the larger axis offset). The walk is replayed over them:
+    // each next best is the earliest later one with both below the current best. The king, the
+    // fallback, is the last one in list order wherever it stands.
+    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) {
+        UnitStateBase* candidate = entry.Unit;
+        return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
+               candidate->IsAlive() && candidate->IsTargetEnabled();
+    };
+    constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
+    auto& near = backEnd.RouteScratch().NearTargets;
+    near.clear();
     MoveRouteTarget candidateRoute;
-    for (UnitStateBase* candidate : backEnd.UnitList()) {
-        CardStateCore* core = candidate->Core();
-        if (core == nullptr || !candidate->IsAlive() || !candidate->IsTargetEnabled() || core->TeamId == teamId) {
+    const auto collect = [&](const UnitSearchIndex::Entry& entry) {
+        const FieldPosition at(entry.X, entry.Y);
+        const std::int32_t direct = position.GetMoveDistance(at);
+        if (direct >= range || !isCandidate(entry)) {
+            return;
+        }
+        const std::int32_t length = GetRoute(fieldCells, isAir, range, position, at, candidateRoute);
+        if (length < range) {
+            near.push_back({entry.Order, entry.Unit, direct, length});
+        }
+    };
+    constexpr std::int32_t reach = range - 1;
+    for (std::int32_t group = 0; group < 2; ++group) {
+        if (group == teamId) {
             continue;
         }
-        const CardDef& card = *core->CardDef;
-        if (!IsSuitableTarget(unitCard, card)) {
-            continue;
+        if (teamId == 0 || teamId == 1) {
+            index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
+                              collect);
+        } else {
+            index.ForEachOfTeam(group, collect);
         }
-        if (card.CardId == CardDef::KingCardId) {
-            king = candidate;
+    }
+    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, collect);
+
+    std::int32_t best = range;
+    const MoveRouteScratch::NearTarget* choice = nullptr;
+    for (;;) {
+        const MoveRouteScratch::NearTarget* next = nullptr;
+        for (const auto& candidate : near) {
+            if (candidate.Direct < best && candidate.Length < best && (choice == nullptr || candidate.Order > choice->Order) &&
+                (next == nullptr || candidate.Order < next->Order)) {
+                next = &candidate;
+            }
         }
-        const std::int32_t length = GetRoute(fieldCells, isAir, best, position, core->Position, candidateRoute);
-        if (length < best) {
-            choice = candidate;
-            routeTarget = candidateRoute;
-            best = length;
+        if (next == nullptr) {
+            break;
         }
+        choice = next;
+        best = next->Length;
     }
     if (choice != nullptr) {
-        return choice;
+        // The same measurement as in the walk: the route is the full one either way.
+        GetRoute(fieldCells, isAir, range, position, choice->Unit->Core()->Position, routeTarget);
+        return choice->Unit;
     }
+    UnitStateBase* king = nullptr;
+    std::uint32_t kingOrder = 0;
+    index.ForEachKing([&](const UnitSearchIndex::Entry& entry) {
+        if ((king == nullptr || entry.Order > kingOrder) && isCandidate(entry)) {
+            king = entry.Unit;
+            kingOrder = entry.Order;
+        }
+    });
     if (king != nullptr) {
         GetRoute(fieldCells, isAir, NoLimit, position, king->Position(), routeTarget);
         return king;
