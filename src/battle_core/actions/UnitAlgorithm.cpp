@@ -1,5 +1,6 @@
 #include "battle_core/actions/UnitAlgorithm.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle_core/backend/BackEnd.h"
@@ -111,7 +112,15 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     };
     const UnitSearchIndex& index = core->BackEnd->SearchIndex();
     if (enemyTeam == 0 || enemyTeam == 1) {
-        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider);
+        // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
+        // holds nothing to choose.
+        const std::int32_t slack = firesBullets ? 0 : MaxAimOffset;
+        const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
+            const std::int64_t dx = std::max({0, lowX - slack - own.X, own.X - highX - slack});
+            const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
+            return dx * dx + dy * dy <= std::min(range2, bestDistance);
+        };
+        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider, mayHold);
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, consider);
     }

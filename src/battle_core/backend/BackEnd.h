@@ -14,6 +14,7 @@
 // resolved; winner check. Nothing in a turn allocates after warm-up: scratch lists, maps and
 // messages are reserved or pooled. No mutable statics: several battles may run side by side.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -287,6 +288,18 @@ private:
     // Registration numbers: they grow along _unitList, which only appends and erases.
     std::uint32_t _unitOrder = 0;
     SummonMap<UnitStateBase> _unitMap;
+    // The last units found by summon id, by a hash of the id: the actions look their targets up
+    // every turn. A slot holds (id, unit) only while the map holds that unit under that id.
+    struct UnitLookup {
+        std::int32_t Id = 0;
+        UnitStateBase* Unit = nullptr;
+    };
+    static constexpr std::size_t UnitLookupSlots = 1024;
+    static std::size_t UnitLookupSlot(std::int32_t id) {
+        const auto v = static_cast<std::uint32_t>(id);
+        return ((v ^ (v >> 16)) * 0x9E3779B1u) >> 22;
+    }
+    mutable std::array<UnitLookup, UnitLookupSlots> _unitLookup{};
     SummonMap<SpellState> _spellMap;
     std::int32_t _winnerTeamId = -1;
     std::int32_t _currentTurn = 0;

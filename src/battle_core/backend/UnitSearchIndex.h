@@ -64,9 +64,11 @@ public:
 
     // Calls visit(entry) for every entry of teamId (0 or 1) whose cell may lie in [x0, x1] x
     // [y0, y1] (blocks touching the box, and the far chain), each once, in no particular order.
-    template <class Visit>
+    // mayHold(lowX, highX, lowY, highY), asked before each block with the cells the block can hold
+    // (edge blocks reach out without bound), may skip it by answering false.
+    template <class Visit, class MayHold>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
-                     Visit&& visit) const {
+                     Visit&& visit, MayHold&& mayHold) const {
         const std::int32_t bx0 = BlockOf(x0, FieldPosition::MaxX);
         const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
@@ -78,11 +80,28 @@ public:
             return;
         }
         for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+            const std::int32_t lowX = bx == 0 ? -FarLimit : bx << BlockShift;
+            const std::int32_t highX = bx == BlocksX - 1 ? FarLimit : (bx << BlockShift) + (1 << BlockShift) - 1;
             for (std::int32_t by = by0; by <= by1; ++by) {
-                WalkChain(_heads[static_cast<std::size_t>(ChainIndex(team, bx, by))], visit);
+                const std::int32_t chain = _heads[static_cast<std::size_t>(ChainIndex(team, bx, by))];
+                if (chain == None) {
+                    continue;
+                }
+                const std::int32_t lowY = by == 0 ? -FarLimit : by << BlockShift;
+                const std::int32_t highY = by == BlocksY - 1 ? FarLimit : (by << BlockShift) + (1 << BlockShift) - 1;
+                if (mayHold(lowX, highX, lowY, highY)) {
+                    WalkChain(chain, visit);
+                }
             }
         }
         WalkChain(_heads[static_cast<std::size_t>(FarChain(team))], visit);
+    }
+    template <class Visit>
+    void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                     Visit&& visit) const {
+        ForEachNear(teamId, x0, x1, y0, y1, visit, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+            return true;
+        });
     }
 
     // Every entry of team 0 or 1, or of the OtherTeams group.
