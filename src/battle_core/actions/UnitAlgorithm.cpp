@@ -91,7 +91,9 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     UnitStateBase* best = nullptr;
     const auto consider = [&](const UnitSearchIndex::Entry& entry) {
         const CardDef& other = *entry.Card;
-        if (entry.Team != enemyTeam || !IsEffectiveType(card.AttackTarget, other.Type)) {
+        // Outside the box nothing is in range: most units are, and this spares the aim.
+        if (entry.Team != enemyTeam || entry.X < own.X - reach || entry.X > own.X + reach ||
+            entry.Y < own.Y - reach || entry.Y > own.Y + reach || !IsEffectiveType(card.AttackTarget, other.Type)) {
             return;
         }
         const FieldPosition at(entry.X, entry.Y);

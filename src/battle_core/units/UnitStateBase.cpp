@@ -173,6 +173,9 @@ void UnitStateBase::ResetEffect() {
 }
 
 void UnitStateBase::UpdateEnchantEffect() {
+    if (_unitEnchantEffectList.empty()) {
+        return;
+    }
     for (EnchantEffect& effect : _unitEnchantEffectList) {
         ParamEffective(effect.CardId, effect.EffectiveTurnBegin, effect.EffectiveTrunEnd, effect.CardEffectDef);
         --effect.Turn;
@@ -311,6 +314,10 @@ void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
 }
 
 void UnitStateBase::ApplyDamage() {
+    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
+    if (_damageInTurn == 0) {
+        return;
+    }
     if (ShieldPoint > 0) {
         // The shield takes the whole turn's damage; nothing passes through.
         ShieldPoint -= _damageInTurn;
