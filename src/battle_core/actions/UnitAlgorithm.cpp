@@ -1,6 +1,7 @@
 #include "battle_core/actions/UnitAlgorithm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle_core/backend/BackEnd.h"
@@ -24,8 +25,25 @@ constexpr std::int32_t RectSide = 9;
 // How far an aim cell lies from its target's own cell on either axis (GetTargetPosition).
 constexpr std::int32_t MaxAimOffset = 2;
 
-// The largest r with r * r <= range2 (range2 >= 0).
+// The largest r with r * r <= range2 (range2 >= 0): a table for the ranges cards have, which
+// spares a square root in every search.
+constexpr std::int32_t ReachTableSize = 4096;
+constexpr auto ReachTable = [] {
+    std::array<std::uint8_t, ReachTableSize> table{};
+    std::int32_t r = 0;
+    for (std::int32_t v = 0; v < ReachTableSize; ++v) {
+        while ((r + 1) * (r + 1) <= v) {
+            ++r;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
 std::int32_t ReachOf(std::int32_t range2) {
+    if (range2 < ReachTableSize) {
+        return ReachTable[static_cast<std::size_t>(range2)];
+    }
     auto r = static_cast<std::int32_t>(std::sqrt(static_cast<double>(range2)));
     while (static_cast<std::int64_t>(r) * r > range2) {
         --r;

@@ -273,10 +273,11 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     // The walk of the unit list in order measures each enemy's route against the best so far: the
     // route is measured only when the direct distance is below the best, and the enemy becomes the
     // best when its length is below it too. The best only falls, from the search range down, so
-    // only enemies with both below the range take part, and those lie within the range's box
-    // (the direct distance is at least the larger axis offset). The walk is replayed over them:
-    // each next best is the earliest later one with both below the current best. The king, the
-    // fallback, is the last one in list order wherever it stands.
+    // only enemies whose direct distance is below the range take part, and those lie within the
+    // range's box (the direct distance is at least the larger axis offset). The walk is replayed
+    // over them: the next one it would measure is the earliest later one whose direct distance is
+    // below the current best, and only those are measured. The king, the fallback, is the last
+    // one in list order wherever it stands.
     const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) {
         UnitStateBase* candidate = entry.Unit;
         return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
@@ -285,16 +286,10 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
     auto& near = backEnd.RouteScratch().NearTargets;
     near.clear();
-    MoveRouteTarget candidateRoute;
     const auto collect = [&](const UnitSearchIndex::Entry& entry) {
-        const FieldPosition at(entry.X, entry.Y);
-        const std::int32_t direct = position.GetMoveDistance(at);
-        if (direct >= range || !isCandidate(entry)) {
-            return;
-        }
-        const std::int32_t length = GetRoute(fieldCells, isAir, range, position, at, candidateRoute);
-        if (length < range) {
-            near.push_back({entry.Order, entry.Unit, direct, length});
+        const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
+        if (direct < range && isCandidate(entry)) {
+            near.push_back({entry.Order, entry.Unit, direct, 0});
         }
     };
     constexpr std::int32_t reach = range - 1;
@@ -312,11 +307,14 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     index.ForEachOfTeam(UnitSearchIndex::OtherTeams, collect);
 
     std::int32_t best = range;
-    const MoveRouteScratch::NearTarget* choice = nullptr;
+    UnitStateBase* choice = nullptr;
+    MoveRouteTarget candidateRoute;
+    bool started = false;
+    std::uint32_t lastOrder = 0;
     for (;;) {
         const MoveRouteScratch::NearTarget* next = nullptr;
         for (const auto& candidate : near) {
-            if (candidate.Direct < best && candidate.Length < best && (choice == nullptr || candidate.Order > choice->Order) &&
+            if (candidate.Direct < best && (!started || candidate.Order > lastOrder) &&
                 (next == nullptr || candidate.Order < next->Order)) {
                 next = &candidate;
             }
@@ -324,13 +322,18 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
         if (next == nullptr) {
             break;
         }
-        choice = next;
-        best = next->Length;
+        started = true;
+        lastOrder = next->Order;
+        const std::int32_t length =
+            GetRoute(fieldCells, isAir, best, position, next->Unit->Core()->Position, candidateRoute);
+        if (length < best) {
+            choice = next->Unit;
+            routeTarget = candidateRoute;
+            best = length;
+        }
     }
     if (choice != nullptr) {
-        // The same measurement as in the walk: the route is the full one either way.
-        GetRoute(fieldCells, isAir, range, position, choice->Unit->Core()->Position, routeTarget);
-        return choice->Unit;
+        return choice;
     }
     UnitStateBase* king = nullptr;
     std::uint32_t kingOrder = 0;

@@ -78,8 +78,8 @@ struct MoveRouteScratch {
 
     // Lighter units the candidate step would push.
     std::vector<MovableUnitState*> PushList;
-    // A route search candidate near the unit: its list order (registration number), direct
-    // distance and route length.
+    // A route search candidate near the unit: its list order (registration number) and direct
+    // distance (Length is spare room for callers).
     struct NearTarget {
         std::uint32_t Order;
         UnitStateBase* Unit;
