@@ -17,8 +17,9 @@ constexpr std::size_t InitialSlots = 256;
 UnitSearchIndex::UnitSearchIndex() {
     _heads.fill(None);
     _entries.reserve(InitialSlots);
-    _teamNext.reserve(InitialSlots);
-    _teamPrev.reserve(InitialSlots);
+    for (auto& cells : _teamCells) {
+        cells.reserve(InitialSlots);
+    }
     _freeSlots.reserve(InitialSlots);
     _kingSlots.reserve(4);
 }
@@ -68,8 +69,6 @@ void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDe
     } else {
         slot = static_cast<std::int32_t>(_entries.size());
         _entries.emplace_back();
-        _teamNext.push_back(None);
-        _teamPrev.push_back(None);
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     entry.Unit = &unit;
@@ -80,13 +79,8 @@ void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDe
     entry.Team = teamId;
     Link(slot, ChainOf(teamId, position.X, position.Y));
     const auto group = static_cast<std::size_t>(GroupOf(teamId));
-    std::int32_t& teamHead = _teamHeads[group];
-    _teamPrev[static_cast<std::size_t>(slot)] = None;
-    _teamNext[static_cast<std::size_t>(slot)] = teamHead;
-    if (teamHead != None) {
-        _teamPrev[static_cast<std::size_t>(teamHead)] = slot;
-    }
-    teamHead = slot;
+    entry.TeamIndex = static_cast<std::int32_t>(_teamCells[group].size());
+    _teamCells[group].push_back(TeamCell{position.X, position.Y, slot});
     ++_teamCount[group];
     if (card.CardId == CardDef::KingCardId) {
         _kingSlots.push_back(slot);
@@ -102,6 +96,9 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     entry.X = position.X;
     entry.Y = position.Y;
+    TeamCell& cell = _teamCells[static_cast<std::size_t>(GroupOf(entry.Team))][static_cast<std::size_t>(entry.TeamIndex)];
+    cell.X = position.X;
+    cell.Y = position.Y;
     const std::int32_t chain = ChainOf(entry.Team, position.X, position.Y);
     if (chain != entry.Chain) {
         Unlink(slot);
@@ -115,16 +112,13 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
         return;
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
-    const auto s = static_cast<std::size_t>(slot);
     const auto team = static_cast<std::size_t>(GroupOf(entry.Team));
-    if (_teamPrev[s] != None) {
-        _teamNext[static_cast<std::size_t>(_teamPrev[s])] = _teamNext[s];
-    } else {
-        _teamHeads[team] = _teamNext[s];
-    }
-    if (_teamNext[s] != None) {
-        _teamPrev[static_cast<std::size_t>(_teamNext[s])] = _teamPrev[s];
-    }
+    // The last cell of the team takes the freed place.
+    std::vector<TeamCell>& cells = _teamCells[team];
+    const TeamCell last = cells.back();
+    cells[static_cast<std::size_t>(entry.TeamIndex)] = last;
+    _entries[static_cast<std::size_t>(last.Slot)].TeamIndex = entry.TeamIndex;
+    cells.pop_back();
     --_teamCount[team];
     if (entry.Card->CardId == CardDef::KingCardId) {
         _kingSlots.erase(std::find(_kingSlots.begin(), _kingSlots.end(), slot));
@@ -142,12 +136,12 @@ void UnitSearchIndex::Clear() {
         }
     }
     _entries.clear();
-    _teamNext.clear();
-    _teamPrev.clear();
+    for (auto& cells : _teamCells) {
+        cells.clear();
+    }
     _freeSlots.clear();
     _kingSlots.clear();
     _heads.fill(None);
-    _teamHeads.fill(None);
     _teamCount.fill(0);
 }
 

@@ -5,9 +5,9 @@
 // particular order: each entry carries its registration number, which grows along the unit list,
 // so a search that orders equal distances by it picks what a walk of the list in order picks.
 //
-// Entries live in a slot array reused slot by slot (a battle's units go back to it, so after the
-// largest crowd of the process nothing is allocated); blocks and teams chain their slots through
-// indices. Units whose cell is far outside the field (no such cell is reached in play) are kept
+// Entries live in a slot array reused slot by slot (after a battle's largest crowd nothing is
+// allocated); blocks chain their slots through indices, and each team keeps its cells packed in
+// one array, which a search over few units tests in a row. Units whose cell is far outside the field (no such cell is reached in play) are kept
 // in a chain of their own that every search walks, so no unit is ever out of a search's sight.
 
 #include <algorithm>
@@ -41,10 +41,11 @@ public:
         std::int32_t X = 0;
         std::int32_t Y = 0;
         std::int32_t Team = None;
-        // Chain of the block (or the far chain) and of all the team's entries.
+        // Chain of the block (or the far chain), and the place in the team's cell list.
         std::int32_t Chain = None;
         std::int32_t Next = None;
         std::int32_t Prev = None;
+        std::int32_t TeamIndex = None;
     };
 
     UnitSearchIndex();
@@ -74,9 +75,13 @@ public:
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
         const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
         const std::int32_t team = teamId & 1;
-        // A few units are cheaper to walk than many empty blocks.
+        // A few units are cheaper to test one by one than many empty blocks.
         if (_teamCount[static_cast<std::size_t>(team)] <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
-            ForEachOfTeam(team, visit);
+            for (const TeamCell& cell : _teamCells[static_cast<std::size_t>(team)]) {
+                if (cell.X >= x0 && cell.X <= x1 && cell.Y >= y0 && cell.Y <= y1) {
+                    visit(_entries[static_cast<std::size_t>(cell.Slot)]);
+                }
+            }
             return;
         }
         for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
@@ -107,10 +112,8 @@ public:
     // Every entry of team 0 or 1, or of the OtherTeams group.
     template <class Visit>
     void ForEachOfTeam(std::int32_t group, Visit&& visit) const {
-        for (std::int32_t i = _teamHeads[static_cast<std::size_t>(group)]; i != None;) {
-            const Entry& entry = _entries[static_cast<std::size_t>(i)];
-            i = _teamNext[static_cast<std::size_t>(i)];
-            visit(entry);
+        for (const TeamCell& cell : _teamCells[static_cast<std::size_t>(group)]) {
+            visit(_entries[static_cast<std::size_t>(cell.Slot)]);
         }
     }
 
@@ -123,6 +126,13 @@ public:
     }
 
 private:
+    // A team's entries packed with their cells, for tests of many entries in a row.
+    struct TeamCell {
+        std::int32_t X;
+        std::int32_t Y;
+        std::int32_t Slot;
+    };
+
     static constexpr std::int32_t ChainsPerTeam = BlocksX * BlocksY + 1;
 
     static constexpr std::int32_t BlockOf(std::int32_t v, std::int32_t cells) {
@@ -149,14 +159,11 @@ private:
     void Unlink(std::int32_t slot);
 
     std::vector<Entry> _entries;
-    // Team chain links, apart from the entries: the block walk does not need them.
-    std::vector<std::int32_t> _teamNext;
-    std::vector<std::int32_t> _teamPrev;
+    std::array<std::vector<TeamCell>, 3> _teamCells;
     std::vector<std::int32_t> _freeSlots;
     // Few: one king per team.
     std::vector<std::int32_t> _kingSlots;
     std::array<std::int32_t, 2 * ChainsPerTeam + 1> _heads;
-    std::array<std::int32_t, 3> _teamHeads{None, None, None};
     std::array<std::int32_t, 3> _teamCount{0, 0, 0};
 };
 
