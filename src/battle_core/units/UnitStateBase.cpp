@@ -407,10 +407,7 @@ void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
     }
 }
 
-bool UnitStateBase::PlacementUpdateTurn() {
-    if (!_isPlacement) {
-        return false;
-    }
+bool UnitStateBase::UpdatePlacement() {
     CardStateCore& core = LiveCore();
     BattleCore::BackEnd& backEnd = *core.BackEnd;
     const std::int32_t elapsed = backEnd.CurrentTurn() - core.BirthTurn;
@@ -447,7 +444,7 @@ bool UnitStateBase::PlacementUpdateTurn() {
     return false;
 }
 
-bool UnitStateBase::CheckCommonStatus() {
+bool UnitStateBase::CheckCommonStatusSlow() {
     if (IsDied()) {
         return true;
     }

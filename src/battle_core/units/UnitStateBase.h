@@ -125,10 +125,18 @@ public:
     void DeleteReserveDamage(std::int32_t attackingCardID);
     void KnockBack(ObjectState& attackingCard);
     void PushedByPlacement(UnitStateBase& pushingCard);
-    // True while the rest of the unit's update must be skipped.
-    bool PlacementUpdateTurn();
-    // True when the unit must do nothing more this turn (dead, dying now or stunned).
-    bool CheckCommonStatus();
+    // True while the rest of the unit's update must be skipped. Asked of every unit every turn:
+    // the placed units answer inline.
+    bool PlacementUpdateTurn() { return _isPlacement && UpdatePlacement(); }
+    // True when the unit must do nothing more this turn (dead, dying now or stunned). The common
+    // case, a live unit that is not in its stun action, answers inline.
+    bool CheckCommonStatus() {
+        if (HitPoint >= 1 && _currentAction != nullptr && _currentAction->Kind() != UnitActionKind::Stunned &&
+            _currentAction->Kind() != UnitActionKind::Died) {
+            return EffectedParam.Stun;
+        }
+        return CheckCommonStatusSlow();
+    }
     void CheckGenerating();
     static std::int32_t GetDeathGeneratingDelay(std::int32_t cardID);
     static void CreateBirthSpell(CardStateCore& baseCore);
@@ -142,6 +150,8 @@ protected:
 
 private:
     void Die();
+    bool UpdatePlacement();
+    bool CheckCommonStatusSlow();
 
     UnitAction* _currentAction = nullptr;
     StatusFlags _statusFlags = StatusFlags::None;
