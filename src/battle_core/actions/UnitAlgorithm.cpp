@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 
 #include "battle_core/backend/BackEnd.h"
@@ -108,6 +109,8 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
     const auto consider = [&](const UnitSearchIndex::Entry& entry) {
+        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
+        assert(entry.Unit->Core() == nullptr || entry.Unit->Core()->Position == FieldPosition(entry.X, entry.Y));
         const CardDef& other = *entry.Card;
         // Outside the box nothing is in range: most units are, and this spares the aim.
         if (entry.Team != enemyTeam || entry.X < own.X - reach || entry.X > own.X + reach ||
