@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "battle_core/BattleTestContext.h"
 #include "battle_core/BattleTestSupport.h"
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -145,14 +146,34 @@ TEST(UnitSearchIndex, UnitsFollowTheirCellsAndLeaveOnRemoval) {
     EXPECT_EQ(near(FieldPosition(40, 19)), 1);
     unit->SetPosition(FieldPosition(70, 30));
     EXPECT_EQ(near(FieldPosition(70, 30)), 1);
-    // Far off the grid (no play reaches there): still seen, from anywhere.
-    unit->SetPosition(FieldPosition(-5000, 19));
-    std::int32_t seen = 0;
-    index.ForEachNear(1, 10, 10, 10, 10, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
-    EXPECT_EQ(seen, 1);
     const std::int32_t before = index.Count(1);
     unit->HitPoint = 0;
     battle.RunTo(1);
     EXPECT_EQ(index.Count(1), before - 1) << "dies in turn 0, removed in turn 1";
     EXPECT_EQ(unit->SearchSlot(), -1);
+}
+
+// A cell far off the grid (no play reaches one, and the grids refuse it): still seen, from anywhere.
+TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
+    FieldBattle battle;
+    const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
+    TestUnit* unit = battle.Unit(card, 1, FieldPosition(40, 19));
+    UnitSearchIndex index;
+    // Enough others of the team that the search walks blocks, not the team's list.
+    std::vector<TestUnit*> others;
+    for (std::int32_t i = 0; i < 300; ++i) {
+        others.push_back(battle.Unit(card, 1, FieldPosition(1 + i % 90, 1 + i / 90)));
+        index.Add(*others.back(), 1, card, others.back()->Position(), static_cast<std::uint32_t>(i));
+    }
+    index.Add(*unit, 1, card, FieldPosition(-5000, 19), 1000);
+    std::int32_t seen = 0;
+    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
+    EXPECT_EQ(seen, 1);
+    index.Move(*unit, FieldPosition(61, 31));
+    seen = 0;
+    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
+    EXPECT_EQ(seen, 1) << "back on the grid, in its block";
+    index.Clear();
+    EXPECT_EQ(unit->SearchSlot(), -1);
+    EXPECT_EQ(index.Count(1), 0);
 }
