@@ -270,11 +270,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
     }
 }
 
-void UnitStateBase::UpdateStatusFlags() {
-    const StatusFlags now = _systemFlags | EffectFlags();
-    if (now == _statusFlags) {
-        return;
-    }
+void UnitStateBase::AnnounceStatusFlags(StatusFlags now) {
     const StatusFlags old = _statusFlags;
     _statusFlags = now;
     BattleCore::BackEnd& backEnd = *BackEnd();

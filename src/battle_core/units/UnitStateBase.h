@@ -115,7 +115,14 @@ public:
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
     void EnchantEffected(ObjectState& objectState);
     static bool IsEnchantEffect(const CardEffect& effect);
-    void UpdateStatusFlags();
+    // Announces a change of the reported flags; asked of every unit every turn, and most turns
+    // nothing changed.
+    void UpdateStatusFlags() {
+        const StatusFlags now = _systemFlags | EffectFlags();
+        if (now != _statusFlags) {
+            AnnounceStatusFlags(now);
+        }
+    }
     // attackingCard's damage to this unit, its knock-back, stun and enchantments.
     void Damaged(ObjectState& attackingCard, bool isStun);
     // Collects damage for the end of the turn; positive damage is announced.
@@ -151,6 +158,7 @@ protected:
 private:
     void Die();
     bool UpdatePlacement();
+    void AnnounceStatusFlags(StatusFlags now);
     bool CheckCommonStatusSlow();
 
     UnitAction* _currentAction = nullptr;
