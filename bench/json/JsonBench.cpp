@@ -1,8 +1,11 @@
 // A 1 MB player-data reply read into records and written back, beside nlohmann::json parsing the
-// same text into its DOM and dumping it; compare the bytes_per_second of the pairs.
+// same text into its DOM and dumping it. Each iteration runs ours and then the peer on the same
+// text, so both see the same machine; each benchmark reports both throughputs and their ratio
+// (above 1: we are faster).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -66,48 +69,63 @@ const std::string& ReplyText() {
     return text;
 }
 
-void MapperRead(benchmark::State& state) {
-    const std::string& text = ReplyText();
+using Clock = std::chrono::steady_clock;
+
+// Times ours() and peer() alternately, one call each per iteration, and reports both rates.
+template <class Ours, class Peer>
+void Alternate(benchmark::State& state, std::size_t bytes, Ours&& ours, Peer&& peer) {
+    Clock::duration oursTime{};
+    Clock::duration peerTime{};
     for (auto _ : state) {
-        auto reply = JsonMapper::ToObject<PlayerDataReply>(text);
-        benchmark::DoNotOptimize(reply);
+        const auto start = Clock::now();
+        ours();
+        const auto middle = Clock::now();
+        peer();
+        peerTime += Clock::now() - middle;
+        oursTime += middle - start;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.counters["text_bytes"] = static_cast<double>(text.size());
+    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+    const double oursRate = total / std::chrono::duration<double>(oursTime).count();
+    const double peerRate = total / std::chrono::duration<double>(peerTime).count();
+    state.counters["ours_MB_per_s"] = oursRate / 1e6;
+    state.counters["nlohmann_MB_per_s"] = peerRate / 1e6;
+    state.counters["ratio"] = peerRate > 0 ? oursRate / peerRate : 0;
+    state.counters["text_bytes"] = static_cast<double>(bytes);
 }
 
-void NlohmannParse(benchmark::State& state) {
+// Ours reads the text into records; the peer parses it into its DOM.
+void Read(benchmark::State& state) {
     const std::string& text = ReplyText();
-    for (auto _ : state) {
-        auto doc = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Alternate(
+        state, text.size(),
+        [&] {
+            auto reply = JsonMapper::ToObject<PlayerDataReply>(text);
+            benchmark::DoNotOptimize(reply);
+        },
+        [&] {
+            auto doc = nlohmann::json::parse(text);
+            benchmark::DoNotOptimize(doc);
+        });
 }
 
-void MapperWrite(benchmark::State& state) {
+// Ours writes the records; the peer dumps its DOM.
+void Write(benchmark::State& state) {
     const std::string& text = ReplyText();
     const auto reply = JsonMapper::ToObject<PlayerDataReply>(text);
-    for (auto _ : state) {
-        auto out = JsonMapper::ToJson(reply);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-
-void NlohmannDump(benchmark::State& state) {
-    const std::string& text = ReplyText();
     const auto doc = nlohmann::json::parse(text);
-    for (auto _ : state) {
-        auto out = doc.dump(-1, ' ', true);  // ASCII output, as ours
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Alternate(
+        state, text.size(),
+        [&] {
+            auto out = JsonMapper::ToJson(reply);
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            auto out = doc.dump(-1, ' ', true);  // ASCII output, as ours
+            benchmark::DoNotOptimize(out);
+        });
 }
 
 }  // namespace
 
-BENCHMARK(MapperRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NlohmannParse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MapperWrite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NlohmannDump)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(Write)->Unit(benchmark::kMillisecond);

@@ -95,8 +95,10 @@ void WarmUp(std::int32_t players) {
 void BM_WholeBattleTurns(benchmark::State& state) {
     const auto players = static_cast<std::int32_t>(state.range(0));
     WarmUp(players);
+    // Room for every iteration's turns, so that recording a turn never grows the vector inside
+    // the counted span.
     std::vector<std::int64_t> turnNs;
-    turnNs.reserve(20'000);
+    turnNs.reserve(static_cast<std::size_t>(state.max_iterations) * (BackEnd::BattleTurn + 1));
     long long countedTurns = 0;
     long long allocations = 0;
     for (auto _ : state) {
@@ -109,11 +111,11 @@ void BM_WholeBattleTurns(benchmark::State& state) {
             const auto start = Clock::now();
             battle->Frame(1);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-            turnNs.push_back(ns);
             if (counted) {
                 allocations += BenchAllocations::Count() - before;
                 ++countedTurns;
             }
+            turnNs.push_back(ns);
         }
         state.PauseTiming();
         battle.reset();

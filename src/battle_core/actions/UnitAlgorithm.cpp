@@ -1,10 +1,16 @@
 #include "battle_core/actions/UnitAlgorithm.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
+#include "foundation/WrappingMath.h"
 
 namespace Modules::BattleCore {
 
@@ -17,6 +23,37 @@ namespace {
 // The card whose rectangle attack is as wide as its radius instead of 9 cells.
 constexpr std::int32_t WideRectCardId = 49;
 constexpr std::int32_t RectSide = 9;
+// How far an aim cell lies from its target's own cell on either axis (GetTargetPosition).
+constexpr std::int32_t MaxAimOffset = 2;
+
+// The largest r with r * r <= range2 (range2 >= 0): a table for the ranges cards have, which
+// spares a square root in every search.
+constexpr std::int32_t ReachTableSize = 4096;
+constexpr auto ReachTable = [] {
+    std::array<std::uint8_t, ReachTableSize> table{};
+    std::int32_t r = 0;
+    for (std::int32_t v = 0; v < ReachTableSize; ++v) {
+        while ((r + 1) * (r + 1) <= v) {
+            ++r;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
+std::int32_t ReachOf(std::int32_t range2) {
+    if (range2 < ReachTableSize) {
+        return ReachTable[static_cast<std::size_t>(range2)];
+    }
+    auto r = static_cast<std::int32_t>(std::sqrt(static_cast<double>(range2)));
+    while (static_cast<std::int64_t>(r) * r > range2) {
+        --r;
+    }
+    while (static_cast<std::int64_t>(r + 1) * (r + 1) <= range2) {
+        ++r;
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -55,25 +92,60 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     }
     const CardDef& card = *core->CardDef;
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const std::int32_t range2 = card.AttackRange2;
+    if (range2 < 0) {
+        return nullptr;
+    }
     const FieldPosition own = core->Position;
     const bool firesBullets = card.FiringSpeed > Common::FixedInt();
+    // Within range the aim cell is at most `reach` cells from the attacker on each axis, and the
+    // aim cell lies at most two cells from the target's own (one for size 3), so the search box
+    // is the reach widened by that much.
+    const std::int32_t reach = ReachOf(range2) + (firesBullets ? 0 : MaxAimOffset);
+    // The list's walk keeps the first strictly nearest: the least (distance, list position). The
+    // index hands out the nearby enemies in no order, each with its registration number, which
+    // grows along the list.
     std::int32_t bestDistance = StartDistance;
+    std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    for (UnitStateBase* unit : core->BackEnd->UnitList()) {
-        // IsHittable's tests, the cheap ones first: most units fail on team, kind or range.
-        CardStateCore* other = unit->Core();
-        if (other == nullptr || other->TeamId != enemyTeam || other->CardDef == nullptr ||
-            !IsEffectiveType(card.AttackTarget, other->CardDef->Type)) {
-            continue;
+    const auto consider = [&](const UnitSearchIndex::Entry& entry) {
+        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
+        assert(entry.Unit->Core() == nullptr || entry.Unit->Core()->Position == FieldPosition(entry.X, entry.Y));
+        const CardDef& other = *entry.Card;
+        // Outside the box nothing is in range: most units are, and this spares the aim.
+        if (entry.Team != enemyTeam || entry.X < own.X - reach || entry.X > own.X + reach ||
+            entry.Y < own.Y - reach || entry.Y > own.Y + reach || !IsEffectiveType(card.AttackTarget, other.Type)) {
+            return;
         }
-        const FieldPosition aim =
-            firesBullets ? other->Position : BattleCoreUtilities::GetTargetPosition(own, *other->CardDef, other->Position);
-        const std::int32_t d = own.GetDistance2(aim);
-        if (d >= bestDistance || d > card.AttackRange2 || !unit->IsAlive() || !unit->IsTargetEnabled()) {
-            continue;
+        const FieldPosition at(entry.X, entry.Y);
+        const FieldPosition aim = firesBullets ? at : BattleCoreUtilities::GetTargetPosition(own, other, at);
+        const std::int32_t dx = aim.X - own.X;
+        const std::int32_t dy = aim.Y - own.Y;
+        const std::int32_t d = Common::Wrapping::Add(Common::Wrapping::Mul(dx, dx), Common::Wrapping::Mul(dy, dy));
+        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || entry.Order > bestOrder))) {
+            return;
+        }
+        UnitStateBase* unit = entry.Unit;
+        if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
+            return;
         }
         bestDistance = d;
+        bestOrder = entry.Order;
         best = unit;
+    };
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    if (enemyTeam == 0 || enemyTeam == 1) {
+        // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
+        // holds nothing to choose.
+        const std::int32_t slack = firesBullets ? 0 : MaxAimOffset;
+        const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
+            const std::int64_t dx = std::max({0, lowX - slack - own.X, own.X - highX - slack});
+            const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
+            return dx * dx + dy * dy <= std::min(range2, bestDistance);
+        };
+        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider, mayHold);
+    } else {
+        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, consider);
     }
     return best;
 }

@@ -74,6 +74,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
 
 BackEnd::~BackEnd() {
     // Live objects go back to the battle's pools, which own them.
+    _searchIndex.Clear();
     for (UnitStateBase* unit : _unitList) {
         unit->SaveToPool();
     }
@@ -149,7 +150,17 @@ T* BackEnd::MapFind(const SummonMap<T>& map, std::int32_t id) {
     return it != map.end() && it->first == id ? it->second : nullptr;
 }
 
-UnitStateBase* BackEnd::FindUnitState(std::int32_t summonID) const { return MapFind(_unitMap, summonID); }
+UnitStateBase* BackEnd::FindUnitState(std::int32_t summonID) const {
+    UnitLookup& slot = _unitLookup[UnitLookupSlot(summonID)];
+    if (slot.Unit != nullptr && slot.Id == summonID) {
+        return slot.Unit;
+    }
+    UnitStateBase* unit = MapFind(_unitMap, summonID);
+    if (unit != nullptr) {
+        slot = UnitLookup{summonID, unit};
+    }
+    return unit;
+}
 
 SpellState* BackEnd::FindSpellState(std::int32_t summonID) const { return MapFind(_spellMap, summonID); }
 
@@ -211,7 +222,9 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     CardStateCore& core = *unit->Core();
     _fieldCells.AddCollision(unit);
     _unitList.push_back(unit);
+    _searchIndex.Add(*unit, core.TeamId, *core.CardDef, core.Position, _unitOrder++);
     MapInsert(_unitMap, core.SummonId, unit);
+    _unitLookup[UnitLookupSlot(core.SummonId)] = UnitLookup{core.SummonId, unit};
     if (!core.EnablePlacement) {
         const CardDef& card = *core.CardDef;
         InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core.RequestId, core.SummonId,
@@ -319,6 +332,10 @@ void BackEnd::RemoveDeadObjects() {
         InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
         _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
         MapErase(_unitMap, id);
+        if (UnitLookup& slot = _unitLookup[UnitLookupSlot(id)]; slot.Id == id) {
+            slot = UnitLookup{};
+        }
+        _searchIndex.Remove(*unit);
         unit->SaveToPool();
     }
 

@@ -13,7 +13,12 @@
 // setup + first pass, then their second pass; spells; bullets, bowls; damage applied; contacts
 // resolved; winner check. Nothing in a turn allocates after warm-up: scratch lists, maps and
 // messages are reserved or pooled. No mutable statics: several battles may run side by side.
+// Beside the unit list the back end keeps a search index of the listed units by team and field
+// block (UnitSearchIndex), updated at registration, on every move and at removal, through which
+// the target and route searches visit only nearby enemies while answering what a walk of the
+// list in order answers.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +34,7 @@
 #include "battle_core/field/Field.h"
 #include "battle_core/movement/MoveRoute.h"
 #include "battle_core/field/PaintCells.h"
+#include "battle_core/backend/UnitSearchIndex.h"
 #include "battle_interface/BackEndMessage.h"
 #include "foundation/Event.h"
 #include "schema/CommonPlayerBattlesDefinitionsBattlePlayer.h"
@@ -221,6 +227,12 @@ public:
     const std::vector<ItemStateBase*>& BulletList() const { return _bulletList; }
     const std::vector<ItemStateBase*>& BowlList() const { return _bowlList; }
     std::vector<UnitContact>& UnitContactList() { return _unitContactList; }
+    // The listed units by team and field block, for the target search.
+    const UnitSearchIndex& SearchIndex() const { return _searchIndex; }
+    // A listed unit's cell changed (UnitStateBase::SetPosition).
+    void OnUnitMoved(UnitStateBase& unit, BattleInterface::FieldPosition position) { _searchIndex.Move(unit, position); }
+    // A unit leaves the search index before it goes back to its pool outside the removal phase.
+    void ForgetUnit(UnitStateBase& unit) { _searchIndex.Remove(unit); }
     // Scratch of the moving units' step checks.
     UnitMoveAlgorithms::MoveRouteScratch& RouteScratch() { return _routeScratch; }
 
@@ -277,7 +289,22 @@ private:
     std::vector<ItemStateBase*> _bowlList;
     std::vector<UnitContact> _unitContactList;
     UnitMoveAlgorithms::MoveRouteScratch _routeScratch;
+    UnitSearchIndex _searchIndex;
+    // Registration numbers: they grow along _unitList, which only appends and erases.
+    std::uint32_t _unitOrder = 0;
     SummonMap<UnitStateBase> _unitMap;
+    // The last units found by summon id, by a hash of the id: the actions look their targets up
+    // every turn. A slot holds (id, unit) only while the map holds that unit under that id.
+    struct UnitLookup {
+        std::int32_t Id = 0;
+        UnitStateBase* Unit = nullptr;
+    };
+    static constexpr std::size_t UnitLookupSlots = 1024;
+    static std::size_t UnitLookupSlot(std::int32_t id) {
+        const auto v = static_cast<std::uint32_t>(id);
+        return ((v ^ (v >> 16)) * 0x9E3779B1u) >> 22;
+    }
+    mutable std::array<UnitLookup, UnitLookupSlots> _unitLookup{};
     SummonMap<SpellState> _spellMap;
     std::int32_t _winnerTeamId = -1;
     std::int32_t _currentTurn = 0;

@@ -20,15 +20,17 @@ void Energy::Setup(FixedInt chargeSpeedRate, FixedInt chargeSpeedRateByRemaining
     WastedEnergy = 0;
     IncrementationProgress = 0.0f;
     _energyChargeTime = 0;
-    _chargeSpeedRate = chargeSpeedRate;
-    _chargeSpeedRateByRemaining60Sec = chargeSpeedRateByRemaining60Sec;
+    _threshold = ThresholdAt(chargeSpeedRate);
+    _thresholdByRemaining60Sec = ThresholdAt(chargeSpeedRateByRemaining60Sec);
+}
+
+std::int32_t Energy::ThresholdAt(FixedInt rate) {
+    return (FixedInt(BattleCoreConstants::SecondsPerEnergyCharge * 1000) / rate).RoundUpInteger();
 }
 
 std::int32_t Energy::ChargeThreshold(bool isTag, std::int32_t remainingTurn) const {
-    const FixedInt rate = (!isTag && remainingTurn < BattleCoreConstants::Remain60SecTurnForSpeed)
-                              ? _chargeSpeedRateByRemaining60Sec
-                              : _chargeSpeedRate;
-    return (FixedInt(BattleCoreConstants::SecondsPerEnergyCharge * 1000) / rate).RoundUpInteger();
+    return (!isTag && remainingTurn < BattleCoreConstants::Remain60SecTurnForSpeed) ? _thresholdByRemaining60Sec
+                                                                                      : _threshold;
 }
 
 void Energy::TurnUpdate(bool isTag, std::int32_t remainingTurn, const BattleOptions& options) {

@@ -38,9 +38,13 @@ public:
     float IncrementationProgress = 0.0f;
 
 private:
+    // The charge that makes one point at a rate.
+    static std::int32_t ThresholdAt(Common::FixedInt rate);
+
     std::int32_t _energyChargeTime = 0;
-    Common::FixedInt _chargeSpeedRate = Common::FixedInt::One;
-    Common::FixedInt _chargeSpeedRateByRemaining60Sec = Common::FixedInt::Two;
+    // The thresholds of the two rates, fixed at set-up: every turn asks for one.
+    std::int32_t _threshold = ThresholdAt(Common::FixedInt::One);
+    std::int32_t _thresholdByRemaining60Sec = ThresholdAt(Common::FixedInt::Two);
 };
 
 }  // namespace Modules::BattleCore

@@ -3,7 +3,8 @@
 // output), consumed in batches of ten values per turn. Every client seeds it alike and draws one
 // batch per turn whether or not the values are used, so the stream stays in step everywhere.
 // std::mt19937 is exactly that generator: seed(s) runs the reference initialisation and operator()
-// returns the tempered 32-bit word.
+// returns the tempered 32-bit word. Engine is the same engine over 32-bit words (std::mt19937 keeps
+// them in uint_fast32_t, 64 bits here), which halves its state and speeds up its refills.
 
 #include <array>
 #include <cstdint>
@@ -32,8 +33,11 @@ public:
     // The raw next word of the stream, outside the batches (tests and tools only).
     std::uint32_t Next() { return static_cast<std::uint32_t>(_mt()); }
 
+    using Engine = std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908B0DFu, 11, 0xFFFFFFFFu, 7,
+                                                0x9D2C5680u, 15, 0xEFC60000u, 18, 1812433253u>;
+
 private:
-    std::mt19937 _mt;
+    Engine _mt;
     std::uint32_t _seed;
     std::array<std::uint32_t, MaxRandomPerTurn> _randomValues{};
     std::int32_t _randomValuesIndex = -1;

@@ -268,26 +268,66 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const std::int32_t teamId = unit.Core()->TeamId;
     const FieldPosition position = unit.Position();
     const FieldCells& fieldCells = backEnd.GetFieldCells();
+    const UnitSearchIndex& index = backEnd.SearchIndex();
 
-    std::int32_t best = BattleCoreConstants::BattleTargetSearchRange;
+    // The walk of the unit list in order measures each enemy's route against the best so far: the
+    // route is measured only when the direct distance is below the best, and the enemy becomes the
+    // best when its length is below it too. The best only falls, from the search range down, so
+    // only enemies whose direct distance is below the range take part, and those lie within the
+    // range's box (the direct distance is at least the larger axis offset). The walk is replayed
+    // over them: the next one it would measure is the earliest later one whose direct distance is
+    // below the current best, and only those are measured. The king, the fallback, is the last
+    // one in list order wherever it stands.
+    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) {
+        UnitStateBase* candidate = entry.Unit;
+        return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
+               candidate->IsAlive() && candidate->IsTargetEnabled();
+    };
+    constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
+    auto& near = backEnd.RouteScratch().NearTargets;
+    near.clear();
+    const auto collect = [&](const UnitSearchIndex::Entry& entry) {
+        const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
+        if (direct < range && isCandidate(entry)) {
+            near.push_back({entry.Order, entry.Unit, direct, 0});
+        }
+    };
+    constexpr std::int32_t reach = range - 1;
+    for (std::int32_t group = 0; group < 2; ++group) {
+        if (group == teamId) {
+            continue;
+        }
+        if (teamId == 0 || teamId == 1) {
+            index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
+                              collect);
+        } else {
+            index.ForEachOfTeam(group, collect);
+        }
+    }
+    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, collect);
+
+    std::int32_t best = range;
     UnitStateBase* choice = nullptr;
-    UnitStateBase* king = nullptr;
     MoveRouteTarget candidateRoute;
-    for (UnitStateBase* candidate : backEnd.UnitList()) {
-        CardStateCore* core = candidate->Core();
-        if (core == nullptr || !candidate->IsAlive() || !candidate->IsTargetEnabled() || core->TeamId == teamId) {
-            continue;
+    bool started = false;
+    std::uint32_t lastOrder = 0;
+    for (;;) {
+        const MoveRouteScratch::NearTarget* next = nullptr;
+        for (const auto& candidate : near) {
+            if (candidate.Direct < best && (!started || candidate.Order > lastOrder) &&
+                (next == nullptr || candidate.Order < next->Order)) {
+                next = &candidate;
+            }
         }
-        const CardDef& card = *core->CardDef;
-        if (!IsSuitableTarget(unitCard, card)) {
-            continue;
+        if (next == nullptr) {
+            break;
         }
-        if (card.CardId == CardDef::KingCardId) {
-            king = candidate;
-        }
-        const std::int32_t length = GetRoute(fieldCells, isAir, best, position, core->Position, candidateRoute);
+        started = true;
+        lastOrder = next->Order;
+        const std::int32_t length =
+            GetRoute(fieldCells, isAir, best, position, next->Unit->Core()->Position, candidateRoute);
         if (length < best) {
-            choice = candidate;
+            choice = next->Unit;
             routeTarget = candidateRoute;
             best = length;
         }
@@ -295,6 +335,14 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     if (choice != nullptr) {
         return choice;
     }
+    UnitStateBase* king = nullptr;
+    std::uint32_t kingOrder = 0;
+    index.ForEachKing([&](const UnitSearchIndex::Entry& entry) {
+        if ((king == nullptr || entry.Order > kingOrder) && isCandidate(entry)) {
+            king = entry.Unit;
+            kingOrder = entry.Order;
+        }
+    });
     if (king != nullptr) {
         GetRoute(fieldCells, isAir, NoLimit, position, king->Position(), routeTarget);
         return king;

@@ -30,6 +30,7 @@ public:
     // A further core of the same card and turns at another position, with its own summon id.
     CardStateCore* Clone(FieldPosition position, std::int32_t cardIndex, bool showTimer) const;
     void SetPlacement(FieldPosition position, std::int32_t cardIndex, bool showTimer);
+    // A registered unit moves through UnitStateBase::SetPosition instead: the grids follow it there.
     void SetPosition(FieldPosition position) { Position = position; }
     // Gives the core back to its back end's pool; a free core (SummonId -1) is ignored, and debug
     // builds assert, since a second give-back means two holders thought they owned it.

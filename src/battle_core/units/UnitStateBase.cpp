@@ -84,6 +84,13 @@ std::string UnitStateBase::ToString() {
 }
 
 void UnitStateBase::OnSaveToPool() {
+    if (_searchSlot != -1) {
+        // Released without the back end's removal (a test, a torn-down battle): leave its index.
+        if (BattleCore::BackEnd* backEnd = BackEnd()) {
+            backEnd->ForgetUnit(*this);
+        }
+        _searchSlot = -1;
+    }
     ObjectState::OnSaveToPool();
     if (_currentAction != nullptr) {
         UnitAction* action = _currentAction;
@@ -112,6 +119,7 @@ void UnitStateBase::SetPosition(FieldPosition position) {
     core.BackEnd->GetFieldCells().RemoveCollision(this);
     core.Position = position;
     core.BackEnd->GetFieldCells().AddCollision(this);
+    core.BackEnd->OnUnitMoved(*this, position);
 }
 
 void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAction* unitAction) {
@@ -164,6 +172,9 @@ void UnitStateBase::ResetEffect() {
 }
 
 void UnitStateBase::UpdateEnchantEffect() {
+    if (_unitEnchantEffectList.empty()) {
+        return;
+    }
     for (EnchantEffect& effect : _unitEnchantEffectList) {
         ParamEffective(effect.CardId, effect.EffectiveTurnBegin, effect.EffectiveTrunEnd, effect.CardEffectDef);
         --effect.Turn;
@@ -258,11 +269,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
     }
 }
 
-void UnitStateBase::UpdateStatusFlags() {
-    const StatusFlags now = _systemFlags | EffectFlags();
-    if (now == _statusFlags) {
-        return;
-    }
+void UnitStateBase::AnnounceStatusFlags(StatusFlags now) {
     const StatusFlags old = _statusFlags;
     _statusFlags = now;
     BattleCore::BackEnd& backEnd = *BackEnd();
@@ -302,6 +309,10 @@ void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
 }
 
 void UnitStateBase::ApplyDamage() {
+    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
+    if (_damageInTurn == 0) {
+        return;
+    }
     if (ShieldPoint > 0) {
         // The shield takes the whole turn's damage; nothing passes through.
         ShieldPoint -= _damageInTurn;
@@ -394,10 +405,7 @@ void UnitStateBase::PushedByPlacement(UnitStateBase& pushingCard) {
     }
 }
 
-bool UnitStateBase::PlacementUpdateTurn() {
-    if (!_isPlacement) {
-        return false;
-    }
+bool UnitStateBase::UpdatePlacement() {
     CardStateCore& core = LiveCore();
     BattleCore::BackEnd& backEnd = *core.BackEnd;
     const std::int32_t elapsed = backEnd.CurrentTurn() - core.BirthTurn;
@@ -434,7 +442,7 @@ bool UnitStateBase::PlacementUpdateTurn() {
     return false;
 }
 
-bool UnitStateBase::CheckCommonStatus() {
+bool UnitStateBase::CheckCommonStatusSlow() {
     if (IsDied()) {
         return true;
     }

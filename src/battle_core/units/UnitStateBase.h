@@ -58,6 +58,9 @@ public:
     bool IsBirthed() const { return _isBirthed; }
     bool IsDied() const { return _currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Died; }
     const std::vector<EnchantEffect>& UnitEnchantEffects() const { return _unitEnchantEffectList; }
+    // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
+    std::int32_t SearchSlot() const { return _searchSlot; }
+    void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
@@ -112,7 +115,14 @@ public:
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
     void EnchantEffected(ObjectState& objectState);
     static bool IsEnchantEffect(const CardEffect& effect);
-    void UpdateStatusFlags();
+    // Announces a change of the reported flags; asked of every unit every turn, and most turns
+    // nothing changed.
+    void UpdateStatusFlags() {
+        const StatusFlags now = _systemFlags | EffectFlags();
+        if (now != _statusFlags) {
+            AnnounceStatusFlags(now);
+        }
+    }
     // attackingCard's damage to this unit, its knock-back, stun and enchantments.
     void Damaged(ObjectState& attackingCard, bool isStun);
     // Collects damage for the end of the turn; positive damage is announced.
@@ -122,10 +132,18 @@ public:
     void DeleteReserveDamage(std::int32_t attackingCardID);
     void KnockBack(ObjectState& attackingCard);
     void PushedByPlacement(UnitStateBase& pushingCard);
-    // True while the rest of the unit's update must be skipped.
-    bool PlacementUpdateTurn();
-    // True when the unit must do nothing more this turn (dead, dying now or stunned).
-    bool CheckCommonStatus();
+    // True while the rest of the unit's update must be skipped. Asked of every unit every turn:
+    // the placed units answer inline.
+    bool PlacementUpdateTurn() { return _isPlacement && UpdatePlacement(); }
+    // True when the unit must do nothing more this turn (dead, dying now or stunned). The common
+    // case, a live unit that is not in its stun action, answers inline.
+    bool CheckCommonStatus() {
+        if (HitPoint >= 1 && _currentAction != nullptr && _currentAction->Kind() != UnitActionKind::Stunned &&
+            _currentAction->Kind() != UnitActionKind::Died) {
+            return EffectedParam.Stun;
+        }
+        return CheckCommonStatusSlow();
+    }
     void CheckGenerating();
     static std::int32_t GetDeathGeneratingDelay(std::int32_t cardID);
     static void CreateBirthSpell(CardStateCore& baseCore);
@@ -139,6 +157,9 @@ protected:
 
 private:
     void Die();
+    bool UpdatePlacement();
+    void AnnounceStatusFlags(StatusFlags now);
+    bool CheckCommonStatusSlow();
 
     UnitAction* _currentAction = nullptr;
     StatusFlags _statusFlags = StatusFlags::None;
@@ -151,6 +172,7 @@ private:
     // Reserved damage by projectile summon id, in insertion order; reserved once per unit object.
     std::vector<std::pair<std::int32_t, std::int32_t>> _reservedDamageDic;
     std::int32_t _generatingTurn = 0;
+    std::int32_t _searchSlot = -1;
 };
 
 }  // namespace Modules::BattleCore

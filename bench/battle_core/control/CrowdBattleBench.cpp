@@ -1,0 +1,106 @@
+// Turns of a crowded two-player battle: both sides play a small-unit card every turn (energy
+// refilled each turn, any card playable, no time limit) until the field holds the wanted number
+// of live units, which are invincible so that the crowd stays; then the time per turn with that
+// crowd, per live unit, and heap allocations per measured turn.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "battle_core/AllocationCounter.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardManager.h"
+#include "masterdata/CardDefList.h"
+#include "masterdata/CardLevelInfoList.h"
+#include "masterdata/PlayerRankInfoList.h"
+
+namespace {
+
+using namespace Modules::BattleCore;
+
+// Turns the crowd walks and fights after the last card before it is measured.
+constexpr std::int32_t SettleTurns = 300;
+
+BattleOptions CrowdOptions() {
+    BattleOptions options;
+    options.TimeLimitDisabled = true;
+    options.AllCardUsable = true;
+    options.Energish = true;
+    options.IsInvincible = true;
+    return options;
+}
+
+struct CrowdBattle {
+    explicit CrowdBattle(std::size_t liveUnits)
+        : cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
+          levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
+          ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
+          manager(cards, levels, ranks) {
+        players.resize(2);
+        for (auto& player : players) {
+            player.Player.Rank = 1;
+            for (std::int32_t id : {2, 3, 5, 6, 9, 10, 11, 13}) {
+                Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
+                item.CardId = id;
+                item.Level = 1;
+                player.Deck.push_back(item);
+            }
+        }
+        backEnd = std::make_unique<BackEnd>(pools, manager, players, std::span<const IOverridePlayerParams* const>(),
+                                            [](Modules::BattleInterface::BackEndMessagePtr) {}, CrowdOptions());
+        // Goblins, imps, archers, knights: ground and air, melee and bullets, sizes 1 and 3.
+        constexpr std::array<std::int32_t, 4> crowdCards = {3, 11, 5, 2};
+        std::int32_t request = 0;
+        while (backEnd->UnitList().size() < liveUnits) {
+            for (std::int32_t player = 0; player < 2; ++player) {
+                // Cells spread over the player's own half, away from the river.
+                const std::int32_t x = 3 + (request * 7) % 36;
+                const std::int32_t y = 2 + (request * 5) % 34;
+                backEnd->UseHand(turn + 50, player, crowdCards[static_cast<std::size_t>(request) % crowdCards.size()],
+                                 player == 0 ? x : 91 - x, y, request);
+                ++request;
+            }
+            backEnd->TurnUpdate(turn++);
+        }
+        for (std::int32_t i = 0; i < SettleTurns; ++i) {
+            backEnd->TurnUpdate(turn++);
+        }
+    }
+
+    Modules::MasterDataDefs::CardDefList cards;
+    Modules::MasterDataDefs::CardLevelInfoList levels;
+    Modules::MasterDataDefs::PlayerRankInfoList ranks;
+    CardManager manager;
+    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players;
+    BattlePools pools;
+    std::unique_ptr<BackEnd> backEnd;
+    std::int32_t turn = 0;
+};
+
+void BM_CrowdBattleTurn(benchmark::State& state) {
+    CrowdBattle battle(static_cast<std::size_t>(state.range(0)));
+    long long turns = 0;
+    long long allocations = 0;
+    std::size_t unitSum = 0;
+    for (auto _ : state) {
+        const long long before = BenchAllocations::Count();
+        battle.backEnd->TurnUpdate(battle.turn++);
+        allocations += BenchAllocations::Count() - before;
+        unitSum += battle.backEnd->UnitList().size();
+        ++turns;
+    }
+    const double liveUnits = static_cast<double>(unitSum) / static_cast<double>(turns);
+    state.SetItemsProcessed(turns);
+    state.counters["live_units"] = liveUnits;
+    state.counters["ns_per_turn"] =
+        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_unit"] = benchmark::Counter(static_cast<double>(turns) * liveUnits,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_turn"] = static_cast<double>(allocations) / static_cast<double>(turns);
+}
+BENCHMARK(BM_CrowdBattleTurn)->Arg(100)->Arg(300)->Arg(600)->Arg(900)->MinTime(1.0);
+
+}  // namespace

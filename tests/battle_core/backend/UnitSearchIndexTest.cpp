@@ -1,0 +1,179 @@
+#include "battle_core/backend/UnitSearchIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "battle_core/BattleTestContext.h"
+#include "battle_core/BattleTestSupport.h"
+#include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/backend/BattleCoreUtilities.h"
+#include "battle_core/movement/MoveRoute.h"
+
+using namespace BattleTest;
+using Modules::BattleInterface::FieldPosition;
+using Modules::BattleCore::UnitMoveAlgorithms::MoveRoute;
+using Modules::BattleCore::UnitMoveAlgorithms::MoveRouteTarget;
+using Zorvane::JsonSchema::CardType;
+
+namespace {
+
+// The searches as walks of the whole unit list in order: what the index must answer.
+UnitStateBase* ListAttackTarget(UnitStateBase& unitState) {
+    CardStateCore* core = unitState.Core();
+    if (core == nullptr || core->TeamId == BattleCoreConstants::EmptyTeamId) {
+        return nullptr;
+    }
+    const CardDef& card = *core->CardDef;
+    const std::int32_t enemyTeam = 1 - core->TeamId;
+    const bool firesBullets = card.FiringSpeed > Modules::Common::FixedInt();
+    std::int32_t bestDistance = UnitAlgorithm::StartDistance;
+    UnitStateBase* best = nullptr;
+    for (UnitStateBase* unit : core->BackEnd->UnitList()) {
+        CardStateCore* other = unit->Core();
+        if (other == nullptr || other->TeamId != enemyTeam || !unit->IsAlive() || !unit->IsTargetEnabled() ||
+            !UnitAlgorithm::IsEffectiveType(card.AttackTarget, other->CardDef->Type)) {
+            continue;
+        }
+        const FieldPosition aim = firesBullets ? other->Position
+                                               : BattleCoreUtilities::GetTargetPosition(core->Position, *other->CardDef,
+                                                                                        other->Position);
+        const std::int32_t d = core->Position.GetDistance2(aim);
+        if (d < bestDistance && d <= card.AttackRange2) {
+            bestDistance = d;
+            best = unit;
+        }
+    }
+    return best;
+}
+
+UnitStateBase* ListRouteTarget(UnitStateBase& unit, MoveRouteTarget& routeTarget) {
+    routeTarget = MoveRouteTarget(FieldPosition::Invalid, -1, -1);
+    const CardStateCore& own = *unit.Core();
+    const bool isAir = own.CardDef->Type == CardType::UnitAir;
+    const auto& cells = own.BackEnd->GetFieldCells();
+    std::int32_t best = BattleCoreConstants::BattleTargetSearchRange;
+    UnitStateBase* choice = nullptr;
+    UnitStateBase* king = nullptr;
+    MoveRouteTarget candidateRoute;
+    for (UnitStateBase* candidate : own.BackEnd->UnitList()) {
+        CardStateCore* core = candidate->Core();
+        if (core == nullptr || !candidate->IsAlive() || !candidate->IsTargetEnabled() || core->TeamId == own.TeamId ||
+            !UnitAlgorithm::IsEffectiveType(own.CardDef->AttackTarget, core->CardDef->Type)) {
+            continue;
+        }
+        if (core->CardDef->CardId == CardDef::KingCardId) {
+            king = candidate;
+        }
+        const std::int32_t length = MoveRoute::GetRoute(cells, isAir, best, own.Position, core->Position, candidateRoute);
+        if (length < best) {
+            choice = candidate;
+            routeTarget = candidateRoute;
+            best = length;
+        }
+    }
+    if (choice == nullptr && king != nullptr) {
+        MoveRoute::GetRoute(cells, isAir, MoveRoute::NoLimit, own.Position, king->Position(), routeTarget);
+        return king;
+    }
+    return choice;
+}
+
+}  // namespace
+
+// A battle of many units of every sample kind that walk, fight, die and are replaced: after
+// every turn both searches of every unit answer what the walk of the list in order answers.
+TEST(UnitSearchIndex, SearchesAnswerWhatTheListWalkAnswersThroughACrowdedBattle) {
+    BattleOptions options;
+    options.AllCardUsable = true;
+    options.TimeLimitDisabled = true;
+    Battle battle(options, false);
+    // Units of both layers and all sizes, melee and bullets, a building and a unit generator.
+    constexpr std::array<std::int32_t, 11> cards = {3, 11, 5, 2, 6, 9, 10, 13, 18, 7, 8};
+    std::int32_t request = 0;
+    std::int64_t searches = 0;
+    std::int64_t found = 0;
+    std::size_t mostUnits = 0;
+    for (std::int32_t turn = 0; turn < 600; ++turn) {
+        if (turn % 3 == 0) {
+            for (std::int32_t player = 0; player < 2; ++player) {
+                const std::int32_t x = 3 + (request * 7) % 38;
+                const std::int32_t y = 2 + (request * 5) % 34;
+                battle.BackEnd->UseHand(turn + 50, player, cards[static_cast<std::size_t>(request) % cards.size()],
+                                        player == 0 ? x : 91 - x, y, request);
+                ++request;
+            }
+        }
+        battle.BackEnd->TurnUpdate(turn);
+        mostUnits = std::max(mostUnits, battle.BackEnd->UnitList().size());
+        if (turn % 4 != 1) {
+            continue;
+        }
+        for (UnitStateBase* unit : battle.BackEnd->UnitList()) {
+            if (unit->Core() == nullptr) {
+                continue;
+            }
+            UnitStateBase* expected = ListAttackTarget(*unit);
+            ASSERT_EQ(UnitAlgorithm::FindAttackTarget(*unit), expected) << "turn " << turn << " " << unit->ToString();
+            MoveRouteTarget expectedRoute;
+            MoveRouteTarget route;
+            UnitStateBase* expectedWalk = ListRouteTarget(*unit, expectedRoute);
+            ASSERT_EQ(MoveRoute::GetTargetAndRoute(*unit, route), expectedWalk) << "turn " << turn;
+            ASSERT_EQ(route.ToString(), expectedRoute.ToString()) << "turn " << turn;
+            ++searches;
+            found += expected != nullptr ? 1 : 0;
+        }
+    }
+    // The battle really was crowded and the searches really found targets.
+    EXPECT_GT(mostUnits, 150u);
+    EXPECT_GT(found, searches / 20);
+}
+
+TEST(UnitSearchIndex, UnitsFollowTheirCellsAndLeaveOnRemoval) {
+    Battle battle;
+    CardDef& card = battle.MakeCard(900);
+    card.HitPoint = 100;
+    card.RunningTurn = 0;
+    UnitStateBase* unit = battle.Place(card, 1, FieldPosition(40, 19));
+    const UnitSearchIndex& index = battle.BackEnd->SearchIndex();
+    const auto near = [&](FieldPosition p) {
+        std::int32_t count = 0;
+        index.ForEachNear(1, p.X, p.X, p.Y, p.Y, [&](const UnitSearchIndex::Entry& e) {
+            count += e.Unit == unit && e.X == unit->Position().X && e.Y == unit->Position().Y ? 1 : 0;
+        });
+        return count;
+    };
+    EXPECT_EQ(near(FieldPosition(40, 19)), 1);
+    unit->SetPosition(FieldPosition(70, 30));
+    EXPECT_EQ(near(FieldPosition(70, 30)), 1);
+    const std::int32_t before = index.Count(1);
+    unit->HitPoint = 0;
+    battle.RunTo(1);
+    EXPECT_EQ(index.Count(1), before - 1) << "dies in turn 0, removed in turn 1";
+    EXPECT_EQ(unit->SearchSlot(), -1);
+}
+
+// A cell far off the grid (no play reaches one, and the grids refuse it): still seen, from anywhere.
+TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
+    FieldBattle battle;
+    const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
+    TestUnit* unit = battle.Unit(card, 1, FieldPosition(40, 19));
+    UnitSearchIndex index;
+    // Enough others of the team that the search walks blocks, not the team's list.
+    std::vector<TestUnit*> others;
+    for (std::int32_t i = 0; i < 300; ++i) {
+        others.push_back(battle.Unit(card, 1, FieldPosition(1 + i % 90, 1 + i / 90)));
+        index.Add(*others.back(), 1, card, others.back()->Position(), static_cast<std::uint32_t>(i));
+    }
+    index.Add(*unit, 1, card, FieldPosition(-5000, 19), 1000);
+    std::int32_t seen = 0;
+    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
+    EXPECT_EQ(seen, 1);
+    index.Move(*unit, FieldPosition(61, 31));
+    seen = 0;
+    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
+    EXPECT_EQ(seen, 1) << "back on the grid, in its block";
+    index.Clear();
+    EXPECT_EQ(unit->SearchSlot(), -1);
+    EXPECT_EQ(index.Count(1), 0);
+}
