@@ -22,6 +22,8 @@ constexpr int BattleObjectPoolCount = 1 + 4 + 5 + 3 + 1 + 16 + 3 + 7;
 
 TEST(BattlePools, AllocateMakesEveryPoolWithItsCreationCount) {
     BattlePools pools;
+    // Earlier battles of this process may have raised the high-water marks; the counts are the floor.
+    pools.SetStartFromHighWater(false);
     EXPECT_FALSE(pools.IsAllocated());
     pools.Allocate();
     EXPECT_TRUE(pools.IsAllocated());
