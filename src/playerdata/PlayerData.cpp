@@ -193,7 +193,8 @@ void PlayerData::LoadSyncData() {
         Log::Warning("player data: the stored " + std::string(section) + " section cannot be read (" + e.what() +
                      "); it and the sections after it are asked for again");
     }
-    // The card shop list changed but today's selection is the title's to recompute; drop stale pointers.
+    // Today's selection is the title's to recompute (for the present date); here it only follows the
+    // new list, so it never points into the old one.
     RecomputeCurrentCardShop();
 }
 
@@ -248,16 +249,16 @@ void PlayerData::UpdateSyncData(const JS::SyncData* syncData) {
         PlayerMission = sync.Mission->Data;
         _dataHash.Mission = sync.Mission->Version;
         PlayerPrefs::SetSyncDataMission(ToSyncDataJson(sync.Mission->Version, sync.Mission->Data));
+        OnMissionListChanged();
     }
     if (sync.ChatEngine) {
         ChatEngine = FirstOrNull(sync.ChatEngine->Data);
         _dataHash.ChatEngine = sync.ChatEngine->Version;
         PlayerPrefs::SetSyncDataChatEngine(ToSyncDataJson(sync.ChatEngine->Version, sync.ChatEngine->Data));
+        ConnectGuildIfJoined(ChatEngine ? &*ChatEngine : nullptr);
     }
-    // Saved before anyone hears of the change: a handler that fails cannot undo the stored state.
+    // A handler that throws still leaves the sections written so far saved (the batch's end).
     batch.Commit();
-    if (sync.Mission) OnMissionListChanged();
-    if (sync.ChatEngine) ConnectGuildIfJoined(ChatEngine ? &*ChatEngine : nullptr);
 }
 
 void PlayerData::ConnectGuildIfJoined(const ChatEngineEntry* chatEngine) {
