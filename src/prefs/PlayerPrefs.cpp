@@ -39,6 +39,8 @@ struct State {
     std::unordered_map<std::string, CacheEntry<std::int32_t>> ints;
     std::unordered_map<std::string, CacheEntry<std::string>> strings;
     bool initialized = false;
+    int saveBatchDepth = 0;
+    bool saveBatchDirty = false;
 
     std::int32_t userTimeOffset = 0;
     std::int32_t timeZone = 0;
@@ -62,6 +64,8 @@ struct State {
         ints.clear();
         strings.clear();
         initialized = false;
+        saveBatchDepth = 0;
+        saveBatchDirty = false;
         userTimeOffset = 0;
         timeZone = 0;
         {
@@ -194,7 +198,7 @@ void PlayerPrefs::SetIntRaw(std::string_view key, std::int32_t value) {
     if (it != cache.end() && it->second.stored && it->second.value == value) return;
     store.SetInt(full, value);
     cache.insert_or_assign(std::move(full), CacheEntry<std::int32_t>{value, true});
-    store.Save();
+    SaveNowOrAtBatchEnd();
 }
 
 void PlayerPrefs::SetStringRaw(std::string_view key, std::string_view value) {
@@ -209,7 +213,40 @@ void PlayerPrefs::SetStringRaw(std::string_view key, std::string_view value) {
     if (it != cache.end() && it->second.stored && it->second.value == value) return;
     store.SetString(full, value);
     cache.insert_or_assign(std::move(full), CacheEntry<std::string>{std::string(value), true});
-    store.Save();
+    SaveNowOrAtBatchEnd();
+}
+
+void PlayerPrefs::SaveNowOrAtBatchEnd() {
+    if (S().saveBatchDepth > 0) {
+        S().saveBatchDirty = true;
+        return;
+    }
+    Store().Save();
+}
+
+PlayerPrefs::SaveBatch::SaveBatch() { ++S().saveBatchDepth; }
+
+PlayerPrefs::SaveBatch::~SaveBatch() {
+    if (_ended) return;
+    try {
+        EndSaveBatch();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("preferences: saving a batch of writes failed: ") + e.what());
+    }
+}
+
+void PlayerPrefs::SaveBatch::Commit() {
+    if (_ended) return;
+    _ended = true;
+    EndSaveBatch();
+}
+
+void PlayerPrefs::EndSaveBatch() {
+    State& s = S();
+    if (s.saveBatchDepth == 0 || --s.saveBatchDepth > 0 || !s.saveBatchDirty) return;
+    // Cleared first: a failed save leaves the changes in the store, and the next save carries them.
+    s.saveBatchDirty = false;
+    Store().Save();
 }
 
 // ---- prefixed layer ------------------------------------------------------------------------------

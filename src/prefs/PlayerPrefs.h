@@ -6,6 +6,8 @@
 // two caches (integers, texts) keyed by the full key; the first read of an absent key caches the default
 // it was given. A write that changes nothing is skipped; any other write reaches the store and is saved
 // at once. A value the cache holds only as a read default counts as not stored, so writing it does save.
+// Inside a SaveBatch the writes still reach the store at once but share one save at the batch's end, so
+// a group of writes (one reply's sync sections) costs one durable save instead of one each.
 //
 // Special forms: the login token is AES-enciphered (AES.h); the sync sections are digest-guarded texts
 // "digest,payload"; the guild card-request table is a Base64 object value; integer lists are
@@ -64,6 +66,21 @@ public:
     static constexpr std::string_view LocaleChineseSimplified = "zh-CN";
     static constexpr std::string_view LocaleChineseTraditional = "zh-TW";
     static constexpr std::string_view LocaleUnknown = "unknown";
+
+    // Writes made while a batch lives are saved once, when the outermost batch ends. Commit ends it with
+    // that save and throws what the store throws; a batch left without Commit (an exception unwinding)
+    // still saves, logging instead of throwing.
+    class SaveBatch {
+    public:
+        SaveBatch();
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+        void Commit();
+
+    private:
+        bool _ended = false;
+    };
 
     // Key texts.
     static constexpr std::string_view PrefsKeyDebugOverlayEnable = "Debug.DebugOverlay";
@@ -371,6 +388,8 @@ public:
     static IntRect DevScreen();
 
 private:
+    static void EndSaveBatch();
+    static void SaveNowOrAtBatchEnd();
     static bool StoreHasPrefixedKey(std::string_view key);
     static bool TryBase64Decode(std::string_view text, std::vector<std::uint8_t>& out);
     static void ApplyDebugOverlay(bool value);

@@ -129,6 +129,48 @@ TEST_F(PlayerPrefsTest, OnlyEffectiveWritesReachTheStoreAndEachIsSavedAtOnce) {
     EXPECT_EQ(Stored("production.UserSettings.ShopTerms"), PrefValue(0));
 }
 
+TEST_F(PlayerPrefsTest, WritesInsideASaveBatchShareOneSaveAtTheOutermostEnd) {
+    {
+        PP::SaveBatch outer;
+        PP::SetCardSort(3);
+        {
+            PP::SaveBatch inner;
+            PP::SetSyncDataMission("1,[]");
+            inner.Commit();
+        }
+        PP::SetSyncDataPresent("2,[]");
+        // Every write is in the store at once; none is saved yet.
+        EXPECT_EQ(store.WriteCount(), 3);
+        EXPECT_EQ(store.SaveCount(), 0);
+        EXPECT_EQ(PP::SyncDataMission(), "1,[]");
+        outer.Commit();
+        EXPECT_EQ(store.SaveCount(), 1);
+        EXPECT_EQ(store.Saved().at("production.UserSettings.CardSort"), PrefValue(3));
+    }
+    EXPECT_EQ(store.SaveCount(), 1);
+
+    // A batch without an effective write saves nothing; after it, writes save at once again.
+    {
+        PP::SaveBatch batch;
+        PP::SetCardSort(3);
+        batch.Commit();
+    }
+    EXPECT_EQ(store.SaveCount(), 1);
+    PP::SetCardSort(4);
+    EXPECT_EQ(store.SaveCount(), 2);
+}
+
+TEST_F(PlayerPrefsTest, ASaveBatchLeftByAnExceptionStillSavesItsWrites) {
+    try {
+        PP::SaveBatch batch;
+        PP::SetSyncDataMission("1,[]");
+        throw std::runtime_error("reply handling failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(store.SaveCount(), 1);
+    EXPECT_TRUE(store.Saved().contains("production.SyncData.Mission"));
+}
+
 TEST_F(PlayerPrefsTest, GuardedTextsRoundTripAndDamagedOnesReadTheDefault) {
     const auto storedForm = [](std::string_view value) {
         std::string payload = Crypto::Base64Encode(Crypto::AsBytes(value));

@@ -187,24 +187,26 @@ int Base64Value(char c) {
 
 // Base64 is written by hand: OpenSSL's EVP_Encode* inserts line breaks and its decoder is lenient.
 std::string Base64Encode(ByteSpan data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
+    // Written through a pointer into a sized string: appending char by char costs a capacity check per
+    // character, which made this the slowest step of storing the sync sections.
+    std::string out((data.size() + 2) / 3 * 4, '\0');
+    char* o = out.data();
     std::size_t i = 0;
     for (; i + 3 <= data.size(); i += 3) {
         std::uint32_t v = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += kBase64Alphabet[(v >> 6) & 63];
-        out += kBase64Alphabet[v & 63];
+        *o++ = kBase64Alphabet[(v >> 18) & 63];
+        *o++ = kBase64Alphabet[(v >> 12) & 63];
+        *o++ = kBase64Alphabet[(v >> 6) & 63];
+        *o++ = kBase64Alphabet[v & 63];
     }
     std::size_t rest = data.size() - i;
     if (rest > 0) {
         std::uint32_t v = std::uint32_t{data[i]} << 16;
         if (rest == 2) v |= std::uint32_t{data[i + 1]} << 8;
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        *o++ = kBase64Alphabet[(v >> 18) & 63];
+        *o++ = kBase64Alphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
     }
     return out;
 }
