@@ -74,6 +74,8 @@ public:
     RequestState State() const { return _state; }
     // The last response; empty unless State() is Finished.
     const HttpResponse* Response() const { return _response ? &*_response : nullptr; }
+    // Moves the last response out (large bodies need no copy); Response() is empty afterwards.
+    std::optional<HttpResponse> TakeResponse() { return std::exchange(_response, std::nullopt); }
     // Why the last transfer failed (libcurl's text), for logs; empty when it did not.
     const std::string& ErrorText() const { return _errorText; }
 

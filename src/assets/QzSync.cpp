@@ -1,0 +1,553 @@
+#include "assets/QzSync.h"
+
+#include "foundation/Log.h"
+#include "platform/crypto/Crypto.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <ios>
+#include <system_error>
+
+namespace Modules {
+
+namespace fs = std::filesystem;
+namespace http = Platform::Http;
+using Common::Log;
+using Platform::Engine::NextFrame;
+using Platform::Engine::Routine;
+
+namespace {
+
+constexpr std::size_t HashChunkBytes = 1 << 20;  // bounds the memory a hash of a large file needs
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Decimal digits with white space around them and an optional leading plus sign.
+bool ParseUInt32(std::string_view text, std::uint32_t& value) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool Ended(const http::HttpRequest& request) {
+    const auto s = request.State();
+    return s != http::RequestState::Initial && s != http::RequestState::Queued && s != http::RequestState::Processing;
+}
+
+// The hash a download must have: a manifest written with CR LF carries the CR in its hash text.
+std::string_view ExpectedContentHash(std::string_view listed) {
+    if (!listed.empty() && listed.back() == '\r') listed.remove_suffix(1);
+    return listed;
+}
+
+std::string BlobPrefix(std::uint64_t length) {
+    std::string prefix = "blob " + std::to_string(length);
+    prefix.push_back('\0');
+    return prefix;
+}
+
+// Characters a URI may not hold as they are; "%" stays so an address given escaped stays valid.
+std::string EscapeUriString(std::string_view uri) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    static constexpr std::string_view NotAllowed = " \"<>\\^`{|}";
+    std::string out;
+    out.reserve(uri.size());
+    for (const char ch : uri) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x21 || c >= 0x7F || NotAllowed.find(ch) != std::string_view::npos) {
+            out.push_back('%');
+            out.push_back(Hex[c >> 4]);
+            out.push_back(Hex[c & 15]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+void WriteWhole(const fs::path& file, std::string_view bytes, std::ios::openmode mode) {
+    std::ofstream out;
+    out.exceptions(std::ios::failbit | std::ios::badbit);
+    out.open(file, std::ios::binary | std::ios::out | mode);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+}
+
+// Files first, then each sub-folder, names sorted; false at the first error (what was found stays).
+bool WalkFiles(const fs::path& dir, const std::string& prefix, QzSyncFileMap& into) {
+    std::error_code ec;
+    std::vector<std::pair<std::string, fs::path>> files, folders;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        const auto status = it->symlink_status(ec);
+        if (ec) return false;
+        auto& list = fs::is_directory(status) ? folders : files;
+        list.emplace_back(it->path().filename().string(), it->path());
+    }
+    if (ec) return false;
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const auto& [name, path] : files) {
+        std::uint64_t size = 0;
+        if (fs::is_regular_file(fs::symlink_status(path, ec))) {
+            size = fs::file_size(path, ec);
+            if (ec) return false;
+        }
+        into.Set(prefix + name, {static_cast<std::uint32_t>(size), {}});
+    }
+    for (const auto& [name, path] : folders) {
+        if (!WalkFiles(path, prefix + name + "/", into)) return false;
+    }
+    return true;
+}
+
+// Sub-folders deepest first; a folder left with nothing in it goes. `dir` itself stays.
+void DeleteEmptyDirectories(const fs::path& dir) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (fs::is_directory(entry.symlink_status())) folders.push_back(entry.path());
+    }
+    for (const auto& folder : folders) {
+        DeleteEmptyDirectories(folder);
+        if (fs::is_empty(folder)) fs::remove(folder);
+    }
+}
+
+}  // namespace
+
+// ---- QzSyncFileMap
+
+void QzSyncFileMap::Set(const std::string& path, qzsyncFileInfo info) {
+    if (const auto it = _index.find(path); it != _index.end()) {
+        _entries[it->second].second = std::move(info);
+        return;
+    }
+    _index.emplace(path, _entries.size());
+    _entries.emplace_back(path, std::move(info));
+}
+
+const qzsyncFileInfo* QzSyncFileMap::Find(const std::string& path) const {
+    const auto it = _index.find(path);
+    return it == _index.end() ? nullptr : &_entries[it->second].second;
+}
+
+void QzSyncFileMap::clear() {
+    _entries.clear();
+    _index.clear();
+}
+
+// ---- Format helpers
+
+bool QzSync::IsSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const auto slash = path.find('/', start);
+        const auto segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+bool QzSync::parse_manifest(std::string_view text, QzSyncFileMap& into) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto lf = text.find('\n', pos);
+        const auto row = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        pos = lf == std::string_view::npos ? text.size() : lf + 1;
+        if (row.empty()) continue;
+        const auto tab1 = row.find('\t');
+        if (tab1 == std::string_view::npos) return false;
+        const auto tab2 = row.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos || row.find('\t', tab2 + 1) != std::string_view::npos) return false;
+        const auto path = row.substr(0, tab1);
+        qzsyncFileInfo info;
+        if (!ParseUInt32(row.substr(tab1 + 1, tab2 - tab1 - 1), info.size)) return false;
+        // A path that could leave the data folder makes the whole manifest unusable.
+        if (!IsSafeRelativePath(path)) return false;
+        info.hash = std::string(row.substr(tab2 + 1));
+        into.Set(std::string(path), std::move(info));
+    }
+    return true;
+}
+
+std::string QzSync::manifest_row(std::string_view path, const qzsyncFileInfo& info) {
+    std::string row;
+    row.reserve(path.size() + info.hash.size() + 14);
+    row.append(path).append("\t").append(std::to_string(info.size)).append("\t").append(info.hash).append("\n");
+    return row;
+}
+
+std::string QzSync::BlobHash(std::string_view bytes) {
+    Platform::Crypto::Hasher sha1(Platform::Crypto::HashAlgorithm::Sha1);
+    sha1.Update(BlobPrefix(bytes.size()));
+    sha1.Update(bytes);
+    return Platform::Crypto::ToHex(sha1.Final());
+}
+
+std::string QzSync::calc_hash(const fs::path& file) {
+    std::ifstream in;
+    in.exceptions(std::ios::badbit);
+    in.open(file, std::ios::binary);
+    if (!in) throw std::ios_base::failure("cannot open " + file.string());
+    const std::uint64_t length = fs::file_size(file);
+    Platform::Crypto::Hasher sha1(Platform::Crypto::HashAlgorithm::Sha1);
+    sha1.Update(BlobPrefix(length));
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, HashChunkBytes)) + 1);
+    std::uint64_t read = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto n = static_cast<std::size_t>(in.gcount());
+        sha1.Update(std::string_view(buffer.data(), n));
+        read += n;
+    }
+    // A file that changed length under us would give a hash of neither version.
+    if (read != length) throw std::ios_base::failure("length changed while hashing " + file.string());
+    return Platform::Crypto::ToHex(sha1.Final());
+}
+
+std::string QzSync::EscapePath(std::string_view path) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size() + path.size() / 2);
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || c == '/') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(Hex[c >> 4]);
+            out.push_back(Hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string QzSync::RedactForLog(std::string_view uri) {
+    const auto scheme = uri.find("://");
+    if (scheme == std::string_view::npos) return std::string(uri);
+    const auto hostStart = scheme + 3;
+    const auto hostEnd = std::min(uri.find_first_of("/?#", hostStart), uri.size());
+    const auto at = uri.substr(hostStart, hostEnd - hostStart).rfind('@');
+    if (at == std::string_view::npos) return std::string(uri);
+    return std::string(uri.substr(0, hostStart)).append(uri.substr(hostStart + at + 1));
+}
+
+// ---- Life
+
+QzSync::QzSync(std::string remote_uri, std::string local_uri) : QzSync(std::move(remote_uri), std::move(local_uri), Options{}) {}
+
+QzSync::QzSync(std::string remote_uri, std::string local_uri, Options options)
+    : remote_uri_(std::move(remote_uri)),
+      local_uri_(std::move(local_uri)),
+      _clock(options.Clock ? *options.Clock : Common::SystemClock::Instance()),
+      _ownClient(options.Client ? nullptr : std::make_unique<http::HttpClient>(options.Http)),
+      _http(options.Client ? *options.Client : *_ownClient),
+      _pool(std::make_unique<OneThreadPool>()) {
+    task_ = std::make_unique<AsyncTask>(*_pool);
+    Log::Info("Sync " + RedactForLog(remote_uri_) + " => " + local_uri_);
+}
+
+QzSync::~QzSync() {
+    if (_inFlight) _http.Abort(_inFlight);
+    task_->cancel();
+    _pool.reset();  // joins the worker before the maps it may be using go
+}
+
+fs::path QzSync::data_dir() const { return fs::path(local_uri_) / DataSubDirName; }
+fs::path QzSync::manifest_path() const { return fs::path(local_uri_) / ManifestName; }
+
+void QzSync::cancel() {
+    canceled_ = true;
+    task_->cancel();
+}
+
+// ---- The run (main thread)
+
+Routine QzSync::perform(bool check_hash) {
+    done_ = false;
+    elapsed_ = 0;
+    exist_list_.clear();
+    download_list_.clear();
+    co_await perform_internal(check_hash);
+    done_ = true;
+}
+
+Routine QzSync::perform_internal(bool check_hash) {
+    for (int step = 1; step <= 8; ++step) {
+        if (step > 1 && should_stop()) co_return;
+        co_await run_step(step, check_hash);
+    }
+    should_stop();
+}
+
+bool QzSync::should_stop() {
+    if (result_ != ResultType::Success) return true;
+    if (canceled_) {
+        result_ = ResultType::Canceled;
+        return true;
+    }
+    return false;
+}
+
+// A plain function choosing the step's routine, so no wait sits inside a branch.
+Routine QzSync::run_step(int step, bool check_hash) {
+    switch (step) {
+        case 1: return load_remote_manifest();
+        case 2: return on_worker([this](AsyncTask&) { return enum_local_files(); });
+        case 3: return on_worker([this](AsyncTask&) { return delete_unlisted_files(); });
+        case 4: return on_worker([this](AsyncTask&) { return load_local_manifest(); });
+        case 5: return on_worker([this, check_hash](AsyncTask& task) { return make_download_list(task, check_hash); });
+        case 6:
+            if (exist_list_.empty()) return Routine();
+            return on_worker([this](AsyncTask&) { return store_manifest_exists(); });
+        case 7: return download_files();
+        case 8: return on_worker([this](AsyncTask&) { return delete_empty_sub_directories(); });
+        default: return Routine();
+    }
+}
+
+Routine QzSync::on_worker(AsyncTaskDelegate func) {
+    task_->post(std::move(func));
+    co_await task_->Wait();
+    if (task_->result() != ResultType::Success && result_ == ResultType::Success) result_ = task_->result();
+}
+
+std::shared_ptr<http::HttpRequest> QzSync::make_request(const std::string& uri) const {
+    auto request = std::make_shared<http::HttpRequest>(http::Method::Get, uri);
+    request->AddHeader("Cache-Control", "no-cache");
+    if (BasicAuthUserName && BasicAuthPassword) {
+        const std::string credential = *BasicAuthUserName + ":" + *BasicAuthPassword;
+        request->AddHeader("Authorization", "Basic " + Platform::Crypto::Base64Encode(Platform::Crypto::AsBytes(credential)));
+    }
+    return request;
+}
+
+std::string QzSync::with_nocache(std::string uri) const {
+    return uri.append("?nocache=").append(std::to_string(_clock.UtcNow().Ticks()));
+}
+
+namespace {
+
+// The body of a 2xx answer; anything else is logged (by what was asked for, never the address) and empty.
+std::optional<std::string> TakeSuccessBody(http::HttpRequest& request, const std::string& what) {
+    if (request.State() != http::RequestState::Finished) {
+        Log::Warning("qzsync: " + what + " failed: " + (request.ErrorText().empty() ? "aborted" : request.ErrorText()));
+        return std::nullopt;
+    }
+    auto response = request.TakeResponse();
+    if (!response || response->StatusCode < 200 || response->StatusCode > 299) {
+        Log::Warning("qzsync: " + what + " answered HTTP " + std::to_string(response ? response->StatusCode : 0));
+        return std::nullopt;
+    }
+    return std::move(response->Body);
+}
+
+}  // namespace
+
+Routine QzSync::load_remote_manifest() {
+    auto request = make_request(with_nocache(EscapeUriString(remote_uri_) + "/" + std::string(ManifestName)));
+    _inFlight = request;
+    _http.Send(request);
+    _http.Poll();
+    while (!Ended(*request)) {
+        if (canceled_) {
+            _http.Abort(request);
+            _inFlight.reset();
+            co_return;
+        }
+        co_await NextFrame{};
+        _http.Poll();
+    }
+    _inFlight.reset();
+    auto body = TakeSuccessBody(*request, std::string(ManifestName));
+    if (!body) {
+        result_ = ResultType::ErrorNetwork;
+        co_return;
+    }
+    remote_manifest_text_ = std::move(*body);
+    AsyncTaskDelegate parse = [this](AsyncTask&) {
+        const bool ok = parse_manifest(remote_manifest_text_, remote_list_);
+        remote_manifest_text_ = std::string();
+        return ok ? ResultType::Success : ResultType::ErrorManifest;
+    };
+    co_await on_worker(std::move(parse));
+}
+
+Routine QzSync::download_files() {
+    if (download_list_.empty()) co_return;
+    struct Progress {
+        std::uint64_t received = 0;
+        std::uint64_t total = 0;
+    };
+    const std::string root = EscapeUriString(remote_uri_) + "/" + std::string(DataSubDirName) + "/";
+    std::uint64_t prev = 0;
+    for (std::size_t i = 0; i < download_list_.size(); ++i) {
+        if (canceled_) co_return;
+        const std::string path = (download_list_.begin() + static_cast<std::ptrdiff_t>(i))->first;
+        const qzsyncFileInfo info = (download_list_.begin() + static_cast<std::ptrdiff_t>(i))->second;
+        const std::uint32_t expected = info.size;
+        const std::int64_t started = _clock.SteadyTicks();
+        auto progress = std::make_shared<Progress>();
+        auto request = make_request(with_nocache(root + EscapePath(path)));
+        request->OnProgress = [progress](std::uint64_t received, std::uint64_t total) {
+            progress->received = received;
+            progress->total = total;
+        };
+        _inFlight = request;
+        _http.Send(request);
+        _http.Poll();
+        bool tooLong = false;
+        while (!Ended(*request)) {
+            if (canceled_) {
+                _http.Abort(request);
+                _inFlight.reset();
+                co_return;
+            }
+            // More bytes than listed can never be the file: stop receiving them.
+            if (progress->received > expected) {
+                _http.Abort(request);
+                tooLong = true;
+                break;
+            }
+            const float part = progress->total > 0
+                                   ? std::min(1.0f, static_cast<float>(progress->received) / static_cast<float>(progress->total))
+                                   : 0.0f;
+            const double estimate = std::min<double>(part * static_cast<float>(expected), expected);
+            current_size_ = prev + static_cast<std::uint32_t>(estimate);
+            co_await NextFrame{};
+            _http.Poll();
+        }
+        elapsed_ += (_clock.SteadyTicks() - started) / 10'000;
+        _inFlight.reset();
+        auto body = tooLong ? std::nullopt : TakeSuccessBody(*request, std::string(DataSubDirName) + "/" + path);
+        if (tooLong) Log::Warning("qzsync: data/" + path + ": more bytes than the " + std::to_string(expected) + " listed");
+        if (!body) {
+            result_ = ResultType::ErrorNetwork;
+            co_return;
+        }
+        auto bytes = std::make_shared<std::string>(std::move(*body));
+        // Named, not a temporary inside the co_await: g++ 12 mishandles such temporaries' lifetimes.
+        AsyncTaskDelegate write = [this, path, info, bytes](AsyncTask&) { return write_downloaded_file(path, info, *bytes); };
+        co_await on_worker(std::move(write));
+        if (result_ != ResultType::Success) co_return;
+        prev += expected;
+        current_size_ = prev;
+    }
+}
+
+// ---- Work items (worker thread)
+
+ResultType QzSync::enum_local_files() {
+    const auto dir = data_dir();
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir);
+        return ResultType::Success;
+    }
+    WalkFiles(dir, {}, local_files_);
+    return ResultType::Success;
+}
+
+ResultType QzSync::delete_unlisted_files() {
+    const auto dir = data_dir();
+    for (const auto& [path, info] : local_files_) {
+        if (!remote_list_.Contains(path)) fs::remove(dir / path);
+    }
+    return ResultType::Success;
+}
+
+ResultType QzSync::load_local_manifest() {
+    std::ifstream in(manifest_path(), std::ios::binary);
+    if (!in) return ResultType::Success;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return ResultType::Success;
+    // A malformed local manifest only means more downloads: the rows before the bad one count.
+    parse_manifest(text, local_list_);
+    return ResultType::Success;
+}
+
+ResultType QzSync::make_download_list(AsyncTask& task, bool check_hash) {
+    std::uint64_t sum = 0;
+    for (const auto& [path, remote] : remote_list_) {
+        if (task.canceled()) return ResultType::Canceled;
+        const auto* listed = local_list_.Find(path);
+        const auto* onDisk = local_files_.Find(path);
+        bool retain = listed && listed->size == remote.size && listed->hash == remote.hash && onDisk &&
+                      onDisk->size == remote.size;
+        if (retain && check_hash) {
+            const auto computed = calc_hash(data_dir() / path);
+            if (computed != remote.hash) {
+                Log::Info("qzsync: " + path + ": hash " + computed + " expected " + remote.hash);
+                retain = false;
+            }
+        }
+        if (retain) {
+            exist_list_.Set(path, remote);
+        } else {
+            download_list_.Set(path, remote);
+            sum += remote.size;
+        }
+    }
+    total_size_ = sum;
+    return ResultType::Success;
+}
+
+ResultType QzSync::store_manifest_exists() {
+    std::string text;
+    for (const auto& [path, info] : exist_list_) text += manifest_row(path, info);
+    WriteWhole(manifest_path(), text, std::ios::trunc);
+    return ResultType::Success;
+}
+
+ResultType QzSync::write_downloaded_file(const std::string& path, const qzsyncFileInfo& info, const std::string& body) {
+    if (body.size() != info.size) {
+        Log::Warning("qzsync: data/" + path + ": received " + std::to_string(body.size()) + " bytes, listed " +
+                     std::to_string(info.size));
+        return ResultType::ErrorNetwork;
+    }
+    const auto computed = BlobHash(body);
+    if (computed != ExpectedContentHash(info.hash)) {
+        Log::Warning("qzsync: data/" + path + ": received hash " + computed + ", listed " +
+                     std::string(ExpectedContentHash(info.hash)));
+        return ResultType::ErrorNetwork;
+    }
+    const auto target = data_dir() / path;
+    fs::create_directories(target.parent_path());
+    auto partial = target;
+    partial += PartialSuffix;
+    try {
+        WriteWhole(partial, body, std::ios::trunc);
+        fs::rename(partial, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw;
+    }
+    WriteWhole(manifest_path(), manifest_row(path, info), std::ios::app);
+    return ResultType::Success;
+}
+
+ResultType QzSync::delete_empty_sub_directories() {
+    DeleteEmptyDirectories(data_dir());
+    return ResultType::Success;
+}
+
+}  // namespace Modules
