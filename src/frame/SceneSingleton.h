@@ -36,6 +36,19 @@ public:
     // The screen's own clean-up, when its object is destroyed.
     virtual void SceneTerminate() = 0;
 
+    // Calls `f` on every live T on the loaded scene's root objects (the launchers' set-up).
+    template <class F>
+    static void ForEachScreen(SceneHandler& handle, F&& f) {
+        if (handle.Scene == nullptr) {
+            return;
+        }
+        for (Platform::Engine::GameObject* root : handle.Scene->GetRootGameObjects()) {
+            if (T* screen = root->GetComponent<T>(); screen != nullptr && !screen->IsDestroyRequested()) {
+                f(*screen);
+            }
+        }
+    }
+
 protected:
     SceneSingleton() = default;
     SceneSingleton(const SceneSingleton& other) : SceneBase(other) {}
@@ -52,19 +65,6 @@ protected:
         _Instance = nullptr;
         SceneTerminate();
         Flush();
-    }
-
-    // Calls SceneSetup of every live T on the loaded scene's root objects.
-    template <class F>
-    static void ForEachScreen(SceneHandler& handle, F&& f) {
-        if (handle.Scene == nullptr) {
-            return;
-        }
-        for (Platform::Engine::GameObject* root : handle.Scene->GetRootGameObjects()) {
-            if (T* screen = root->GetComponent<T>(); screen != nullptr && !screen->IsDestroyRequested()) {
-                f(*screen);
-            }
-        }
     }
 
 private:
