@@ -160,6 +160,8 @@ void SceneController::Update() {
         for (const auto& handle : _orphans) {
             if (auto scene = std::dynamic_pointer_cast<SceneHandler>(handle)) {
                 OnStartSceneInternal(scene);
+            } else if (auto sub = std::dynamic_pointer_cast<SubSceneHandler>(handle)) {
+                OnStartSubSceneInternal(sub);
             }
         }
         _orphans.clear();
@@ -391,6 +393,48 @@ void SceneController::SceneOnEnterTransitionFinished() {
     _CurrentScene = std::move(_TransitionScene);
     _TransitionScene.reset();
     _IsBusy = false;
+}
+
+// ---- Sub-scenes
+
+std::shared_ptr<SubSceneHandler> SceneController::LoadSubScene(const std::string& name,
+                                                               SubSceneHandler::SetupDelegate onSceneLoadDelegate) {
+    for (const auto& handle : _LoadingList) {
+        if (handle->Name == name) {
+            return nullptr;
+        }
+    }
+    auto handle = std::make_shared<SubSceneHandler>(name, std::move(onSceneLoadDelegate));
+    _LoadingList.push_back(handle);
+    handle->LoadAsync(GetEngine());
+    handle->Activate();
+    return handle;
+}
+
+void SceneController::UnloadSubScene(const std::string& name) { GetEngine().UnloadAsync(name); }
+
+void SceneController::OnStartSubScene(SubSceneBase& subSceneObject) {
+    const std::string& name = subSceneObject.GetGameObject().GetScene().Name();
+    std::shared_ptr<SubSceneHandler> handle;
+    for (const auto& h : _LoadingList) {
+        if (h->Name == name) {
+            handle = std::dynamic_pointer_cast<SubSceneHandler>(h);
+            if (handle) {
+                break;
+            }
+        }
+    }
+    if (!handle) {
+        // Loaded as a dependent scene of a screen, or present from the start.
+        handle = std::make_shared<SubSceneHandler>(name, nullptr);
+    }
+    handle->SetSubSceneObject(subSceneObject);
+    OnStartSubSceneInternal(handle);
+}
+
+void SceneController::OnStartSubSceneInternal(const std::shared_ptr<SubSceneHandler>& handle) {
+    _LoadingList.erase(std::remove(_LoadingList.begin(), _LoadingList.end(), handle), _LoadingList.end());
+    handle->InvokeSetup();
 }
 
 // ---- Display

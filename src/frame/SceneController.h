@@ -18,6 +18,7 @@
 #include "frame/PopupMessage.h"
 #include "frame/SceneBase.h"
 #include "frame/SceneMode.h"
+#include "frame/SubSceneHandler.h"
 #include "platform/engine/Engine.h"
 
 #include <cstdint>
@@ -113,6 +114,11 @@ public:
     // The toast of "Common_ToastBackKey" in white.
     void ShowBackKeyToast();
 
+    // Sub-scenes: null when a load of that scene is already pending (its callback is dropped).
+    std::shared_ptr<SubSceneHandler> LoadSubScene(const std::string& name, SubSceneHandler::SetupDelegate onSceneLoadDelegate);
+    void UnloadSubScene(const std::string& name);
+    void OnStartSubScene(SubSceneBase& subSceneObject);
+
     // Display: assigns the modes of the screen (and, once popups exist, of the popup stack).
     void SetupCamera(bool showPrev, bool showCur, float curPopupBGAlpha);
     void SetupHeaderFooter();
@@ -154,6 +160,7 @@ private:
     void SceneOnLeaveTransitionStart();
     void SceneOnLeaveTransitionFinished();
     void OnStartSceneInternal(const std::shared_ptr<SceneHandler>& handle);
+    void OnStartSubSceneInternal(const std::shared_ptr<SubSceneHandler>& handle);
     void SceneOnEnterTransitionStart();
     void SceneOnEnterTransitionFinished();
     void BackKey();
