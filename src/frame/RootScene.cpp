@@ -72,6 +72,8 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     controller.PopupMessageController = &toasts;
     controller.SceneEffectDuration = config.SceneEffectDuration;
     controller.DialogAnimationDuration = config.DialogAnimationDuration;
+    controller.DialogShowAnimationScaleAnimation = config.DialogShowAnimationScaleAnimation;
+    controller.DialogHideAnimationScaleAnimation = config.DialogHideAnimationScaleAnimation;
 }
 
 void RegisterRootScene(eng::Engine& engine, const RootSceneConfig& config) {

@@ -2,6 +2,7 @@
 // The root scene "Root" as content built in code: the frame controller with its input mask,
 // scene-change cover and toast controller, the input module, and the nine display layers.
 
+#include "frame/AnimationCurve.h"
 #include "platform/engine/Engine.h"
 
 namespace Modules {
@@ -11,6 +12,8 @@ struct RootSceneConfig {
     float SceneEffectDuration = 0.5f;
     // A popup's opening and closing.
     float DialogAnimationDuration = 0.2f;
+    AnimationCurve DialogShowAnimationScaleAnimation = AnimationCurve::ZeroToOne();
+    AnimationCurve DialogHideAnimationScaleAnimation = AnimationCurve::ZeroToOne();
     // The first of nine consecutive layers "Active0".."PrevActive2"; 8 leaves the engine's low
     // layers free.
     int FirstFrameLayer = 8;

@@ -77,6 +77,8 @@ SceneController::SceneController(const SceneController& other)
       InputMask(other.InputMask),
       ChangeSceneMask(other.ChangeSceneMask),
       PopupMessageController(other.PopupMessageController),
+      DialogShowAnimationScaleAnimation(other.DialogShowAnimationScaleAnimation),
+      DialogHideAnimationScaleAnimation(other.DialogHideAnimationScaleAnimation),
       DialogAnimationDuration(other.DialogAnimationDuration),
       SceneEffectDuration(other.SceneEffectDuration) {
     _QueueList.reserve(InitialListCapacity);

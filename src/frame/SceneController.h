@@ -12,6 +12,7 @@
 // Per frame, in order: start orphans (scenes that arrived an earlier frame and that nothing has
 // started), start at most one queued request, then the back key.
 
+#include "frame/AnimationCurve.h"
 #include "frame/ChangeSceneMask.h"
 #include "frame/ComponentSingleton.h"
 #include "frame/InputMask.h"
@@ -90,6 +91,9 @@ public:
     Platform::Engine::ObjectRef<Modules::InputMask> InputMask;
     Platform::Engine::ObjectRef<Modules::ChangeSceneMask> ChangeSceneMask;
     Platform::Engine::ObjectRef<Modules::PopupMessageController> PopupMessageController;
+    // Scale of a popup over its opening (input 0..1) and its closing (input 1..0).
+    AnimationCurve DialogShowAnimationScaleAnimation = AnimationCurve::ZeroToOne();
+    AnimationCurve DialogHideAnimationScaleAnimation = AnimationCurve::ZeroToOne();
     // Length of a popup's opening and closing.
     float DialogAnimationDuration = 0.2f;
     // Length of each half of a screen fade.

@@ -265,3 +265,23 @@ TEST_F(SceneControllerTest, MainSceneNameIsTheOneBesideRootAndBattle) {
 
 }  // namespace
 }  // namespace FrameTesting
+
+namespace FrameTesting {
+namespace {
+
+TEST_F(SceneControllerTest, RootConfigurationReachesTheController) {
+    Modules::RootSceneConfig config;
+    config.SceneEffectDuration = 0.25f;
+    config.DialogShowAnimationScaleAnimation.keys.push_back({2, 3, 0, 0});
+    BootToTop(config);
+    EXPECT_EQ(Controller().SceneEffectDuration, 0.25f);
+    EXPECT_EQ(Controller().DialogShowAnimationScaleAnimation.keys.size(), 3u);
+    const Modules::AnimationCurve c = Modules::AnimationCurve::ZeroToOne();
+    EXPECT_EQ(c.Evaluate(-1), 0.0f);
+    EXPECT_NEAR(c.Evaluate(0.5f), 0.5f, 1e-6);
+    EXPECT_NEAR(c.Evaluate(0.25f), 0.15625f, 1e-6);  // flat tangents ease in and out
+    EXPECT_EQ(c.Evaluate(2), 1.0f);
+}
+
+}  // namespace
+}  // namespace FrameTesting
