@@ -50,7 +50,7 @@ std::string SceneBase::TypeNameToSceneName(std::string_view typeName) {
     return std::string(typeName);
 }
 
-void SceneBase::FooterControllerByScroll::Scroll(Vector2 pos) {
+void FooterControllerByScroll::Scroll(Vector2 pos) {
     if (pos.y < 0 || pos.y > 1) {
         return;  // overscroll
     }

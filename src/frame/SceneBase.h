@@ -42,22 +42,24 @@ private:
     SetupDelegate _SceneSetupDelegate;
 };
 
+// Hides the footer while a list scrolls down and shows it while it scrolls up; the first position
+// after each showing is only recorded. (SceneBase::FooterControllerByScroll.)
+class FooterControllerByScroll {
+public:
+    void Scroll(Vector2 pos);
+    bool IsValid() const { return _IsValid; }
+    void Invalidate() { _IsValid = false; }
+
+private:
+    bool _IsValid = false;
+    Vector2 _LastPos;
+};
+
 class SceneBase : public Platform::Engine::Component {
 public:
     enum class TransitionState : int { Nothing = 0, EnterTransition = 1, Normal = 2, LeaveTransition = 3, Destroy = 4 };
 
-    // Hides the footer while a list scrolls down and shows it while it scrolls up; the first
-    // position after each showing is only recorded.
-    class FooterControllerByScroll {
-    public:
-        void Scroll(Vector2 pos);
-        bool IsValid() const { return _IsValid; }
-        void Invalidate() { _IsValid = false; }
-
-    private:
-        bool _IsValid = false;
-        Vector2 _LastPos;
-    };
+    using FooterControllerByScroll = Modules::FooterControllerByScroll;
 
     // "HomeScene" -> "Home"; a name not ending in "Scene" unchanged.
     static std::string TypeNameToSceneName(std::string_view typeName);
