@@ -76,13 +76,17 @@ TEST_F(SceneBaseTest, TransitionStatesFollowTheChange) {
     auto* top = TopScene::Instance();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetTransitionState(), SceneBase::TransitionState::Normal);
+    std::optional<SceneBase::TransitionState> atLeaveEnd;
+    auto c = top->OnLeaveTransitionFinished.Connect([&] { atLeaveEnd = top->GetTransitionState(); });
+    eng::ObjectRef<TopScene> ref(top);
     DeckScene::Go();
     EXPECT_EQ(top->GetTransitionState(), SceneBase::TransitionState::LeaveTransition);
-    while (top->GetTransitionState() == SceneBase::TransitionState::LeaveTransition) {
+    for (int i = 0; i < 20 && ref; ++i) {
         Frames(1);
     }
-    EXPECT_EQ(top->GetTransitionState(), SceneBase::TransitionState::Destroy);
-    EXPECT_FALSE(top->GetGameObject().ActiveSelf());  // deactivated, its scene unloading
+    EXPECT_EQ(atLeaveEnd, SceneBase::TransitionState::Destroy);
+    EXPECT_FALSE(ref);  // unloaded with its scene
+    EXPECT_EQ(journal.Count("Top.terminate"), 1u);
 }
 
 TEST_F(SceneBaseTest, FooterFollowsScrollingAndTheFirstMoveAfterShowingOnlyRecords) {
