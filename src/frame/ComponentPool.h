@@ -97,7 +97,7 @@ public:
             templateObject.SetActive(false);
         }
         _CreateObjectAction = std::move(createObjectAction);
-        _DefaultParent = defaultParent;
+        _DefaultParent = defaultParent != nullptr ? &defaultParent->GetGameObject() : nullptr;
         _Template = &templateComponent;
         _engine = &templateComponent.GetEngine();
         _Pool = ObjectPoolType(
@@ -181,7 +181,8 @@ private:
         if (templateComponent == nullptr) {
             return nullptr;  // the foundation pool reports a missing object
         }
-        T& clone = _engine->Instantiate(*templateComponent, _DefaultParent);
+        Platform::Engine::GameObject* parent = _DefaultParent.Get();
+        T& clone = _engine->Instantiate(*templateComponent, parent != nullptr ? &parent->GetTransform() : nullptr);
         InvokeOnCreate(clone);
         if (_CreateObjectAction) {
             _CreateObjectAction(*this, clone);
@@ -221,7 +222,8 @@ private:
 
     ObjectPoolType _Pool;
     CreateObjectAction _CreateObjectAction;
-    Platform::Engine::Transform* _DefaultParent = nullptr;
+    // Held weakly, as the template: either may go before the pool.
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> _DefaultParent;
     Platform::Engine::ObjectRef<T> _Template;
     bool _terminated = false;
     Platform::Engine::Engine* _engine = nullptr;

@@ -61,13 +61,9 @@ private:
         static T* held = nullptr;
         return held;
     }
-    static T* Held() {
-        T* held = HeldRef();
-        if (held != nullptr && (held->IsDestroyRequested() || !held->GetGameObject().ActiveInHierarchy())) {
-            return nullptr;
-        }
-        return held;
-    }
+    // The held reference stays until its component is destroyed (OnDestroy clears it), even while
+    // its object is inactive; only the search skips inactive objects.
+    static T* Held() { return HeldRef(); }
 };
 
 }  // namespace Modules

@@ -44,10 +44,14 @@ TEST_F(ComponentSingletonTest, LaterInstanceWinsAndTheSurvivorIsFoundAfterADestr
     EXPECT_EQ(Service::Instance(), &second);
 }
 
-TEST_F(ComponentSingletonTest, OnlyInstancesOnActiveObjectsAreFound) {
+TEST_F(ComponentSingletonTest, TheSearchFindsOnlyInstancesOnActiveObjects) {
     auto& hidden = engine.CreateGameObject("Hidden").AddComponent<Service>();
     hidden.GetGameObject().SetActive(false);
-    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::Instance(), &hidden);  // still held
+    auto& other = engine.CreateGameObject("Other").AddComponent<Service>();
+    engine.Destroy(other.GetGameObject());
+    Frames(1);
+    EXPECT_EQ(Service::Instance(), nullptr);  // the search skips the inactive one
     hidden.GetGameObject().SetActive(true);
     EXPECT_EQ(Service::Instance(), &hidden);
 }
