@@ -1,0 +1,656 @@
+#include "frame/SceneController.h"
+
+#include "frame/FrameServices.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+namespace Modules {
+
+namespace eng = Platform::Engine;
+
+namespace {
+
+constexpr std::size_t InitialListCapacity = 10;
+eng::Engine* CurrentEngine() { return eng::Engine::Current(); }
+
+bool IsLoaded(std::string_view name) {
+    eng::Engine* engine = CurrentEngine();
+    return engine != nullptr && engine->GetSceneByName(name) != nullptr;
+}
+
+std::uint32_t Bit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+
+struct LayerMove {
+    std::uint32_t orig[3];
+    int target[3];
+};
+
+LayerMove MoveOf(SceneMode mode) {
+    using C = SceneController;
+    const int active[3] = {C::Active0Layer, C::Active1Layer, C::Active2Layer};
+    const int inactive[3] = {C::Inactive0Layer, C::Inactive1Layer, C::Inactive2Layer};
+    const int prev[3] = {C::Prev0Layer, C::Prev1Layer, C::Prev2Layer};
+    LayerMove m{};
+    for (int i = 0; i < 3; ++i) {
+        switch (mode) {
+            case SceneMode::Prev:
+                m.orig[i] = Bit(active[i]) | Bit(inactive[i]);
+                m.target[i] = prev[i];
+                break;
+            case SceneMode::Hide:
+                m.orig[i] = Bit(prev[i]) | Bit(active[i]);
+                m.target[i] = inactive[i];
+                break;
+            default:
+                m.orig[i] = Bit(prev[i]) | Bit(inactive[i]);
+                m.target[i] = active[i];
+                break;
+        }
+    }
+    return m;
+}
+
+void Show(const std::function<void(bool)>& hook, bool show) {
+    if (hook) {
+        hook(show);
+    }
+}
+
+void Call(const std::function<void()>& hook) {
+    if (hook) {
+        hook();
+    }
+}
+
+}  // namespace
+
+SceneController::SceneController() {
+    _QueueList.reserve(InitialListCapacity);
+    _LoadingList.reserve(InitialListCapacity);
+    _orphans.reserve(InitialListCapacity);
+}
+
+SceneController::SceneController(const SceneController& other)
+    : Cloneable(other),
+      InputMask(other.InputMask),
+      ChangeSceneMask(other.ChangeSceneMask),
+      PopupMessageController(other.PopupMessageController),
+      DialogShowAnimationScaleAnimation(other.DialogShowAnimationScaleAnimation),
+      DialogHideAnimationScaleAnimation(other.DialogHideAnimationScaleAnimation),
+      DialogAnimationDuration(other.DialogAnimationDuration),
+      SceneEffectDuration(other.SceneEffectDuration) {
+    _QueueList.reserve(InitialListCapacity);
+    _LoadingList.reserve(InitialListCapacity);
+    _orphans.reserve(InitialListCapacity);
+}
+
+void SceneController::RemapReferences(const eng::ReferenceMap& map) {
+    map.Remap(InputMask);
+    map.Remap(ChangeSceneMask);
+    map.Remap(PopupMessageController);
+}
+
+// ---- Start-up
+
+void SceneController::ResolveLayers(const eng::Engine& engine) {
+    Active0Layer = engine.NameToLayer(Active0LayerName);
+    Active1Layer = engine.NameToLayer(Active1LayerName);
+    Active2Layer = engine.NameToLayer(Active2LayerName);
+    Inactive0Layer = engine.NameToLayer(Inactive0LayerName);
+    Inactive1Layer = engine.NameToLayer(Inactive1LayerName);
+    Inactive2Layer = engine.NameToLayer(Inactive2LayerName);
+    Prev0Layer = engine.NameToLayer(Prev0LayerName);
+    Prev1Layer = engine.NameToLayer(Prev1LayerName);
+    Prev2Layer = engine.NameToLayer(Prev2LayerName);
+}
+
+void SceneController::Start() {
+    eng::Engine& engine = GetEngine();
+    ResolveLayers(engine);
+    _sceneLoadedConnection = engine.SceneLoaded().Connect(
+        [this](eng::Scene& scene, eng::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    const FrameServices& services = FrameServices::Current();
+    Call(services.SetupSystem);
+    Call(services.InvokeOnAppOpen);
+    bool root = false;
+    bool other = false;
+    for (const eng::Scene* scene : engine.LoadedScenes()) {
+        (scene->Name() == RootSceneName ? root : other) = true;
+    }
+    if (root && !other) {
+        // The title screen takes no arguments, so its default set-up is its launcher's set-up.
+        ChangeScene(TitleSceneTypeName, nullptr);
+    }
+}
+
+void SceneController::UserOnDestroy() { _sceneLoadedConnection.Disconnect(); }
+
+void SceneController::OnSceneLoaded(eng::Scene& scene, eng::LoadSceneMode /*mode*/) {
+    for (const auto& handle : _LoadingList) {
+        if (handle->Scene == nullptr && handle->Name == scene.Name()) {
+            handle->OnLoaded(scene, GetEngine().GetTime().FrameCount());
+            return;
+        }
+    }
+}
+
+// ---- Requests
+
+std::shared_ptr<SceneHandler> SceneController::ChangeScene(std::string_view sceneTypeName,
+                                                           SceneHandler::SetupDelegate postProcessor) {
+    auto handle = std::make_shared<SceneHandler>(SceneBase::TypeNameToSceneName(sceneTypeName), std::move(postProcessor));
+    if (_IsBusy) {
+        _QueueList.push_back(handle);
+    } else {
+        ChangeSceneInternal(handle);
+    }
+    GetEngine().SetTimeScale(1);
+    return handle;
+}
+
+void SceneController::Update() {
+    if (!_LoadingList.empty()) {
+        const long long frame = GetEngine().GetTime().FrameCount();
+        _orphans.clear();
+        for (const auto& handle : _LoadingList) {
+            if (handle->CheckOrphan(frame)) {
+                _orphans.push_back(handle);
+            }
+        }
+        for (const auto& handle : _orphans) {
+            if (auto scene = std::dynamic_pointer_cast<SceneHandler>(handle)) {
+                OnStartSceneInternal(scene);
+            } else if (auto sub = std::dynamic_pointer_cast<SubSceneHandler>(handle)) {
+                OnStartSubSceneInternal(sub);
+            }
+        }
+        _orphans.clear();
+    }
+    if (!_IsBusy && !_QueueList.empty()) {
+        std::shared_ptr<HandlerBase> next = std::move(_QueueList.front());
+        _QueueList.erase(_QueueList.begin());
+        if (auto scene = std::dynamic_pointer_cast<SceneHandler>(next)) {
+            ChangeSceneInternal(scene);
+        }
+    }
+    BackKey();
+}
+
+void SceneController::BackKey() {
+    const FrameServices& services = FrameServices::Current();
+    const auto* mask = InputMask.Get();
+    if ((mask != nullptr && mask->Blocked()) || !services.BackKeyDown || !services.BackKeyDown()) {
+        return;
+    }
+    if (!services.IsTutorialFinished || services.IsTutorialFinished()) {
+        if (_CurrentScene) {
+            if (SceneBase* screen = _CurrentScene->SceneObject()) {
+                screen->OnBackKeyPressed();
+            }
+        }
+        return;
+    }
+    ShowBackKeyToast();
+}
+
+void SceneController::ShowBackKeyToast() {
+    const FrameServices& services = FrameServices::Current();
+    if (auto* toast = PopupMessageController.Get()) {
+        toast->Popup(services.ToastBackKeyText ? services.ToastBackKeyText() : std::string(), Color{1, 1, 1, 1});
+    }
+}
+
+// ---- One change
+
+void SceneController::ChangeSceneInternal(const std::shared_ptr<SceneHandler>& handle) {
+    _IsBusy = true;
+    _TransitionScene = handle;
+    _LeaveIsDone = false;
+    _StartIsDone = false;
+    _LoadingList.push_back(handle);
+    if (auto* mask = InputMask.Get()) {
+        mask->BlockInput(handle->Name, false, nullptr);
+    }
+    if (auto* cover = ChangeSceneMask.Get()) {
+        cover->SetChangeSceneMask(handle->Name, true);
+    }
+    eng::Engine& engine = GetEngine();
+    for (const std::string& name : GetDependSceneList(handle->Name, true)) {
+        engine.LoadAdditiveAsync(name);
+    }
+    handle->LoadAsync(engine);
+    SceneOnLeaveTransitionStart();
+}
+
+void SceneController::SceneOnLeaveTransitionStart() {
+    const FrameServices& services = FrameServices::Current();
+    const std::string& name = _TransitionScene->Name;
+    if (!IsRequireHeader(name)) {
+        Show(services.HeaderLeft, false);
+        Show(services.HeaderRight, false);
+    }
+    if (!IsRequireFooter(name)) {
+        Show(services.Footer, false);
+    }
+    if (!_CurrentScene) {
+        SetCoverAlpha(1, true);
+        SceneOnLeaveTransitionFinished();
+        return;
+    }
+    if (SceneBase* screen = _CurrentScene->SceneObject()) {
+        screen->InvokeOnSceneHide();
+        screen->InvokeOnLeaveTransitionStart();
+    }
+    SetCoverAlpha(0, false);
+    StartRoutine(LeaveFade());
+}
+
+eng::Routine SceneController::LeaveFade() {
+    const eng::FrameTime& t = GetEngine().GetTime();
+    float total = 0;
+    float preview = 0;
+    float time = 0;
+    while (total <= SceneEffectDuration) {
+        time += t.DeltaTime();
+        // The first step counts as 0.01 s whatever its frame's length.
+        total = preview == 0 ? 0.01f : total + time - preview;
+        preview = time;
+        SetCoverAlpha(total / SceneEffectDuration, false);
+        co_await eng::NextFrame{};
+    }
+    SetCoverAlpha(1, false);
+    SceneOnLeaveTransitionFinished();
+}
+
+eng::Routine SceneController::EnterFade() {
+    const eng::FrameTime& t = GetEngine().GetTime();
+    float total = 0;
+    float preview = 0;
+    float time = 0;
+    while (total <= SceneEffectDuration) {
+        time += t.DeltaTime();
+        total = preview == 0 ? 0.01f : total + time - preview;
+        preview = time;
+        SetCoverAlpha(1 - total / SceneEffectDuration, false);
+        co_await eng::NextFrame{};
+    }
+    SetCoverAlpha(0, false);
+    SceneOnEnterTransitionFinished();
+}
+
+void SceneController::SetCoverAlpha(float alpha, bool isBlack) {
+    if (auto* cover = ChangeSceneMask.Get()) {
+        cover->SetChangeSceneMaskAlpha(alpha, isBlack);
+    }
+}
+
+void SceneController::SceneOnLeaveTransitionFinished() {
+    const FrameServices& services = FrameServices::Current();
+    eng::Engine& engine = GetEngine();
+    const std::string name = _TransitionScene->Name;
+    _TransitionScene->Activate();
+    if (_CurrentScene) {
+        if (SceneBase* screen = _CurrentScene->SceneObject()) {
+            screen->InvokeOnLeaveTransitionFinished();
+            screen->Unload();
+        }
+    }
+    SetupUIAudio(&name);
+    for (const std::string& leaving : GetUndependSceneList(name, true)) {
+        engine.UnloadAsync(leaving);
+    }
+    if (IsRequireHeader(name)) {
+        Show(services.HeaderLeft, true);
+        Show(services.HeaderRight, true);
+    }
+    if (IsRequireFooter(name)) {
+        Show(services.Footer, true);
+    }
+    if (!_CurrentScene || GetSceneGroup(_CurrentScene->Name) != GetSceneGroup(name)) {
+        engine.UnloadUnusedAssets();
+    }
+    _LeaveIsDone = true;
+    if (_StartIsDone) {
+        SceneOnEnterTransitionStart();
+    }
+}
+
+void SceneController::OnStartScene(SceneBase& sceneObject) {
+    if (!_TransitionScene) {
+        // A screen loaded beside "Root" before start-up: a change of its own, with no fades.
+        auto handle = std::make_shared<SceneHandler>(sceneObject.GetGameObject().GetScene().Name(), nullptr);
+        _TransitionScene = handle;
+        _LeaveIsDone = false;
+        _StartIsDone = false;
+        if (auto* mask = InputMask.Get()) {
+            mask->BlockInput(handle->Name, false, nullptr);
+        }
+        if (auto* cover = ChangeSceneMask.Get()) {
+            cover->SetChangeSceneMask(handle->Name, true);
+        }
+        SceneOnLeaveTransitionStart();
+    }
+    std::shared_ptr<SceneHandler> handle = _TransitionScene;
+    handle->SetSceneObject(sceneObject);
+    OnStartSceneInternal(handle);
+}
+
+void SceneController::OnStartSceneInternal(const std::shared_ptr<SceneHandler>& handle) {
+    const std::shared_ptr<SceneHandler> transition = _TransitionScene;
+    _LoadingList.erase(std::remove_if(_LoadingList.begin(), _LoadingList.end(),
+                                      [&](const std::shared_ptr<HandlerBase>& h) { return h == transition; }),
+                       _LoadingList.end());
+    // A failing set-up must not hold the input lock and the cover for ever: it is logged and the
+    // change goes on.
+    try {
+        handle->InvokeSetup();
+    } catch (const std::exception& e) {
+        GetEngine().GetLog().Error("Screen set-up of " + handle->Name + " failed: " + e.what());
+    } catch (...) {
+        GetEngine().GetLog().Error("Screen set-up of " + handle->Name + " failed");
+    }
+    _StartIsDone = true;
+    if (_LeaveIsDone) {
+        SceneOnEnterTransitionStart();
+    }
+}
+
+void SceneController::SceneEnterTransitionIfEnabled() {
+    if (_LeaveIsDone && _StartIsDone) {
+        SceneOnEnterTransitionStart();
+    }
+}
+
+void SceneController::SceneOnEnterTransitionStart() {
+    if (!_TransitionScene) {
+        return;
+    }
+    if (SceneBase* screen = _TransitionScene->SceneObject()) {
+        screen->InvokeOnEnterTransitionStart();
+    }
+    SetupCamera(false, true, 1);
+    if (!_CurrentScene) {
+        SetCoverAlpha(0, true);
+        SceneOnEnterTransitionFinished();
+        return;
+    }
+    SetCoverAlpha(1, false);
+    StartRoutine(EnterFade());
+}
+
+void SceneController::SceneOnEnterTransitionFinished() {
+    const std::string name = _TransitionScene->Name;
+    if (SceneBase* screen = _TransitionScene->SceneObject()) {
+        screen->InvokeOnEnterTransitionFinished();
+        screen->InvokeOnSceneShow();
+    }
+    if (auto* mask = InputMask.Get()) {
+        mask->UnblockInput(name);
+    }
+    if (auto* cover = ChangeSceneMask.Get()) {
+        cover->SetChangeSceneMask(name, false);
+    }
+    _CurrentScene = std::move(_TransitionScene);
+    _TransitionScene.reset();
+    _IsBusy = false;
+}
+
+// ---- Sub-scenes
+
+std::shared_ptr<SubSceneHandler> SceneController::LoadSubScene(const std::string& name,
+                                                               SubSceneHandler::SetupDelegate onSceneLoadDelegate) {
+    for (const auto& handle : _LoadingList) {
+        if (handle->Name == name) {
+            return nullptr;
+        }
+    }
+    auto handle = std::make_shared<SubSceneHandler>(name, std::move(onSceneLoadDelegate));
+    _LoadingList.push_back(handle);
+    handle->LoadAsync(GetEngine());
+    handle->Activate();
+    return handle;
+}
+
+void SceneController::UnloadSubScene(const std::string& name) { GetEngine().UnloadAsync(name); }
+
+void SceneController::OnStartSubScene(SubSceneBase& subSceneObject) {
+    const std::string& name = subSceneObject.GetGameObject().GetScene().Name();
+    std::shared_ptr<SubSceneHandler> handle;
+    for (const auto& h : _LoadingList) {
+        if (h->Name == name) {
+            handle = std::dynamic_pointer_cast<SubSceneHandler>(h);
+            if (handle) {
+                break;
+            }
+        }
+    }
+    if (!handle) {
+        // Loaded as a dependent scene of a screen, or present from the start.
+        handle = std::make_shared<SubSceneHandler>(name, nullptr);
+    }
+    handle->SetSubSceneObject(subSceneObject);
+    OnStartSubSceneInternal(handle);
+}
+
+void SceneController::OnStartSubSceneInternal(const std::shared_ptr<SubSceneHandler>& handle) {
+    _LoadingList.erase(std::remove(_LoadingList.begin(), _LoadingList.end(), handle), _LoadingList.end());
+    handle->InvokeSetup();
+}
+
+// ---- Display
+
+void SceneController::SetupCamera(bool showPrev, bool showCur, float /*curPopupBGAlpha*/) {
+    // With no popup open (the popup stack comes with the popup framework) only the screen takes a
+    // mode: the front one.
+    SceneBase* screen = nullptr;
+    if (_TransitionScene) {
+        screen = _TransitionScene->SceneObject();
+    } else if (_CurrentScene) {
+        screen = _CurrentScene->SceneObject();
+    }
+    const SceneMode front = !showCur ? SceneMode::Hide : showPrev ? SceneMode::Front : SceneMode::FrontWithNoPrev;
+    if (screen != nullptr) {
+        screen->SetupSceneMode(front);
+    }
+    ++_sceneAge;
+}
+
+void SceneController::SetupHeaderFooter() {
+    const FrameServices& services = FrameServices::Current();
+    if (services.HeaderRightInputEnabled) {
+        services.HeaderRightInputEnabled(true);
+    }
+    bool left = false;
+    bool right = false;
+    bool footer = false;
+    SceneBase* screen = _CurrentScene ? _CurrentScene->SceneObject() : nullptr;
+    if (screen != nullptr) {
+        left = screen->IsRequireHeaderLeft();
+        right = screen->IsRequireHeaderRight();
+        footer = screen->IsRequireFooter();
+    } else {
+        const std::string name = _CurrentScene ? _CurrentScene->Name : "Dummy";
+        left = right = IsRequireHeader(name);
+        footer = IsRequireFooter(name);
+    }
+    Show(services.HeaderLeft, left);
+    Show(services.HeaderRight, right);
+    Show(services.Footer, footer);
+}
+
+// ---- Static operations
+
+bool SceneController::IsRequireBattle(std::string_view sceneName) { return sceneName == BattleMainSceneName; }
+
+std::vector<std::string> SceneController::GetSceneNames() {
+    std::vector<std::string> names;
+    if (eng::Engine* engine = CurrentEngine()) {
+        for (const eng::Scene* scene : engine->LoadedScenes()) {
+            names.push_back(scene->Name());
+        }
+    }
+    return names;
+}
+
+std::optional<std::string> SceneController::GetMainSceneName() {
+    std::optional<std::string> main;
+    for (std::string& name : GetSceneNames()) {
+        if (name == RootSceneName || name == BattleSceneName) {
+            continue;
+        }
+        if (main) {
+            return std::nullopt;
+        }
+        main = std::move(name);
+    }
+    return main;
+}
+
+std::vector<std::string> SceneController::GetDependSceneList(std::string_view mainScene, bool noExistsOnly) {
+    std::vector<std::string> list{RootSceneName};
+    if (IsRequireBattle(mainScene)) {
+        list.emplace_back(BattleSceneName);
+    }
+    if (noExistsOnly) {
+        std::erase_if(list, [](const std::string& n) { return IsLoaded(n); });
+    }
+    return list;
+}
+
+std::vector<std::string> SceneController::GetUndependSceneList(std::string_view mainScene, bool existsOnly) {
+    std::vector<std::string> list;
+    if (mainScene != BattleMainSceneName) {
+        list.emplace_back(BattleSceneName);
+    }
+    if (existsOnly) {
+        std::erase_if(list, [](const std::string& n) { return !IsLoaded(n); });
+    }
+    return list;
+}
+
+std::string_view SceneController::GetSceneGroup(std::string_view sceneName) {
+    if (sceneName == RootSceneName || sceneName == TopSceneName) {
+        return "Top";
+    }
+    if (sceneName == BattleMainSceneName) {
+        return "Battle";
+    }
+    return "Menu";
+}
+
+void SceneController::SetupUIAudio(const std::string* sceneName) {
+    if (sceneName == nullptr) {
+        return;
+    }
+    enum class Audio { Top, Menu, Battle };
+    static const std::map<std::string, Audio, std::less<>> table = {
+        {"Top", Audio::Top},   {"Home", Audio::Menu},         {"Deck", Audio::Menu},          {"Shop", Audio::Menu},
+        {"Guild", Audio::Menu}, {"BattleRecord", Audio::Menu}, {"BattleMain", Audio::Battle},
+    };
+    auto it = table.find(*sceneName);
+    if (it == table.end()) {
+        return;
+    }
+    const FrameServices& services = FrameServices::Current();
+    auto unload = [&](const std::string& clip) {
+        if (services.UnloadAudioClip) {
+            services.UnloadAudioClip(clip);
+        }
+    };
+    switch (it->second) {
+        case Audio::Top:
+        case Audio::Menu:
+            Call(services.SetupUiBgm);
+            Call(services.SetupCommonUiSe);
+            if (it->second == Audio::Menu && services.PlayBgm) {
+                services.PlayBgm("Bgm_Home");
+            }
+            break;
+        case Audio::Battle:
+            Call(services.StopAllAudio);
+            unload("UiBgm");
+            unload("UiSe");
+            break;
+    }
+}
+
+bool SceneController::IsRequireHeader(std::string_view sceneName) {
+    // "TemplateScene" is kept as the list has always had it, though the template screen's scene
+    // is named "Template".
+    static constexpr std::string_view names[] = {"Home", "Deck", "Shop", "Guild", "BattleRecord", "TemplateScene"};
+    return std::find(std::begin(names), std::end(names), sceneName) != std::end(names);
+}
+
+bool SceneController::IsRequireFooter(std::string_view sceneName) { return IsRequireHeader(sceneName); }
+
+void SceneController::SetupSceneMode(const std::vector<eng::GameObject*>& objects,
+                                     const std::vector<eng::ObjectRef<FrameCamera>>* cameras, SceneMode mode) {
+    const LayerMove m = MoveOf(mode);
+    ReplaceLayer(objects, m.orig[0], m.target[0], m.orig[1], m.target[1], m.orig[2], m.target[2]);
+    if (cameras == nullptr) {
+        return;
+    }
+    for (const auto& ref : *cameras) {
+        FrameCamera* camera = ref.Get();
+        if (camera == nullptr) {
+            continue;
+        }
+        camera->SetEnabled(mode != SceneMode::Hide);
+        for (int i = 0; i < 3; ++i) {
+            if ((camera->cullingMask & m.orig[i]) != 0) {
+                camera->cullingMask = (camera->cullingMask & ~m.orig[i]) | Bit(m.target[i]);
+            }
+        }
+    }
+}
+
+void SceneController::SetupSceneLayer(eng::GameObject& tree, SceneMode mode) {
+    const LayerMove m = MoveOf(mode);
+    ReplaceLayerRecursively(tree, m.orig[0], m.target[0], m.orig[1], m.target[1], m.orig[2], m.target[2]);
+}
+
+void SceneController::ReplaceLayer(const std::vector<eng::GameObject*>& objects, std::uint32_t origLayerMask0,
+                                   int newLayer0, std::uint32_t origLayerMask1, int newLayer1,
+                                   std::uint32_t origLayerMask2, int newLayer2) {
+    for (eng::GameObject* object : objects) {
+        if (object != nullptr) {
+            ReplaceLayerRecursively(*object, origLayerMask0, newLayer0, origLayerMask1, newLayer1, origLayerMask2,
+                                    newLayer2);
+        }
+    }
+}
+
+void SceneController::ReplaceLayerRecursively(eng::GameObject& tree, std::uint32_t origLayerMask0, int newLayer0,
+                                              std::uint32_t origLayerMask1, int newLayer1,
+                                              std::uint32_t origLayerMask2, int newLayer2) {
+    const std::uint32_t bit = Bit(tree.Layer());
+    if ((bit & origLayerMask0) != 0) {
+        tree.SetLayer(newLayer0);
+    } else if ((bit & origLayerMask1) != 0) {
+        tree.SetLayer(newLayer1);
+    } else if ((bit & origLayerMask2) != 0) {
+        tree.SetLayer(newLayer2);
+    }
+    for (eng::Transform* child : tree.GetTransform().Children()) {
+        ReplaceLayerRecursively(child->GetGameObject(), origLayerMask0, newLayer0, origLayerMask1, newLayer1,
+                                origLayerMask2, newLayer2);
+    }
+}
+
+std::vector<eng::ObjectRef<FrameCamera>> SceneController::GetSceneCamera(const std::vector<eng::GameObject*>& objects) {
+    std::vector<eng::ObjectRef<FrameCamera>> list;
+    list.reserve(5);
+    std::vector<FrameCamera*> found;
+    for (eng::GameObject* object : objects) {
+        found.clear();
+        object->GetComponentsInChildren(false, found);
+        for (FrameCamera* camera : found) {
+            list.emplace_back(camera);
+        }
+    }
+    return list;
+}
+
+}  // namespace Modules

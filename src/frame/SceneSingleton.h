@@ -1,0 +1,152 @@
+#pragma once
+// Screen bases with typed launchers. `T::Go(args...)` asks the frame controller for a change to
+// T's scene (T's class name without "Scene"); once that scene has loaded and its screen started,
+// the same arguments reach `SceneSetup` of the live T on the scene's root objects, exactly once.
+// A screen started without Go gets `SceneSetup` with the zero values of its argument types.
+//
+// T must name its class: `static constexpr std::string_view TypeName = "HomeScene";` (there is
+// no reflection to ask).
+
+#include "frame/FrameServices.h"
+#include "frame/SceneController.h"
+#include "platform/engine/Engine.h"
+
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace Modules {
+
+template <class T>
+class SceneSingleton : public SceneBase {
+public:
+    // The live screen of class T, searched for among the loaded objects while none is known.
+    static T* Instance() {
+        if (T* held = _Instance.Get()) {
+            return held;
+        }
+        if (auto* engine = Platform::Engine::Engine::Current()) {
+            _Instance = engine->template FindObjectOfType<T>();
+        }
+        return _Instance.Get();
+    }
+
+    std::string_view SceneTypeName() const override { return T::TypeName; }
+    // The screen's own clean-up, when its object is destroyed.
+    virtual void SceneTerminate() = 0;
+
+    // Calls `f` on every live T on the loaded scene's root objects (the launchers' set-up).
+    template <class F>
+    static void ForEachScreen(SceneHandler& handle, F&& f) {
+        if (handle.Scene == nullptr) {
+            return;
+        }
+        for (Platform::Engine::GameObject* root : handle.Scene->GetRootGameObjects()) {
+            if (T* screen = root->GetComponent<T>(); screen != nullptr && !screen->IsDestroyRequested()) {
+                f(*screen);
+            }
+        }
+    }
+
+protected:
+    SceneSingleton() = default;
+    SceneSingleton(const SceneSingleton& other) : SceneBase(other) {}
+
+    void Awake() override { _Instance = static_cast<T*>(this); }
+    void Start() override {
+        Flush();
+        ResetState();
+        if (SceneController* controller = SceneController::Instance()) {
+            controller->OnStartScene(*this);
+        }
+    }
+    void OnDestroy() override {
+        _Instance = nullptr;
+        SceneTerminate();
+        Flush();
+    }
+
+private:
+    static void Flush() {
+        if (const auto& flush = FrameServices::Current().FlushRequests) {
+            flush();
+        }
+    }
+    static inline Platform::Engine::ObjectRef<T> _Instance;
+};
+
+template <class T>
+class Scene0Arg : public SceneSingleton<T> {
+public:
+    static std::shared_ptr<SceneHandler> Go() {
+        SceneController* controller = SceneController::Instance();
+        if (controller == nullptr) {
+            return nullptr;
+        }
+        // One shared callback per screen class.
+        static const SceneHandler::SetupDelegate setup = [](SceneHandler& handle) {
+            SceneSingleton<T>::ForEachScreen(handle, [](T& screen) { static_cast<Scene0Arg&>(screen).SceneSetup(); });
+        };
+        return controller->ChangeScene(T::TypeName, setup);
+    }
+    virtual void SceneSetup() = 0;
+    void SceneSetupDirect() override { SceneSetup(); }
+
+protected:
+    using SceneSingleton<T>::SceneSingleton;
+};
+
+namespace detail {
+template <class T, class Base, class... A>
+std::shared_ptr<SceneHandler> GoWith(A... args) {
+    SceneController* controller = SceneController::Instance();
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    return controller->ChangeScene(T::TypeName, [args = std::make_tuple(std::move(args)...)](SceneHandler& handle) {
+        SceneSingleton<T>::ForEachScreen(handle, [&](T& screen) {
+            std::apply([&](const auto&... a) { static_cast<Base&>(screen).SceneSetup(a...); }, args);
+        });
+    });
+}
+}  // namespace detail
+
+template <class T, class A1>
+class Scene1Arg : public SceneSingleton<T> {
+public:
+    static std::shared_ptr<SceneHandler> Go(A1 a1) { return detail::GoWith<T, Scene1Arg>(std::move(a1)); }
+    virtual void SceneSetup(A1 a1) = 0;
+    void SceneSetupDirect() override { SceneSetup(A1{}); }
+
+protected:
+    using SceneSingleton<T>::SceneSingleton;
+};
+
+template <class T, class A1, class A2>
+class Scene2Arg : public SceneSingleton<T> {
+public:
+    static std::shared_ptr<SceneHandler> Go(A1 a1, A2 a2) {
+        return detail::GoWith<T, Scene2Arg>(std::move(a1), std::move(a2));
+    }
+    virtual void SceneSetup(A1 a1, A2 a2) = 0;
+    void SceneSetupDirect() override { SceneSetup(A1{}, A2{}); }
+
+protected:
+    using SceneSingleton<T>::SceneSingleton;
+};
+
+template <class T, class A1, class A2, class A3>
+class Scene3Arg : public SceneSingleton<T> {
+public:
+    static std::shared_ptr<SceneHandler> Go(A1 a1, A2 a2, A3 a3) {
+        return detail::GoWith<T, Scene3Arg>(std::move(a1), std::move(a2), std::move(a3));
+    }
+    virtual void SceneSetup(A1 a1, A2 a2, A3 a3) = 0;
+    void SceneSetupDirect() override { SceneSetup(A1{}, A2{}, A3{}); }
+
+protected:
+    using SceneSingleton<T>::SceneSingleton;
+};
+
+}  // namespace Modules
