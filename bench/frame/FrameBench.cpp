@@ -7,6 +7,7 @@
 #include "foundation/Clock.h"
 #include "frame/RootScene.h"
 #include "frame/SceneSingleton.h"
+#include "services/TaskManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +65,9 @@ void BM_FrameIdle(benchmark::State& state) {
     Modules::Common::ManualClock clock;
     eng::Engine engine(clock);
     Boot(engine);
+    // The task head with nothing queued runs beside the frame controller and the input mask.
+    engine.CreateGameObject("TaskManager").AddComponent<Modules::TaskManager>();
+    engine.Step(Delta);
     const long long before = BenchAllocations::Count();
     for (auto _ : state) {
         engine.Step(Delta);
