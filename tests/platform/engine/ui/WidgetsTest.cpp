@@ -81,7 +81,7 @@ TEST_F(WidgetsTest, AScrollViewReportsItsNormalisedPosition) {
     // range shows more of the top; a long drag stops at the top edge.
     pointer.DragAlong({{100, 50}, {100, 30}, {100, 0}});
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.65f, 1e-5f);
-    pointer.DragAlong({{100, 90}, {100, 70}, {100, -100}});
+    pointer.DragAlong({{100, 75}, {100, 55}, {100, -100}});
     EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1);
     ASSERT_EQ(reported.size(), 4u);
     EXPECT_FLOAT_EQ(reported[0], 0);
