@@ -363,6 +363,7 @@ void Engine::Step(float unscaledDeltaSeconds) {
             Guard("LateUpdate", [c] { c->LateUpdate(); });
         }
     }
+    Guard("RenderStep", [this] { _renderStep.Invoke(); });
     Guard("Render", [this] { _backend->Render(*this); });
     _time._inEndOfFramePass = true;
     ResumeRoutines(true);

@@ -15,7 +15,8 @@
 //   5. routines waiting for a frame, for seconds or for a condition resume;
 //   6. timers (After, Every) and frame streams (EachFrame) fire;
 //   7. after-frame call (LateUpdate);
-//   8. the render backend sees the frame;
+//   8. the render step: hooks connected to RenderStep() run (cameras draw), then the render
+//      backend sees the frame;
 //   9. routines waiting for the end of the frame resume;
 //  10. scene unloads and destroys asked for so far take effect: disable calls of the whole tree,
 //      then destroy calls, then the objects go and their handles read as empty.
@@ -211,6 +212,8 @@ public:
     }
     // Fires once per frame after the first-run pass, before the per-frame calls.
     Modules::Common::Event<>& InputStep() { return _inputStep; }
+    // Fires once per frame after the after-frame calls, before the render backend.
+    Modules::Common::Event<>& RenderStep() { return _renderStep; }
 
     // Number of routines running (for tests and benchmarks).
     std::size_t RunningRoutineCount() const;
@@ -364,6 +367,7 @@ private:
     bool _timersEnded = false;
 
     Modules::Common::Event<> _inputStep;
+    Modules::Common::Event<> _renderStep;
     // Last: destroyed after the objects that may still reach them from their destroy calls.
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _extensions;
 

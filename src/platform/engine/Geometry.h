@@ -1,5 +1,5 @@
 #pragma once
-// Plane values of screens and pictures: 2D vectors, rectangles and colours (components 0..1).
+// Plane values of screens and pictures: 2D and 4D vectors, rectangles and colours (0..1).
 
 #include <algorithm>
 
@@ -18,6 +18,11 @@ struct Vector2 {
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr bool operator==(const Vector2&) const = default;
     static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+};
+
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr bool operator==(const Vector4&) const = default;
 };
 
 // x, y is the lower-left corner.

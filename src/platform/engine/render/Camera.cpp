@@ -50,6 +50,7 @@ void Camera::OnEnable() {
     auto& reg = GetEngine().Extension<CameraRegistry>();
     _enableOrder = reg._nextOrder++;
     reg._cameras.push_back(this);
+    GetEngine().Extension<SoftwareRenderer>();  // cameras draw from the first one on
 }
 
 void Camera::OnDisable() {

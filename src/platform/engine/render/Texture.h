@@ -43,10 +43,14 @@ private:
     std::vector<Color32> _pixels;
 };
 
+enum class TextureFormat : std::uint8_t { RGB24 = 3, RGBA32 = 4 };
+
 class Texture2D : public Bitmap {
 public:
     using Bitmap::Bitmap;
+    Texture2D(int width, int height, TextureFormat f) : Bitmap(width, height), format(f) {}
     std::string name;
+    TextureFormat format = TextureFormat::RGBA32;
     // Counts Apply() calls: the moments a real backend would upload.
     void Apply() { ++_applyCount; }
     int ApplyCount() const { return _applyCount; }
