@@ -219,8 +219,16 @@ void SoftwareRenderer::DrawScene(Camera& camera, Bitmap& target) {
             _renderers.push_back(r);
         }
     }
-    std::stable_sort(_renderers.begin(), _renderers.end(),
-                     [](const Renderer* a, const Renderer* b) { return a->SortingOrder() < b->SortingOrder(); });
+    // Insertion sort: stable without the buffer a library stable sort allocates, and quick on the
+    // nearly sorted lists of a frame.
+    for (std::size_t i = 1; i < _renderers.size(); ++i) {
+        Renderer* r = _renderers[i];
+        std::size_t j = i;
+        for (; j > 0 && _renderers[j - 1]->SortingOrder() > r->SortingOrder(); --j) {
+            _renderers[j] = _renderers[j - 1];
+        }
+        _renderers[j] = r;
+    }
     for (Renderer* r : _renderers) {
         if (auto* mf = r->GetComponent<MeshFilter>(); mf != nullptr && mf->GetMesh()) {
             mf->GetMesh()->UploadIfDirty();
