@@ -34,7 +34,9 @@ TEST(Blit, A1080WideImageHalvesTo540Bilinearly) {
     eng::SoftwareRenderer::Blit(src, dst);
     // Each target texel centre falls between two source columns and two rows: their mean.
     const std::pair<int, int> checked[] = {{0, 0}, {1, 0}, {100, 1}, {127, 0}, {128, 1}, {539, 1}};
-    for (auto [x, y] : checked) {
+    for (const auto& point : checked) {
+        const int x = point.first;
+        const int y = point.second;
         auto mean = [&](auto channel) {
             int s = 0;
             for (int dy = 0; dy < 2; ++dy) {
