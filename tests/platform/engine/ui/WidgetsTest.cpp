@@ -88,6 +88,20 @@ TEST_F(WidgetsTest, AScrollViewReportsItsNormalisedPosition) {
     EXPECT_FLOAT_EQ(reported.back(), 1);
 }
 
+TEST_F(WidgetsTest, ACopiedScrollViewScrollsItsOwnContent) {
+    eng::GameObject& view = MakeImage("View", *canvas, {100, 60});
+    auto& scroll = view.AddComponent<eng::ScrollRect>();
+    eng::GameObject& content = MakeRect("Content", view, {100, 260});
+    scroll.SetContent(content.GetComponent<eng::RectTransform>());
+    eng::GameObject& copy = engine.Instantiate(view, &canvas->GetTransform());
+    auto& copied = *copy.GetComponent<eng::ScrollRect>();
+    ASSERT_NE(copied.Content(), scroll.Content());
+    EXPECT_EQ(&copied.Content()->GetGameObject().GetTransform(), &copy.GetTransform().GetChild(0));
+    copied.SetVerticalNormalizedPosition(1);
+    EXPECT_FLOAT_EQ(copied.VerticalNormalizedPosition(), 1);
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 0.5f);
+}
+
 TEST_F(WidgetsTest, TextRawImageAndFillKeepTheirValues) {
     eng::GameObject& o = MakeRect("Label", *canvas, {10, 10});
     auto& text = o.AddComponent<eng::Text>();
