@@ -60,7 +60,7 @@ EventSystem::EventSystem(Engine& engine) : _engine(&engine) {
 }
 
 void EventSystem::QueueTouch(int pointerId, TouchPhase phase, Vector2 position) {
-    _queued.push_back(Touch{pointerId, phase, position, nullptr, false});
+    _queued.push_back(Touch{pointerId, phase, position, nullptr, nullptr, false});
 }
 
 bool EventSystem::IsPointerDown(int pointerId) const {
@@ -103,7 +103,7 @@ GameObject* EventSystem::Hit(Vector2 screen, const Camera** camera) {
             Graphic* g = *it;
             RectTransform* rect = g->GetRectTransform();
             if (!g->RaycastTarget() || rect == nullptr || !RectangleContainsScreenPoint(*rect, screen, cam) ||
-                !g->IsRaycastLocationValid(screen, cam) || !GroupStateOf(g->GetGameObject()).blocksRaycasts) {
+                !g->IsRaycastLocationValid(screen, cam) || !GroupStateOf(*rect).blocksRaycasts) {
                 continue;
             }
             // Same key: a canvas enabled later is on top, like a later sibling.
@@ -133,7 +133,7 @@ void EventSystem::Process() {
         return;
     }
     for (Touch& t : _frame.touches) {
-        t.target = Raycast(t.position);
+        t.target = Hit(t.position, &t.camera);
     }
     _filters.Invoke(_frame);
     for (Touch& t : _frame.touches) {
@@ -180,8 +180,8 @@ void EventSystem::Deliver(Touch& touch) {
     d.delta = touch.position - d.position;
     d.position = touch.position;
     d.used = false;
-    const Camera* cam = nullptr;
-    d.pointerCurrentRaycast = Hit(touch.position, &cam);
+    const Camera* cam = touch.camera;
+    d.pointerCurrentRaycast = touch.target;
     switch (touch.phase) {
         case TouchPhase::Began: {
             if (s.down) {

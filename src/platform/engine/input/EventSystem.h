@@ -75,7 +75,8 @@ struct Touch {
     int pointerId = 0;
     TouchPhase phase = TouchPhase::Began;
     Vector2 position;
-    GameObject* target = nullptr;  // the hit, filled before the filters run
+    GameObject* target = nullptr;     // the hit, filled before the filters run
+    const Camera* camera = nullptr;   // the hit canvas's camera (null: overlay or no hit)
     bool cancelled = false;
 };
 

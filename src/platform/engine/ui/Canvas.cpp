@@ -11,11 +11,31 @@
 
 namespace Platform::Engine {
 
-void Canvas::OnEnable() { GetEngine().Extension<CanvasRegistry>()._canvases.push_back(this); }
+void Canvas::OnEnable() {
+    GetEngine().Extension<CanvasRegistry>()._canvases.push_back(this);
+    if (auto* rect = GetComponent<RectTransform>()) {
+        rect->_canvas = this;
+    }
+}
 
 void Canvas::OnDisable() {
     auto& list = GetEngine().Extension<CanvasRegistry>()._canvases;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (auto* rect = GetComponent<RectTransform>(); rect != nullptr && rect->_canvas.Get() == this) {
+        rect->_canvas.Reset();
+    }
+}
+
+void CanvasGroup::OnEnable() {
+    if (auto* rect = GetComponent<RectTransform>()) {
+        rect->_group = this;
+    }
+}
+
+void CanvasGroup::OnDisable() {
+    if (auto* rect = GetComponent<RectTransform>(); rect != nullptr && rect->_group.Get() == this) {
+        rect->_group.Reset();
+    }
 }
 
 void Canvas::SetWorldCamera(Camera* camera) {
@@ -81,9 +101,14 @@ void Collect(const GameObject& object, std::vector<Graphic*>& out) {
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const { Collect(GetGameObject(), out); }
 
 GroupState GroupStateOf(const GameObject& object) {
+    const auto* rect = object.GetComponent<RectTransform>();
+    return rect == nullptr ? GroupState{} : GroupStateOf(*rect);
+}
+
+GroupState GroupStateOf(const RectTransform& rect) {
     GroupState s;
-    for (const Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent()) {
-        if (auto* g = t->GetGameObject().GetComponent<CanvasGroup>(); g != nullptr && g->IsActiveAndEnabled()) {
+    for (const RectTransform* r = &rect; r != nullptr; r = r->ParentRect()) {
+        if (CanvasGroup* g = r->OwnGroup(); g != nullptr && g->IsActiveAndEnabled()) {
             s.alpha *= g->Alpha();
             s.blocksRaycasts = s.blocksRaycasts && g->BlocksRaycasts();
             s.interactable = s.interactable && g->Interactable();
@@ -91,7 +116,7 @@ GroupState GroupStateOf(const GameObject& object) {
                 break;
             }
         }
-        if (t->GetGameObject().GetComponent<Canvas>() != nullptr) {
+        if (r->OwnCanvas() != nullptr) {
             break;
         }
     }

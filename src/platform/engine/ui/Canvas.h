@@ -15,6 +15,7 @@ namespace Platform::Engine {
 
 class Camera;
 class Graphic;
+class RectTransform;
 
 enum class RenderMode : std::uint8_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
@@ -56,6 +57,8 @@ private:
 
 class CanvasGroup : public Cloneable<CanvasGroup> {
 public:
+    CanvasGroup() = default;
+    CanvasGroup(const CanvasGroup&) = default;
     float Alpha() const { return _alpha; }
     void SetAlpha(float a) { _alpha = a; }
     bool BlocksRaycasts() const { return _blocksRaycasts; }
@@ -71,6 +74,10 @@ private:
     bool _blocksRaycasts = true;
     bool _interactable = true;
     bool _ignoreParentGroups = false;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Live root canvases of one engine (Engine::Extension), in enable order.
@@ -84,13 +91,14 @@ private:
     std::vector<Canvas*> _canvases;
 };
 
-// Product of the group alphas above `object` (itself included) and whether every group lets taps
-// through and allows interaction.
+// Product of the group alphas above `object` (itself included, up to its canvas) and whether every
+// group lets taps through and allows interaction. Groups are read on UI rectangles only.
 struct GroupState {
     float alpha = 1;
     bool blocksRaycasts = true;
     bool interactable = true;
 };
 GroupState GroupStateOf(const GameObject& object);
+GroupState GroupStateOf(const RectTransform& rect);
 
 }  // namespace Platform::Engine

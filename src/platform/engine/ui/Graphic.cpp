@@ -6,9 +6,19 @@
 
 namespace Platform::Engine {
 
-float Graphic::EffectiveAlpha() const { return _color.a * _alpha * GroupStateOf(GetGameObject()).alpha; }
+float Graphic::EffectiveAlpha() const {
+    RectTransform* rect = GetRectTransform();
+    return _color.a * _alpha * (rect != nullptr ? GroupStateOf(*rect).alpha : 1);
+}
 
-RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const {
+    if (RectTransform* r = _rect.Get()) {
+        return r;
+    }
+    RectTransform* found = GetComponent<RectTransform>();
+    _rect = found;
+    return found;
+}
 
 Canvas* Graphic::GetCanvas() const {
     for (const Transform* t = &GetTransform(); t != nullptr; t = t->Parent()) {

@@ -4,6 +4,7 @@
 // the canvas, in drawing order: depth first, siblings in order, later drawn on top).
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Geometry.h"
 #include "platform/engine/render/Texture.h"
 
@@ -40,13 +41,16 @@ public:
 
 protected:
     Graphic() = default;
-    Graphic(const Graphic&) = default;
+    // The rectangle lookup is made again by the copy.
+    Graphic(const Graphic& o)
+        : Component(o), _color(o._color), _material(o._material), _alpha(o._alpha), _raycastTarget(o._raycastTarget) {}
 
 private:
     Color _color = Color::White();
     std::shared_ptr<Material> _material;
     float _alpha = 1;
     bool _raycastTarget = true;
+    mutable ObjectRef<RectTransform> _rect;
 };
 
 enum class ImageType : std::uint8_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

@@ -12,14 +12,37 @@ void RectTransform::StretchToParent() {
     _sizeDelta = {0, 0};
 }
 
+void RectTransform::Awake() {
+    if (auto* c = GetComponent<Canvas>(); c != nullptr && c->IsActiveAndEnabled()) {
+        _canvas = c;
+    }
+    if (auto* g = GetComponent<CanvasGroup>(); g != nullptr && g->IsActiveAndEnabled()) {
+        _group = g;
+    }
+    ApplyLayoutTree();
+}
+
+Canvas* RectTransform::OwnCanvas() const { return _canvas.Get(); }
+
 RectTransform* RectTransform::ParentRect() const {
-    Transform* parent = GetTransform().Parent();
-    return parent == nullptr ? nullptr : parent->GetGameObject().GetComponent<RectTransform>();
+    const Transform* parent = GetTransform().Parent();
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    if (parent == _parentTransform) {
+        if (RectTransform* cached = _parentRect.Get()) {
+            return cached;
+        }
+    }
+    RectTransform* found = parent->GetGameObject().GetComponent<RectTransform>();
+    _parentTransform = parent;
+    _parentRect = found;
+    return found;
 }
 
 Rect RectTransform::GetRect() const {
     Vector2 size = _sizeDelta;
-    if (auto* canvas = GetComponent<Canvas>(); canvas != nullptr && canvas->IsRootCanvas()) {
+    if (Canvas* canvas = _canvas.Get(); canvas != nullptr && canvas->IsRootCanvas()) {
         size = canvas->ScreenSize();
     } else if (RectTransform* parent = ParentRect()) {
         Rect p = parent->GetRect();
@@ -30,7 +53,7 @@ Rect RectTransform::GetRect() const {
 }
 
 void RectTransform::ApplyLayout() const {
-    if (auto* canvas = GetComponent<Canvas>(); canvas != nullptr && canvas->IsRootCanvas()) {
+    if (Canvas* canvas = _canvas.Get(); canvas != nullptr && canvas->IsRootCanvas()) {
         canvas->PlaceInWorld();
         return;
     }

@@ -8,13 +8,23 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Geometry.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 #include <array>
 
 namespace Platform::Engine {
 
+class Canvas;
+class CanvasGroup;
+
 class RectTransform : public Cloneable<RectTransform> {
 public:
+    RectTransform() = default;
+    // Layout only: the lookups below are made again by the copy.
+    RectTransform(const RectTransform& o)
+        : Cloneable<RectTransform>(o), _anchorMin(o._anchorMin), _anchorMax(o._anchorMax),
+          _anchoredPosition(o._anchoredPosition), _sizeDelta(o._sizeDelta), _pivot(o._pivot) {}
+
     Vector2 AnchorMin() const { return _anchorMin; }
     Vector2 AnchorMax() const { return _anchorMax; }
     void SetAnchorMin(Vector2 a) {
@@ -60,8 +70,12 @@ public:
     // The same for this rectangle and every rectangle below it (done by every setter).
     void ApplyLayoutTree() const;
 
+    // The enabled canvas and canvas group on this object, kept by them (null when none).
+    Canvas* OwnCanvas() const;
+    CanvasGroup* OwnGroup() const { return _group.Get(); }
+
 protected:
-    void Awake() override { ApplyLayoutTree(); }
+    void Awake() override;
 
 private:
     Vector2 _anchorMin{0.5f, 0.5f};
@@ -69,6 +83,14 @@ private:
     Vector2 _anchoredPosition;
     Vector2 _sizeDelta{100, 100};  // a mature engine's default widget size
     Vector2 _pivot{0.5f, 0.5f};
+
+    friend class Canvas;
+    friend class CanvasGroup;
+    ObjectRef<Canvas> _canvas;
+    ObjectRef<CanvasGroup> _group;
+    // The parent's rectangle, looked up again when the parent changes or it goes.
+    mutable const Transform* _parentTransform = nullptr;
+    mutable ObjectRef<RectTransform> _parentRect;
 };
 
 }  // namespace Platform::Engine
