@@ -51,12 +51,18 @@ public:
     Texture2D(int width, int height, TextureFormat f) : Bitmap(width, height), format(f) {}
     std::string name;
     TextureFormat format = TextureFormat::RGBA32;
-    // Counts Apply() calls: the moments a real backend would upload.
-    void Apply() { ++_applyCount; }
+    // Counts Apply() calls: the moments a real backend would upload. A texture made no longer
+    // readable keeps its pixels here (tests read them) but says so.
+    void Apply(bool makeNoLongerReadable = false) {
+        ++_applyCount;
+        _readable = _readable && !makeNoLongerReadable;
+    }
     int ApplyCount() const { return _applyCount; }
+    bool IsReadable() const { return _readable; }
 
 private:
     int _applyCount = 0;
+    bool _readable = true;
 };
 
 // A region of a texture shown by UI images and sprite renderers.

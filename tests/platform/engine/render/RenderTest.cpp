@@ -168,6 +168,9 @@ TEST_F(RenderTest, ReadingTheScreenIntoAnRgbTextureKeepsAlphaOpaque) {
     eng::Texture2D rgb(2, 2, eng::TextureFormat::RGB24);
     Renderer().ReadScreenPixels(rgb, {6, 2, 4, 4}, 0, 0);  // partly off the screen
     EXPECT_EQ(rgb.GetPixel(1, 1), Red);
+    rgb.Apply(true);
+    EXPECT_EQ(rgb.ApplyCount(), 1);
+    EXPECT_FALSE(rgb.IsReadable());
     eng::Texture2D rgba(1, 1);
     Renderer().ReadScreenPixels(rgba, {0, 0, 1, 1}, 0, 0);
     EXPECT_EQ(rgba.GetPixel(0, 0).a, 51);
