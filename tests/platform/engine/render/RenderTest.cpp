@@ -148,6 +148,32 @@ TEST_F(RenderTest, ACameraWithATargetRendersOnceIntoIt) {
     EXPECT_FALSE(target->IsCreated());
 }
 
+TEST_F(RenderTest, ProjectionMapsWorldPointsToPixelsAndBack) {
+    eng::Camera& ortho = MakeCamera("Ortho", 0, {0, 0, 0});
+    eng::Camera& persp = MakeCamera("Perspective", 0, {0, 0, 0});
+    persp.SetOrthographic(false);
+    persp.SetFieldOfView(90);
+    persp.GetTransform().SetPosition({0, 0, 0});
+    struct Case {
+        eng::Camera* camera;
+        eng::Vector3 world, screen;
+    };
+    const Case cases[] = {
+        {&ortho, {0, 0, 0}, {4, 2, 10}},     {&ortho, {4, 2, 5}, {8, 4, 15}},  {&ortho, {-1, -1, 0}, {3, 1, 10}},
+        {&persp, {0, 0, 10}, {4, 2, 10}},    {&persp, {20, 10, 10}, {8, 4, 10}}, {&persp, {-5, 0, 5}, {2, 2, 5}},
+    };
+    for (const auto& c : cases) {
+        eng::Vector3 s = c.camera->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-4f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-4f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-4f);
+        eng::Vector3 back = c.camera->ScreenToWorldPoint(s);
+        EXPECT_NEAR((back - c.world).Magnitude(), 0, 1e-4f);
+    }
+    eng::Ray ray = persp.ScreenPointToRay({8, 4});
+    EXPECT_NEAR((ray.direction - eng::Vector3{2, 1, 1}.Normalized()).Magnitude(), 0, 1e-5f);
+}
+
 TEST_F(RenderTest, TemporaryTexturesAreReusedBySizeAndDepthFlag) {
     auto& r = Renderer();
     auto a = r.GetTemporary(4, 4);
