@@ -87,14 +87,43 @@ void SoftwareRenderer::ReleaseTemporary(const std::shared_ptr<RenderTexture>& te
     }
 }
 
+// The same sampling as Bitmap::SampleBilinear, on the bytes: no conversion to colours and back.
 void SoftwareRenderer::Blit(const Bitmap& source, Bitmap& destination) {
     const int w = destination.Width();
     const int h = destination.Height();
+    const int sw = source.Width();
+    const int sh = source.Height();
+    if (sw == 0 || sh == 0) {
+        destination.Fill(Color32{0, 0, 0, 0});
+        return;
+    }
+    const Color32* src = source.Pixels().data();
+    Color32* dst = destination.Pixels().data();
+    const float sx = static_cast<float>(sw) / static_cast<float>(w);
+    const float sy = static_cast<float>(sh) / static_cast<float>(h);
     for (int y = 0; y < h; ++y) {
-        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+        float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(sh - 1));
+        int y0 = static_cast<int>(fy);
+        int y1 = std::min(y0 + 1, sh - 1);
+        float ty = fy - static_cast<float>(y0);
+        const Color32* row0 = src + static_cast<std::ptrdiff_t>(y0) * sw;
+        const Color32* row1 = src + static_cast<std::ptrdiff_t>(y1) * sw;
+        Color32* out = dst + static_cast<std::ptrdiff_t>(y) * w;
         for (int x = 0; x < w; ++x) {
-            float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
-            destination.SetPixel(x, y, Color32::From(source.SampleBilinear(u, v)));
+            float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(sw - 1));
+            int x0 = static_cast<int>(fx);
+            int x1 = std::min(x0 + 1, sw - 1);
+            float tx = fx - static_cast<float>(x0);
+            float w00 = (1 - tx) * (1 - ty);
+            float w10 = tx * (1 - ty);
+            float w01 = (1 - tx) * ty;
+            float w11 = tx * ty;
+            auto mix = [&](std::uint8_t Color32::*c) {
+                float v = w00 * static_cast<float>(row0[x0].*c) + w10 * static_cast<float>(row0[x1].*c) +
+                          w01 * static_cast<float>(row1[x0].*c) + w11 * static_cast<float>(row1[x1].*c);
+                return static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
+            };
+            out[x] = Color32{mix(&Color32::r), mix(&Color32::g), mix(&Color32::b), mix(&Color32::a)};
         }
     }
 }
