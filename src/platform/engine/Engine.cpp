@@ -55,6 +55,10 @@ Engine::~Engine() {
             EndRoutine(_routineOrder[i]);
         }
     }
+    // Services go after the objects, newest first.
+    while (!_extensions.empty()) {
+        _extensions.pop_back();
+    }
     if (g_current == this) {
         g_current = nullptr;
     }
@@ -344,6 +348,7 @@ void Engine::Step(float unscaledDeltaSeconds) {
     ArriveScenes();
     MergePending();
     RunStartPass();
+    Guard("InputStep", [this] { _inputStep.Invoke(); });
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i];
         if (c->_started && c->_enableNotified && !c->_destroyRequested) {
@@ -358,6 +363,7 @@ void Engine::Step(float unscaledDeltaSeconds) {
             Guard("LateUpdate", [c] { c->LateUpdate(); });
         }
     }
+    Guard("RenderStep", [this] { _renderStep.Invoke(); });
     Guard("Render", [this] { _backend->Render(*this); });
     _time._inEndOfFramePass = true;
     ResumeRoutines(true);

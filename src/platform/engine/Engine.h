@@ -10,11 +10,13 @@
 //      loads behind it). An arriving scene is built, its components get their creation and enable
 //      calls, then the scene-loaded event fires;
 //   3. first run (Start) of every enabled component on an active object that has not run yet;
+//   3b. the input step: hooks connected to InputStep() run (pointer and key delivery);
 //   4. per-frame call (Update) of every started, enabled component on an active object;
 //   5. routines waiting for a frame, for seconds or for a condition resume;
 //   6. timers (After, Every) and frame streams (EachFrame) fire;
 //   7. after-frame call (LateUpdate);
-//   8. the render backend sees the frame;
+//   8. the render step: hooks connected to RenderStep() run (cameras draw), then the render
+//      backend sees the frame;
 //   9. routines waiting for the end of the frame resume;
 //  10. scene unloads and destroys asked for so far take effect: disable calls of the whole tree,
 //      then destroy calls, then the objects go and their handles read as empty.
@@ -52,6 +54,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace Platform::Engine {
@@ -191,6 +195,25 @@ public:
     const EngineLog& GetLog() const { return _log; }
     Device& GetDevice() { return _device; }
     IRenderBackend& GetRenderBackend() const { return *_backend; }
+
+    // A per-engine service of type T (default constructible from Engine&), made on first use and
+    // kept until every object of the engine is gone: registries of cameras, canvases, input.
+    template <class T>
+    T& Extension() {
+        for (auto& [type, ptr] : _extensions) {
+            if (type == std::type_index(typeid(T))) {
+                return *static_cast<T*>(ptr.get());
+            }
+        }
+        auto made = std::make_shared<T>(*this);
+        T& ref = *made;
+        _extensions.emplace_back(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    // Fires once per frame after the first-run pass, before the per-frame calls.
+    Modules::Common::Event<>& InputStep() { return _inputStep; }
+    // Fires once per frame after the after-frame calls, before the render backend.
+    Modules::Common::Event<>& RenderStep() { return _renderStep; }
 
     // Number of routines running (for tests and benchmarks).
     std::size_t RunningRoutineCount() const;
@@ -342,6 +365,11 @@ private:
     std::vector<std::uint32_t> _timerOrder;
     std::vector<std::uint32_t> _freeTimers;
     bool _timersEnded = false;
+
+    Modules::Common::Event<> _inputStep;
+    Modules::Common::Event<> _renderStep;
+    // Last: destroyed after the objects that may still reach them from their destroy calls.
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _extensions;
 
     bool _inFrame = false;
     bool _paused = false;

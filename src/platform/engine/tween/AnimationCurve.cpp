@@ -1,0 +1,53 @@
+#include "platform/engine/tween/AnimationCurve.h"
+
+#include <algorithm>
+
+namespace Platform::Engine {
+
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : _keys(std::move(keys)) {
+    std::stable_sort(_keys.begin(), _keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+}
+
+AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
+    float slope = t1 == t0 ? 0 : (v1 - v0) / (t1 - t0);
+    return AnimationCurve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
+}
+
+AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
+    return AnimationCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
+}
+
+int AnimationCurve::AddKey(Keyframe key) {
+    auto it = std::upper_bound(_keys.begin(), _keys.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
+    it = _keys.insert(it, key);
+    return static_cast<int>(it - _keys.begin());
+}
+
+float AnimationCurve::Evaluate(float time) const {
+    if (_keys.empty()) {
+        return 0;
+    }
+    if (time <= _keys.front().time) {
+        return _keys.front().value;
+    }
+    if (time >= _keys.back().time) {
+        return _keys.back().value;
+    }
+    auto it = std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    const Keyframe& b = *it;
+    const Keyframe& a = *(it - 1);
+    float dt = b.time - a.time;
+    if (dt <= 0) {
+        return b.value;
+    }
+    float s = (time - a.time) / dt;
+    float s2 = s * s;
+    float s3 = s2 * s;
+    float h00 = 2 * s3 - 3 * s2 + 1;
+    float h10 = s3 - 2 * s2 + s;
+    float h01 = -2 * s3 + 3 * s2;
+    float h11 = s3 - s2;
+    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+}
+
+}  // namespace Platform::Engine

@@ -1,0 +1,306 @@
+#include "../EngineFixture.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+
+#include <cstdlib>
+
+namespace EngineTesting {
+namespace {
+
+using eng::Color32;
+
+constexpr Color32 Red{255, 0, 0, 255};
+constexpr Color32 Green{0, 255, 0, 255};
+constexpr Color32 Blue{0, 0, 255, 255};
+
+bool Near(Color32 a, Color32 b, int tolerance = 1) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+TEST(Blit, A1080WideImageHalvesTo540Bilinearly) {
+    eng::Texture2D src(1080, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 1080; ++x) {
+            src.SetPixel(x, y, {static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y * 60), 0, 255});
+        }
+    }
+    eng::RenderTexture dst(540, 2);
+    eng::SoftwareRenderer::Blit(src, dst);
+    // Each target texel centre falls between two source columns and two rows: their mean.
+    const std::pair<int, int> checked[] = {{0, 0}, {1, 0}, {100, 1}, {127, 0}, {128, 1}, {539, 1}};
+    for (const auto& point : checked) {
+        const int x = point.first;
+        const int y = point.second;
+        auto mean = [&](auto channel) {
+            int s = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    s += channel(src.GetPixel(2 * x + dx, 2 * y + dy));
+                }
+            }
+            return static_cast<std::uint8_t>((s + 2) / 4);
+        };
+        Color32 expected{mean([](Color32 c) { return c.r; }), mean([](Color32 c) { return c.g; }), 0, 255};
+        EXPECT_TRUE(Near(dst.GetPixel(x, y), expected)) << x << "," << y << " r=" << int(dst.GetPixel(x, y).r);
+    }
+}
+
+TEST(Blit, UpscalingInterpolatesBetweenTexelsAndClampsAtEdges) {
+    eng::Texture2D src(2, 1);
+    src.SetPixel(0, 0, {0, 0, 0, 255});
+    src.SetPixel(1, 0, {200, 0, 0, 255});
+    eng::RenderTexture dst(4, 1);
+    eng::SoftwareRenderer::Blit(src, dst);
+    const std::uint8_t expected[] = {0, 50, 150, 200};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_NEAR(dst.GetPixel(x, 0).r, expected[x], 1) << x;
+    }
+}
+
+class RenderTest : public EngineTest {
+protected:
+    RenderTest() {
+        engine.GetDevice().SetScreenSize(8, 4);
+        BootWith([](eng::Engine&, eng::Scene&) {});
+    }
+    eng::Camera& MakeCamera(const char* name, float depth, eng::Color background) {
+        auto& c = engine.CreateGameObject(name).AddComponent<eng::Camera>();
+        c.SetDepth(depth);
+        c.SetBackgroundColor(background);
+        c.SetOrthographicSize(2);  // the 8 x 4 screen shows 8 x 4 world units
+        c.GetTransform().SetPosition({0, 0, -10});
+        return c;
+    }
+    eng::SpriteRenderer& MakeQuad(const char* name, eng::Vector3 at, eng::Color color, int layer = 0) {
+        eng::GameObject& o = engine.CreateGameObject(name);
+        o.SetLayer(layer);
+        o.GetTransform().SetPosition(at);
+        auto& r = o.AddComponent<eng::SpriteRenderer>();
+        auto sprite = std::make_shared<eng::Sprite>();
+        sprite->rect = {0, 0, 200, 200};  // 2 x 2 units
+        r.SetSprite(sprite);
+        r.SetColor(color);
+        return r;
+    }
+    eng::SoftwareRenderer& Renderer() { return engine.Extension<eng::SoftwareRenderer>(); }
+    eng::RenderTexture& Screen() { return Renderer().Screen(); }
+};
+
+TEST_F(RenderTest, CamerasDrawInDepthOrderWithTheirClearModes) {
+    eng::Camera& top = MakeCamera("Top", 2, {0, 0, 1});
+    eng::Camera& bottom = MakeCamera("Bottom", 1, {1, 0, 0});
+    MakeQuad("Quad", {0, 0, 0}, {0, 1, 0}, 8);
+    top.SetCullingMask(1u << 8);
+    Frames(1);
+    // The top camera clears last: all blue but its quad.
+    EXPECT_EQ(Screen().GetPixel(0, 0), Blue);
+    EXPECT_EQ(Screen().GetPixel(4, 2), Green);
+    // Depth-only keeps the lower camera's red; the bottom camera does not see layer 8.
+    top.SetClearFlags(eng::CameraClearFlags::Depth);
+    bottom.SetCullingMask(1u);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Red);
+    EXPECT_EQ(Screen().GetPixel(3, 1), Green);
+    EXPECT_EQ(Screen().GetPixel(2, 1), Red);
+    EXPECT_EQ(top.RenderCount(), 2);
+    top.SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(4, 2), Red);
+    EXPECT_EQ(top.RenderCount(), 2);
+}
+
+TEST_F(RenderTest, APostRenderHookGetsThePictureOfLowerCamerasAndWritesTheOutput) {
+    MakeCamera("Field", 0, {1, 0, 0});
+    eng::Camera& ui = MakeCamera("Ui", 1, {0, 0, 0});
+    ui.SetClearFlags(eng::CameraClearFlags::Depth);
+    MakeQuad("Quad", {3, 1, 0}, {0, 1, 0});  // covers pixels 6..7 x 2..3
+    Color32 seen{};
+    ui.SetPostRender([&](const eng::RenderTexture& source, eng::RenderTexture& destination) {
+        seen = source.GetPixel(0, 0);
+        destination.Fill(Blue);
+        destination.SetPixel(7, 3, source.GetPixel(7, 3));
+    });
+    Frames(1);
+    EXPECT_EQ(seen, Red);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Blue);
+    EXPECT_EQ(Screen().GetPixel(7, 3), Green);
+    EXPECT_EQ(Renderer().TemporaryInUse(), 0u);
+}
+
+TEST_F(RenderTest, ACameraWithATargetRendersOnceIntoIt) {
+    eng::Camera& snap = MakeCamera("Snapshot", 0, {0, 1, 0});
+    auto target = std::make_shared<eng::RenderTexture>(4, 2, true);
+    snap.SetTargetTexture(target);
+    snap.SetEnabled(false);  // renders only when asked
+    EXPECT_EQ(snap.PixelWidth(), 4);
+    snap.Render();
+    EXPECT_EQ(target->GetPixel(3, 1), Green);
+    EXPECT_EQ(snap.RenderCount(), 1);
+    Frames(2);
+    EXPECT_EQ(snap.RenderCount(), 1);
+    target->Release();
+    EXPECT_FALSE(target->IsCreated());
+}
+
+TEST_F(RenderTest, ProjectionMapsWorldPointsToPixelsAndBack) {
+    eng::Camera& ortho = MakeCamera("Ortho", 0, {0, 0, 0});
+    eng::Camera& persp = MakeCamera("Perspective", 0, {0, 0, 0});
+    persp.SetOrthographic(false);
+    persp.SetFieldOfView(90);
+    persp.GetTransform().SetPosition({0, 0, 0});
+    struct Case {
+        eng::Camera* camera;
+        eng::Vector3 world, screen;
+    };
+    const Case cases[] = {
+        {&ortho, {0, 0, 0}, {4, 2, 10}},     {&ortho, {4, 2, 5}, {8, 4, 15}},  {&ortho, {-1, -1, 0}, {3, 1, 10}},
+        {&persp, {0, 0, 10}, {4, 2, 10}},    {&persp, {20, 10, 10}, {8, 4, 10}}, {&persp, {-5, 0, 5}, {2, 2, 5}},
+    };
+    for (const auto& c : cases) {
+        eng::Vector3 s = c.camera->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-4f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-4f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-4f);
+        eng::Vector3 back = c.camera->ScreenToWorldPoint(s);
+        EXPECT_NEAR((back - c.world).Magnitude(), 0, 1e-4f);
+    }
+    eng::Ray ray = persp.ScreenPointToRay({8, 4});
+    EXPECT_NEAR((ray.direction - eng::Vector3{2, 1, 1}.Normalized()).Magnitude(), 0, 1e-5f);
+}
+
+TEST_F(RenderTest, TemporaryTexturesAreReusedBySizeAndDepthFlag) {
+    auto& r = Renderer();
+    auto a = r.GetTemporary(4, 4);
+    eng::RenderTexture* first = a.get();
+    r.ReleaseTemporary(a);
+    a.reset();
+    auto again = r.GetTemporary(4, 4);
+    EXPECT_EQ(again.get(), first);
+    auto b = r.GetTemporary(4, 4, true);
+    EXPECT_NE(b.get(), first);
+    EXPECT_TRUE(b->HasDepthBuffer());
+    EXPECT_EQ(r.TemporaryInUse(), 2u);
+}
+
+TEST_F(RenderTest, ReadingTheScreenIntoAnRgbTextureKeepsAlphaOpaque) {
+    MakeCamera("Main", 0, {1, 0, 0, 0.2f});
+    Frames(1);
+    eng::Texture2D rgb(2, 2, eng::TextureFormat::RGB24);
+    Renderer().ReadScreenPixels(rgb, {6, 2, 4, 4}, 0, 0);  // partly off the screen
+    EXPECT_EQ(rgb.GetPixel(1, 1), Red);
+    rgb.Apply(true);
+    EXPECT_EQ(rgb.ApplyCount(), 1);
+    EXPECT_FALSE(rgb.IsReadable());
+    eng::Texture2D rgba(1, 1);
+    Renderer().ReadScreenPixels(rgba, {0, 0, 1, 1}, 0, 0);
+    EXPECT_EQ(rgba.GetPixel(0, 0).a, 51);
+}
+
+TEST_F(RenderTest, BlitThroughAMaterialRunsItsShaderPass) {
+    eng::Texture2D src(2, 2);
+    src.Fill({255, 0, 0, 255});
+    eng::RenderTexture dst(2, 2);
+    Renderer().Blit(src, dst, *eng::Material::UIGreyscale());
+    EXPECT_TRUE(Near(dst.GetPixel(0, 0), {76, 76, 76, 255}));
+    Renderer().Blit(src, dst, *eng::Material::UIDisabled());
+    EXPECT_TRUE(Near(dst.GetPixel(0, 0), {38, 38, 38, 255}));
+    Renderer().RegisterShader("Test/Tint", [](const eng::Material& m, int pass, const eng::Bitmap& s, float u, float v) {
+        return s.SampleBilinear(u, v) * m.GetColor(eng::Material::ColorId) * (pass == 1 ? 0.5f : 1.0f);
+    });
+    eng::Material tint("Test/Tint");
+    tint.SetColor("_Color", {0, 0, 0, 1});
+    Renderer().Blit(src, dst, tint, 0);
+    EXPECT_EQ(dst.GetPixel(1, 1), (Color32{0, 0, 0, 255}));
+    Renderer().Blit(src, dst, eng::Material("Unknown"));
+    EXPECT_EQ(dst.GetPixel(1, 1), (Color32{255, 0, 0, 255}));
+    EXPECT_TRUE(Renderer().SupportsImageEffects());
+}
+
+TEST_F(RenderTest, PropertyBlocksOverrideTheMaterialPerRenderer) {
+    auto shared = std::make_shared<eng::Material>("Sprites/Default");
+    shared->SetColor(eng::Material::ColorId, {0, 0, 1});
+    eng::SpriteRenderer& a = MakeQuad("A", {0, 0, 0}, eng::Color::White());
+    eng::SpriteRenderer& b = MakeQuad("B", {0, 0, 0}, eng::Color::White());
+    a.SetSharedMaterial(shared);
+    b.SetSharedMaterial(shared);
+    eng::MaterialPropertyBlock block;
+    block.SetColor("_Color", {1, 0, 0});
+    block.SetVector("_MainTex_ST", {1, 1, 0.5f, 0});
+    b.SetPropertyBlock(block);
+    EXPECT_EQ(a.EffectiveColor(), (eng::Color{0, 0, 1}));
+    EXPECT_EQ(b.EffectiveColor(), (eng::Color{1, 0, 0}));
+    EXPECT_EQ(a.EffectiveMainTexST(), (eng::Vector4{1, 1, 0, 0}));
+    EXPECT_EQ(b.EffectiveMainTexST(), (eng::Vector4{1, 1, 0.5f, 0}));
+    // Same place: the higher sorting order is drawn last, whatever the enable order.
+    MakeCamera("Main", 0, {0, 0, 0});
+    a.SetSortingOrder(5);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(4, 2), Blue);
+    a.SetSortingOrder(-5);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(4, 2), Red);
+    EXPECT_EQ(a.WorldBounds(), (eng::Bounds{{0, 0, 0}, {2, 2, 0}}));
+}
+
+TEST_F(RenderTest, MeshesUploadOncePerChangeWhenDrawn) {
+    MakeCamera("Main", 0, {0, 0, 0});
+    eng::GameObject& o = engine.CreateGameObject("Paint");
+    auto mesh = std::make_shared<eng::Mesh>();
+    mesh->name = "PaintMesh";
+    mesh->MarkDynamic();
+    o.AddComponent<eng::MeshFilter>().SetMesh(mesh);
+    auto& renderer = o.AddComponent<eng::MeshRenderer>();
+    mesh->SetVertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+    mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh->SetColors(std::vector<eng::Color>(4, eng::Color::White()));
+    EXPECT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}));
+    EXPECT_FALSE(mesh->SetTriangles({0, 1, 4}));
+    EXPECT_FALSE(mesh->SetTriangles({0, 1}));
+    Frames(3);
+    EXPECT_EQ(mesh->UploadCount(), 1);
+    EXPECT_EQ(renderer.WorldBounds(), (eng::Bounds{{0, 0, 0}, {2, 2, 0}}));
+    EXPECT_EQ(Screen().GetPixel(4, 2), (Color32{255, 255, 255, 255}));
+    mesh->Clear();
+    EXPECT_EQ(mesh->VertexCount(), 0u);
+    Frames(1);
+    EXPECT_EQ(mesh->UploadCount(), 2);
+}
+
+TEST_F(RenderTest, CanvasesDrawTheirGraphicsWithAlphaAndMaterials) {
+    eng::Camera& cam = MakeCamera("Main", 0, {0, 0, 0});
+    // A camera canvas half covered by a half-transparent white image.
+    eng::GameObject& canvas = engine.CreateGameObject("Canvas");
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&cam);
+    eng::GameObject& left = engine.CreateGameObject("Left", &canvas.GetTransform());
+    auto& rect = left.AddComponent<eng::RectTransform>();
+    rect.SetAnchors({0, 0}, {0.5f, 1});
+    rect.SetSizeDelta({0, 0});
+    auto& image = left.AddComponent<eng::Image>();
+    image.SetAlpha(0.5f);
+    // An overlay image in greyscale over the lower-right pixel.
+    eng::GameObject& overlay = engine.CreateGameObject("Overlay");
+    overlay.AddComponent<eng::RectTransform>();
+    overlay.AddComponent<eng::Canvas>();
+    eng::GameObject& dot = engine.CreateGameObject("Dot", &overlay.GetTransform());
+    auto& dotRect = dot.AddComponent<eng::RectTransform>();
+    dotRect.SetAnchors({1, 0}, {1, 0});
+    dotRect.SetPivot({1, 0});
+    dotRect.SetSizeDelta({1, 1});
+    auto& dotImage = dot.AddComponent<eng::Image>();
+    dotImage.SetColor({1, 0, 0});
+    dotImage.SetMaterial(eng::Material::UIGreyscale());
+    Frames(1);
+    EXPECT_TRUE(Near(Screen().GetPixel(0, 0), {128, 128, 128, 255}));
+    EXPECT_EQ(Screen().GetPixel(5, 0), (Color32{0, 0, 0, 255}));
+    EXPECT_TRUE(Near(Screen().GetPixel(7, 0), {76, 76, 76, 255}));
+}
+
+}  // namespace
+}  // namespace EngineTesting
