@@ -11,7 +11,7 @@ namespace Modules {
 
 class MissionListGet {
 public:
-    // The answer's mission list, or null (logged out, failed).
+    // The answer's mission list (valid during the call only), or null (logged out, failed).
     using Callback = std::function<void(const std::vector<Zorvane::JsonSchema::PlayerMission>*)>;
     MissionListGet() = delete;
     static void Send(Callback callback);
@@ -32,7 +32,7 @@ public:
 
 class RankingGet {
 public:
-    // The answer's record, or null (logged out, failed).
+    // The answer's record (valid during the call only), or null (logged out, failed).
     using Callback = std::function<void(const Zorvane::JsonSchema::RankingGetResponse*)>;
     RankingGet() = delete;
     static void Send(std::int32_t type, Callback callback);

@@ -11,7 +11,7 @@ namespace Modules {
 
 class PlayerInfoGet {
 public:
-    // The answer's record, or null (logged out, failed).
+    // The answer's record (valid during the call only), or null (logged out, failed).
     using Callback = std::function<void(const Zorvane::JsonSchema::PlayerInfoGetResponse*)>;
 
     PlayerInfoGet() = delete;

@@ -15,7 +15,7 @@ namespace Modules {
 
 class TreasureOpen {
 public:
-    // The answer's record, or null (logged out, failed).
+    // The answer's record (valid during the call only), or null (logged out, failed).
     using Callback = std::function<void(const Zorvane::JsonSchema::TreasureOpenResponse*)>;
     // The loading animation of the input lock starts this long after the request is queued.
     static constexpr float AnimationDelay = 2.0f;
@@ -57,7 +57,7 @@ public:
 
 class PackReceiptVerify {
 public:
-    // The answer's record when the server accepted the receipt, else null.
+    // The answer's record (valid during the call only) when the server accepted the receipt, else null.
     using Callback = std::function<void(const Zorvane::JsonSchema::PackReceiptVerifyResponse*)>;
     PackReceiptVerify() = delete;
     // Item code first, unlike the gem receipt.

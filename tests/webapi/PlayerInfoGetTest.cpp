@@ -104,3 +104,15 @@ TEST_F(PlayerInfoGetTest, NameSetSendsTheNameWithoutALock) {
     EXPECT_EQ(BodyOf<JS::PlayerNameSetRequest>(sent[0]).Name, "new name");
     EXPECT_TRUE(host.Opened.empty());
 }
+
+TEST_F(PlayerInfoGetTest, ARepliesCheckThatFailsTellsTheCallerNullOnceAndEndsAtTheTitle) {
+    server.Script("/player_info_get", R"([{"meta":{"maintenance":{"start_datetime":"soon","end_datetime":""}}}])");
+    std::vector<bool> heard;
+    PlayerInfoGet::Send(77, [&](const JS::PlayerInfoGetResponse* r) { heard.push_back(r != nullptr); });
+    ASSERT_TRUE(PumpUntil([&] { return !host.Open.empty(); }));
+    EXPECT_EQ(heard, std::vector<bool>{false});
+    EXPECT_EQ(host.Opened, std::vector<std::string>{"FatalErrorGoToTop"});
+    host.Press(ButtonCode::FirstButton);
+    EXPECT_EQ(host.TitleReturns, 1);
+    EXPECT_EQ(heard.size(), 1u);
+}
