@@ -29,8 +29,10 @@
 namespace Modules {
 
 // The merge rule: may the new request obj absorb the queued request last of the same endpoint?
-// Only deck saves (the newer replaces the older), purchases of one card and donations to one timeline
-// item (their counts add up) merge.
+// Only deck saves (the newer replaces the older), purchases of one card offer and donations to one
+// timeline item (their counts add up) merge. A purchase is of one offer only with the same publish
+// date: across midnight the same card is another day's offer, and adding the counts would charge
+// yesterday's purchase to today's offer.
 template <class Req>
 bool MergeRequests(Req& /*obj*/, const Req& /*last*/) {
     return false;
@@ -39,7 +41,7 @@ inline bool MergeRequests(Zorvane::JsonSchema::PlayerDeckSetRequest&, const Zorv
     return true;
 }
 inline bool MergeRequests(Zorvane::JsonSchema::PlayerCardBuyRequest& obj, const Zorvane::JsonSchema::PlayerCardBuyRequest& last) {
-    if (last.BuyCardId != obj.BuyCardId) return false;
+    if (last.BuyCardId != obj.BuyCardId || last.PublishDate != obj.PublishDate) return false;
     obj.BuyCount += last.BuyCount;
     return true;
 }
