@@ -293,7 +293,9 @@ Platform::Engine::Routine StreamingAssetsAssetBundleHelper::CopyRoutine(std::sha
     auto manifestRequest = std::make_shared<HttpRequest>(Platform::Http::Method::Get, manifestUrl);
     StartRequest(manifestRequest);
     callbacks->OnProgress(0.1f);
-    co_await Platform::Engine::WaitUntil([manifestRequest] { return IsDone(*manifestRequest); });
+    // Predicates capture plain pointers: g++ 12 may destroy a co_await temporary twice, which a
+    // captured shared pointer would not survive. The frame's own pointers keep the objects alive.
+    co_await Platform::Engine::WaitUntil([r = manifestRequest.get()] { return IsDone(*r); });
 
     const std::string manifestError = RequestError(*manifestRequest);
     if (!manifestError.empty()) {
@@ -338,7 +340,7 @@ Platform::Engine::Routine StreamingAssetsAssetBundleHelper::CopyRoutine(std::sha
     std::string failure;
     for (auto& [name, job] : jobs) {
         if (failure.empty()) {
-            co_await Platform::Engine::WaitUntil([j = job] { return !j->KeepWaiting(); });
+            co_await Platform::Engine::WaitUntil([j = job.get()] { return !j->KeepWaiting(); });
             if (!job->IsDisposed()) {
                 failure = RequestError(*job->Request());
                 if (failure.empty() && !SaveDownloadedAssetBundle(engine, name, BodyBytes(*job->Request()))) {
