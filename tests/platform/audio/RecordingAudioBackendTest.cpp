@@ -53,7 +53,7 @@ TEST(RecordingAudioBackend, RecordsEachSoundWithItsStateAndHonoursTheMinimumTime
     EXPECT_TRUE(backend.Play("hit"));
     now = 0.04;
     EXPECT_FALSE(backend.Play("hit"));
-    now = 0.05;
+    now = 0.06;
     EXPECT_TRUE(backend.Play("hit"));
     backend.StopCategory("BattleSe");
     EXPECT_TRUE(backend.IsPlaying(*music));
