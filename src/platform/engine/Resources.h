@@ -37,6 +37,9 @@ public:
     // Kept across runs.
     const std::filesystem::path& PersistentDataPath() const { return _persistentDataPath; }
     void SetPersistentDataPath(std::filesystem::path p) { _persistentDataPath = std::move(p); }
+    // Read-only files shipped inside the application package (the preinstalled asset bundles).
+    const std::filesystem::path& StreamingAssetsPath() const { return _streamingAssetsPath; }
+    void SetStreamingAssetsPath(std::filesystem::path p) { _streamingAssetsPath = std::move(p); }
     // May be cleared by the system between runs.
     const std::filesystem::path& TemporaryCachePath() const { return _temporaryCachePath; }
     void SetTemporaryCachePath(std::filesystem::path p) { _temporaryCachePath = std::move(p); }
@@ -50,6 +53,7 @@ private:
     std::map<Key, std::shared_ptr<void>> _assets;
     std::filesystem::path _builtInDataPath;
     std::filesystem::path _persistentDataPath;
+    std::filesystem::path _streamingAssetsPath;
     std::filesystem::path _temporaryCachePath;
 };
 

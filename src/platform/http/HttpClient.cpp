@@ -127,7 +127,8 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
     }
     CURL* e = t->Easy;
     curl_easy_setopt(e, CURLOPT_URL, request->Uri().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    const bool fileAllowed = _options.AllowFileUrls && request->GetMethod() == Method::Get;
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, fileAllowed ? "http,https,file" : "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);

@@ -96,6 +96,9 @@ struct HttpClientOptions {
     std::string CaFile;
     // Debug tools only: accept any certificate and host name. Never set in a release configuration.
     bool DebugDisableTlsVerification = false;
+    // Also read file:// URLs, for GETs only (the preinstalled bundle copy reads the package that way).
+    // A finished file read has status 0; a missing or unreadable file ends in Error.
+    bool AllowFileUrls = false;
 };
 
 class HttpClient {
@@ -106,7 +109,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts the transfer; the request is kept alive until it has finished. A request already in
-    // flight is restarted. Only http and https URLs are accepted; any other gives Error at the next Poll.
+    // flight is restarted. Only http and https URLs are accepted (and file URLs for GETs when the options
+    // allow them); any other gives Error at the next Poll.
     void Send(const std::shared_ptr<HttpRequest>& request);
     // Stops a transfer in flight; its callback runs with state Aborted at the next Poll.
     void Abort(const std::shared_ptr<HttpRequest>& request);

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fstream>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace Platform::Http;
 using TestSupport::GameApiServer;
@@ -199,4 +202,43 @@ TEST(HttpClient, TlsVerifiesTheCertificateAndHostName) {
     }
     EXPECT_FALSE(HttpClientOptions().DebugDisableTlsVerification);
     std::filesystem::remove_all(dir);
+}
+
+TEST(HttpClient, FileUrlsAreReadOnlyWhenAllowedAndOnlyByGet) {
+    const auto folder = std::filesystem::temp_directory_path() / ("zv_http_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "a.bin", std::ios::binary) << std::string("ab\0cd", 5);
+    }
+    const std::string url = "file://" + (folder / "a.bin").string();
+    struct Case {
+        const char* name;
+        bool allow;
+        Method method;
+        std::string uri;
+        RequestState state;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"allowed get", true, Method::Get, url, RequestState::Finished, std::string("ab\0cd", 5)},
+        {"missing file", true, Method::Get, "file://" + (folder / "none.bin").string(), RequestState::Error, ""},
+        {"not allowed", false, Method::Get, url, RequestState::Error, ""},
+        {"post refused", true, Method::Post, url, RequestState::Error, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClientOptions options;
+        options.AllowFileUrls = c.allow;
+        HttpClient client(options);
+        Outcome outcome;
+        client.Send(MakeRequest(c.method, c.uri, outcome));
+        ASSERT_TRUE(PumpUntil(client, [&] { return outcome.Calls > 0; }));
+        EXPECT_EQ(outcome.State, c.state);
+        if (c.state == RequestState::Finished) {
+            ASSERT_TRUE(outcome.Response);
+            EXPECT_TRUE(outcome.Response->IsSuccess());
+            EXPECT_EQ(outcome.Response->Body, c.body);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
