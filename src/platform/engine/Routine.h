@@ -53,6 +53,9 @@ struct WaitSecondsUnscaled {
     double seconds;
 };
 // The predicate is first asked in the next frame's resume pass, then once per frame.
+// g++ 12 destroys a lambda that is a temporary of the co_await expression twice, so a predicate
+// that captures an owner (a shared_ptr, a string) is named first: auto w = WaitUntil(...);
+// co_await std::move(w). Captures of plain pointers and references are safe either way.
 template <class Predicate>
 struct WaitUntil {
     explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}

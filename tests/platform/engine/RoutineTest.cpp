@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <memory>
+
 namespace EngineTesting {
 namespace {
 
@@ -86,6 +88,23 @@ TEST_F(Routines, WaitUntilAsksOncePerFrameFromTheNextOn) {
     Frames(2);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(marks, (std::vector<std::string>{"through 4"}));
+}
+
+eng::Routine WaitOnOwner(std::shared_ptr<int> gate) {
+    // Named first: g++ 12 destroys a capturing lambda that is a temporary of the co_await twice.
+    auto open = eng::WaitUntil([gate] { return *gate > 0; });
+    co_await std::move(open);
+}
+
+TEST_F(Routines, ANamedWaitKeepsWhatItsPredicateOwnsCounted) {
+    auto gate = std::make_shared<int>(0);
+    host->StartRoutine(WaitOnOwner(gate));
+    Frames(2);
+    EXPECT_EQ(gate.use_count(), 3);  // ours, the routine's argument, the predicate's copy
+    *gate = 1;
+    Frames(2);
+    EXPECT_EQ(engine.RunningRoutineCount(), 0u);
+    EXPECT_EQ(gate.use_count(), 1);
 }
 
 eng::Routine Inner(eng::Engine& e, std::vector<std::string>& marks, int frames) {
