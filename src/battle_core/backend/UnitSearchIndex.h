@@ -63,8 +63,8 @@ public:
     static constexpr std::int32_t OtherTeams = 2;
     std::int32_t Count(std::int32_t group) const { return _teamCount[static_cast<std::size_t>(group)]; }
 
-    // Calls visit(entry) for every entry of teamId (0 or 1) whose cell may lie in [x0, x1] x
-    // [y0, y1] (blocks touching the box, and the far chain), each once, in no particular order.
+    // Calls visit(entry) for every entry of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1]
+    // and for entries of the far chain, each once, in no particular order.
     // mayHold(lowX, highX, lowY, highY), asked before each block with the cells the block can hold
     // (edge blocks reach out without bound), may skip it by answering false.
     template <class Visit, class MayHold>
@@ -95,7 +95,7 @@ public:
                 const std::int32_t lowY = by == 0 ? -FarLimit : by << BlockShift;
                 const std::int32_t highY = by == BlocksY - 1 ? FarLimit : (by << BlockShift) + (1 << BlockShift) - 1;
                 if (mayHold(lowX, highX, lowY, highY)) {
-                    WalkChain(chain, visit);
+                    WalkChainInBox(chain, x0, x1, y0, y1, visit);
                 }
             }
         }
@@ -152,6 +152,20 @@ private:
             const Entry& entry = _entries[static_cast<std::size_t>(i)];
             i = entry.Next;
             visit(entry);
+        }
+    }
+
+    // A block reaches past the box: its entries outside it are dropped here, before the visit,
+    // which tests (and drops) them anyway. Block cells are bounded, so the compares cannot wrap.
+    template <class Visit>
+    void WalkChainInBox(std::int32_t i, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                        Visit& visit) const {
+        while (i != None) {
+            const Entry& entry = _entries[static_cast<std::size_t>(i)];
+            i = entry.Next;
+            if (entry.X >= x0 && entry.X <= x1 && entry.Y >= y0 && entry.Y <= y1) {
+                visit(entry);
+            }
         }
     }
 
