@@ -75,6 +75,12 @@ public:
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
         const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
         const std::int32_t team = teamId & 1;
+        // No entry in a block column or row of the box: nothing to visit but the far chain.
+        if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
+            !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
+            WalkChain(_heads[static_cast<std::size_t>(FarChain(team))], visit);
+            return;
+        }
         // A few units are cheaper to test one by one than many empty blocks.
         if (_teamCount[static_cast<std::size_t>(team)] <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
             for (const TeamCell& cell : _teamCells[static_cast<std::size_t>(team)]) {
@@ -169,6 +175,12 @@ private:
         }
     }
 
+    static constexpr bool Occupied(std::uint32_t mask, std::int32_t low, std::int32_t high) {
+        return high >= low && ((mask >> low) & ((2u << (high - low)) - 1u)) != 0;
+    }
+    // Keeps the block column and row counts of a block chain (not the far or other-team chains).
+    void CountBlock(std::int32_t chain, std::int32_t delta);
+
     void Link(std::int32_t slot, std::int32_t chain);
     void Unlink(std::int32_t slot);
 
@@ -179,6 +191,12 @@ private:
     std::vector<std::int32_t> _kingSlots;
     std::array<std::int32_t, 2 * ChainsPerTeam + 1> _heads;
     std::array<std::int32_t, 3> _teamCount{0, 0, 0};
+    // Per team 0 and 1: entries in each block column and row, and the masks of the non-empty ones.
+    std::array<std::array<std::int32_t, BlocksX>, 2> _columnCount{};
+    std::array<std::array<std::int32_t, BlocksY>, 2> _rowCount{};
+    std::array<std::uint32_t, 2> _columnMask{0, 0};
+    std::array<std::uint32_t, 2> _rowMask{0, 0};
+    static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");
 };
 
 }  // namespace Modules::BattleCore
