@@ -293,13 +293,20 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
         }
     };
     constexpr std::int32_t reach = range - 1;
+    // The estimate grows with each axis offset, so a block's nearest offsets bound its cells' from
+    // below: a block at the box's corner whose bound reaches the range holds no candidate.
+    const auto nearEnough = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
+        const std::int32_t dx = std::max({0, lowX - position.X, position.X - highX});
+        const std::int32_t dy = std::max({0, lowY - position.Y, position.Y - highY});
+        return FieldPosition(0, 0).GetMoveDistance(FieldPosition(dx, dy)) < range;
+    };
     for (std::int32_t group = 0; group < 2; ++group) {
         if (group == teamId) {
             continue;
         }
         if (teamId == 0 || teamId == 1) {
             index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
-                              collect);
+                              collect, nearEnough);
         } else {
             index.ForEachOfTeam(group, collect);
         }
