@@ -278,7 +278,7 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     // over them: the next one it would measure is the earliest later one whose direct distance is
     // below the current best, and only those are measured. The king, the fallback, is the last
     // one in list order wherever it stands.
-    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) {
+    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
         UnitStateBase* candidate = entry.Unit;
         return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
                candidate->IsAlive() && candidate->IsTargetEnabled();
@@ -286,7 +286,8 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
     auto& near = backEnd.RouteScratch().NearTargets;
     near.clear();
-    const auto collect = [&](const UnitSearchIndex::Entry& entry) {
+    // Inlined into the block walks: a call per listed entry costs as much as its tests.
+    const auto collect = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
         const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
         if (direct < range && isCandidate(entry)) {
             near.push_back({entry.Order, entry.Unit, direct, 0});
