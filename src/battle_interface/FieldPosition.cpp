@@ -19,20 +19,7 @@ std::int32_t FieldPosition::GetDistance(FieldPosition p) const {
     return static_cast<std::int32_t>(std::sqrt(static_cast<double>(square)));
 }
 
-std::int32_t FieldPosition::GetDistance2(FieldPosition p) const {
-    std::int32_t dx = W::Sub(X, p.X);
-    std::int32_t dy = W::Sub(Y, p.Y);
-    return W::Add(W::Mul(dx, dx), W::Mul(dy, dy));
-}
 
-std::int32_t FieldPosition::GetMoveDistance(FieldPosition p) const {
-    // abs through negation that wraps, so INT_MIN stays defined.
-    std::int32_t dx = W::Sub(X, p.X);
-    std::int32_t dy = W::Sub(Y, p.Y);
-    std::int32_t a = dx < 0 ? W::Neg(dx) : dx;
-    std::int32_t b = dy < 0 ? W::Neg(dy) : dy;
-    return b < a ? W::Add(a, b >> 1) : W::Add(b, a >> 1);
-}
 
 void FieldPosition::Normalize() {
     X = std::clamp(X, 1, BattleInterfaceConstants::FieldCellCountX);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/WrappingMath.h"
+
 namespace Modules::BattleInterface {
 
 struct PaintPosition;
@@ -31,9 +33,22 @@ struct FieldPosition {
     // Integer part of the Euclidean distance (double square root of the 32-bit squared distance).
     std::int32_t GetDistance(FieldPosition p) const;
     // Squared distance in 32 bits: the measure of attack ranges and contact tests.
-    std::int32_t GetDistance2(FieldPosition p) const;
+    std::int32_t GetDistance2(FieldPosition p) const {
+        namespace W = Modules::Common::Wrapping;
+        const std::int32_t dx = W::Sub(X, p.X);
+        const std::int32_t dy = W::Sub(Y, p.Y);
+        return W::Add(W::Mul(dx, dx), W::Mul(dy, dy));
+    }
     // Route-length estimate: the longer axis plus half (>> 1) the shorter.
-    std::int32_t GetMoveDistance(FieldPosition p) const;
+    std::int32_t GetMoveDistance(FieldPosition p) const {
+        namespace W = Modules::Common::Wrapping;
+        // abs through negation that wraps, so INT_MIN stays defined.
+        const std::int32_t dx = W::Sub(X, p.X);
+        const std::int32_t dy = W::Sub(Y, p.Y);
+        const std::int32_t a = dx < 0 ? W::Neg(dx) : dx;
+        const std::int32_t b = dy < 0 ? W::Neg(dy) : dy;
+        return b < a ? W::Add(a, b >> 1) : W::Add(b, a >> 1);
+    }
     // In place: X clamped to 1..90, Y to 1..36.
     void Normalize();
     // ((X + 2) / 3, (Y + 2) / 3), truncating.

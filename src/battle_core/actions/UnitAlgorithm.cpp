@@ -108,7 +108,8 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    const auto consider = [&](const UnitSearchIndex::Entry& entry) {
+    // Inlined into the block walks: a call per listed entry costs as much as its tests.
+    const auto consider = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
         // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
         assert(entry.Unit->Core() == nullptr || entry.Unit->Core()->Position == FieldPosition(entry.X, entry.Y));
         const CardDef& other = *entry.Card;

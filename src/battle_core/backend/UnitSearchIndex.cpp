@@ -34,7 +34,27 @@ std::int32_t UnitSearchIndex::ChainOf(std::int32_t team, std::int32_t x, std::in
     return ChainIndex(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
 }
 
+void UnitSearchIndex::CountBlock(std::int32_t chain, std::int32_t delta) {
+    const std::int32_t team = chain / ChainsPerTeam;
+    const std::int32_t block = chain % ChainsPerTeam;
+    if (team > 1 || block >= BlocksX * BlocksY) {
+        return;
+    }
+    const auto t = static_cast<std::size_t>(team);
+    const std::int32_t bx = block / BlocksY;
+    const std::int32_t by = block % BlocksY;
+    std::int32_t& column = _columnCount[t][static_cast<std::size_t>(bx)];
+    std::int32_t& row = _rowCount[t][static_cast<std::size_t>(by)];
+    column += delta;
+    row += delta;
+    const std::uint32_t columnBit = 1u << bx;
+    const std::uint32_t rowBit = 1u << by;
+    _columnMask[t] = column != 0 ? _columnMask[t] | columnBit : _columnMask[t] & ~columnBit;
+    _rowMask[t] = row != 0 ? _rowMask[t] | rowBit : _rowMask[t] & ~rowBit;
+}
+
 void UnitSearchIndex::Link(std::int32_t slot, std::int32_t chain) {
+    CountBlock(chain, 1);
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& head = _heads[static_cast<std::size_t>(chain)];
     entry.Chain = chain;
@@ -48,6 +68,7 @@ void UnitSearchIndex::Link(std::int32_t slot, std::int32_t chain) {
 
 void UnitSearchIndex::Unlink(std::int32_t slot) {
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
+    CountBlock(entry.Chain, -1);
     if (entry.Prev != None) {
         _entries[static_cast<std::size_t>(entry.Prev)].Next = entry.Next;
     } else {
@@ -143,6 +164,10 @@ void UnitSearchIndex::Clear() {
     _kingSlots.clear();
     _heads.fill(None);
     _teamCount.fill(0);
+    _columnCount = {};
+    _rowCount = {};
+    _columnMask.fill(0);
+    _rowMask.fill(0);
 }
 
 }  // namespace Modules::BattleCore

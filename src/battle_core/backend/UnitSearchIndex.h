@@ -63,8 +63,8 @@ public:
     static constexpr std::int32_t OtherTeams = 2;
     std::int32_t Count(std::int32_t group) const { return _teamCount[static_cast<std::size_t>(group)]; }
 
-    // Calls visit(entry) for every entry of teamId (0 or 1) whose cell may lie in [x0, x1] x
-    // [y0, y1] (blocks touching the box, and the far chain), each once, in no particular order.
+    // Calls visit(entry) for every entry of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1]
+    // and for entries of the far chain, each once, in no particular order.
     // mayHold(lowX, highX, lowY, highY), asked before each block with the cells the block can hold
     // (edge blocks reach out without bound), may skip it by answering false.
     template <class Visit, class MayHold>
@@ -75,6 +75,12 @@ public:
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
         const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
         const std::int32_t team = teamId & 1;
+        // No entry in a block column or row of the box: nothing to visit but the far chain.
+        if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
+            !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
+            WalkChain(_heads[static_cast<std::size_t>(FarChain(team))], visit);
+            return;
+        }
         // A few units are cheaper to test one by one than many empty blocks.
         if (_teamCount[static_cast<std::size_t>(team)] <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
             for (const TeamCell& cell : _teamCells[static_cast<std::size_t>(team)]) {
@@ -95,7 +101,7 @@ public:
                 const std::int32_t lowY = by == 0 ? -FarLimit : by << BlockShift;
                 const std::int32_t highY = by == BlocksY - 1 ? FarLimit : (by << BlockShift) + (1 << BlockShift) - 1;
                 if (mayHold(lowX, highX, lowY, highY)) {
-                    WalkChain(chain, visit);
+                    WalkChainInBox(chain, x0, x1, y0, y1, visit);
                 }
             }
         }
@@ -155,6 +161,26 @@ private:
         }
     }
 
+    // A block reaches past the box: its entries outside it are dropped here, before the visit,
+    // which tests (and drops) them anyway. Block cells are bounded, so the compares cannot wrap.
+    template <class Visit>
+    void WalkChainInBox(std::int32_t i, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                        Visit& visit) const {
+        while (i != None) {
+            const Entry& entry = _entries[static_cast<std::size_t>(i)];
+            i = entry.Next;
+            if (entry.X >= x0 && entry.X <= x1 && entry.Y >= y0 && entry.Y <= y1) {
+                visit(entry);
+            }
+        }
+    }
+
+    static constexpr bool Occupied(std::uint32_t mask, std::int32_t low, std::int32_t high) {
+        return high >= low && ((mask >> low) & ((2u << (high - low)) - 1u)) != 0;
+    }
+    // Keeps the block column and row counts of a block chain (not the far or other-team chains).
+    void CountBlock(std::int32_t chain, std::int32_t delta);
+
     void Link(std::int32_t slot, std::int32_t chain);
     void Unlink(std::int32_t slot);
 
@@ -165,6 +191,12 @@ private:
     std::vector<std::int32_t> _kingSlots;
     std::array<std::int32_t, 2 * ChainsPerTeam + 1> _heads;
     std::array<std::int32_t, 3> _teamCount{0, 0, 0};
+    // Per team 0 and 1: entries in each block column and row, and the masks of the non-empty ones.
+    std::array<std::array<std::int32_t, BlocksX>, 2> _columnCount{};
+    std::array<std::array<std::int32_t, BlocksY>, 2> _rowCount{};
+    std::array<std::uint32_t, 2> _columnMask{0, 0};
+    std::array<std::uint32_t, 2> _rowMask{0, 0};
+    static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");
 };
 
 }  // namespace Modules::BattleCore

@@ -278,7 +278,7 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     // over them: the next one it would measure is the earliest later one whose direct distance is
     // below the current best, and only those are measured. The king, the fallback, is the last
     // one in list order wherever it stands.
-    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) {
+    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
         UnitStateBase* candidate = entry.Unit;
         return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
                candidate->IsAlive() && candidate->IsTargetEnabled();
@@ -286,20 +286,28 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
     auto& near = backEnd.RouteScratch().NearTargets;
     near.clear();
-    const auto collect = [&](const UnitSearchIndex::Entry& entry) {
+    // Inlined into the block walks: a call per listed entry costs as much as its tests.
+    const auto collect = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
         const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
         if (direct < range && isCandidate(entry)) {
             near.push_back({entry.Order, entry.Unit, direct, 0});
         }
     };
     constexpr std::int32_t reach = range - 1;
+    // The estimate grows with each axis offset, so a block's nearest offsets bound its cells' from
+    // below: a block at the box's corner whose bound reaches the range holds no candidate.
+    const auto nearEnough = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
+        const std::int32_t dx = std::max({0, lowX - position.X, position.X - highX});
+        const std::int32_t dy = std::max({0, lowY - position.Y, position.Y - highY});
+        return FieldPosition(0, 0).GetMoveDistance(FieldPosition(dx, dy)) < range;
+    };
     for (std::int32_t group = 0; group < 2; ++group) {
         if (group == teamId) {
             continue;
         }
         if (teamId == 0 || teamId == 1) {
             index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
-                              collect);
+                              collect, nearEnough);
         } else {
             index.ForEachOfTeam(group, collect);
         }

@@ -15,7 +15,10 @@ void FortStateBase::UpdateTurnFirstPass() {
     PlacementUpdateTurn();
     BattleCore::BackEnd& backEnd = *BackEnd();
     if (!CheckCommonStatus() && !backEnd.GetBattleOptions().PoorTower) {
-        UpdateAction(0);
+        // A fort at rest has nothing in the first pass (its stay answers itself there).
+        if (UnitAction* current = CurrentAction(); current == nullptr || current->Kind() != UnitActionKind::FixedStay) {
+            UpdateAction(0);
+        }
         UpdateAction(1);
     }
     if (IsDied()) {

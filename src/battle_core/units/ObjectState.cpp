@@ -7,15 +7,9 @@
 
 namespace Modules::BattleCore {
 
-CardStateCore& ObjectState::LiveCore() const {
-    CardStateCore* core = Core();
-    if (core == nullptr) {
-        throw Common::NullReferenceError("battle object used after its core was released");
-    }
-    return *core;
+void ObjectState::ThrowStaleCore() {
+    throw Common::NullReferenceError("battle object used after its core was released");
 }
-
-ObjectState::FieldPosition ObjectState::Position() const { return LiveCore().Position; }
 
 CardState* ObjectState::OwnerCardState() const {
     BattleCore::BackEnd* backEnd = LiveCore().BackEnd;

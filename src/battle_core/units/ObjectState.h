@@ -59,7 +59,7 @@ public:
     // The summon id the object was set up with (stays readable after its core went stale).
     std::int32_t SummonId() const { return _core.SummonId(); }
     // NullReferenceError on a stale core.
-    FieldPosition Position() const;
+    FieldPosition Position() const { return LiveCore().Position; }
     // The producing unit or spell while it is registered; null once it is gone. NullReferenceError
     // when this object's own core is gone.
     CardState* OwnerCardState() const;
@@ -83,11 +83,18 @@ public:
     std::int32_t GetDistance2(const ObjectState& other) const { return Position().GetDistance2(other.Position()); }
 
 protected:
-    // Core that must be live: NullReferenceError otherwise.
-    CardStateCore& LiveCore() const;
+    // Core that must be live: NullReferenceError otherwise. Inline: it sits on every per-turn path.
+    CardStateCore& LiveCore() const {
+        CardStateCore* core = Core();
+        if (core == nullptr) [[unlikely]] {
+            ThrowStaleCore();
+        }
+        return *core;
+    }
     virtual const char* ClassName() const { return "ObjectState"; }
 
 private:
+    [[noreturn]] static void ThrowStaleCore();
     // Get() may forget a stale core; that is bookkeeping, not a change of the object.
     mutable CardStateCoreHolder _core;
     std::int32_t _ownerSummonID = 0;

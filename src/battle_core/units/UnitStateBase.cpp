@@ -59,24 +59,6 @@ float UnitStateBase::GetPlacementTimer() {
     return static_cast<float>(core.CurrentTurn() - core.BirthTurn) / static_cast<float>(core.CardDef->PlacementTurn);
 }
 
-UnitStateBase::StatusFlags UnitStateBase::EffectFlags() const {
-    StatusFlags flags = StatusFlags::None;
-    if (EffectedParam.Stun) {
-        flags |= StatusFlags::Stun;
-    }
-    if (EffectedParam.AttackSpeedEffect == SpeedEffect::SpeedDown) {
-        flags |= StatusFlags::AttackSpeedDown;
-    } else if (EffectedParam.AttackSpeedEffect == SpeedEffect::SpeedUp) {
-        flags |= StatusFlags::AttackSpeedUp;
-    }
-    if (EffectedParam.MoveSpeedEffect == SpeedEffect::SpeedDown) {
-        flags |= StatusFlags::MoveSpeedDown;
-    } else if (EffectedParam.MoveSpeedEffect == SpeedEffect::SpeedUp) {
-        flags |= StatusFlags::MoveSpeedUp;
-    }
-    return flags;
-}
-
 std::string UnitStateBase::ToString() {
     CardStateCore* core = Core();
     return "[Unit " + (core != nullptr ? core->ToString() : std::string()) + " " +
@@ -149,8 +131,6 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
         BackEnd()->InvokeOnMessage(std::move(message));
     }
 }
-
-void UnitStateBase::PreUpdateTurn() { ResetEffect(); }
 
 void UnitStateBase::ResetEffect() {
     const BattleCore::CardDef* card = CardDef();

@@ -51,7 +51,23 @@ public:
     void SetStatusFlags(StatusFlags flags) { _statusFlags = flags; }
     StatusFlags SystemFlags() const { return _systemFlags; }
     void SetSystemFlags(StatusFlags flags) { _systemFlags = flags; }
-    StatusFlags EffectFlags() const;
+    StatusFlags EffectFlags() const {
+        StatusFlags flags = StatusFlags::None;
+        if (EffectedParam.Stun) {
+            flags |= StatusFlags::Stun;
+        }
+        if (EffectedParam.AttackSpeedEffect == BattleCore::EffectedParam::SpeedEffect::SpeedDown) {
+            flags |= StatusFlags::AttackSpeedDown;
+        } else if (EffectedParam.AttackSpeedEffect == BattleCore::EffectedParam::SpeedEffect::SpeedUp) {
+            flags |= StatusFlags::AttackSpeedUp;
+        }
+        if (EffectedParam.MoveSpeedEffect == BattleCore::EffectedParam::SpeedEffect::SpeedDown) {
+            flags |= StatusFlags::MoveSpeedDown;
+        } else if (EffectedParam.MoveSpeedEffect == BattleCore::EffectedParam::SpeedEffect::SpeedUp) {
+            flags |= StatusFlags::MoveSpeedUp;
+        }
+        return flags;
+    }
     std::int32_t DamageInTurn() const { return _damageInTurn; }
     std::int32_t ReservedDamage() const { return _reservedDamage; }
     bool IsPlacement() const { return _isPlacement; }
@@ -109,7 +125,7 @@ public:
     // Gives the current action back, installs newAction and sends its enter message.
     void ChangeAction(UnitAction* newAction);
 
-    void PreUpdateTurn();
+    void PreUpdateTurn() { ResetEffect(); }
     void ResetEffect();
     void UpdateEnchantEffect();
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);

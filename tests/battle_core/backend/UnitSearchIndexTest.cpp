@@ -177,3 +177,36 @@ TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
     EXPECT_EQ(unit->SearchSlot(), -1);
     EXPECT_EQ(index.Count(1), 0);
 }
+
+// The empty-columns-and-rows shortcut follows every move, removal and clear.
+TEST(UnitSearchIndex, ASearchSeesAUnitAfterEachMoveAndNotAfterItsRemoval) {
+    FieldBattle battle;
+    const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
+    TestUnit* a = battle.Unit(card, 1, FieldPosition(10, 5));
+    TestUnit* b = battle.Unit(card, 1, FieldPosition(10, 30));
+    UnitSearchIndex index;
+    index.Add(*a, 1, card, FieldPosition(10, 5), 1);
+    index.Add(*b, 1, card, FieldPosition(10, 30), 2);
+    const auto seen = [&](std::int32_t x, std::int32_t y) {
+        std::int32_t count = 0;
+        index.ForEachNear(1, x - 1, x + 1, y - 1, y + 1, [&](const UnitSearchIndex::Entry& e) {
+            count += e.Unit == a ? 1 : 0;
+        });
+        return count;
+    };
+    EXPECT_EQ(seen(10, 5), 1);
+    EXPECT_EQ(seen(80, 5), 0) << "same rows, empty columns";
+    index.Move(*a, FieldPosition(80, 20));
+    EXPECT_EQ(seen(10, 5), 0) << "its old block is empty again";
+    EXPECT_EQ(seen(80, 20), 1);
+    index.Move(*a, FieldPosition(81, 21));
+    EXPECT_EQ(seen(81, 21), 1) << "a move inside its block";
+    index.Remove(*a);
+    EXPECT_EQ(seen(81, 21), 0);
+    index.Add(*a, 1, card, FieldPosition(45, 18), 3);
+    EXPECT_EQ(seen(45, 18), 1);
+    index.Clear();
+    index.Add(*a, 1, card, FieldPosition(45, 18), 4);
+    EXPECT_EQ(seen(45, 18), 1) << "counts start again from a clear";
+    EXPECT_EQ(seen(10, 30), 0);
+}
