@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "harness/Alternate.h"
 #include "json/JsonMapper.h"
 #include "schema/PlayerData.h"
 #include "schema/SyncData.h"
@@ -69,29 +69,7 @@ const std::string& ReplyText() {
     return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Times ours() and peer() alternately, one call each per iteration, and reports both rates.
-template <class Ours, class Peer>
-void Alternate(benchmark::State& state, std::size_t bytes, Ours&& ours, Peer&& peer) {
-    Clock::duration oursTime{};
-    Clock::duration peerTime{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        ours();
-        const auto middle = Clock::now();
-        peer();
-        peerTime += Clock::now() - middle;
-        oursTime += middle - start;
-    }
-    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
-    const double oursRate = total / std::chrono::duration<double>(oursTime).count();
-    const double peerRate = total / std::chrono::duration<double>(peerTime).count();
-    state.counters["ours_MB_per_s"] = oursRate / 1e6;
-    state.counters["nlohmann_MB_per_s"] = peerRate / 1e6;
-    state.counters["ratio"] = peerRate > 0 ? oursRate / peerRate : 0;
-    state.counters["text_bytes"] = static_cast<double>(bytes);
-}
+using BenchHarness::Alternate;
 
 // Ours reads the text into records; the peer parses it into its DOM.
 void Read(benchmark::State& state) {
