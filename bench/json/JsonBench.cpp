@@ -5,10 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 
-#include "harness/Alternate.h"
+#include "harness/JsonBesideNlohmann.h"
 #include "json/JsonMapper.h"
 #include "schema/PlayerData.h"
 #include "schema/SyncData.h"
@@ -69,38 +68,12 @@ const std::string& ReplyText() {
     return text;
 }
 
-using BenchHarness::Alternate;
-
-// Ours reads the text into records; the peer parses it into its DOM.
 void Read(benchmark::State& state) {
-    const std::string& text = ReplyText();
-    Alternate(
-        state, text.size(),
-        [&] {
-            auto reply = JsonMapper::ToObject<PlayerDataReply>(text);
-            benchmark::DoNotOptimize(reply);
-        },
-        [&] {
-            auto doc = nlohmann::json::parse(text);
-            benchmark::DoNotOptimize(doc);
-        });
+    BenchHarness::ReadBesideNlohmann<PlayerDataReply>(state, ReplyText());
 }
 
-// Ours writes the records; the peer dumps its DOM.
 void Write(benchmark::State& state) {
-    const std::string& text = ReplyText();
-    const auto reply = JsonMapper::ToObject<PlayerDataReply>(text);
-    const auto doc = nlohmann::json::parse(text);
-    Alternate(
-        state, text.size(),
-        [&] {
-            auto out = JsonMapper::ToJson(reply);
-            benchmark::DoNotOptimize(out);
-        },
-        [&] {
-            auto out = doc.dump(-1, ' ', true);  // ASCII output, as ours
-            benchmark::DoNotOptimize(out);
-        });
+    BenchHarness::WriteBesideNlohmann<PlayerDataReply>(state, ReplyText());
 }
 
 }  // namespace
