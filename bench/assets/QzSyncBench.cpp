@@ -6,24 +6,17 @@
 
 #include "assets/QzSync.h"
 #include "foundation/Clock.h"
+#include "harness/NodeServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -32,53 +25,8 @@ namespace eng = Platform::Engine;
 using Modules::QzSync;
 using Modules::ResultType;
 
-class Server {
-public:
-    Server() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string script = std::string(ZV_SOURCE_DIR) + "/tests/servers/resources/server.js";
-        std::string node = "node";
-        char* argv[] = {node.data(), script.data(), nullptr};
-        if (posix_spawnp(&_pid, "node", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("node");
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        _stdin = in[1];
-        _stdout = fdopen(out[0], "r");
-        char line[64];
-        if (!std::fgets(line, sizeof line, _stdout) || std::sscanf(line, "listening %d", &_port) != 1) {
-            throw std::runtime_error("resource server did not start");
-        }
-    }
-    ~Server() {
-        close(_stdin);
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-        fclose(_stdout);
-    }
-    std::string Root() const { return "http://127.0.0.1:" + std::to_string(_port); }
-    std::string Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (write(_stdin, line.data(), line.size()) != static_cast<ssize_t>(line.size())) throw std::runtime_error("write");
-        char buffer[256];
-        if (!std::fgets(buffer, sizeof buffer, _stdout)) throw std::runtime_error("read");
-        return buffer;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _stdin = -1;
-    FILE* _stdout = nullptr;
-    int _port = 0;
-};
-
-Server& TheServer() {
-    static Server server;
+BenchHarness::NodeServer& TheServer() {
+    static BenchHarness::NodeServer server("resources");
     return server;
 }
 
@@ -97,7 +45,7 @@ Outcome Mirror(const fs::path& local, bool checkHash) {
     engine.RegisterScene("Root", [&](eng::Engine& e, eng::Scene&) { host = &e.CreateGameObject("Host").AddComponent<Host>(); });
     engine.Boot();
     Platform::Http::HttpClient client;
-    QzSync sync(TheServer().Root(), local.string(), QzSync::Options{&client, {}, &clock});
+    QzSync sync(TheServer().Url("http"), local.string(), QzSync::Options{&client, {}, &clock});
     host->StartRoutine(sync.perform(checkHash));
     long long frames = 0;
     while (!sync.done()) {
@@ -117,7 +65,7 @@ void BM_Mirror(benchmark::State& state) {
     const bool checkHash = state.range(1) == 1;
     const bool fresh = state.range(2) == 1;
     auto& server = TheServer();
-    const std::string answer = server.Control(big ? "tree big 200" : "tree small 5000");
+    const std::string answer = server.ControlOk(big ? "tree big 200" : "tree small 5000");
     const long files = std::stol(answer.substr(8));
     const fs::path local = fs::temp_directory_path() / ("qzsync-bench-" + std::to_string(::getpid()));
     fs::remove_all(local);

@@ -9,12 +9,12 @@
 #include "platform/prefstore/MemoryPrefStore.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,23 +28,6 @@ using Platform::PrefStore::MemoryPrefStore;
 using PP = Modules::PlayerPrefs;
 
 constexpr std::size_t kSectionBytes = 50 * 1024;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-playerdatabench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 class BenchHost final : public Modules::PlayerPrefsHost {
 public:
@@ -164,7 +147,7 @@ void EightSaves(Modules::PlayerData&, const JS::SyncData& s) {
 }
 
 void BM_UpdateSyncDataFileStore(benchmark::State& state) {
-    TempDir dir;
+    TestSupport::TempDir dir("zv-playerdatabench");
     FilePrefStore store(dir.Path() / "prefs.bin");
     Measure(state, store, TakeOver);
     state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(store.File())) / 1024.0;
@@ -176,7 +159,7 @@ void BM_UpdateSyncDataMemoryStore(benchmark::State& state) {
 }
 
 void BM_EightSeparateSavesFileStore(benchmark::State& state) {
-    TempDir dir;
+    TestSupport::TempDir dir("zv-playerdatabench");
     FilePrefStore store(dir.Path() / "prefs.bin");
     Measure(state, store, EightSaves);
 }

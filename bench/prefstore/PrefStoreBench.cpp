@@ -5,10 +5,10 @@
 #include "platform/prefstore/FilePrefStore.h"
 #include "platform/prefstore/MemoryPrefStore.h"
 #include "prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,23 +19,6 @@ using Platform::PrefStore::FilePrefStore;
 using Platform::PrefStore::IPrefStore;
 using Platform::PrefStore::MemoryPrefStore;
 using PP = Modules::PlayerPrefs;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-prefbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 class BenchHost final : public Modules::PlayerPrefsHost {
 public:
@@ -71,7 +54,7 @@ void SaveSixtyKeys(benchmark::State& state, IPrefStore& store) {
 }
 
 void BM_FileStoreSave60Keys(benchmark::State& state) {
-    TempDir dir;
+    TestSupport::TempDir dir("zv-prefbench");
     FilePrefStore store(dir.Path() / "prefs.bin");
     SaveSixtyKeys(state, store);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(store.File()));
@@ -114,7 +97,7 @@ void WriteReplySections(benchmark::State& state, IPrefStore& store) {
 }
 
 void BM_FileStoreReplySyncSections(benchmark::State& state) {
-    TempDir dir;
+    TestSupport::TempDir dir("zv-prefbench");
     FilePrefStore store(dir.Path() / "prefs.bin");
     WriteReplySections(state, store);
 }

@@ -6,10 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "harness/JsonBesideNlohmann.h"
 #include "json/JsonMapper.h"
 #include "schema/BattleRecord.h"
 #include "schema/GuildOrganisation.h"
@@ -119,60 +118,12 @@ const std::string& ReplyText() {
     return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Times ours() and peer() alternately, one call each per iteration, and reports both rates.
-template <class Ours, class Peer>
-void Alternate(benchmark::State& state, std::size_t bytes, Ours&& ours, Peer&& peer) {
-    Clock::duration oursTime{};
-    Clock::duration peerTime{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        ours();
-        const auto middle = Clock::now();
-        peer();
-        peerTime += Clock::now() - middle;
-        oursTime += middle - start;
-    }
-    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
-    const double oursRate = total / std::chrono::duration<double>(oursTime).count();
-    const double peerRate = total / std::chrono::duration<double>(peerTime).count();
-    state.counters["ours_MB_per_s"] = oursRate / 1e6;
-    state.counters["nlohmann_MB_per_s"] = peerRate / 1e6;
-    state.counters["ratio"] = peerRate > 0 ? oursRate / peerRate : 0;
-    state.counters["text_bytes"] = static_cast<double>(bytes);
-}
-
-// Ours reads the text into records; the peer parses it into its DOM.
 void GuildInfoRead(benchmark::State& state) {
-    const std::string& text = ReplyText();
-    Alternate(
-        state, text.size(),
-        [&] {
-            auto reply = JsonMapper::ToObject<S::GuildInfoGetResponse>(text);
-            benchmark::DoNotOptimize(reply);
-        },
-        [&] {
-            auto doc = nlohmann::json::parse(text);
-            benchmark::DoNotOptimize(doc);
-        });
+    BenchHarness::ReadBesideNlohmann<S::GuildInfoGetResponse>(state, ReplyText());
 }
 
-// Ours writes the records; the peer dumps its DOM.
 void GuildInfoWrite(benchmark::State& state) {
-    const std::string& text = ReplyText();
-    const auto reply = JsonMapper::ToObject<S::GuildInfoGetResponse>(text);
-    const auto doc = nlohmann::json::parse(text);
-    Alternate(
-        state, text.size(),
-        [&] {
-            auto out = JsonMapper::ToJson(reply);
-            benchmark::DoNotOptimize(out);
-        },
-        [&] {
-            auto out = doc.dump(-1, ' ', true);  // ASCII output, as ours
-            benchmark::DoNotOptimize(out);
-        });
+    BenchHarness::WriteBesideNlohmann<S::GuildInfoGetResponse>(state, ReplyText());
 }
 
 }  // namespace

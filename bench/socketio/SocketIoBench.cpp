@@ -4,6 +4,7 @@
 // the machine's load weighs on both alike. Each benchmark reports our figure, the reference's and
 // the ratio (above 1: we are faster).
 
+#include "harness/NodeServer.h"
 #include "platform/socketio/SocketManager.h"
 
 #include <benchmark/benchmark.h>
@@ -11,16 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -32,45 +24,8 @@ constexpr int Rounds = 5;
 // Acknowledged emits per round, for both clients.
 constexpr int RoundTrips = 1000;
 
-class Server {
-public:
-    Server() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string script = std::string(ZV_SOURCE_DIR) + "/tests/servers/socketio/server.js";
-        std::string node = "node";
-        char* argv[] = {node.data(), script.data(), nullptr};
-        if (posix_spawnp(&_pid, "node", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("node");
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        _stdin = in[1];
-        _stdout = fdopen(out[0], "r");
-        char line[128] = {};
-        if (!fgets(line, sizeof line, _stdout) || std::sscanf(line, "listening %d", &_port) != 1)
-            throw std::runtime_error("test server did not start (is tests/servers/node_modules installed?)");
-    }
-    ~Server() {
-        close(_stdin);
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-        fclose(_stdout);
-    }
-    int Port() const { return _port; }
-
-private:
-    pid_t _pid = -1;
-    int _stdin = -1;
-    FILE* _stdout = nullptr;
-    int _port = 0;
-};
-
-Server& SharedServer() {
-    static Server server;
+BenchHarness::NodeServer& SharedServer() {
+    static BenchHarness::NodeServer server("socketio");
     return server;
 }
 

@@ -3,24 +3,16 @@
 // in the same run (MB/s; the difference is the HTTP layer's share).
 
 #include "foundation/HashUtilities.h"
+#include "harness/NodeServer.h"
 #include "json/JsonMapper.h"
 #include "platform/http/HttpClient.h"
 #include "schema/PlayerAccount.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -28,56 +20,6 @@ namespace JS = Zorvane::JsonSchema;
 using Zorvane::Json::JsonMapper;
 
 constexpr const char* kBenchKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-class Server {
-public:
-    Server() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string script = std::string(ZV_SOURCE_DIR) + "/tests/servers/game_api/server.js";
-        std::string node = "node", keyFlag = "--key", key = kBenchKey;
-        char* argv[] = {node.data(), script.data(), keyFlag.data(), key.data(), nullptr};
-        if (posix_spawnp(&_pid, "node", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("node");
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        _stdin = in[1];
-        _stdout = fdopen(out[0], "r");
-        if (std::fscanf(_stdout, "listening %d", &_port) != 1) throw std::runtime_error("game API peer did not start");
-        SkipLine();
-    }
-    ~Server() {
-        close(_stdin);
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-        fclose(_stdout);
-    }
-    int Port() const { return _port; }
-    void Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (write(_stdin, line.data(), line.size()) != static_cast<ssize_t>(line.size())) throw std::runtime_error("write");
-        SkipLine();
-    }
-
-private:
-    void SkipLine() {
-        int c;
-        while ((c = std::fgetc(_stdout)) != EOF && c != '\n') {
-        }
-    }
-
-public:
-
-private:
-    pid_t _pid = -1;
-    int _stdin = -1;
-    FILE* _stdout = nullptr;
-    int _port = 0;
-};
 
 // A login reply of about 1 MB: a player with many owned cards and decks.
 std::string LoginReply() {
@@ -119,9 +61,9 @@ void BM_LoginReplyParseOnly(benchmark::State& state) {
 BENCHMARK(BM_LoginReplyParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_LoginReplyWireToRecords(benchmark::State& state) {
-    Server server;
+    BenchHarness::NodeServer server("game_api", {"--key", kBenchKey});
     const std::string text = LoginReply();
-    server.Control("always /player_login {\"json\":" + text + "}");
+    server.ControlOk("always /player_login {\"json\":" + text + "}");
     Platform::Http::HttpClient client;
     bool done = false;
     std::size_t received = 0;

@@ -1,12 +1,8 @@
 #include "masterdata/BattleRewardList.h"
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
-#include "masterdata/Converter.h"
 #include "masterdata/FileFrame.h"
 #include "masterdata/Loader.h"
+#include "masterdata/RowsByKey.h"
 
 namespace Modules::MasterDataDefs {
 
@@ -17,18 +13,9 @@ BattleRewardList BattleRewardList::Load(const std::filesystem::path& dataFolder)
 BattleRewardList BattleRewardList::FromBytes(std::span<const std::uint8_t> bytes) {
     Loader::CheckIdentifier(bytes, Identifier, BinFile);
     const auto& root = Detail::VerifiedRoot<Zorvane::FlatBuffers::BattleRewardList>(bytes, BinFile);
-    std::int64_t maxLeague = -1;
-    Detail::ForEachRow(root, [&](const auto& row) { maxLeague = std::max<std::int64_t>(maxLeague, row.league()); });
     BattleRewardList list;
-    list._listByLeague = IndexedRows<Zorvane::JsonSchema::BattleReward>(maxLeague + 1);
-    Detail::ForEachRow(root, [&](const auto& row) {
-        auto record = Converter::ConvertToJsonObj(row);
-        if (record.League < 0) {
-            throw std::out_of_range(std::string(BinFile) + ": negative league " + std::to_string(record.League));
-        }
-        const auto league = record.League;
-        list._listByLeague.Set(league, std::move(record));
-    });
+    list._listByLeague = Detail::RowsByKey<Zorvane::JsonSchema::BattleReward>(
+        root, BinFile, "league", /*minLength=*/0, [](const auto& row) { return row.league(); });
     return list;
 }
 

@@ -1,11 +1,7 @@
 #include "masterdata/DonationLimitList.h"
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
-#include "masterdata/Converter.h"
 #include "masterdata/FileFrame.h"
+#include "masterdata/RowsByKey.h"
 
 namespace Modules::MasterDataDefs {
 
@@ -16,18 +12,9 @@ DonationLimitList DonationLimitList::Load(const Loader::FileSource& files) {
 DonationLimitList DonationLimitList::FromBytes(std::span<const std::uint8_t> bytes) {
     Loader::CheckIdentifier(bytes, Identifier, BinFile);
     const auto& root = Detail::VerifiedRoot<Zorvane::FlatBuffers::DonationLimitList>(bytes, BinFile);
-    std::int64_t maxLeague = 0;
-    Detail::ForEachRow(root, [&](const auto& row) { maxLeague = std::max<std::int64_t>(maxLeague, row.league()); });
     DonationLimitList list;
-    list._listByLeague = IndexedRows<Zorvane::JsonSchema::DonationLimit>(maxLeague + 1);
-    Detail::ForEachRow(root, [&](const auto& row) {
-        auto record = Converter::ConvertToJsonObj(row);
-        if (record.League < 0) {
-            throw std::out_of_range(std::string(BinFile) + ": negative league " + std::to_string(record.League));
-        }
-        const auto league = record.League;
-        list._listByLeague.Set(league, std::move(record));
-    });
+    list._listByLeague = Detail::RowsByKey<Zorvane::JsonSchema::DonationLimit>(
+        root, BinFile, "league", /*minLength=*/1, [](const auto& row) { return row.league(); });
     return list;
 }
 

@@ -1,12 +1,8 @@
 #include "masterdata/PlayerRankInfoList.h"
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
-#include "masterdata/Converter.h"
 #include "masterdata/FileFrame.h"
 #include "masterdata/Loader.h"
+#include "masterdata/RowsByKey.h"
 
 namespace Modules::MasterDataDefs {
 
@@ -17,18 +13,9 @@ PlayerRankInfoList PlayerRankInfoList::Load(const std::filesystem::path& dataFol
 PlayerRankInfoList PlayerRankInfoList::FromBytes(std::span<const std::uint8_t> bytes) {
     Loader::CheckIdentifier(bytes, Identifier, BinFile);
     const auto& root = Detail::VerifiedRoot<Zorvane::FlatBuffers::PlayerRankInfoList>(bytes, BinFile);
-    std::int64_t maxRank = 0;
-    Detail::ForEachRow(root, [&](const auto& row) { maxRank = std::max<std::int64_t>(maxRank, row.player_rank()); });
     PlayerRankInfoList list;
-    list._listByRank = IndexedRows<Zorvane::JsonSchema::PlayerRankInfo>(maxRank + 1);
-    Detail::ForEachRow(root, [&](const auto& row) {
-        auto record = Converter::ConvertToJsonObj(row);
-        if (record.PlayerRank < 0) {
-            throw std::out_of_range(std::string(BinFile) + ": negative player rank " + std::to_string(record.PlayerRank));
-        }
-        const auto rank = record.PlayerRank;
-        list._listByRank.Set(rank, std::move(record));
-    });
+    list._listByRank = Detail::RowsByKey<Zorvane::JsonSchema::PlayerRankInfo>(
+        root, BinFile, "player rank", /*minLength=*/1, [](const auto& row) { return row.player_rank(); });
     return list;
 }
 

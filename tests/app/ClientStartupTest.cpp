@@ -16,6 +16,7 @@
 #include "masterdata/MasterDataErrors.h"
 #include "masterdata/schema/localize_generated.h"
 #include "prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
 
 using namespace Zorvane::App;
 using Zorvane::Common::LocalizedStrings;
@@ -24,23 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+// Scratch folders under the build tree.
+class TempDir : public TestSupport::TempDir {
 public:
-    TempDir() {
-        const fs::path base = fs::path(ZV_BINARY_DIR) / "tmp";
-        fs::create_directories(base);
-        std::string pattern = (base / "startup-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
+    TempDir() : TestSupport::TempDir("startup", fs::path(ZV_BINARY_DIR) / "tmp") {}
 };
 
 // The string table lives once per process and keeps the reader of its first start, so every start

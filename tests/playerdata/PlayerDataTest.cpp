@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "PlayerDataTestSupport.h"
 #include "json/JsonMapper.h"
 #include "platform/prefstore/FilePrefStore.h"
+#include "support/TempDir.h"
 
 using namespace Modules;
 using Common::DateTime;
@@ -450,29 +450,8 @@ TEST_F(PlayerDataTest, ResetReturnsTheSectionsToTheirConstructionState) {
     EXPECT_EQ(footer.calls, (std::vector<std::string>{"shop badge"}));
 }
 
-namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-playerdata-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
-}  // namespace
-
 TEST_F(PlayerDataTest, AStoreRebuiltFromThePreferencesAfterARestartEqualsTheOneBefore) {
-    TempDir dir;
+    TestSupport::TempDir dir("zv-playerdata");
     std::string before;
     {
         Platform::PrefStore::FilePrefStore file(dir.Path() / "prefs.bin");

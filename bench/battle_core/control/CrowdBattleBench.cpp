@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "battle_core/AllocationCounter.h"
-#include "battle_core/backend/BackEnd.h"
-#include "battle_core/cards/CardManager.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
+#include "battle_core/SampleBackEnd.h"
 
 namespace {
 
@@ -33,24 +29,8 @@ BattleOptions CrowdOptions() {
     return options;
 }
 
-struct CrowdBattle {
-    explicit CrowdBattle(std::size_t liveUnits)
-        : cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          manager(cards, levels, ranks) {
-        players.resize(2);
-        for (auto& player : players) {
-            player.Player.Rank = 1;
-            for (std::int32_t id : {2, 3, 5, 6, 9, 10, 11, 13}) {
-                Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-                item.CardId = id;
-                item.Level = 1;
-                player.Deck.push_back(item);
-            }
-        }
-        backEnd = std::make_unique<BackEnd>(pools, manager, players, std::span<const IOverridePlayerParams* const>(),
-                                            [](Modules::BattleInterface::BackEndMessagePtr) {}, CrowdOptions());
+struct CrowdBattle : BenchBattle::SampleBackEnd {
+    explicit CrowdBattle(std::size_t liveUnits) : SampleBackEnd(CrowdOptions()) {
         // Goblins, imps, archers, knights: ground and air, melee and bullets, sizes 1 and 3.
         constexpr std::array<std::int32_t, 4> crowdCards = {3, 11, 5, 2};
         std::int32_t request = 0;
@@ -70,13 +50,6 @@ struct CrowdBattle {
         }
     }
 
-    Modules::MasterDataDefs::CardDefList cards;
-    Modules::MasterDataDefs::CardLevelInfoList levels;
-    Modules::MasterDataDefs::PlayerRankInfoList ranks;
-    CardManager manager;
-    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players;
-    BattlePools pools;
-    std::unique_ptr<BackEnd> backEnd;
     std::int32_t turn = 0;
 };
 

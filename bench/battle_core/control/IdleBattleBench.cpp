@@ -8,49 +8,20 @@
 #include <memory>
 #include <new>
 
-#include "battle_core/backend/BackEnd.h"
-#include "battle_core/cards/CardManager.h"
-#include "masterdata/CardDefList.h"
-#include "masterdata/CardLevelInfoList.h"
-#include "masterdata/PlayerRankInfoList.h"
 #include "battle_core/AllocationCounter.h"
-
+#include "battle_core/SampleBackEnd.h"
 
 namespace {
 
 using namespace Modules::BattleCore;
 
-struct IdleBattle {
-    IdleBattle()
-        : cards(Modules::MasterDataDefs::CardDefList::Load(ZV_MASTERDATA_SAMPLES)),
-          levels(Modules::MasterDataDefs::CardLevelInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(ZV_MASTERDATA_SAMPLES)),
-          manager(cards, levels, ranks) {
-        players.resize(2);
-        for (auto& player : players) {
-            player.Player.Rank = 1;
-            for (std::int32_t id : {2, 3, 5, 6, 9, 10, 11, 13}) {
-                Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
-                item.CardId = id;
-                item.Level = 1;
-                player.Deck.push_back(item);
-            }
-        }
+// The turn counter beside the back end: a new battle counts again from 0.
+struct IdleBattle : BenchBattle::SampleBackEnd {
+    IdleBattle() : SampleBackEnd(BattleOptions()) {}
+    void Restart() {
         Reset();
-    }
-    void Reset() {
-        backEnd.reset();
-        backEnd = std::make_unique<BackEnd>(pools, manager, players, std::span<const IOverridePlayerParams* const>(),
-                                            [](Modules::BattleInterface::BackEndMessagePtr) {}, BattleOptions());
         next = 0;
     }
-    Modules::MasterDataDefs::CardDefList cards;
-    Modules::MasterDataDefs::CardLevelInfoList levels;
-    Modules::MasterDataDefs::PlayerRankInfoList ranks;
-    CardManager manager;
-    std::vector<Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattlePlayer> players;
-    BattlePools pools;
-    std::unique_ptr<BackEnd> backEnd;
     std::int32_t next = 0;
 };
 
@@ -65,7 +36,7 @@ void BM_IdleBattleTurn(benchmark::State& state) {
     for (auto _ : state) {
         if (battle.next >= BackEnd::BattleTurn) {
             state.PauseTiming();
-            battle.Reset();
+            battle.Restart();
             for (; battle.next < 100; ++battle.next) {
                 battle.backEnd->TurnUpdate(battle.next);
             }

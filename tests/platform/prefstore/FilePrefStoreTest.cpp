@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/crypto/Crypto.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+// Scratch folders under the build tree.
+class TempDir : public TestSupport::TempDir {
 public:
-    TempDir() {
-        fs::path base = fs::path(ZV_BINARY_DIR) / "tmp";
-        fs::create_directories(base);
-        std::string pattern = (base / "prefstore-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
+    TempDir() : TestSupport::TempDir("prefstore", fs::path(ZV_BINARY_DIR) / "tmp") {}
 };
 
 // Collects log lines for the life of the object.
