@@ -1,7 +1,8 @@
 #include "frame/SimpleGrid.h"
 
+#include "frame/UiPlacement.h"
+
 #include "platform/engine/Engine.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -22,26 +23,9 @@ eng::Vector3 SimpleGrid::CellOf(std::int32_t index) const {
     return {Offset.x + UnitSize.x * column, -(Offset.y + UnitSize.y * row), 0};
 }
 
-// A rectangle's local position is derived from its anchored position, so a rectangle child moves
-// through that; other children through their transform.
-void SimpleGrid::Place(eng::Transform& child, eng::Vector3 local) const {
-    if (auto* rect = child.GetGameObject().GetComponent<eng::RectTransform>()) {
-        rect->ApplyLayout();
-        const eng::Vector3 now = child.LocalPosition();
-        const eng::Vector2 anchored = rect->AnchoredPosition();
-        rect->SetAnchoredPosition({anchored.x + (local.x - now.x), anchored.y + (local.y - now.y)});
-        child.SetLocalPosition({child.LocalPosition().x, child.LocalPosition().y, local.z});
-    } else {
-        child.SetLocalPosition(local);
-    }
-}
+void SimpleGrid::Place(eng::Transform& child, eng::Vector3 local) const { PlaceLocal(child, local); }
 
-eng::Vector3 SimpleGrid::Placed(const eng::Transform& child) const {
-    if (auto* rect = child.GetGameObject().GetComponent<eng::RectTransform>()) {
-        rect->ApplyLayout();
-    }
-    return child.LocalPosition();
-}
+eng::Vector3 SimpleGrid::Placed(const eng::Transform& child) const { return PlacedLocal(child); }
 
 void SimpleGrid::Layout(bool resizeParent, bool noTween) {
     auto& container = GetTransform();
