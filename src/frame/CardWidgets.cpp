@@ -401,6 +401,123 @@ void CardIcon::SetCardDetailUI(const CardRecord& c) {
     SetUI(c.CardId, c.Level, false, true, false, false, false, false, false);
 }
 
+// ---- NormalCard
+
+void NormalCard::RemapReferences(const eng::ReferenceMap& map) {
+    map.Remap(DefaultObjects);
+    map.Remap(DefaultButton);
+    map.Remap(DefaultImage);
+    map.Remap(DefaultLevelText);
+    map.Remap(DefaultCostText);
+    map.Remap(DefaultSlider);
+    map.Remap(DefaultSliderImage);
+    map.Remap(DefaultSliderText);
+    map.Remap(DefaultSliderAnimator);
+    map.Remap(DefaultUpgradeObject);
+    map.Remap(ActiveObjects);
+    map.Remap(ActiveButton);
+    map.Remap(ActiveDetailButton);
+    map.Remap(ActiveDetailButtonImage);
+    map.Remap(ActiveImage);
+    map.Remap(ActiveLevelText);
+    map.Remap(ActiveCostText);
+    map.Remap(ActiveUpgradeObject);
+}
+
+void NormalCard::SetLevelString(const std::string& s) {
+    for (auto* t : {DefaultLevelText.Get(), ActiveLevelText.Get()}) {
+        if (t != nullptr) {
+            t->SetText(s);
+        }
+    }
+}
+
+void NormalCard::SetCostString(const std::string& s) {
+    for (auto* t : {DefaultCostText.Get(), ActiveCostText.Get()}) {
+        if (t != nullptr) {
+            t->SetText(s);
+        }
+    }
+}
+
+void NormalCard::SetNumberString(const std::string& s) {
+    if (auto* t = DefaultSliderText.Get()) {
+        t->SetText(s);
+    }
+}
+
+void NormalCard::SetNumberRatio(float r) {
+    if (auto* slider = DefaultSlider.Get()) {
+        slider->SetValue(r, false);
+    }
+}
+
+void NormalCard::SetSprite(const std::shared_ptr<eng::Sprite>& sprite) {
+    for (auto* image : {DefaultImage.Get(), ActiveImage.Get()}) {
+        if (image != nullptr) {
+            image->SetSprite(sprite);
+        }
+    }
+}
+
+void NormalCard::SetUpgradeObject(bool isUpgrade) {
+    Show(DefaultUpgradeObject, isUpgrade);
+    Show(ActiveUpgradeObject, isUpgrade);
+    if (auto* fill = DefaultSliderImage.Get()) {
+        fill->SetSprite(isUpgrade ? DefaultSliderFullSprite : DefaultSliderSprite);
+    }
+    if (auto* image = ActiveDetailButtonImage.Get()) {
+        image->SetSprite(isUpgrade ? ActiveDetailButtonFullSprite : ActiveDetailButtonSprite);
+    }
+    if (auto* animator = DefaultSliderAnimator.Get()) {
+        animator->SetEnabled(isUpgrade);
+    }
+}
+
+bool NormalCard::CanLevelUp(const CardRecord& record, std::int32_t rarity) {
+    const auto& s = CardWidgetServices::Current();
+    if (record.NumberToNextLevel < 1 || record.Count < record.NumberToNextLevel || !s.LevelUpGold) {
+        return false;
+    }
+    const auto gold = s.LevelUpGold(record.Level + 1, rarity);
+    return gold.has_value() && (s.PlayerGold ? s.PlayerGold() : 0) >= *gold;
+}
+
+eng::GameObject* NormalCard::Factory(std::int32_t card_id, eng::GameObject* cardObject) {
+    auto* engine = eng::Engine::Current();
+    const auto& s = CardWidgetServices::Current();
+    if (engine == nullptr) {
+        return nullptr;
+    }
+    if (cardObject == nullptr) {
+        const auto asset = engine->GetResources().Load<PrefabAsset>(TemplatePath);
+        if (asset == nullptr || asset->Template.Get() == nullptr) {
+            engine->GetLog().Error(std::string("NormalCard: no template at ") + TemplatePath);
+            return nullptr;
+        }
+        cardObject = &engine->Instantiate(*asset->Template.Get());
+    }
+    auto* card = cardObject->GetComponent<NormalCard>();
+    const auto record = s.FindRecord ? s.FindRecord(card_id) : std::nullopt;
+    if (card == nullptr || !record) {
+        return cardObject;  // called for owned cards only
+    }
+    const auto row = s.FindCard ? s.FindCard(card_id) : std::nullopt;
+    const std::int32_t rarity = row ? row->Rarity : 0;
+    card->SetLevelString(Text("Common_Level") + std::to_string(record->Level));
+    card->SetCostString(row ? std::to_string(row->Cost) : std::string());
+    card->SetNumberString(Format("Common_Fraction", {std::to_string(record->Count), std::to_string(record->NumberToNextLevel)}));
+    // At the last level (no requirement) the gauge reads full rather than dividing by zero.
+    card->SetNumberRatio(record->NumberToNextLevel > 0
+                             ? static_cast<float>(record->Count) / static_cast<float>(record->NumberToNextLevel)
+                             : 1.0f);
+    card->SetSprite(row ? CardAssetLoader::LoadSprite(row->DevelopmentName, CardAssetLoader::SpriteType::Hand) : nullptr);
+    card->SetUpgradeObject(CanLevelUp(*record, rarity));
+    card->SetCardData(*record);
+    cardObject->SetName("[*] Card " + std::to_string(card_id));
+    return cardObject;
+}
+
 // ---- Emblem
 
 std::function<std::pair<std::int32_t, std::int32_t>(std::int32_t)>& Emblem::LeagueOfRating() {

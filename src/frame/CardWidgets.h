@@ -50,6 +50,10 @@ struct CardWidgetServices {
     // The text of `key` with its placeholders filled in order.
     std::function<std::string(const std::string& key, const std::vector<std::string>& args)> Format;
     std::function<void(const std::string& id, float volume, float pan)> PlaySe;
+    // The player's record of a card, gold, and the gold a level row asks (nullopt: no row).
+    std::function<std::optional<CardRecord>(std::int32_t cardId)> FindRecord;
+    std::function<std::int64_t()> PlayerGold;
+    std::function<std::optional<std::int64_t>(std::int32_t level, std::int32_t rarity)> LevelUpGold;
     static CardWidgetServices& Current();
 };
 
@@ -216,6 +220,61 @@ private:
 
     std::int32_t _CardId = 0;
     std::optional<CardRecord> _CardInfo;
+};
+
+// The larger card: a resting look and a selected look.
+class NormalCard : public Platform::Engine::Cloneable<NormalCard> {
+public:
+    static constexpr const char* TemplatePath = "Components/NormalCard/NormalCard";
+
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> DefaultObjects;
+    Platform::Engine::ObjectRef<Platform::Engine::Button> DefaultButton;
+    Platform::Engine::ObjectRef<Platform::Engine::Image> DefaultImage;
+    Platform::Engine::ObjectRef<Platform::Engine::Text> DefaultLevelText;
+    Platform::Engine::ObjectRef<Platform::Engine::Text> DefaultCostText;
+    Platform::Engine::ObjectRef<Platform::Engine::Slider> DefaultSlider;
+    Platform::Engine::ObjectRef<Platform::Engine::Image> DefaultSliderImage;
+    std::shared_ptr<Platform::Engine::Sprite> DefaultSliderSprite;
+    std::shared_ptr<Platform::Engine::Sprite> DefaultSliderFullSprite;
+    Platform::Engine::ObjectRef<Platform::Engine::Text> DefaultSliderText;
+    Platform::Engine::ObjectRef<Platform::Engine::Animator> DefaultSliderAnimator;
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> DefaultUpgradeObject;
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> ActiveObjects;
+    Platform::Engine::ObjectRef<Platform::Engine::Button> ActiveButton;
+    Platform::Engine::ObjectRef<Platform::Engine::Button> ActiveDetailButton;
+    Platform::Engine::ObjectRef<Platform::Engine::Image> ActiveDetailButtonImage;
+    std::shared_ptr<Platform::Engine::Sprite> ActiveDetailButtonSprite;
+    std::shared_ptr<Platform::Engine::Sprite> ActiveDetailButtonFullSprite;
+    Platform::Engine::ObjectRef<Platform::Engine::Image> ActiveImage;
+    Platform::Engine::ObjectRef<Platform::Engine::Text> ActiveLevelText;
+    Platform::Engine::ObjectRef<Platform::Engine::Text> ActiveCostText;
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> ActiveUpgradeObject;
+
+    const std::optional<CardRecord>& CardInfo() const { return _cardInfo; }
+    void SetCardInfo(std::optional<CardRecord> r) { _cardInfo = std::move(r); }
+    void SetCardData(const CardRecord& cardInfo) { _cardInfo = cardInfo; }
+    void SetLevelString(const std::string& s);
+    void SetCostString(const std::string& s);
+    void SetNumberString(const std::string& s);
+    void SetNumberRatio(float r);
+    void SetSprite(const std::shared_ptr<Platform::Engine::Sprite>& sprite);
+    void SetUpgradeObject(bool isUpgrade);
+    // Whether the record can level up now: requirement met, a next-level row, and its gold at hand.
+    static bool CanLevelUp(const CardRecord& record, std::int32_t rarity);
+    // Fills `cardObject` (a clone of the built-in template when null) for an owned card; null when
+    // the template or the record is missing.
+    static Platform::Engine::GameObject* Factory(std::int32_t card_id, Platform::Engine::GameObject* cardObject);
+
+    NormalCard() = default;
+    NormalCard(const NormalCard& o) = default;
+    void RemapReferences(const Platform::Engine::ReferenceMap& map) override;
+
+private:
+    std::optional<CardRecord> _cardInfo;
+};
+
+struct NormalCardSettings {
+    Platform::Engine::ObjectRef<Platform::Engine::GameObject> CardTemplate;
 };
 
 class Emblem : public Platform::Engine::Cloneable<Emblem> {

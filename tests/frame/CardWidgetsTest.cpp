@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -315,6 +316,82 @@ TEST_F(CardWidgetsTest, EmblemShowsTheClassPlaysItsStageAndIgnoresRepeats) {
     EXPECT_EQ(emblem.League(), 5);
     EXPECT_EQ(emblem.ClassId(), 1);
     Emblem::LeagueOfRating() = {};
+}
+
+}  // namespace
+
+namespace {
+
+class NormalCardTest : public CardWidgetsTest {
+protected:
+    NormalCardTest() {
+        auto& s = CardWidgetServices::Current();
+        s.FindRecord = [this](std::int32_t id) -> std::optional<CardRecord> {
+            auto it = records.find(id);
+            return it == records.end() ? std::nullopt : std::optional<CardRecord>(it->second);
+        };
+        s.PlayerGold = [this] { return gold; };
+        s.LevelUpGold = [this](std::int32_t level, std::int32_t) -> std::optional<std::int64_t> {
+            return level <= maxLevel ? std::optional<std::int64_t>(1000) : std::nullopt;
+        };
+        auto& tpl = engine.CreateTemplate("NormalCard");
+        auto& card = tpl.AddComponent<NormalCard>();
+        auto part = [&](const char* name) -> eng::GameObject& { return engine.CreateGameObject(name, &tpl.GetTransform()); };
+        card.DefaultLevelText = &part("Level").AddComponent<eng::Text>();
+        card.ActiveLevelText = &part("ActiveLevel").AddComponent<eng::Text>();
+        card.DefaultCostText = &part("Cost").AddComponent<eng::Text>();
+        card.DefaultSliderText = &part("Copies").AddComponent<eng::Text>();
+        card.DefaultSlider = &part("Gauge").AddComponent<eng::Slider>();
+        card.DefaultImage = &part("Picture").AddComponent<eng::Image>();
+        card.DefaultUpgradeObject = &part("Upgrade");
+        card.DefaultSliderAnimator = &part("Shine").AddComponent<eng::Animator>();
+        auto asset = std::make_shared<PrefabAsset>();
+        asset->Template = &tpl;
+        engine.GetResources().Add(NormalCard::TemplatePath, asset);
+    }
+    std::map<std::int32_t, CardRecord> records;
+    std::int64_t gold = 5000;
+};
+
+TEST_F(NormalCardTest, FactoryClonesTheTemplateAndFillsItFromTheRecord) {
+    records[10] = {10, 4, 30, 20};
+    auto* object = NormalCard::Factory(10, nullptr);
+    ASSERT_NE(object, nullptr);
+    auto* card = object->GetComponent<NormalCard>();
+    EXPECT_EQ(object->Name(), "[*] Card 10");
+    EXPECT_EQ(card->DefaultLevelText->GetText(), "<Common_Level>4");
+    EXPECT_EQ(card->ActiveLevelText->GetText(), "<Common_Level>4");
+    EXPECT_EQ(card->DefaultCostText->GetText(), "3");
+    EXPECT_EQ(card->DefaultSliderText->GetText(), "Common_Fraction|30|20");
+    EXPECT_FLOAT_EQ(card->DefaultSlider->Value(), 1);  // the slider clamps 1.5
+    EXPECT_EQ(card->DefaultImage->GetSprite(), sprite);
+    EXPECT_TRUE(card->DefaultUpgradeObject->ActiveSelf());
+    EXPECT_TRUE(card->DefaultSliderAnimator->Enabled());
+    ASSERT_TRUE(card->CardInfo().has_value());
+    EXPECT_EQ(card->CardInfo()->Count, 30);
+}
+
+TEST_F(NormalCardTest, LevelUpNeedsCopiesARowAndTheGold) {
+    const struct {
+        CardRecord record;
+        std::int64_t gold;
+        bool can;
+    } cases[] = {
+        {{10, 4, 30, 20}, 5000, true}, {{10, 4, 30, 20}, 999, false}, {{10, 4, 19, 20}, 5000, false},
+        {{10, 13, 30, 20}, 5000, false}, {{10, 13, 30, 0}, 5000, false},
+    };
+    for (const auto& c : cases) {
+        gold = c.gold;
+        EXPECT_EQ(NormalCard::CanLevelUp(c.record, 1), c.can) << c.record.Level << " " << c.record.Count << " " << c.gold;
+    }
+}
+
+TEST_F(NormalCardTest, LastLevelGaugeReadsFullInsteadOfNaN) {
+    records[10] = {10, 13, 7, 0};
+    auto* card = NormalCard::Factory(10, nullptr)->GetComponent<NormalCard>();
+    EXPECT_FALSE(std::isnan(card->DefaultSlider->Value()));
+    EXPECT_FLOAT_EQ(card->DefaultSlider->Value(), 1);
+    EXPECT_FALSE(card->DefaultUpgradeObject->ActiveSelf());
 }
 
 }  // namespace
