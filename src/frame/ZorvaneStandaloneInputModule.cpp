@@ -4,6 +4,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Modules {
 
@@ -27,6 +28,38 @@ eng::GameObject* NearestHandler(eng::GameObject* from) {
 }
 
 }  // namespace
+
+MoveDirection NavigationRepeat::Step(float rawX, float rawY, bool xButtonDown, bool yButtonDown, double now,
+                                     float repeatDelay, float actionsPerSecond) {
+    auto sign = [](float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); };
+    const float x = xButtonDown ? sign(rawX) : rawX;
+    const float y = yButtonDown ? sign(rawY) : rawY;
+    if (std::fabs(x) < 1e-5f && std::fabs(y) < 1e-5f) {
+        m_ConsecutiveMoveCount = 0;
+        return MoveDirection::None;
+    }
+    const bool similar = x * m_LastMoveX + y * m_LastMoveY > 0;
+    if (!xButtonDown && !yButtonDown) {
+        const double wait = similar && m_ConsecutiveMoveCount == 1 ? repeatDelay : 1.0 / actionsPerSecond;
+        if (now < m_PrevActionTime + wait) {
+            return MoveDirection::None;
+        }
+    }
+    MoveDirection dir = MoveDirection::None;
+    if (x * x + y * y >= DeadZone * DeadZone) {
+        dir = std::fabs(x) > std::fabs(y) ? (x > 0 ? MoveDirection::Right : MoveDirection::Left)
+                                          : (y > 0 ? MoveDirection::Up : MoveDirection::Down);
+    }
+    if (dir == MoveDirection::None) {
+        m_ConsecutiveMoveCount = 0;
+        return dir;
+    }
+    m_ConsecutiveMoveCount = similar ? m_ConsecutiveMoveCount + 1 : 1;
+    m_PrevActionTime = now;
+    m_LastMoveX = x;
+    m_LastMoveY = y;
+    return dir;
+}
 
 ZorvaneStandaloneInputModule::ZorvaneStandaloneInputModule(const ZorvaneStandaloneInputModule& o)
     : Cloneable(o), m_HorizontalAxis(o.m_HorizontalAxis), m_VerticalAxis(o.m_VerticalAxis),

@@ -21,6 +21,27 @@
 
 namespace Modules {
 
+enum class MoveDirection : int { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
+
+// The repeat rule of held navigation: a move at once, the second after the repeat delay, then one
+// per 1 / actionsPerSecond; a new press of an axis button moves at once. The engine has no axes or
+// selection yet, so the module keeps this rule for the binding that will feed it.
+class NavigationRepeat {
+public:
+    static constexpr float DeadZone = 0.6f;
+
+    // The move to send this frame, or None. `now` in unscaled seconds.
+    MoveDirection Step(float rawX, float rawY, bool xButtonDown, bool yButtonDown, double now, float repeatDelay,
+                       float actionsPerSecond);
+    int ConsecutiveMoveCount() const { return m_ConsecutiveMoveCount; }
+
+private:
+    double m_PrevActionTime = 0;
+    float m_LastMoveX = 0;
+    float m_LastMoveY = 0;
+    int m_ConsecutiveMoveCount = 0;
+};
+
 class ZorvaneStandaloneInputModule : public Platform::Engine::Cloneable<ZorvaneStandaloneInputModule> {
 public:
     static constexpr int MouseLeft = -1;
@@ -53,6 +74,7 @@ public:
     // Of the last press of that pointer (0 before any).
     int ClickCount(int pointerId) const;
     bool IsMouse(int pointerId) const { return pointerId < 0; }
+    NavigationRepeat& Navigation() { return _navigation; }
 
     ZorvaneStandaloneInputModule() = default;
     ZorvaneStandaloneInputModule(const ZorvaneStandaloneInputModule& o);
@@ -79,6 +101,7 @@ private:
     double _cancelTouchTime = 0;
     long long _cancelTouchFrame = 0;
     std::vector<Record> _records;
+    NavigationRepeat _navigation;
     Modules::Common::Connection _filter;
 };
 

@@ -180,3 +180,31 @@ TEST_F(InputModuleTest, DoubleClickCountsWithinTheWindowOnTheMouseOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigationRepeat, HeldAxisMovesOnceThenAfterTheDelayThenAtTheRate) {
+    Modules::NavigationRepeat nav;
+    std::vector<int> movedAtFrame;
+    // Held right from frame 0, frames of 0.03 s (no frame falls on a due time), the press in frame 0.
+    for (int frame = 0; frame < 40; ++frame) {
+        const double now = 1.0 + frame * 0.03;
+        if (nav.Step(1, 0, frame == 0, false, now, 0.5f, 10) != Modules::MoveDirection::None) {
+            movedAtFrame.push_back(frame);
+        }
+    }
+    // 0, then past 0.5 s (0.51 s), then past each 0.1 s after the last move (0.63 s, 0.75 s, ...).
+    EXPECT_EQ(movedAtFrame, (std::vector<int>{0, 17, 21, 25, 29, 33, 37}));
+}
+
+TEST(NavigationRepeat, ReleaseResetsAndSmallAxesStayInTheDeadZone) {
+    Modules::NavigationRepeat nav;
+    EXPECT_EQ(nav.Step(0, 1, false, true, 1.0, 0.5f, 10), Modules::MoveDirection::Up);
+    EXPECT_EQ(nav.Step(0, 0, false, false, 1.01, 0.5f, 10), Modules::MoveDirection::None);
+    EXPECT_EQ(nav.ConsecutiveMoveCount(), 0);
+    EXPECT_EQ(nav.Step(-1, 0, true, false, 1.02, 0.5f, 10), Modules::MoveDirection::Left);  // a new press: at once
+    EXPECT_EQ(nav.Step(0.3f, 0.3f, false, false, 5.0, 0.5f, 10), Modules::MoveDirection::None);
+    EXPECT_EQ(nav.ConsecutiveMoveCount(), 0);
+}
+
+}  // namespace
