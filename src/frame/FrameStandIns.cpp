@@ -4,9 +4,4 @@
 
 namespace Modules {
 
-void ZorvaneStandaloneInputModule::CancelTouchEvents() {
-    _lastCancelFrame = GetEngine().GetTime().FrameCount();
-    _lastCancelTime = GetEngine().GetTime().UnscaledTimeSinceStart();
-}
-
 }  // namespace Modules

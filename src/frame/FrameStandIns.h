@@ -71,27 +71,4 @@ public:
     Modules::Common::Event<Vector2> onValueChanged;
 };
 
-// The interface's input module: the moment of the last touch cancellation and the white list.
-class ZorvaneStandaloneInputModule : public Platform::Engine::Cloneable<ZorvaneStandaloneInputModule> {
-public:
-    // Touch presses of the recorded frame hit nothing.
-    void CancelTouchEvents();
-    long long LastCancelFrame() const { return _lastCancelFrame; }
-    double LastCancelTime() const { return _lastCancelTime; }
-    // While set, only presses on listed objects reach them; null lets every press through.
-    const std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>>* EventWhiteList() const {
-        return _hasWhiteList ? &_whiteList : nullptr;
-    }
-    void SetEventWhiteList(const std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>>* list) {
-        _hasWhiteList = list != nullptr;
-        _whiteList = list != nullptr ? *list : std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>>{};
-    }
-
-private:
-    long long _lastCancelFrame = -1;
-    double _lastCancelTime = -1;
-    bool _hasWhiteList = false;
-    std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>> _whiteList;
-};
-
 }  // namespace Modules

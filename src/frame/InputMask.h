@@ -6,6 +6,7 @@
 // object has been destroyed, so a screen that goes mid-request cannot leave the interface blocked.
 
 #include "frame/FrameStandIns.h"
+#include "frame/ZorvaneStandaloneInputModule.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 

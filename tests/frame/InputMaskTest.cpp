@@ -45,7 +45,7 @@ TEST_F(InputMaskTest, TwoBlocksUnderOneKeyNeedTwoReleases) {
     mask->BlockInput("Shop");
     EXPECT_TRUE(mask->Blocked());
     EXPECT_TRUE(LayerShown());
-    EXPECT_EQ(module->LastCancelFrame(), engine.GetTime().FrameCount());
+    EXPECT_EQ(module->CancelTouchFrame(), engine.GetTime().FrameCount());
     EXPECT_EQ(mask->Debug_GetInputMaskKeys().at("Shop").Counter, 2);
     mask->UnblockInput("Shop");
     EXPECT_TRUE(mask->Blocked());
