@@ -23,6 +23,7 @@ void RectTransform::Awake() {
 }
 
 Canvas* RectTransform::OwnCanvas() const { return _canvas.Get(); }
+CanvasGroup* RectTransform::OwnGroup() const { return _group.Get(); }
 
 RectTransform* RectTransform::ParentRect() const {
     const Transform* parent = GetTransform().Parent();

@@ -72,7 +72,7 @@ public:
 
     // The enabled canvas and canvas group on this object, kept by them (null when none).
     Canvas* OwnCanvas() const;
-    CanvasGroup* OwnGroup() const { return _group.Get(); }
+    CanvasGroup* OwnGroup() const;
 
 protected:
     void Awake() override;
