@@ -5,8 +5,11 @@
 // the binding code sets them once at start-up, tests set them per case.
 
 #include "frame/FrameStandIns.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/render/Texture.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Modules {
@@ -32,6 +35,12 @@ struct FrameServices {
     // CommonDialog.CommonBackKey: opens the dialog "CommonBackKey" and reports the button.
     std::function<void(std::function<void(DialogResult)>)> CommonBackKey;
     std::function<void()> ClosePopup;              // SceneController.ClosePopup of the popup framework
+    // BlurTexture.CaptureBlur (Normal): answers the blurred picture of the next rendering once.
+    // Unbound: answered at once with no picture.
+    std::function<void(std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)>)> CaptureBlur;
+    std::function<bool(const std::string&)> HasTemplate;  // Template.HasTemplate; unbound: none
+    // Presses the first active CloseButtonKeyInvoker in the tree; false when there is none.
+    std::function<bool(Platform::Engine::GameObject&)> InvokeCloseButton;
 
     static FrameServices& Current();
     // Back to all hooks unbound.
