@@ -38,7 +38,6 @@ struct FrameServices {
     // BlurTexture.CaptureBlur (Normal): answers the blurred picture of the next rendering once.
     // Unbound: answered at once with no picture.
     std::function<void(std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)>)> CaptureBlur;
-    std::function<bool(const std::string&)> HasTemplate;  // Template.HasTemplate; unbound: none
     // Presses the first active CloseButtonKeyInvoker in the tree; false when there is none.
     std::function<bool(Platform::Engine::GameObject&)> InvokeCloseButton;
 

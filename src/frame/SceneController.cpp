@@ -1,5 +1,6 @@
 #include "frame/SceneController.h"
 
+#include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
 
 #include <algorithm>
@@ -459,8 +460,7 @@ std::shared_ptr<PopupHandler> SceneController::PopupDialog(std::string_view popu
 }
 
 void SceneController::PopupDialogInternal(const std::shared_ptr<PopupHandler>& handle) {
-    const FrameServices& services = FrameServices::Current();
-    if (services.HasTemplate && services.HasTemplate(handle->Name)) {
+    if (Template::HasTemplate(handle->Name)) {
         // The template dialog is made by its callback, so it opens at once and never waits.
         if (auto* mask = InputMask.Get()) {
             mask->BlockInput(handle->Name);

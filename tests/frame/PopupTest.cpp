@@ -512,7 +512,6 @@ TEST_F(PopupTest, AFailingSetUpIsLoggedAndThePopupStillOpens) {
 }
 
 TEST_F(PopupTest, TheTemplateDialogOpensAtOnceEvenWhileAnotherOpens) {
-    FrameServices::Current().HasTemplate = [](const std::string& name) { return name == "CommonDialogArg"; };
     BootWithPopups();
     auto make = [&](PopupHandler& handle) {
         eng::GameObject& object = engine.CreateGameObject("CommonDialog");
