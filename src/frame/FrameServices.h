@@ -35,8 +35,8 @@ struct FrameServices {
     // CommonDialog.CommonBackKey: opens the dialog "CommonBackKey" and reports the button.
     std::function<void(std::function<void(DialogResult)>)> CommonBackKey;
     std::function<void()> ClosePopup;              // SceneController.ClosePopup of the popup framework
-    // BlurTexture.CaptureBlur (Normal): answers the blurred picture of the next rendering once.
-    // Unbound: answered at once with no picture.
+    // A capture of the screen for a popup's background, used when no BlurTexture exists; it
+    // answers once. Unbound: answered at once with no picture.
     std::function<void(std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)>)> CaptureBlur;
     // Presses the first active CloseButtonKeyInvoker in the tree; false when there is none.
     std::function<bool(Platform::Engine::GameObject&)> InvokeCloseButton;

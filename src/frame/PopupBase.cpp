@@ -127,23 +127,23 @@ void PopupBase::ClosePopup() {
 
 void PopupBase::SetBackgroundTexture(std::shared_ptr<eng::Bitmap> texture) {
     if (Modules::CapturedTexture* widget = CapturedTexture.Get()) {
-        widget->Texture = std::move(texture);
+        widget->SetTexture(std::move(texture));
     }
 }
 
 void PopupBase::SetBackgroundAlpha(float alpha) {
     if (Modules::CapturedTexture* widget = CapturedTexture.Get()) {
-        widget->Alpha = alpha;
+        widget->SetAlpha(alpha);
     }
 }
 
 void PopupBase::DestroyCapturedTexture() {
     Modules::CapturedTexture* widget = CapturedTexture.Get();
-    if (widget == nullptr || !widget->Texture) {
+    if (widget == nullptr || !widget->Texture()) {
         return;
     }
-    std::shared_ptr<eng::Bitmap> picture = std::move(widget->Texture);
-    widget->Texture = nullptr;
+    std::shared_ptr<eng::Bitmap> picture = widget->Texture();
+    widget->SetTexture(nullptr);
     if (auto* render = dynamic_cast<eng::RenderTexture*>(picture.get())) {
         render->Release();
     }

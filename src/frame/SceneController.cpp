@@ -1,5 +1,6 @@
 #include "frame/SceneController.h"
 
+#include "frame/BlurTexture.h"
 #include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
 
@@ -564,7 +565,14 @@ eng::Routine SceneController::OpenPopupAnimation(std::shared_ptr<PopupHandler> h
     };
     auto capture = std::make_shared<Capture>();
     const auto& captureBlur = FrameServices::Current().CaptureBlur;
-    if (captureBlur) {
+    if (BlurTexture::Instance() != nullptr) {
+        BlurTexture::CaptureBlur(
+            [capture](std::shared_ptr<eng::RenderTexture> picture) {
+                capture->picture = std::move(picture);
+                capture->arrived = true;
+            },
+            BlurTexture::Mode::Normal);
+    } else if (captureBlur) {
         captureBlur([capture](std::shared_ptr<eng::Bitmap> picture) {
             capture->picture = std::move(picture);
             capture->arrived = true;

@@ -53,7 +53,7 @@ TEST_F(PopupTest, OpeningFromAScreenHidesItThenAnimatesForTheDialogDuration) {
     EXPECT_FALSE(Mask().Blocked());
     EXPECT_EQ(popup.Mode(), SceneMode::FrontWithNoPrev);
     EXPECT_EQ(Screen().Mode(), SceneMode::Hide);
-    EXPECT_EQ(popup.CapturedTexture->Alpha, 1.0f);
+    EXPECT_EQ(popup.CapturedTexture->Alpha(), 1.0f);
     EXPECT_EQ(Depths(popup), (std::vector<float>{52, 55, 58}));
     EXPECT_EQ(popup.RootCamera->clearFlags, Modules::CameraClearFlags::SolidColor);
     EXPECT_EQ(Controller().CurrentPopupObject(), &popup);
@@ -273,7 +273,7 @@ TEST_F(PopupTest, TheFirstPopupBeforeAnyScreenGetsAPlainGreyBackground) {
     MenuDialogScene* popup = MenuDialogScene::Instance();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(journal.Count("Menu.show"), 1u);
-    const auto& picture = popup->CapturedTexture->Texture;
+    const auto& picture = popup->CapturedTexture->Texture();
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->Width(), 1);
     ASSERT_EQ(picture->Height(), 1);
@@ -302,7 +302,7 @@ TEST_F(PopupTest, OverAScreenThePopupShowsTheCapturedPictureAndReleasesItWhenGon
     ASSERT_TRUE(pending);
     pending(picture);
     Settle();
-    EXPECT_EQ(popup.CapturedTexture->Texture, picture);
+    EXPECT_EQ(popup.CapturedTexture->Texture(), picture);
     EXPECT_EQ(journal.Count("Menu.show"), 1u);
     popup.ClosePopup();
     Settle();
