@@ -349,5 +349,29 @@ TEST_F(CommonDialogTest, TheRequestQueueHostOpensByNameClosesThenReports) {
     EXPECT_FALSE(Mask().Blocked());
 }
 
+TEST_F(CommonDialogTest, TheExitQuestionQuitsOnTheSecondButtonAndClosesOnTheOthers) {
+    rows["CommonBackKey"] = Row("CommonBackKey", DialogType::Confirm);
+    BootWithTemplate();
+    struct Case {
+        ButtonCode code;
+        int quits;
+        bool open;
+    };
+    for (const Case c : {Case{ButtonCode::FirstButton, 0, false}, Case{ButtonCode::SecondButton, 1, true}}) {
+        TopScene::Instance()->QueryExit();
+        CommonDialogTemplate* d = Top();
+        ASSERT_NE(d, nullptr);
+        Settle();
+        Frames(4, 0.1f);
+        (c.code == ButtonCode::FirstButton ? d->Button2_1 : d->Button2_2)->Click();
+        Settle();
+        Frames(1);
+        EXPECT_EQ(engine.GetDevice().QuitRequests(), c.quits);
+        EXPECT_EQ(Controller().CurrentPopupObject() != nullptr, c.open);
+        Controller().CloseAllPopups();
+        Frames(1);
+    }
+}
+
 }  // namespace
 }  // namespace FrameTesting
