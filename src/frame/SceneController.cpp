@@ -473,6 +473,13 @@ void SceneController::PopupDialogInternal(const std::shared_ptr<PopupHandler>& h
         } catch (...) {
             GetEngine().GetLog().Error("Popup set-up of " + handle->Name + " failed");
         }
+        if (handle->PopupObject() == nullptr) {
+            // No dialog was made: nothing to push, and the request's lock goes.
+            if (auto* mask = InputMask.Get()) {
+                mask->UnblockInput(handle->Name);
+            }
+            return;
+        }
         OnStartPopupInternal(handle);
         return;
     }

@@ -304,6 +304,16 @@ TEST_F(CommonDialogTest, ALanguageChangeRebuildsRecordDialogsWithTheSameValues) 
     EXPECT_EQ(registry.DialogCount(), 1u);
 }
 
+TEST_F(CommonDialogTest, WithoutAPrototypeTheFailureIsLoggedAndNothingStaysOnTheStack) {
+    rows["CommonTimeOut"] = Row("CommonTimeOut", DialogType::Approve);
+    BootWithPopups();
+    ASSERT_TRUE(CommonDialog::CommonTimeOut(nullptr));
+    EXPECT_TRUE(Controller().PopupStack().empty());
+    EXPECT_FALSE(Mask().Blocked());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("CommonDialogArg"), std::string::npos);
+}
+
 TEST_F(CommonDialogTest, AMissingNameOpensNothing) {
     BootWithTemplate();
     bool called = false;
