@@ -5,8 +5,11 @@
 // the binding code sets them once at start-up, tests set them per case.
 
 #include "frame/FrameStandIns.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/render/Texture.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Modules {
@@ -32,6 +35,11 @@ struct FrameServices {
     // CommonDialog.CommonBackKey: opens the dialog "CommonBackKey" and reports the button.
     std::function<void(std::function<void(DialogResult)>)> CommonBackKey;
     std::function<void()> ClosePopup;              // SceneController.ClosePopup of the popup framework
+    // A capture of the screen for a popup's background, used when no BlurTexture exists; it
+    // answers once. Unbound: answered at once with no picture.
+    std::function<void(std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)>)> CaptureBlur;
+    // Presses the first active CloseButtonKeyInvoker in the tree; false when there is none.
+    std::function<bool(Platform::Engine::GameObject&)> InvokeCloseButton;
 
     static FrameServices& Current();
     // Back to all hooks unbound.

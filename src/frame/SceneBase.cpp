@@ -1,5 +1,6 @@
 #include "frame/SceneBase.h"
 
+#include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
 #include "frame/SceneController.h"
 #include "platform/engine/Engine.h"
@@ -141,10 +142,18 @@ void SceneBase::InvokeOnLeaveTransitionFinished() {
 
 void SceneBase::QueryExit() {
     const FrameServices& services = FrameServices::Current();
+    eng::Engine* engine = &GetEngine();
     if (!services.CommonBackKey) {
+        // The dialog "CommonBackKey": its second button quits, the other two close it.
+        CommonDialog::CommonBackKey([engine](PopupBase& dialog, ButtonCode code) {
+            if (code == ButtonCode::SecondButton) {
+                engine->GetDevice().Quit();
+            } else {
+                dialog.ClosePopup();
+            }
+        });
         return;
     }
-    eng::Engine* engine = &GetEngine();
     services.CommonBackKey([engine](DialogResult result) {
         if (result == DialogResult::SecondButton) {
             engine->GetDevice().Quit();

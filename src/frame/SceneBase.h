@@ -100,7 +100,7 @@ public:
     virtual void InvokeOnLeaveTransitionStart();
     virtual void InvokeOnLeaveTransitionFinished();
 
-    // The exit question of the top-level screens; the dialog comes with the popup framework.
+    // The exit question of the top-level screens (the dialog "CommonBackKey").
     void QueryExit();
     // Puts a tree made after the mode was set on the layers of the current mode.
     void SetupLayer(Platform::Engine::GameObject& tree) const;

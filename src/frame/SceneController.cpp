@@ -1,5 +1,7 @@
 #include "frame/SceneController.h"
 
+#include "frame/BlurTexture.h"
+#include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
 
 #include <algorithm>
@@ -164,6 +166,8 @@ void SceneController::Update() {
                 OnStartSceneInternal(scene);
             } else if (auto sub = std::dynamic_pointer_cast<SubSceneHandler>(handle)) {
                 OnStartSubSceneInternal(sub);
+            } else if (auto popup = std::dynamic_pointer_cast<PopupHandler>(handle)) {
+                OnStartPopupInternal(popup);
             }
         }
         _orphans.clear();
@@ -173,6 +177,8 @@ void SceneController::Update() {
         _QueueList.erase(_QueueList.begin());
         if (auto scene = std::dynamic_pointer_cast<SceneHandler>(next)) {
             ChangeSceneInternal(scene);
+        } else if (auto popup = std::dynamic_pointer_cast<PopupHandler>(next)) {
+            PopupDialogInternal(popup);
         }
     }
     BackKey();
@@ -185,7 +191,9 @@ void SceneController::BackKey() {
         return;
     }
     if (!services.IsTutorialFinished || services.IsTutorialFinished()) {
-        if (_CurrentScene) {
+        if (PopupBase* popup = CurrentPopupObject()) {
+            popup->OnBackKeyPressed();
+        } else if (_CurrentScene) {
             if (SceneBase* screen = _CurrentScene->SceneObject()) {
                 screen->OnBackKeyPressed();
             }
@@ -439,19 +447,353 @@ void SceneController::OnStartSubSceneInternal(const std::shared_ptr<SubSceneHand
     handle->InvokeSetup();
 }
 
+// ---- Popups
+
+std::shared_ptr<PopupHandler> SceneController::PopupDialog(std::string_view popupTypeName,
+                                                           PopupHandler::SetupDelegate postProcessor) {
+    auto handle = std::make_shared<PopupHandler>(PopupBase::TypeNameToPopupName(popupTypeName), std::move(postProcessor));
+    if (_IsBusy) {
+        _QueueList.push_back(handle);
+    } else {
+        PopupDialogInternal(handle);
+    }
+    return handle;
+}
+
+void SceneController::PopupDialogInternal(const std::shared_ptr<PopupHandler>& handle) {
+    if (Template::HasTemplate(handle->Name)) {
+        // The template dialog is made by its callback, so it opens at once and never waits.
+        if (auto* mask = InputMask.Get()) {
+            mask->BlockInput(handle->Name);
+        }
+        try {
+            handle->InvokeSetup();
+        } catch (const std::exception& e) {
+            GetEngine().GetLog().Error("Popup set-up of " + handle->Name + " failed: " + e.what());
+        } catch (...) {
+            GetEngine().GetLog().Error("Popup set-up of " + handle->Name + " failed");
+        }
+        if (handle->PopupObject() == nullptr) {
+            // No dialog was made: nothing to push, and the request's lock goes.
+            if (auto* mask = InputMask.Get()) {
+                mask->UnblockInput(handle->Name);
+            }
+            return;
+        }
+        OnStartPopupInternal(handle);
+        return;
+    }
+    _IsBusy = true;
+    _LoadingList.push_back(handle);
+    if (auto* mask = InputMask.Get()) {
+        mask->BlockInput(handle->Name);
+    }
+    handle->LoadAsync(GetEngine());
+    handle->Activate();
+}
+
+void SceneController::OnStartPopup(PopupBase& popupObject) {
+    const std::string& sceneName = popupObject.GetGameObject().GetScene().Name();
+    std::shared_ptr<PopupHandler> handle;
+    for (const auto& h : _LoadingList) {
+        if (h->Name == sceneName) {
+            handle = std::dynamic_pointer_cast<PopupHandler>(h);
+            if (handle) {
+                break;
+            }
+        }
+    }
+    if (!handle) {
+        handle = std::make_shared<PopupHandler>(popupObject.PopupName(), nullptr);
+    }
+    handle->SetPopupObject(&popupObject);
+    OnStartPopupInternal(handle);
+}
+
+void SceneController::OnStartPopupInternal(const std::shared_ptr<PopupHandler>& handle) {
+    _LoadingList.erase(std::remove(_LoadingList.begin(), _LoadingList.end(), handle), _LoadingList.end());
+    if (auto* mask = InputMask.Get()) {
+        mask->UnblockInput(handle->Name);
+    }
+    _PopupStack.push_back(handle);
+    if (_PopupStack.size() > 1) {
+        if (PopupBase* below = _PopupStack[_PopupStack.size() - 2]->PopupObject()) {
+            below->InvokeOnPopupHide();
+        }
+    } else if (_CurrentScene) {
+        if (SceneBase* screen = _CurrentScene->SceneObject()) {
+            screen->InvokeOnSceneHide();
+        }
+    }
+    // A failing set-up still opens the popup, but the failure is logged.
+    try {
+        handle->InvokeSetup();
+    } catch (const std::exception& e) {
+        GetEngine().GetLog().Error("Popup set-up of " + handle->Name + " failed: " + e.what());
+    } catch (...) {
+        GetEngine().GetLog().Error("Popup set-up of " + handle->Name + " failed");
+    }
+    SetupHeaderFooter();
+    PopupBase* popup = handle->PopupObject();
+    if (popup == nullptr) {
+        SetupCamera(false, true, 1);
+        _IsBusy = false;
+        return;
+    }
+    SetupCamera(true, false, 1);
+    popup->InvokeOnOpenPopupStart();
+    const int id = _nextPopupAnimationId++;
+    PopupAnimation& entry = _popupAnimations.emplace_back();
+    entry.id = id;
+    entry.lockKey = "PopupOpenAnimation " + handle->Name;
+    if (auto* mask = InputMask.Get()) {
+        mask->BlockInput(entry.lockKey);
+    }
+    eng::RoutineHandle routine = StartRoutine(OpenPopupAnimation(handle, id));
+    for (PopupAnimation& a : _popupAnimations) {
+        if (a.id == id) {
+            a.routine = routine;
+        }
+    }
+}
+
+void SceneController::SetAnimationScale(PopupBase& popup, float scale) {
+    if (eng::GameObject* object = popup.AnimationObject.Get()) {
+        object->GetTransform().SetLocalScale(eng::Vector3(scale, scale, scale));
+    }
+}
+
+eng::Routine SceneController::OpenPopupAnimation(std::shared_ptr<PopupHandler> handle, int id) {
+    const eng::FrameTime& time = GetEngine().GetTime();
+    // Shared with the capture's callback, which may answer after this routine was stopped.
+    struct Capture {
+        bool arrived = false;
+        std::shared_ptr<eng::Bitmap> picture;
+    };
+    auto capture = std::make_shared<Capture>();
+    const auto& captureBlur = FrameServices::Current().CaptureBlur;
+    if (BlurTexture::Instance() != nullptr) {
+        BlurTexture::CaptureBlur(
+            [capture](std::shared_ptr<eng::RenderTexture> picture) {
+                capture->picture = std::move(picture);
+                capture->arrived = true;
+            },
+            BlurTexture::Mode::Normal);
+    } else if (captureBlur) {
+        captureBlur([capture](std::shared_ptr<eng::Bitmap> picture) {
+            capture->picture = std::move(picture);
+            capture->arrived = true;
+        });
+    } else {
+        capture->arrived = true;
+    }
+    co_await eng::WaitUntil([capture] { return capture->arrived; });
+    co_await eng::NextFrame{};
+    SetupCamera(true, true, 0);
+    PopupBase* popup = handle->PopupObject();
+    if (popup != nullptr) {
+        if (!_CurrentScene && _PopupStack.size() == 1) {
+            // Nothing was on screen to blur: a plain grey picture.
+            auto grey = std::make_shared<eng::Texture2D>(1, 1, eng::TextureFormat::RGBA32);
+            grey->SetPixel(0, 0, eng::Color32::From(eng::Color{0.5f, 0.5f, 0.5f, 1}));
+            grey->Apply();
+            popup->SetBackgroundTexture(std::move(grey));
+        } else {
+            popup->SetBackgroundTexture(capture->picture);
+        }
+        SetAnimationScale(*popup, DialogShowAnimationScaleAnimation.Evaluate(0));
+    }
+    const int age = ++_sceneAge;
+    float elapsed = 0;
+    while (elapsed < DialogAnimationDuration) {
+        const float u = elapsed / DialogAnimationDuration;
+        if (PopupBase* p = handle->PopupObject()) {
+            p->SetBackgroundAlpha(u);
+            SetAnimationScale(*p, DialogShowAnimationScaleAnimation.Evaluate(u));
+        }
+        co_await eng::NextFrame{};
+        elapsed += time.DeltaTime();
+    }
+    if (age == _sceneAge) {
+        SetupCamera(false, true, 1);
+    }
+    EndPopupAnimation(id);
+    if (PopupBase* p = handle->PopupObject()) {
+        SetAnimationScale(*p, 1);
+        p->InvokeOnOpenPopupFinished();
+        p->InvokeOnPopupShow();
+    }
+    _IsBusy = false;
+}
+
+void SceneController::ClosePopup(PopupBase& popupObject) {
+    auto onStack = [&](const std::shared_ptr<PopupHandler>& h) { return h->PopupObject() == &popupObject; };
+    if (std::none_of(_PopupStack.begin(), _PopupStack.end(), onStack)) {
+        GetEngine().GetLog().Warning("ClosePopup of a popup that is not open: " + popupObject.PopupName());
+        return;
+    }
+    if (!onStack(_PopupStack.back())) {
+        std::erase_if(_PopupStack, onStack);
+        popupObject.InvokeOnClosePopupFinished();
+        popupObject.InvokeOnPopupHide();
+        popupObject.Unload();
+        return;
+    }
+    _IsBusy = true;
+    SetupCamera(true, true, 1);
+    std::shared_ptr<PopupHandler> handle = std::move(_PopupStack.back());
+    _PopupStack.pop_back();
+    SetupHeaderFooter();
+    popupObject.InvokeOnClosePopupStart();
+    const int id = _nextPopupAnimationId++;
+    PopupAnimation& entry = _popupAnimations.emplace_back();
+    entry.id = id;
+    entry.lockKey = "PopupCloseAnimation " + popupObject.GetGameObject().GetScene().Name();
+    entry.closing = &popupObject;
+    if (auto* mask = InputMask.Get()) {
+        mask->BlockInput(entry.lockKey);
+    }
+    SetAnimationScale(popupObject, DialogHideAnimationScaleAnimation.Evaluate(1));
+    eng::RoutineHandle routine = StartRoutine(ClosePopupAnimation(handle, id));
+    for (PopupAnimation& a : _popupAnimations) {
+        if (a.id == id) {
+            a.routine = routine;
+        }
+    }
+}
+
+eng::Routine SceneController::ClosePopupAnimation(std::shared_ptr<PopupHandler> handle, int id) {
+    const eng::FrameTime& time = GetEngine().GetTime();
+    const int age = ++_sceneAge;
+    float elapsed = 0;
+    while (elapsed < DialogAnimationDuration) {
+        const float v = 1 - elapsed / DialogAnimationDuration;
+        if (PopupBase* p = handle->PopupObject()) {
+            SetAnimationScale(*p, DialogHideAnimationScaleAnimation.Evaluate(v));
+            p->SetBackgroundAlpha(v);
+        }
+        co_await eng::NextFrame{};
+        elapsed += time.DeltaTime();
+    }
+    if (age == _sceneAge) {
+        SetupCamera(false, true, 1);
+    }
+    EndPopupAnimation(id);
+    if (PopupBase* p = handle->PopupObject()) {
+        SetAnimationScale(*p, 0);
+        p->InvokeOnClosePopupFinished();
+        p->InvokeOnPopupHide();
+        p->Unload();
+    }
+    if (_PopupStack.empty()) {
+        if (_CurrentScene) {
+            if (SceneBase* screen = _CurrentScene->SceneObject()) {
+                screen->InvokeOnSceneShow();
+            }
+        }
+    } else if (PopupBase* top = CurrentPopupObject()) {
+        top->InvokeOnPopupShow();
+    }
+    _IsBusy = false;
+}
+
+void SceneController::EndPopupAnimation(int id) {
+    for (auto it = _popupAnimations.begin(); it != _popupAnimations.end(); ++it) {
+        if (it->id == id) {
+            if (auto* mask = InputMask.Get()) {
+                mask->UnblockInput(it->lockKey);
+            }
+            _popupAnimations.erase(it);
+            return;
+        }
+    }
+}
+
+void SceneController::StopPopupAnimations() {
+    if (_popupAnimations.empty()) {
+        return;
+    }
+    std::vector<PopupAnimation> running = std::move(_popupAnimations);
+    _popupAnimations.clear();
+    for (PopupAnimation& a : running) {
+        StopRoutine(a.routine);
+        if (auto* mask = InputMask.Get()) {
+            mask->UnblockInput(a.lockKey);
+        }
+        // A closing popup is already off the stack: nothing else would unload it.
+        if (PopupBase* closing = a.closing.Get()) {
+            closing->Unload();
+        }
+    }
+    // The busy flag was held by the stopped animations.
+    _IsBusy = false;
+}
+
+void SceneController::CloseAllPopups() {
+    if (_PopupStack.empty() && _popupAnimations.empty()) {
+        return;
+    }
+    StopPopupAnimations();
+    if (!_PopupStack.empty()) {
+        if (PopupBase* top = CurrentPopupObject()) {
+            top->InvokeOnPopupHide();
+        }
+        while (!_PopupStack.empty()) {
+            std::shared_ptr<PopupHandler> handle = std::move(_PopupStack.back());
+            _PopupStack.pop_back();
+            if (PopupBase* popup = handle->PopupObject()) {
+                popup->Unload();
+            }
+        }
+    }
+    // Also after a stopped closing of the last popup: what its end would have shown.
+    SetupHeaderFooter();
+    SetupCamera(false, true, 1);
+    if (_CurrentScene) {
+        if (SceneBase* screen = _CurrentScene->SceneObject()) {
+            screen->InvokeOnSceneShow();
+        }
+    }
+}
+
+PopupBase* SceneController::CurrentPopupObject() const {
+    return _PopupStack.empty() ? nullptr : _PopupStack.back()->PopupObject();
+}
+
 // ---- Display
 
-void SceneController::SetupCamera(bool showPrev, bool showCur, float /*curPopupBGAlpha*/) {
-    // With no popup open (the popup stack comes with the popup framework) only the screen takes a
-    // mode: the front one.
+void SceneController::SetupCamera(bool showPrev, bool showCur, float curPopupBGAlpha) {
     SceneBase* screen = nullptr;
     if (_TransitionScene) {
         screen = _TransitionScene->SceneObject();
     } else if (_CurrentScene) {
         screen = _CurrentScene->SceneObject();
     }
+    const std::size_t count = _PopupStack.size();
+    // Element 0 is the top popup.
+    auto popupAt = [&](std::size_t i) { return _PopupStack[count - 1 - i]->PopupObject(); };
+    for (std::size_t i = 2; i < count; ++i) {
+        if (PopupBase* popup = popupAt(i)) {
+            popup->SetupSceneMode(SceneMode::Hide, 0);
+        }
+    }
+    if (count > 1 && screen != nullptr) {
+        screen->SetupSceneMode(SceneMode::Hide);
+    }
+    const SceneMode behind = showPrev ? SceneMode::Prev : SceneMode::Hide;
+    if (count > 1) {
+        if (PopupBase* popup = popupAt(1)) {
+            popup->SetupSceneMode(behind, showPrev ? (showCur ? 1.0f : curPopupBGAlpha) : 0.0f);
+        }
+    } else if (count == 1 && screen != nullptr) {
+        screen->SetupSceneMode(behind);
+    }
     const SceneMode front = !showCur ? SceneMode::Hide : showPrev ? SceneMode::Front : SceneMode::FrontWithNoPrev;
-    if (screen != nullptr) {
+    if (count > 0) {
+        if (PopupBase* popup = popupAt(0)) {
+            popup->SetupSceneMode(front, curPopupBGAlpha);
+        }
+    } else if (screen != nullptr) {
         screen->SetupSceneMode(front);
     }
     ++_sceneAge;
@@ -459,14 +801,19 @@ void SceneController::SetupCamera(bool showPrev, bool showCur, float /*curPopupB
 
 void SceneController::SetupHeaderFooter() {
     const FrameServices& services = FrameServices::Current();
-    if (services.HeaderRightInputEnabled) {
-        services.HeaderRightInputEnabled(true);
-    }
     bool left = false;
     bool right = false;
     bool footer = false;
     SceneBase* screen = _CurrentScene ? _CurrentScene->SceneObject() : nullptr;
-    if (screen != nullptr) {
+    if (services.HeaderRightInputEnabled) {
+        services.HeaderRightInputEnabled(_PopupStack.empty());
+    }
+    if (!_PopupStack.empty()) {
+        if (const PopupBase* top = CurrentPopupObject()) {
+            left = top->ShowExp;
+            right = top->ShowGolds;
+        }
+    } else if (screen != nullptr) {
         left = screen->IsRequireHeaderLeft();
         right = screen->IsRequireHeaderRight();
         footer = screen->IsRequireFooter();

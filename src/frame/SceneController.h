@@ -9,6 +9,12 @@
 // (enter half); release input and cover. One change at a time: requests made while busy wait in
 // the queue and start one per frame once idle. The first change of a run has no fades.
 //
+// Popups stack over the screen: a popup request starts at once when idle (the template dialog
+// always), otherwise it waits in the same queue. Opening and closing the top popup animate its
+// scale for DialogAnimationDuration and hold the busy flag; closing a lower popup or all of them
+// does not animate. An animation's end re-assigns the display modes only when no other
+// assignment came since it began (_sceneAge).
+//
 // Per frame, in order: start orphans (scenes that arrived an earlier frame and that nothing has
 // started), start at most one queued request, then the back key.
 
@@ -16,6 +22,7 @@
 #include "frame/ChangeSceneMask.h"
 #include "frame/ComponentSingleton.h"
 #include "frame/InputMask.h"
+#include "frame/PopupBase.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneBase.h"
 #include "frame/SceneMode.h"
@@ -118,6 +125,20 @@ public:
     // The toast of "Common_ToastBackKey" in white.
     void ShowBackKeyToast();
 
+    // Popups. The handle names the popup's scene; `postProcessor` (may be empty) sets it up.
+    std::shared_ptr<PopupHandler> PopupDialog(std::string_view popupTypeName, PopupHandler::SetupDelegate postProcessor);
+    // Called by every popup at its first run.
+    void OnStartPopup(PopupBase& popupObject);
+    // Closes a popup on the stack: the top one animated, a lower one at once. A popup not on the
+    // stack is ignored with a warning.
+    void ClosePopup(PopupBase& popupObject);
+    // Unloads every popup at once, also one that is animating.
+    void CloseAllPopups();
+    // The top popup or null.
+    PopupBase* CurrentPopupObject() const;
+    // Bottom first.
+    const std::vector<std::shared_ptr<PopupHandler>>& PopupStack() const { return _PopupStack; }
+
     // Sub-scenes: null when a load of that scene is already pending (its callback is dropped).
     std::shared_ptr<SubSceneHandler> LoadSubScene(const std::string& name, SubSceneHandler::SetupDelegate onSceneLoadDelegate);
     void UnloadSubScene(const std::string& name);
@@ -168,6 +189,13 @@ private:
     void SceneOnEnterTransitionStart();
     void SceneOnEnterTransitionFinished();
     void BackKey();
+    void PopupDialogInternal(const std::shared_ptr<PopupHandler>& handle);
+    void OnStartPopupInternal(const std::shared_ptr<PopupHandler>& handle);
+    Platform::Engine::Routine OpenPopupAnimation(std::shared_ptr<PopupHandler> handle, int id);
+    Platform::Engine::Routine ClosePopupAnimation(std::shared_ptr<PopupHandler> handle, int id);
+    void EndPopupAnimation(int id);
+    void StopPopupAnimations();
+    void SetAnimationScale(PopupBase& popup, float scale);
     Platform::Engine::Routine LeaveFade();
     Platform::Engine::Routine EnterFade();
     void SetCoverAlpha(float alpha, bool isBlack);
@@ -181,6 +209,16 @@ private:
     bool _StartIsDone = false;
     bool _IsBusy = false;
     int _sceneAge = -1;
+    std::vector<std::shared_ptr<PopupHandler>> _PopupStack;
+    // What a running opening or closing holds, so that CloseAllPopups can take it back.
+    struct PopupAnimation {
+        int id = 0;
+        Platform::Engine::RoutineHandle routine;
+        std::string lockKey;
+        Platform::Engine::ObjectRef<PopupBase> closing;  // a popup already off the stack
+    };
+    std::vector<PopupAnimation> _popupAnimations;
+    int _nextPopupAnimationId = 1;
     Modules::Common::Connection _sceneLoadedConnection;
 };
 
