@@ -247,8 +247,11 @@ void CloseButtonKeyInvoker::InvokeButton() {
 
 std::vector<eng::Vector3> SplinePathMove::ControlList(bool local) const {
     std::vector<eng::Vector3> points;
-    points.reserve(_dataHolder.PathPointList.size());
-    for (const auto& ref : _dataHolder.PathPointList) {
+    const PathMoveDataHolder* holder = _dataHolder.Get();
+    static const std::vector<eng::ObjectRef<eng::GameObject>> none;
+    const auto& pathPoints = holder ? holder->PathPointList() : none;
+    points.reserve(pathPoints.size());
+    for (const auto& ref : pathPoints) {
         if (const auto* o = ref.Get()) {
             const auto& t = o->GetTransform();
             points.push_back(local ? t.LocalPosition() : t.Position());
@@ -277,7 +280,9 @@ void SplinePathMove::Run(eng::GameObject& go, float time, std::function<void()> 
         const auto& t = go.GetTransform();
         _overriteBeginPos = local ? t.LocalPosition() : t.Position();
     }
-    eng::PathTween::Start(go, ControlList(local), time, _dataHolder.EaseCurve, std::move(onComplete), local);
+    const PathMoveDataHolder* holder = _dataHolder.Get();
+    eng::PathTween::Start(go, ControlList(local), time, holder ? holder->EaseCurve() : eng::AnimationCurve(),
+                          std::move(onComplete), local);
 }
 
 }  // namespace Modules::Common

@@ -6,6 +6,7 @@
 // toast) comes through WidgetServices; an unbound hook is skipped.
 
 #include "foundation/Event.h"
+#include "assets/PathMoveDataHolder.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Geometry.h"
@@ -153,24 +154,17 @@ private:
     Platform::Engine::ObjectRef<Platform::Engine::Button> _closeButton;
 };
 
-// Where a spline move gets its points, easing and duration.
-struct PathMoveDataHolder {
-    // The objects whose places are the path points, in order.
-    std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>> PathPointList;
-    Platform::Engine::AnimationCurve EaseCurve = Platform::Engine::AnimationCurve::Linear(0, 0, 1, 1);
-    float MoveTime = 1;
-};
-
 class SplinePathMove : public Platform::Engine::Cloneable<SplinePathMove> {
 public:
-    PathMoveDataHolder _dataHolder;
+    // The path's data, a component authored with the scene content; without one nothing moves far.
+    Platform::Engine::ObjectRef<PathMoveDataHolder> _dataHolder;
 
     void Move(Platform::Engine::GameObject& go, std::function<void()> onComplete, bool isOverriteBeginPos) {
-        Move(go, _dataHolder.MoveTime, std::move(onComplete), isOverriteBeginPos);
+        Move(go, HolderMoveTime(), std::move(onComplete), isOverriteBeginPos);
     }
     void Move(Platform::Engine::GameObject& go, float time, std::function<void()> onComplete, bool isOverriteBeginPos);
     void MoveLocal(Platform::Engine::GameObject& go, std::function<void()> onComplete, bool isOverriteBeginPos) {
-        MoveLocal(go, _dataHolder.MoveTime, std::move(onComplete), isOverriteBeginPos);
+        MoveLocal(go, HolderMoveTime(), std::move(onComplete), isOverriteBeginPos);
     }
     void MoveLocal(Platform::Engine::GameObject& go, float time, std::function<void()> onComplete,
                    bool isOverriteBeginPos);
@@ -180,9 +174,13 @@ public:
 
     SplinePathMove() = default;
     SplinePathMove(const SplinePathMove& o) : Cloneable(o), _dataHolder(o._dataHolder), _overriteBeginPos(o._overriteBeginPos) {}
-    void RemapReferences(const Platform::Engine::ReferenceMap& map) override { map.Remap(_dataHolder.PathPointList); }
+    void RemapReferences(const Platform::Engine::ReferenceMap& map) override { map.Remap(_dataHolder); }
 
 private:
+    float HolderMoveTime() const {
+        const PathMoveDataHolder* holder = _dataHolder.Get();
+        return holder ? holder->MoveTime() : 0;
+    }
     void Run(Platform::Engine::GameObject& go, float time, std::function<void()> onComplete, bool isOverriteBeginPos,
              bool local);
     std::optional<Platform::Engine::Vector3> _overriteBeginPos;

@@ -248,12 +248,14 @@ TEST_F(GenericWidgetsTest, CloseButtonKeyInvokerPressesTheButtonOnItsObject) {
 TEST_F(GenericWidgetsTest, SplineMoveWithAnOverrideHasFiveControlsAndArrivesAtTheLastPoint) {
     auto& holder = engine.CreateGameObject("Path");
     auto& move = holder.AddComponent<SplinePathMove>();
+    std::vector<eng::ObjectRef<eng::GameObject>> points;
     for (eng::Vector3 p : {eng::Vector3{0, 0, 0}, eng::Vector3{10, 0, 0}, eng::Vector3{10, 10, 0}}) {
         auto& point = engine.CreateGameObject("P", &holder.GetTransform());
         point.GetTransform().SetPosition(p);
-        move._dataHolder.PathPointList.emplace_back(&point);
+        points.emplace_back(&point);
     }
-    move._dataHolder.MoveTime = 0.5f;
+    move._dataHolder = &holder.AddComponent<Modules::PathMoveDataHolder>(
+        std::move(points), eng::AnimationCurve::Linear(0, 0, 1, 1), 0.5f);
     auto& mover = engine.CreateGameObject("Mover");
     mover.GetTransform().SetPosition({-5, -5, 0});
     int done = 0;
