@@ -38,8 +38,6 @@ struct FrameServices {
     // A capture of the screen for a popup's background, used when no BlurTexture exists; it
     // answers once. Unbound: answered at once with no picture.
     std::function<void(std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)>)> CaptureBlur;
-    // Presses the first active CloseButtonKeyInvoker in the tree; false when there is none.
-    std::function<bool(Platform::Engine::GameObject&)> InvokeCloseButton;
 
     static FrameServices& Current();
     // Back to all hooks unbound.

@@ -1,6 +1,7 @@
 #include "frame/PopupBase.h"
 
 #include "frame/FrameServices.h"
+#include "frame/GenericWidgets.h"
 #include "frame/SceneController.h"
 #include "platform/engine/Engine.h"
 
@@ -58,9 +59,12 @@ void PopupBase::Unload() {
 }
 
 void PopupBase::OnBackKeyPressed() {
-    const auto& press = FrameServices::Current().InvokeCloseButton;
-    if (press && press(GetGameObject())) {
-        return;
+    for (eng::GameObject* root : GetSceneObjects()) {
+        const auto invokers = root->GetComponentsInChildren<Common::CloseButtonKeyInvoker>(false);
+        if (!invokers.empty()) {
+            invokers.front()->InvokeButton();
+            return;
+        }
     }
     if (SceneController* controller = SceneController::Instance()) {
         controller->ShowBackKeyToast();

@@ -79,7 +79,7 @@ public:
 
     virtual void Unload();
     virtual void OnClickBackground() {}
-    // Presses the popup's close button when it has one (the hook InvokeCloseButton), else the toast.
+    // Presses the popup's first active close-button invoker when it has one, else the toast.
     virtual void OnBackKeyPressed();
     virtual void SetupSceneMode(SceneMode mode, float bgAlpha);
     virtual std::vector<Platform::Engine::GameObject*> GetSceneObjects() const;

@@ -1,4 +1,6 @@
 #include "PopupFixture.h"
+#include "frame/GenericWidgets.h"
+#include "platform/engine/ui/Widgets.h"
 
 namespace FrameTesting {
 namespace {
@@ -388,16 +390,24 @@ TEST_F(PopupTest, BackKeyPressesTheCloseButtonElseShowsTheToast) {
             ++toasts;
             return std::string("Back key");
         };
-        FrameServices::Current().InvokeCloseButton = [&](eng::GameObject& tree) {
-            EXPECT_NE(tree.GetComponent<MenuDialogScene>(), nullptr);
-            pressed += c.hasButton ? 1 : 0;
-            return c.hasButton;
-        };
         if (!SceneLoaded("Root")) {
             BootWithPopups();
         }
         MenuDialogScene::Popup();
         Settle();
+        Modules::Common::Connection closeClick;
+        if (c.hasButton) {
+            // An inactive invoker comes first and is passed over.
+            auto& popup = Controller().CurrentPopupObject()->GetGameObject();
+            auto& hidden = engine.CreateGameObject("HiddenClose", &popup.GetTransform());
+            hidden.AddComponent<eng::Button>();
+            hidden.AddComponent<Modules::Common::CloseButtonKeyInvoker>();
+            hidden.SetActive(false);
+            auto& close = engine.CreateGameObject("Close", &popup.GetTransform());
+            auto& button = close.AddComponent<eng::Button>();
+            close.AddComponent<Modules::Common::CloseButtonKeyInvoker>();
+            closeClick = button.OnClick().Connect([&] { ++pressed; });
+        }
         down = true;
         Frames(1);
         EXPECT_EQ(pressed, c.pressed);
