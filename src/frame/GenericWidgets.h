@@ -5,8 +5,9 @@
 // What they need from other subsystems (sounds, texts, the tips list, the disabled material, the
 // toast) comes through WidgetServices; an unbound hook is skipped.
 
-#include "foundation/Event.h"
 #include "assets/PathMoveDataHolder.h"
+#include "foundation/Event.h"
+#include "frame/PopupBase.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Geometry.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/tween/AnimationCurve.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/input/EventSystem.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Widgets.h"
@@ -139,6 +141,27 @@ private:
     bool _isSetup = false;
     Modules::Common::Connection _left;
     Modules::Common::Connection _right;
+};
+
+// The click catcher on a dialog's dimmed background: a tap outside the dialog goes to its popup.
+class DialogBackgroundBlocker : public Platform::Engine::Cloneable<DialogBackgroundBlocker>,
+                                public Platform::Engine::IPointerClickHandler {
+public:
+    // The dialog whose background this is (scene content).
+    Platform::Engine::ObjectRef<PopupBase> _PopupObject;
+
+    void OnClicked() {
+        if (PopupBase* popup = _PopupObject.Get()) {
+            popup->OnClickBackground();
+        }
+    }
+    void OnPointerClick(Platform::Engine::PointerEventData&) override { OnClicked(); }
+    PopupBase* PopupObjectForDebug() const { return _PopupObject.Get(); }
+
+    DialogBackgroundBlocker() = default;
+    DialogBackgroundBlocker(const DialogBackgroundBlocker& o)
+        : Cloneable(o), IPointerClickHandler(), _PopupObject(o._PopupObject) {}
+    void RemapReferences(const Platform::Engine::ReferenceMap& map) override { map.Remap(_PopupObject); }
 };
 
 class CloseButtonKeyInvoker : public Platform::Engine::Cloneable<CloseButtonKeyInvoker> {

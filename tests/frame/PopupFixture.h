@@ -20,6 +20,7 @@ public:
     explicit JournalPopup(ScreenJournal* journal) : journal(journal) {}
     JournalPopup(const JournalPopup& o) : eng::Cloneable<T, Base>(o), journal(o.journal) {}
     void PopupTerminate() override { Write("terminate"); }
+    void OnClickBackground() override { Write("background"); }
     ScreenJournal* journal;
 
 protected:

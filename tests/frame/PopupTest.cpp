@@ -418,6 +418,22 @@ TEST_F(PopupTest, BackKeyPressesTheCloseButtonElseShowsTheToast) {
     }
 }
 
+TEST_F(PopupTest, ATapOnTheDimmedBackgroundReachesItsPopup) {
+    BootWithPopups();
+    MenuDialogScene::Popup();
+    Settle();
+    auto* popup = Controller().CurrentPopupObject();
+    ASSERT_NE(popup, nullptr);
+    auto& background = engine.CreateGameObject("Background", &popup->GetGameObject().GetTransform());
+    auto& blocker = background.AddComponent<Modules::Common::DialogBackgroundBlocker>();
+    blocker.OnClicked();  // not linked yet: nothing
+    EXPECT_EQ(journal.Count("Menu.background"), 0u);
+    blocker._PopupObject = popup;
+    EXPECT_EQ(blocker.PopupObjectForDebug(), popup);
+    blocker.OnClicked();
+    EXPECT_EQ(journal.Count("Menu.background"), 1u);
+}
+
 TEST_F(PopupTest, HeaderFollowsTheTopPopupsFlagsWithoutInput) {
     std::vector<std::string> calls;
     auto& s = FrameServices::Current();
