@@ -215,41 +215,25 @@ std::shared_ptr<PopupHandler> PopupWith(A... args) {
 }
 }  // namespace detail
 
+// A popup opened with arguments, given to its PopupSetup once the popup has loaded.
+template <class T, class... A>
+class PopupWithArgs : public PopupSingleton<T> {
+public:
+    static std::shared_ptr<PopupHandler> Popup(A... args) {
+        return detail::PopupWith<T, PopupWithArgs>(std::move(args)...);
+    }
+    virtual void PopupSetup(A... args) = 0;
+    void PopupSetupDirect() override { PopupSetup(A{}...); }
+
+protected:
+    using PopupSingleton<T>::PopupSingleton;
+};
+
 template <class T, class A1>
-class Popup1Arg : public PopupSingleton<T> {
-public:
-    static std::shared_ptr<PopupHandler> Popup(A1 a1) { return detail::PopupWith<T, Popup1Arg>(std::move(a1)); }
-    virtual void PopupSetup(A1 a1) = 0;
-    void PopupSetupDirect() override { PopupSetup(A1{}); }
-
-protected:
-    using PopupSingleton<T>::PopupSingleton;
-};
-
+using Popup1Arg = PopupWithArgs<T, A1>;
 template <class T, class A1, class A2>
-class Popup2Arg : public PopupSingleton<T> {
-public:
-    static std::shared_ptr<PopupHandler> Popup(A1 a1, A2 a2) {
-        return detail::PopupWith<T, Popup2Arg>(std::move(a1), std::move(a2));
-    }
-    virtual void PopupSetup(A1 a1, A2 a2) = 0;
-    void PopupSetupDirect() override { PopupSetup(A1{}, A2{}); }
-
-protected:
-    using PopupSingleton<T>::PopupSingleton;
-};
-
+using Popup2Arg = PopupWithArgs<T, A1, A2>;
 template <class T, class A1, class A2, class A3>
-class Popup3Arg : public PopupSingleton<T> {
-public:
-    static std::shared_ptr<PopupHandler> Popup(A1 a1, A2 a2, A3 a3) {
-        return detail::PopupWith<T, Popup3Arg>(std::move(a1), std::move(a2), std::move(a3));
-    }
-    virtual void PopupSetup(A1 a1, A2 a2, A3 a3) = 0;
-    void PopupSetupDirect() override { PopupSetup(A1{}, A2{}, A3{}); }
-
-protected:
-    using PopupSingleton<T>::PopupSingleton;
-};
+using Popup3Arg = PopupWithArgs<T, A1, A2, A3>;
 
 }  // namespace Modules

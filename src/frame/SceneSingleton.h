@@ -112,41 +112,23 @@ std::shared_ptr<SceneHandler> GoWith(A... args) {
 }
 }  // namespace detail
 
+// A screen opened with arguments, given to its SceneSetup once the screen has loaded.
+template <class T, class... A>
+class SceneWithArgs : public SceneSingleton<T> {
+public:
+    static std::shared_ptr<SceneHandler> Go(A... args) { return detail::GoWith<T, SceneWithArgs>(std::move(args)...); }
+    virtual void SceneSetup(A... args) = 0;
+    void SceneSetupDirect() override { SceneSetup(A{}...); }
+
+protected:
+    using SceneSingleton<T>::SceneSingleton;
+};
+
 template <class T, class A1>
-class Scene1Arg : public SceneSingleton<T> {
-public:
-    static std::shared_ptr<SceneHandler> Go(A1 a1) { return detail::GoWith<T, Scene1Arg>(std::move(a1)); }
-    virtual void SceneSetup(A1 a1) = 0;
-    void SceneSetupDirect() override { SceneSetup(A1{}); }
-
-protected:
-    using SceneSingleton<T>::SceneSingleton;
-};
-
+using Scene1Arg = SceneWithArgs<T, A1>;
 template <class T, class A1, class A2>
-class Scene2Arg : public SceneSingleton<T> {
-public:
-    static std::shared_ptr<SceneHandler> Go(A1 a1, A2 a2) {
-        return detail::GoWith<T, Scene2Arg>(std::move(a1), std::move(a2));
-    }
-    virtual void SceneSetup(A1 a1, A2 a2) = 0;
-    void SceneSetupDirect() override { SceneSetup(A1{}, A2{}); }
-
-protected:
-    using SceneSingleton<T>::SceneSingleton;
-};
-
+using Scene2Arg = SceneWithArgs<T, A1, A2>;
 template <class T, class A1, class A2, class A3>
-class Scene3Arg : public SceneSingleton<T> {
-public:
-    static std::shared_ptr<SceneHandler> Go(A1 a1, A2 a2, A3 a3) {
-        return detail::GoWith<T, Scene3Arg>(std::move(a1), std::move(a2), std::move(a3));
-    }
-    virtual void SceneSetup(A1 a1, A2 a2, A3 a3) = 0;
-    void SceneSetupDirect() override { SceneSetup(A1{}, A2{}, A3{}); }
-
-protected:
-    using SceneSingleton<T>::SceneSingleton;
-};
+using Scene3Arg = SceneWithArgs<T, A1, A2, A3>;
 
 }  // namespace Modules
