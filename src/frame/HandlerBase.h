@@ -3,6 +3,7 @@
 // the frame of its arrival. A handle whose scene arrived in an earlier frame and that nothing has
 // started yet is an orphan, which the frame controller starts itself.
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
 #include <memory>
@@ -32,6 +33,19 @@ public:
     void Activate();
     void OnLoaded(Platform::Engine::Scene& scene, long long frame);
     bool CheckOrphan(long long frame) const { return Scene != nullptr && _OnLoadFrameCount != frame; }
+
+    // Calls `f` on every live T on the arrived scene's root objects (the launchers' set-up).
+    template <class T, class F>
+    void ForEachRootComponent(F&& f) const {
+        if (Scene == nullptr) {
+            return;
+        }
+        for (Platform::Engine::GameObject* root : Scene->GetRootGameObjects()) {
+            if (T* component = root->GetComponent<T>(); component != nullptr && !component->IsDestroyRequested()) {
+                f(*component);
+            }
+        }
+    }
 };
 
 }  // namespace Modules

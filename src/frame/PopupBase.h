@@ -159,14 +159,7 @@ public:
     // Calls `f` on every live T on the loaded scene's root objects (the launchers' set-up).
     template <class F>
     static void ForEachPopup(PopupHandler& handle, F&& f) {
-        if (handle.Scene == nullptr) {
-            return;
-        }
-        for (Platform::Engine::GameObject* root : handle.Scene->GetRootGameObjects()) {
-            if (T* popup = root->GetComponent<T>(); popup != nullptr && !popup->IsDestroyRequested()) {
-                f(*popup);
-            }
-        }
+        handle.template ForEachRootComponent<T>(std::forward<F>(f));
     }
 
 protected:

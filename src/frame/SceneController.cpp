@@ -17,6 +17,19 @@ namespace {
 constexpr std::size_t InitialListCapacity = 10;
 eng::Engine* CurrentEngine() { return eng::Engine::Current(); }
 
+// The loading request of kind H for the scene `name`; null when none waits.
+template <class H>
+std::shared_ptr<H> LoadingHandle(const std::vector<std::shared_ptr<HandlerBase>>& loading, const std::string& name) {
+    for (const auto& h : loading) {
+        if (h->Name == name) {
+            if (auto handle = std::dynamic_pointer_cast<H>(h)) {
+                return handle;
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool IsLoaded(std::string_view name) {
     eng::Engine* engine = CurrentEngine();
     return engine != nullptr && engine->GetSceneByName(name) != nullptr;
@@ -425,15 +438,7 @@ void SceneController::UnloadSubScene(const std::string& name) { GetEngine().Unlo
 
 void SceneController::OnStartSubScene(SubSceneBase& subSceneObject) {
     const std::string& name = subSceneObject.GetGameObject().GetScene().Name();
-    std::shared_ptr<SubSceneHandler> handle;
-    for (const auto& h : _LoadingList) {
-        if (h->Name == name) {
-            handle = std::dynamic_pointer_cast<SubSceneHandler>(h);
-            if (handle) {
-                break;
-            }
-        }
-    }
+    std::shared_ptr<SubSceneHandler> handle = LoadingHandle<SubSceneHandler>(_LoadingList, name);
     if (!handle) {
         // Loaded as a dependent scene of a screen, or present from the start.
         handle = std::make_shared<SubSceneHandler>(name, nullptr);
@@ -494,15 +499,7 @@ void SceneController::PopupDialogInternal(const std::shared_ptr<PopupHandler>& h
 
 void SceneController::OnStartPopup(PopupBase& popupObject) {
     const std::string& sceneName = popupObject.GetGameObject().GetScene().Name();
-    std::shared_ptr<PopupHandler> handle;
-    for (const auto& h : _LoadingList) {
-        if (h->Name == sceneName) {
-            handle = std::dynamic_pointer_cast<PopupHandler>(h);
-            if (handle) {
-                break;
-            }
-        }
-    }
+    std::shared_ptr<PopupHandler> handle = LoadingHandle<PopupHandler>(_LoadingList, sceneName);
     if (!handle) {
         handle = std::make_shared<PopupHandler>(popupObject.PopupName(), nullptr);
     }

@@ -39,14 +39,7 @@ public:
     // Calls `f` on every live T on the loaded scene's root objects (the launchers' set-up).
     template <class F>
     static void ForEachScreen(SceneHandler& handle, F&& f) {
-        if (handle.Scene == nullptr) {
-            return;
-        }
-        for (Platform::Engine::GameObject* root : handle.Scene->GetRootGameObjects()) {
-            if (T* screen = root->GetComponent<T>(); screen != nullptr && !screen->IsDestroyRequested()) {
-                f(*screen);
-            }
-        }
+        handle.template ForEachRootComponent<T>(std::forward<F>(f));
     }
 
 protected:
