@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/BattleRunner.h"
+#include "audio/AudioEvent.h"
 #include "foundation/Clock.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/LocalizeFile.h"
@@ -20,6 +21,10 @@ Common::LocalizeRowReader DataFolderTableReader(DataFolderSource dataFolder) {
     return [dataFolder = std::move(dataFolder)](bool /*forceLocal*/) {
         return Modules::MasterDataDefs::LocalizeFile::Load(dataFolder());
     };
+}
+
+void ClientPrefsHost::SetAudioCategoryVolume(std::string_view category, float volume) {
+    Modules::AudioEvent::SetCategoryVolume(category, volume);
 }
 
 ClientStartup::ClientStartup(StartupOptions options)

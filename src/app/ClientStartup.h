@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "localization/Localization.h"
 #include "platform/prefstore/FilePrefStore.h"
@@ -25,6 +26,13 @@ struct StartupOptions {
     std::filesystem::path PreferencesFile;
     // The folder "localize.bin" is read from, asked at every load; empty: the built-in data folder.
     DataFolderSource DataFolder;
+};
+
+// The client's preferences host: the web API layer's server code, and the sound settings reach the audio
+// categories.
+class ClientPrefsHost : public Modules::WebApiPrefsHost {
+public:
+    void SetAudioCategoryVolume(std::string_view category, float volume) override;
 };
 
 // Reads the rows of "localize.bin" from the folder dataFolder gives at each call (whatever forceLocal
@@ -44,7 +52,7 @@ public:
 
 private:
     std::unique_ptr<Platform::PrefStore::FilePrefStore> _store;
-    Modules::WebApiPrefsHost _host;
+    ClientPrefsHost _host;
 };
 
 }  // namespace Zorvane::App

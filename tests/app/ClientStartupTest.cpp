@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioServices.h"
 #include "flatbuffers/flatbuffers.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/MasterDataErrors.h"
 #include "masterdata/schema/localize_generated.h"
+#include "platform/audio/RecordingAudioBackend.h"
 #include "prefs/PlayerPrefs.h"
 #include "support/TempDir.h"
 
@@ -150,4 +152,25 @@ TEST(ClientStartup, TheTableReaderAsksForItsFolderAtEveryLoad) {
 
     // Without a folder source, the built-in data folder.
     EXPECT_EQ(DataFolderTableReader({})(false).size(), 771u);
+}
+
+TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    Platform::Audio::RecordingAudioBackend backend;
+    Modules::AudioServices services;
+    services.Backend = &backend;
+    Modules::AudioServices::Set(services);
+
+    ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+    PP::SetSettingSE(false);
+    EXPECT_EQ(backend.GetCategoryVolume("UiSe"), 0.0f);
+    EXPECT_EQ(backend.GetCategoryVolume("BattleSe"), 0.0f);
+    EXPECT_EQ(backend.GetCategoryVolume("UiBgm"), 1.0f);
+    PP::SetSettingBGM(false);
+    PP::SetSettingSE(true);
+    EXPECT_EQ(backend.GetCategoryVolume("UiSe"), 1.0f);
+    EXPECT_EQ(backend.GetCategoryVolume("BattleBgm"), 0.0f);
+    Modules::AudioServices::Set({});
 }
