@@ -86,7 +86,7 @@ void GuildMemberJoinRequest::Send(std::int32_t guildId, std::string message, Cal
                                  const std::optional<std::string>& reason) {
         if (callback) callback(data);
         if (data != nullptr) return ResponseBehaviour::Success;
-        // The caller has settled its screen before the refusal shows.
+        // Unlike a refused join, the caller hears first and the refusal shows after.
         if (IsReason(reason, GuildRefusals::AlreadyRequested)) {
             OpenClosingDialog(GuildRefusals::AlreadyRequestedDialog);
         } else if (IsReason(reason, GuildRefusals::Rejected)) {
