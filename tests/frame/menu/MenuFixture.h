@@ -85,6 +85,7 @@ protected:
     }
     void TearDown() override {
         MenuServices::Reset();
+        Modules::PlayerDataManager::SetServices({});
         Modules::PlayerDataManager::Kill();
         Modules::MasterData::Kill();
         Modules::PlayerPrefs::Detach();
