@@ -1,5 +1,5 @@
-// The application frame's costs: one idle frame of the root scene (frame controller, input mask
-// and the title screen, nothing to do) against an engine frame with the same number of plain
+// The application frame's costs: one idle frame of the root scene (frame controller, input mask,
+// the footer's clock check and the title screen, nothing to do) against an engine frame with the same number of plain
 // components as the peer, and a screen change end to end in frames and allocations. Goal: no
 // allocation per idle frame.
 
@@ -7,6 +7,7 @@
 #include "foundation/Clock.h"
 #include "frame/RootScene.h"
 #include "frame/SceneSingleton.h"
+#include "frame/menu/Footer.h"
 #include "services/TaskManager.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +68,8 @@ void BM_FrameIdle(benchmark::State& state) {
     Boot(engine);
     // The task head with nothing queued runs beside the frame controller and the input mask.
     engine.CreateGameObject("TaskManager").AddComponent<Modules::TaskManager>();
+    // The footer compares the device clock with its next guild request check every frame.
+    engine.CreateGameObject("Footer").AddComponent<Modules::Footer>();
     engine.Step(Delta);
     const long long before = BenchAllocations::Count();
     for (auto _ : state) {
