@@ -132,6 +132,7 @@ void PlayerData::ResetDataHash(bool /*isConstruction*/) {
 void PlayerData::ResetSyncData(bool isConstruction) {
     ResetDataHash(isConstruction);
     _cardShop.clear();
+    _unbookedCardShop.clear();
     Present.clear();
     Information.clear();
     PackShop.clear();
@@ -151,6 +152,7 @@ void PlayerData::LoadSyncData() {
         // Each step: read, split, and only on a list take data and version; an empty text keeps both.
         if (auto list = FromSyncDataJson<CardShopEntry>(PlayerPrefs::SyncDataCardShop(), version)) {
             _cardShop = std::move(*list);
+            _unbookedCardShop.clear();  // the stored copy holds booked copies only
             _dataHash.CardShop = *version;
         }
         section = "presents";
@@ -207,17 +209,38 @@ void PlayerData::UpdateSyncData(const JS::SyncData* syncData) {
     if (sync.CardShop) {
         // A reply's section whose data is null reads as an empty list, so it merges like any other.
         std::vector<CardShopEntry> merged = sync.CardShop->Data;
-        for (auto& entry : merged) {
+        // What is stored goes with the server's version, so it holds booked copies only.
+        std::vector<CardShopEntry> booked = sync.CardShop->Data;
+        std::vector<UnbookedCount> unbooked;
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            CardShopEntry& entry = merged[i];
             const auto old = std::find_if(_cardShop.begin(), _cardShop.end(), [&](const CardShopEntry& held) {
                 return held.CardId == entry.CardId && held.PublishDate == entry.PublishDate;
             });
-            // A count bought here and not yet known to the server is not taken back.
-            if (old != _cardShop.end() && entry.Count < old->Count) entry.Count = old->Count;
+            if (old == _cardShop.end()) continue;
+            const auto record = std::find_if(_unbookedCardShop.begin(), _unbookedCardShop.end(), [&](const UnbookedCount& r) {
+                return r.CardId == entry.CardId && r.PublishDate == entry.PublishDate;
+            });
+            if (record == _unbookedCardShop.end()) {
+                // A count held never drops below what the client knows for the same offer.
+                if (entry.Count < old->Count) entry.Count = booked[i].Count = old->Count;
+                continue;
+            }
+            const std::int64_t server = entry.Count;
+            const std::int64_t knownBooked = std::int64_t{old->Count} - record->Unbooked - record->Dropped;
+            const std::int64_t bookedNow = std::max(server, knownBooked);
+            const std::int64_t kept = std::max(server, knownBooked + record->Unbooked);
+            entry.Count = static_cast<std::int32_t>(kept);
+            booked[i].Count = static_cast<std::int32_t>(bookedNow);
+            if (kept > bookedNow) {
+                unbooked.push_back({entry.CardId, entry.PublishDate, static_cast<std::int32_t>(kept - bookedNow), 0});
+            }
         }
         _cardShop = std::move(merged);
+        _unbookedCardShop = std::move(unbooked);
         UpdateCurrentCardShop(false);
         _dataHash.CardShop = sync.CardShop->Version;
-        PlayerPrefs::SetSyncDataCardShop(ToSyncDataJson(sync.CardShop->Version, _cardShop));
+        PlayerPrefs::SetSyncDataCardShop(ToSyncDataJson(sync.CardShop->Version, booked));
     }
     if (sync.Present) {
         Present = sync.Present->Data;
@@ -271,6 +294,29 @@ void PlayerData::ConnectGuildIfJoined(const ChatEngineEntry* chatEngine) {
         guild->Connect(chatEngine->GuildId, chatEngine->Url, false);
     } else if (guild->IsActive()) {
         guild->Disconnect();
+    }
+}
+
+void PlayerData::AddCardShopCount(CardShopEntry& entry, std::int32_t count) {
+    entry.Count += count;
+    const auto record = std::find_if(_unbookedCardShop.begin(), _unbookedCardShop.end(), [&](const UnbookedCount& r) {
+        return r.CardId == entry.CardId && r.PublishDate == entry.PublishDate;
+    });
+    if (record != _unbookedCardShop.end()) record->Unbooked += count;
+    else _unbookedCardShop.push_back({entry.CardId, entry.PublishDate, count, 0});
+}
+
+std::int32_t PlayerData::UnbookedCardShopCount(std::int32_t cardId, std::string_view publishDate) const {
+    for (const auto& r : _unbookedCardShop) {
+        if (r.CardId == cardId && r.PublishDate == publishDate) return r.Unbooked;
+    }
+    return 0;
+}
+
+void PlayerData::DropUnbookedCardShopCounts() {
+    for (auto& r : _unbookedCardShop) {
+        r.Dropped += r.Unbooked;
+        r.Unbooked = 0;
     }
 }
 

@@ -11,6 +11,11 @@
 // section's "SyncData." preference (digest-guarded). One reply's sections share one durable save.
 // LoadSyncData reads the stored copies back at the next start; it stops at the first unreadable one.
 //
+// Card shop counts: a section never takes back copies bought here whose purchase the server has not
+// booked yet (the purchase waits in the queue), but those copies are kept apart from the booked ones: the
+// stored copy holds only booked counts, and once the queue drops the purchase unanswered (a refusal ends
+// at the title) the next section of that offer sets its count as the server has it.
+//
 // Owned cards: a plain list of server records plus a lazily built map card id -> CardInfo whose infos
 // point into the list. Invariant: while the map exists, every info points at the list's element for its
 // card id (the last one when ids repeat); every operation that changes the list keeps it so. Pointers to
@@ -114,6 +119,13 @@ public:
     const std::vector<CardShopEntry*>& CardShop() const { return _currentCardShop; }
     const std::vector<CardShopEntry>& AllCardShop() const { return _cardShop; }
     const std::string& CurrentCardShopDate() const { return _currentCardShopDate; }
+    // A local purchase from an offer of the card shop: its count grows now, the copies stay unbooked
+    // until a section shows them booked.
+    void AddCardShopCount(CardShopEntry& entry, std::int32_t count);
+    // Copies of the offer bought here and not yet booked by the server.
+    std::int32_t UnbookedCardShopCount(std::int32_t cardId, std::string_view publishDate) const;
+    // The purchases of the unbooked copies were dropped unanswered: the next section sets those offers.
+    void DropUnbookedCardShopCounts();
 
     void ResetDataHash(bool isConstruction);
     void ResetSyncData(bool isConstruction);
@@ -182,6 +194,12 @@ public:
 
 private:
     using CardMap = std::unordered_map<std::int32_t, CardInfo>;
+    struct UnbookedCount {
+        std::int32_t CardId = 0;
+        std::string PublishDate;
+        std::int32_t Unbooked = 0;  // still on their way to the server
+        std::int32_t Dropped = 0;   // their purchase was dropped: the next section forgets them
+    };
 
     CardMap BuildMap();
     void RepointMap();
@@ -191,6 +209,7 @@ private:
     std::optional<CardMap> _map;
     Zorvane::JsonSchema::DataHash _dataHash;
     std::vector<CardShopEntry> _cardShop;
+    std::vector<UnbookedCount> _unbookedCardShop;
     std::vector<CardShopEntry*> _currentCardShop;
     std::string _currentCardShopDate;
     bool _goldDetailIsValid = false;

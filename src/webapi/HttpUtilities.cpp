@@ -99,6 +99,7 @@ void HttpUtilities::Flush() {
 }
 
 void HttpUtilities::Clear() {
+    const bool drops = !_queue.empty() || _sending != nullptr;
     for (auto& message : _queue) message->UnblockInput();
     _queue.clear();
     RecomputeTimeToSend();
@@ -110,6 +111,8 @@ void HttpUtilities::Clear() {
     ++_generation;  // pending resends and delayed sends belong to the dropped requests
     _timers.clear();
     _lastUpdateTicks = Now();
+    // Local changes the dropped requests carried will never be booked.
+    if (drops && _syncData) _syncData->OnRequestsDropped();
 }
 
 void HttpUtilities::UpdateLastApiSucceedTime() { _lastApiSucceedTicks = Now(); }

@@ -35,6 +35,10 @@ void PlayerDataSyncSink::UpdateSyncData(const JS::SyncData& syncData) {
     Common::Log::Warning("web api: a reply's sync sections arrived before the player data exists; dropped");
 }
 
+void PlayerDataSyncSink::OnRequestsDropped() {
+    if (PlayerData* store = Store()) store->DropUnbookedCardShopCounts();
+}
+
 void PlayerDataSyncSink::ResetSyncData() {
     if (PlayerData* store = Store()) store->ResetSyncData(false);
 }

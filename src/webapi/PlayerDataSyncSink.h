@@ -14,6 +14,8 @@ public:
     // Hands a checked reply's sections to the store; without a store they are dropped (and asked for
     // again, as above). A failed preference save propagates: the queue treats the reply as unusable.
     void UpdateSyncData(const Zorvane::JsonSchema::SyncData& syncData) override;
+    // Purchases the store holds as not yet booked never will be: the next card-shop section sets them.
+    void OnRequestsDropped() override;
 
     // The session reset's effect on the store (Utilities::SetResetSyncDataHandler takes this).
     static void ResetSyncData();

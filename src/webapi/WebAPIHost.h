@@ -51,6 +51,8 @@ public:
     virtual ~ISyncDataSink() = default;
     virtual Zorvane::JsonSchema::DataHash CurrentDataHash() const = 0;
     virtual void UpdateSyncData(const Zorvane::JsonSchema::SyncData& syncData) = 0;
+    // The queue dropped requests that were never answered (the return to the title).
+    virtual void OnRequestsDropped() {}
 };
 
 }  // namespace Modules

@@ -480,3 +480,46 @@ TEST_F(PlayerDataTest, AStoreRebuiltFromThePreferencesAfterARestartEqualsTheOneB
     PP::Detach();
     PP::Attach(store, clock, prefsHost);
 }
+
+// Copies bought here wait unbooked until a section shows them; a section never takes them back, the
+// stored copy holds only what the server booked, and once their purchase is dropped unanswered the
+// next section of the offer sets its count.
+TEST_F(PlayerDataTest, UnbookedCopiesOfAnOfferAreKeptApartFromTheBookedOnes) {
+    const std::string today = "2024-05-02";
+    const auto section = [&](const char* version, int count) {
+        return Sync(std::string(R"({"card_shop": {"version": ")") + version + R"(", "data": [{"card_id": 12, "publish_date": ")" +
+                    today + R"(", "count": )" + std::to_string(count) + "}]}}");
+    };
+    const struct {
+        const char* name;
+        int booked;         // the server's count before
+        int bought;         // copies bought here
+        bool dropped;       // their purchase dropped unanswered
+        int server;         // the next section's count
+        int held, stored, unbooked;  // after it
+    } cases[] = {
+        {"not booked yet", 1, 2, false, 1, 3, 1, 2},
+        {"one of two booked", 1, 2, false, 2, 3, 2, 1},
+        {"both booked", 1, 2, false, 3, 3, 3, 0},
+        {"dropped", 1, 2, true, 1, 1, 1, 0},
+        {"dropped, the server lower", 3, 1, true, 1, 3, 3, 0},
+        {"dropped, the server higher", 1, 1, true, 5, 5, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData& d = Data();
+        d.ResetSyncData(false);
+        d.UpdateSyncData(section("c1", c.booked));
+        ASSERT_EQ(d.CardShop().size(), 1u);
+        d.AddCardShopCount(*d.CardShop()[0], c.bought);
+        EXPECT_EQ(d.CardShop()[0]->Count, c.booked + c.bought);
+        EXPECT_EQ(d.UnbookedCardShopCount(12, today), c.bought);
+        if (c.dropped) d.DropUnbookedCardShopCounts();
+        EXPECT_EQ(d.CardShop()[0]->Count, c.booked + c.bought) << "nothing is rolled back before the section";
+        d.UpdateSyncData(section("c2", c.server));
+        EXPECT_EQ(d.CardShop()[0]->Count, c.held);
+        EXPECT_EQ(d.UnbookedCardShopCount(12, today), c.unbooked);
+        EXPECT_EQ(StoredSection("SyncData.CardShop"), "c2,[{\"card_id\":12,\"publish_date\":\"" + today +
+                                                          "\",\"count\":" + std::to_string(c.stored) + "}]");
+    }
+}
