@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "app/BattleRunner.h"
+#include "actions/PlayerUtilities.h"
 #include "audio/AudioEvent.h"
 #include "foundation/Clock.h"
+#include "frame/menu/HeaderRight.h"
+#include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
@@ -22,6 +25,26 @@ Common::LocalizeRowReader DataFolderTableReader(DataFolderSource dataFolder) {
         return Modules::MasterDataDefs::LocalizeFile::Load(dataFolder());
     };
 }
+
+namespace {
+
+// The player actions' gains count up on the header, when one is on screen.
+class HeaderCountUp final : public Modules::ICurrencyCountUp {
+public:
+    void GoldCountUp(std::int32_t newTotal, std::int32_t gained) override {
+        if (auto* header = Modules::HeaderRight::Instance()) header->SetupCountUpAnimation(newTotal, gained);
+    }
+    void GemCountUp(std::int32_t newTotal, std::int32_t gained) override {
+        if (auto* header = Modules::HeaderRight::Instance()) header->SetupCountUpGemAnimation(newTotal, gained);
+    }
+};
+
+HeaderCountUp& TheHeaderCountUp() {
+    static HeaderCountUp countUp;
+    return countUp;
+}
+
+}  // namespace
 
 void ClientPrefsHost::SetAudioCategoryVolume(std::string_view category, float volume) {
     Modules::AudioEvent::SetCategoryVolume(category, volume);
@@ -42,12 +65,17 @@ ClientStartup::ClientStartup(StartupOptions options)
             Common::LocalizedStrings::Instance().Load(false);
         }
         PlayerPrefs::SetupSystem();
+        Modules::BindHeaderFooter();
+        Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
     } catch (...) {
         PlayerPrefs::Detach();
         throw;
     }
 }
 
-ClientStartup::~ClientStartup() { PlayerPrefs::Detach(); }
+ClientStartup::~ClientStartup() {
+    Modules::PlayerUtilities::SetCurrencyCountUp(nullptr);
+    PlayerPrefs::Detach();
+}
 
 }  // namespace Zorvane::App

@@ -4,7 +4,8 @@
 //
 // Order, as the root components run it: open and lock the preference file, attach the preferences,
 // build (or, in a later start of the same process, reload) the string table with its locale in the
-// preferences, then SetupSystem, which copies the web API layer's server code into the key prefix.
+// preferences, then SetupSystem, which copies the web API layer's server code into the key prefix; last,
+// the header and footer take the frame's hooks and the player actions' gains count up on the header.
 // The string table is one object per process; its reader asks for the data folder at every load, so a
 // later switch of the data source is followed without rebuilding it.
 

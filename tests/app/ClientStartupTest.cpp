@@ -13,6 +13,7 @@
 
 #include "audio/AudioServices.h"
 #include "flatbuffers/flatbuffers.h"
+#include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/MasterDataErrors.h"
 #include "masterdata/schema/localize_generated.h"
@@ -173,4 +174,14 @@ TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {
     EXPECT_EQ(backend.GetCategoryVolume("UiSe"), 1.0f);
     EXPECT_EQ(backend.GetCategoryVolume("BattleBgm"), 0.0f);
     Modules::AudioServices::Set({});
+}
+
+TEST(ClientStartup, TheFrameShowsTheHeaderAndFooterOnceStarted) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    Modules::FrameServices::Reset();
+    ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+    const auto& frame = Modules::FrameServices::Current();
+    EXPECT_TRUE(frame.HeaderLeft && frame.HeaderRight && frame.HeaderRightInputEnabled && frame.Footer);
 }
