@@ -59,18 +59,7 @@ protected:
                 }
                 return rows;
             });
-        MasterDataServices services;
-        services.Files = [files, samples = MasterDataDefs::Loader::FolderSource(ZV_MASTERDATA_SAMPLES)](
-                             std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            if (auto it = files.find(std::string(name)); it != files.end()) return it->second;
-            return samples(name);
-        };
-        services.LoadLocalize = [] {};
-        services.Locale = [] { return std::string("ja"); };
-        services.Os = [] { return 3; };
-        auto holder = std::make_unique<MasterData>(std::move(services));
-        holder->LoadExtra();
-        MasterData::SetInstance(std::move(holder));
+        master.Install(std::move(files));
     }
 
     // Gold and gems as the server splits them: some paid, the rest free.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -127,9 +128,11 @@ struct MasterSet {
     }
 
     // Installs a holder of this set as the master data of the process.
-    void Install() const {
+    void Install() const { Install(Files()); }
+    // The same with some files of the set replaced or added.
+    static void Install(std::map<std::string, std::vector<std::uint8_t>> files) {
         Modules::MasterDataServices services;
-        services.Files = [files = Files(), samples = md::Loader::FolderSource(ZV_MASTERDATA_SAMPLES)](
+        services.Files = [files = std::move(files), samples = md::Loader::FolderSource(ZV_MASTERDATA_SAMPLES)](
                              std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
             if (auto it = files.find(std::string(name)); it != files.end()) return it->second;
             return samples(name);
