@@ -108,33 +108,35 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    // Inlined into the block walks: a call per listed entry costs as much as its tests.
-    const auto consider = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
-        assert(entry.Unit->Core() == nullptr || entry.Unit->Core()->Position == FieldPosition(entry.X, entry.Y));
-        const CardDef& other = *entry.Card;
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    // Inlined into the block walks: a call per record costs as much as its tests.
+    const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         // Outside the box nothing is in range: most units are, and this spares the aim.
-        if (entry.Team != enemyTeam || entry.X < own.X - reach || entry.X > own.X + reach ||
-            entry.Y < own.Y - reach || entry.Y > own.Y + reach || !IsEffectiveType(card.AttackTarget, other.Type)) {
+        if (near.X < own.X - reach || near.X > own.X + reach || near.Y < own.Y - reach || near.Y > own.Y + reach ||
+            !IsEffectiveType(card.AttackTarget, near.Kind())) {
             return;
         }
-        const FieldPosition at(entry.X, entry.Y);
-        const FieldPosition aim = firesBullets ? at : BattleCoreUtilities::GetTargetPosition(own, other, at);
+        const FieldPosition at(near.X, near.Y);
+        // A one-cell unit is aimed at its own cell: only larger ones need their card.
+        const FieldPosition aim = firesBullets || near.SingleCell != 0
+                                      ? at
+                                      : BattleCoreUtilities::GetTargetPosition(own, *index.At(near).Card, at);
         const std::int32_t dx = aim.X - own.X;
         const std::int32_t dy = aim.Y - own.Y;
         const std::int32_t d = Common::Wrapping::Add(Common::Wrapping::Mul(dx, dx), Common::Wrapping::Mul(dy, dy));
-        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || entry.Order > bestOrder))) {
+        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || near.Order > bestOrder))) {
             return;
         }
-        UnitStateBase* unit = entry.Unit;
+        UnitStateBase* unit = index.UnitOf(near);
+        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
+        assert(unit->Core() == nullptr || unit->Core()->Position == at);
         if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
             return;
         }
         bestDistance = d;
-        bestOrder = entry.Order;
+        bestOrder = near.Order;
         best = unit;
     };
-    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
     if (enemyTeam == 0 || enemyTeam == 1) {
         // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
         // holds nothing to choose.
@@ -146,7 +148,11 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         };
         index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider, mayHold);
     } else {
-        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, consider);
+        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
+            if (index.At(near).Team == enemyTeam) {
+                consider(near);
+            }
+        });
     }
     return best;
 }

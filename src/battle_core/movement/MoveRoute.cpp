@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -77,8 +78,8 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
     return {{{dx, 0}, {dx, sy}, {dx, -sy}, {0, sy}, {0, -sy}, {-dx, sy}, {-dx, -sy}, {-dx, 0}}};
 }
 
-bool IsSuitableTarget(const CardDef& unitCard, const CardDef& candidateCard) {
-    return UnitAlgorithm::IsEffectiveType(unitCard.AttackTarget, candidateCard.Type);
+bool IsSuitableTarget(const CardDef& unitCard, CardType candidateType) {
+    return UnitAlgorithm::IsEffectiveType(unitCard.AttackTarget, candidateType);
 }
 
 const CardDef& LiveCardOf(UnitStateBase& unit) {
@@ -276,21 +277,25 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     // only enemies whose direct distance is below the range take part, and those lie within the
     // range's box (the direct distance is at least the larger axis offset). The walk is replayed
     // over them: the next one it would measure is the earliest later one whose direct distance is
-    // below the current best, and only those are measured. The king, the fallback, is the last
-    // one in list order wherever it stands.
-    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        UnitStateBase* candidate = entry.Unit;
-        return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
-               candidate->IsAlive() && candidate->IsTargetEnabled();
+    // below the current best, and only those are measured. Whether a unit can be targeted at all
+    // is asked only when it comes next: most never do, and the question reads the unit itself.
+    // The king, the fallback, is the last one in list order wherever it stands.
+    const auto isCandidate = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
+        UnitStateBase* candidate = index.UnitOf(near);
+        return IsSuitableTarget(unitCard, near.Kind()) && candidate->Core() != nullptr && candidate->IsAlive() &&
+               candidate->IsTargetEnabled();
     };
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
     auto& near = backEnd.RouteScratch().NearTargets;
-    near.clear();
-    // Inlined into the block walks: a call per listed entry costs as much as its tests.
-    const auto collect = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
-        if (direct < range && isCandidate(entry)) {
-            near.push_back({entry.Order, entry.Unit, direct, 0});
+    std::size_t count = 0;
+    // Inlined into the block walks: a call per record costs as much as its tests.
+    const auto collect = [&](const UnitSearchIndex::Near& record) __attribute__((always_inline)) {
+        const std::int32_t direct = position.GetMoveDistance(FieldPosition(record.X, record.Y));
+        if (direct < range && IsSuitableTarget(unitCard, record.Kind())) {
+            if (count == near.size()) {
+                near.resize(2 * count + MoveRouteScratch::NearTargetCapacity);
+            }
+            near[count++] = {record, direct};
         }
     };
     constexpr std::int32_t reach = range - 1;
@@ -301,6 +306,7 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
         const std::int32_t dy = std::max({0, lowY - position.Y, position.Y - highY});
         return FieldPosition(0, 0).GetMoveDistance(FieldPosition(dx, dy)) < range;
     };
+    // Team lists hold only their team; the one list of other teams is told apart here.
     for (std::int32_t group = 0; group < 2; ++group) {
         if (group == teamId) {
             continue;
@@ -312,18 +318,23 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
             index.ForEachOfTeam(group, collect);
         }
     }
-    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, collect);
+    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& record) {
+        if (index.At(record).Team != teamId) {
+            collect(record);
+        }
+    });
 
     std::int32_t best = range;
     UnitStateBase* choice = nullptr;
     MoveRouteTarget candidateRoute;
     bool started = false;
     std::uint32_t lastOrder = 0;
+    const auto collected = std::span(near).first(count);
     for (;;) {
         const MoveRouteScratch::NearTarget* next = nullptr;
-        for (const auto& candidate : near) {
-            if (candidate.Direct < best && (!started || candidate.Order > lastOrder) &&
-                (next == nullptr || candidate.Order < next->Order)) {
+        for (const auto& candidate : collected) {
+            if (candidate.Direct < best && (!started || candidate.Record.Order > lastOrder) &&
+                (next == nullptr || candidate.Record.Order < next->Record.Order)) {
                 next = &candidate;
             }
         }
@@ -331,11 +342,14 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
             break;
         }
         started = true;
-        lastOrder = next->Order;
-        const std::int32_t length =
-            GetRoute(fieldCells, isAir, best, position, next->Unit->Core()->Position, candidateRoute);
+        lastOrder = next->Record.Order;
+        if (!isCandidate(next->Record)) {
+            continue;
+        }
+        UnitStateBase* unit = index.UnitOf(next->Record);
+        const std::int32_t length = GetRoute(fieldCells, isAir, best, position, unit->Core()->Position, candidateRoute);
         if (length < best) {
-            choice = next->Unit;
+            choice = unit;
             routeTarget = candidateRoute;
             best = length;
         }
@@ -345,10 +359,10 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     }
     UnitStateBase* king = nullptr;
     std::uint32_t kingOrder = 0;
-    index.ForEachKing([&](const UnitSearchIndex::Entry& entry) {
-        if ((king == nullptr || entry.Order > kingOrder) && isCandidate(entry)) {
-            king = entry.Unit;
-            kingOrder = entry.Order;
+    index.ForEachKing([&](const UnitSearchIndex::Near& record) {
+        if ((king == nullptr || record.Order > kingOrder) && index.At(record).Team != teamId && isCandidate(record)) {
+            king = index.UnitOf(record);
+            kingOrder = record.Order;
         }
     });
     if (king != nullptr) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_core/backend/UnitSearchIndex.h"
 #include "battle_core/movement/UnitMoveAlgorithmKind.h"
 #include "battle_interface/FieldPosition.h"
 #include "foundation/IntVector2.h"
@@ -73,18 +74,16 @@ struct MoveRouteScratch {
 
     MoveRouteScratch() {
         PushList.reserve(PushListCapacity);
-        NearTargets.reserve(NearTargetCapacity);
+        NearTargets.resize(NearTargetCapacity);
     }
 
     // Lighter units the candidate step would push.
     std::vector<MovableUnitState*> PushList;
-    // A route search candidate near the unit: its list order (registration number) and direct
-    // distance (Length is spare room for callers).
+    // A route search candidate near the unit: its search record (list order, kind, slot) and
+    // direct distance. Filled by index, never shrunk.
     struct NearTarget {
-        std::uint32_t Order;
-        UnitStateBase* Unit;
+        UnitSearchIndex::Near Record;
         std::int32_t Direct;
-        std::int32_t Length;
     };
     static constexpr std::size_t NearTargetCapacity = 256;
     std::vector<NearTarget> NearTargets;
