@@ -97,7 +97,7 @@ public:
         // No unit in a block column or row of the box: nothing to visit but the far list.
         if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
             !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
-            WalkList(FarList(team), visit);
+            WalkFar(team, visit);
             return;
         }
         // A few units are cheaper to test one by one than many empty blocks.
@@ -125,7 +125,7 @@ public:
                 }
             }
         }
-        WalkList(FarList(team), visit);
+        WalkFar(team, visit);
     }
     template <class Visit>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
@@ -186,6 +186,14 @@ private:
             for (const Near& near : _spilled[static_cast<std::size_t>(list)]) {
                 visit(near);
             }
+        }
+    }
+
+    // The far list is empty in play: no call for it.
+    template <class Visit>
+    void WalkFar(std::int32_t team, Visit& visit) const {
+        if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
+            WalkList(FarList(team), visit);
         }
     }
 

@@ -80,7 +80,8 @@ public:
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
-    virtual IncreasingDamageUnitState* AsIncreasingDamageUnit() { return nullptr; }
+    // Not virtual: the target search asks on every call; set by that building's constructor.
+    IncreasingDamageUnitState* AsIncreasingDamageUnit() { return _asIncreasingDamageUnit; }
 
     virtual bool IsTargetEnabled() const { return !BattleInterface::HasAny(_systemFlags, StatusFlags::Invinsible); }
     virtual UnitAction* CreateStayAction() = 0;
@@ -170,6 +171,8 @@ protected:
     UnitStateBase();
     const char* ClassName() const override { return "UnitStateBase"; }
     void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
+
+    IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
 
 private:
     void Die();
