@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <span>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -329,24 +328,32 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     MoveRouteTarget candidateRoute;
     bool started = false;
     std::uint32_t lastOrder = 0;
-    const auto collected = std::span(near).first(count);
+    std::size_t live = count;
     for (;;) {
-        const MoveRouteScratch::NearTarget* next = nullptr;
-        for (const auto& candidate : collected) {
-            if (candidate.Direct < best && (!started || candidate.Record.Order > lastOrder) &&
-                (next == nullptr || candidate.Record.Order < next->Record.Order)) {
-                next = &candidate;
+        // Only later units nearer than the best (which only falls) can still be measured: each
+        // pass keeps those, packed in front, and picks the earliest of them.
+        std::size_t kept = 0;
+        std::size_t nextAt = live;
+        for (std::size_t i = 0; i < live; ++i) {
+            const MoveRouteScratch::NearTarget candidate = near[i];
+            if (candidate.Direct < best && (!started || candidate.Record.Order > lastOrder)) {
+                if (nextAt == live || candidate.Record.Order < near[nextAt].Record.Order) {
+                    nextAt = kept;
+                }
+                near[kept++] = candidate;
             }
         }
-        if (next == nullptr) {
+        if (kept == 0) {
             break;
         }
+        live = kept;
+        const UnitSearchIndex::Near next = near[nextAt].Record;
         started = true;
-        lastOrder = next->Record.Order;
-        if (!isCandidate(next->Record)) {
+        lastOrder = next.Order;
+        if (!isCandidate(next)) {
             continue;
         }
-        UnitStateBase* unit = index.UnitOf(next->Record);
+        UnitStateBase* unit = index.UnitOf(next);
         const std::int32_t length = GetRoute(fieldCells, isAir, best, position, unit->Core()->Position, candidateRoute);
         if (length < best) {
             choice = unit;
