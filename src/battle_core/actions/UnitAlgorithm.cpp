@@ -109,8 +109,22 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
     const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    const std::int32_t x0 = own.X - reach;
+    const std::int32_t x1 = own.X + reach;
+    const std::int32_t y0 = own.Y - reach;
+    const std::int32_t y1 = own.Y + reach;
+    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
+    // entered any block.
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
+    if (twoTeams && empty.Stamp == index.EntryStamp(enemyTeam) && empty.Team == enemyTeam && empty.X0 == x0 &&
+        empty.X1 == x1 && empty.Y0 == y0 && empty.Y1 == y1) {
+        return nullptr;
+    }
     // Inlined into the block walks: a call per record costs as much as its tests.
+    bool sawOne = false;
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
+        sawOne = true;
         // Outside the box nothing is in range: most units are, and this spares the aim.
         if (near.X < own.X - reach || near.X > own.X + reach || near.Y < own.Y - reach || near.Y > own.Y + reach ||
             !IsEffectiveType(card.AttackTarget, near.Kind())) {
@@ -137,7 +151,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         bestOrder = near.Order;
         best = unit;
     };
-    if (enemyTeam == 0 || enemyTeam == 1) {
+    if (twoTeams) {
         // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
         // holds nothing to choose.
         const std::int32_t slack = firesBullets ? 0 : MaxAimOffset;
@@ -146,7 +160,11 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
-        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider, mayHold);
+        index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
+        // Only a walk that met nobody can have found the blocks empty.
+        if (!sawOne && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1)) {
+            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), enemyTeam, x0, x1, y0, y1};
+        }
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
             if (index.At(near).Team == enemyTeam) {

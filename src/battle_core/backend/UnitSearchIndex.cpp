@@ -73,6 +73,7 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
 
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
     CountBlock(list, 1);
+    ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
@@ -195,6 +196,33 @@ void UnitSearchIndex::Clear() {
     _rowCount = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
+    for (std::uint64_t& stamp : _entryStamp) {
+        ++stamp;
+    }
+}
+
+bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                                  std::int32_t y1) const {
+    const std::int32_t team = teamId & 1;
+    if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
+        return false;
+    }
+    const std::int32_t bx0 = BlockOf(x0, FieldPosition::MaxX);
+    const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
+    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
+    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+    if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
+        !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
+        return true;
+    }
+    for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+        for (std::int32_t by = by0; by <= by1; ++by) {
+            if (_listSize[static_cast<std::size_t>(ListIndexOf(team, bx, by))] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace Modules::BattleCore

@@ -135,6 +135,12 @@ public:
         });
     }
 
+    // Grows whenever a unit of the group enters a block (or the far list), and at a clear: while
+    // it stands still, blocks found empty stay empty.
+    std::uint64_t EntryStamp(std::int32_t group) const { return _entryStamp[static_cast<std::size_t>(group)]; }
+    // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
+    bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
+
     // Every unit of team 0 or 1, or of the OtherTeams group.
     template <class Visit>
     void ForEachOfTeam(std::int32_t group, Visit&& visit) const {
@@ -242,6 +248,7 @@ private:
     std::array<std::array<std::int32_t, BlocksY>, 2> _rowCount{};
     std::array<std::uint32_t, 2> _columnMask{0, 0};
     std::array<std::uint32_t, 2> _rowMask{0, 0};
+    std::array<std::uint64_t, 3> _entryStamp{1, 1, 1};
     static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");
     static_assert(sizeof(Near) == 16, "four records to a cache line");
 };

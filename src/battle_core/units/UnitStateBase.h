@@ -77,6 +77,17 @@ public:
     // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
     std::int32_t SearchSlot() const { return _searchSlot; }
     void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
+    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
+    // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
+    struct EmptySearch {
+        std::uint64_t Stamp = 0;
+        std::int32_t Team = 0;
+        std::int32_t X0 = 0;
+        std::int32_t X1 = 0;
+        std::int32_t Y0 = 0;
+        std::int32_t Y1 = 0;
+    };
+    EmptySearch LastEmptySearch;
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
