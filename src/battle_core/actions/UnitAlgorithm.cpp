@@ -122,12 +122,14 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         return nullptr;
     }
     // Inlined into the block walks: a call per record costs as much as its tests.
+    const std::uint32_t hitKinds =
+        UnitSearchIndex::KindMask([&](CardType kind) { return IsEffectiveType(card.AttackTarget, kind); });
     bool sawOne = false;
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         sawOne = true;
         // Outside the box nothing is in range: most units are, and this spares the aim.
         if (near.X < own.X - reach || near.X > own.X + reach || near.Y < own.Y - reach || near.Y > own.Y + reach ||
-            !IsEffectiveType(card.AttackTarget, near.Kind())) {
+            !near.KindIn(hitKinds)) {
             return;
         }
         const FieldPosition at(near.X, near.Y);

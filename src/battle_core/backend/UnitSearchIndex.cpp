@@ -161,12 +161,12 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     const auto team = static_cast<std::size_t>(GroupOf(entry.Team));
-    // The last record of the team takes the freed place.
+    // The team's records stay in list order: the later ones close up.
     std::vector<Near>& records = _teamNear[team];
-    const Near last = records.back();
-    records[static_cast<std::size_t>(entry.TeamIndex)] = last;
-    _entries[last.Slot].TeamIndex = entry.TeamIndex;
-    records.pop_back();
+    records.erase(records.begin() + entry.TeamIndex);
+    for (auto i = static_cast<std::size_t>(entry.TeamIndex); i < records.size(); ++i) {
+        --_entries[records[i].Slot].TeamIndex;
+    }
     if (entry.Card->CardId == CardDef::KingCardId) {
         _kingSlots.erase(std::find(_kingSlots.begin(), _kingSlots.end(), slot));
     }

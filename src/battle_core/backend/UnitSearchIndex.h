@@ -7,13 +7,14 @@
 //
 // A search reads only small records packed by block (cell, registration number, kind, slot);
 // the unit and card behind one are in a slot array reused slot by slot (after a battle's largest
-// crowd nothing is allocated). Each team also keeps its records in one array, which a search over
-// few units tests in a row. Units whose cell is far outside the field (no such cell is reached in
+// crowd nothing is allocated). Each team also keeps its records in one array in list order, which a
+// search over few units tests in a row and the route search walks as the unit list. Units whose cell is far outside the field (no such cell is reached in
 // play) are kept in a list of their own that every search walks, so no unit is ever out of sight.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "battle_interface/FieldPosition.h"
@@ -49,7 +50,18 @@ public:
         std::uint32_t SingleCell : 1;
 
         Zorvane::JsonSchema::CardType Kind() const { return static_cast<Zorvane::JsonSchema::CardType>(KindBits); }
+        // kinds holds bit k for each folded kind k a search takes (KindMask).
+        bool KindIn(std::uint32_t kinds) const { return ((kinds >> KindBits) & 1u) != 0; }
     };
+    // The folded kinds (0 to 3) for which accept(kind) holds.
+    template <class Accept>
+    static std::uint32_t KindMask(Accept&& accept) {
+        std::uint32_t kinds = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            kinds |= accept(static_cast<Zorvane::JsonSchema::CardType>(k)) ? 1u << k : 0u;
+        }
+        return kinds;
+    }
 
     struct Entry {
         UnitStateBase* Unit = nullptr;
@@ -141,13 +153,14 @@ public:
     // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
     bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
-    // Every unit of team 0 or 1, or of the OtherTeams group.
+    // Every unit of team 0 or 1, or of the OtherTeams group, in list order (growing Order).
     template <class Visit>
     void ForEachOfTeam(std::int32_t group, Visit&& visit) const {
         for (const Near& near : _teamNear[static_cast<std::size_t>(group)]) {
             visit(near);
         }
     }
+    std::span<const Near> TeamRecords(std::int32_t group) const { return _teamNear[static_cast<std::size_t>(group)]; }
 
     // Every king (card 10000), of any team.
     template <class Visit>

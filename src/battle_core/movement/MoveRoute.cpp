@@ -1,7 +1,9 @@
 #include "battle_core/movement/MoveRoute.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -270,95 +272,67 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const FieldCells& fieldCells = backEnd.GetFieldCells();
     const UnitSearchIndex& index = backEnd.SearchIndex();
 
-    // The walk of the unit list in order measures each enemy's route against the best so far: the
-    // route is measured only when the direct distance is below the best, and the enemy becomes the
-    // best when its length is below it too. The best only falls, from the search range down, so
-    // only enemies whose direct distance is below the range take part, and those lie within the
-    // range's box (the direct distance is at least the larger axis offset). The walk is replayed
-    // over them: the next one it would measure is the earliest later one whose direct distance is
-    // below the current best, and only those are measured. Whether a unit can be targeted at all
-    // is asked only when it comes next: most never do, and the question reads the unit itself.
+    // The walk of the unit list in order measures each enemy's route against the best so far,
+    // bounded by it, and takes an enemy whose length falls below it. A route is never shorter
+    // than the bound once the direct distance reaches it, so only enemies nearer than the best are
+    // measured. The index keeps each group's records in list order: merged, they are the list.
     // The king, the fallback, is the last one in list order wherever it stands.
+    const std::uint32_t hitKinds =
+        UnitSearchIndex::KindMask([&](CardType kind) { return IsSuitableTarget(unitCard, kind); });
     const auto isCandidate = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         UnitStateBase* candidate = index.UnitOf(near);
-        return IsSuitableTarget(unitCard, near.Kind()) && candidate->Core() != nullptr && candidate->IsAlive() &&
+        return near.KindIn(hitKinds) && candidate->Core() != nullptr && candidate->IsAlive() &&
                candidate->IsTargetEnabled();
     };
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
-    auto& near = backEnd.RouteScratch().NearTargets;
-    std::size_t count = 0;
-    // Inlined into the block walks: a call per record costs as much as its tests.
-    const auto collect = [&](const UnitSearchIndex::Near& record) __attribute__((always_inline)) {
-        const std::int32_t direct = position.GetMoveDistance(FieldPosition(record.X, record.Y));
-        if (direct < range && IsSuitableTarget(unitCard, record.Kind())) {
-            if (count == near.size()) {
-                near.resize(2 * count + MoveRouteScratch::NearTargetCapacity);
-            }
-            near[count++] = {record, direct};
-        }
-    };
-    constexpr std::int32_t reach = range - 1;
-    // The estimate grows with each axis offset, so a block's nearest offsets bound its cells' from
-    // below: a block at the box's corner whose bound reaches the range holds no candidate.
-    const auto nearEnough = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
-        const std::int32_t dx = std::max({0, lowX - position.X, position.X - highX});
-        const std::int32_t dy = std::max({0, lowY - position.Y, position.Y - highY});
-        return FieldPosition(0, 0).GetMoveDistance(FieldPosition(dx, dy)) < range;
-    };
-    // Team lists hold only their team; the one list of other teams is told apart here.
-    for (std::int32_t group = 0; group < 2; ++group) {
-        if (group == teamId) {
-            continue;
-        }
-        if (teamId == 0 || teamId == 1) {
-            index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
-                              collect, nearEnough);
-        } else {
-            index.ForEachOfTeam(group, collect);
-        }
-    }
-    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& record) {
-        if (index.At(record).Team != teamId) {
-            collect(record);
-        }
-    });
-
     std::int32_t best = range;
     UnitStateBase* choice = nullptr;
     MoveRouteTarget candidateRoute;
-    bool started = false;
-    std::uint32_t lastOrder = 0;
-    std::size_t live = count;
-    for (;;) {
-        // Only later units nearer than the best (which only falls) can still be measured: each
-        // pass keeps those, packed in front, and picks the earliest of them.
-        std::size_t kept = 0;
-        std::size_t nextAt = live;
-        for (std::size_t i = 0; i < live; ++i) {
-            const MoveRouteScratch::NearTarget candidate = near[i];
-            if (candidate.Direct < best && (!started || candidate.Record.Order > lastOrder)) {
-                if (nextAt == live || candidate.Record.Order < near[nextAt].Record.Order) {
-                    nextAt = kept;
-                }
-                near[kept++] = candidate;
-            }
+    const auto measure = [&](const UnitSearchIndex::Near& record) __attribute__((always_inline)) {
+        if (!record.KindIn(hitKinds) ||
+            position.GetMoveDistance(FieldPosition(record.X, record.Y)) >= best || !isCandidate(record)) {
+            return;
         }
-        if (kept == 0) {
-            break;
-        }
-        live = kept;
-        const UnitSearchIndex::Near next = near[nextAt].Record;
-        started = true;
-        lastOrder = next.Order;
-        if (!isCandidate(next)) {
-            continue;
-        }
-        UnitStateBase* unit = index.UnitOf(next);
-        const std::int32_t length = GetRoute(fieldCells, isAir, best, position, unit->Core()->Position, candidateRoute);
+        UnitStateBase* candidate = index.UnitOf(record);
+        const std::int32_t length =
+            GetRoute(fieldCells, isAir, best, position, candidate->Core()->Position, candidateRoute);
         if (length < best) {
-            choice = unit;
+            choice = candidate;
             routeTarget = candidateRoute;
             best = length;
+        }
+    };
+    const auto others = index.TeamRecords(UnitSearchIndex::OtherTeams);
+    if ((teamId == 0 || teamId == 1) && others.empty()) {
+        // As in play: the one enemy team.
+        for (const UnitSearchIndex::Near& record : index.TeamRecords(1 - teamId)) {
+            measure(record);
+        }
+    } else {
+        // The groups merged by list order; the group of other teams may hold the unit's own.
+        std::array<std::span<const UnitSearchIndex::Near>, 3> groups;
+        std::size_t groupCount = 0;
+        for (std::int32_t group = 0; group <= UnitSearchIndex::OtherTeams; ++group) {
+            if (group != teamId) {
+                groups[groupCount++] = index.TeamRecords(group);
+            }
+        }
+        std::array<std::size_t, 3> next{0, 0, 0};
+        for (;;) {
+            std::size_t pick = groupCount;
+            for (std::size_t g = 0; g < groupCount; ++g) {
+                if (next[g] < groups[g].size() &&
+                    (pick == groupCount || groups[g][next[g]].Order < groups[pick][next[pick]].Order)) {
+                    pick = g;
+                }
+            }
+            if (pick == groupCount) {
+                break;
+            }
+            const UnitSearchIndex::Near& record = groups[pick][next[pick]++];
+            if (index.At(record).Team != teamId) {
+                measure(record);
+            }
         }
     }
     if (choice != nullptr) {

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "battle_core/backend/UnitSearchIndex.h"
 #include "battle_core/movement/UnitMoveAlgorithmKind.h"
 #include "battle_interface/FieldPosition.h"
 #include "foundation/IntVector2.h"
@@ -72,21 +71,10 @@ struct MoveRouteScratch {
     static constexpr std::size_t PushListCapacity = 100;
     static constexpr std::int32_t CacheSize = 5;
 
-    MoveRouteScratch() {
-        PushList.reserve(PushListCapacity);
-        NearTargets.resize(NearTargetCapacity);
-    }
+    MoveRouteScratch() { PushList.reserve(PushListCapacity); }
 
     // Lighter units the candidate step would push.
     std::vector<MovableUnitState*> PushList;
-    // A route search candidate near the unit: its search record (list order, kind, slot) and
-    // direct distance. Filled by index, never shrunk.
-    struct NearTarget {
-        UnitSearchIndex::Near Record;
-        std::int32_t Direct;
-    };
-    static constexpr std::size_t NearTargetCapacity = 256;
-    std::vector<NearTarget> NearTargets;
     // Cells around the unit (from its cell - (2, 2)) known to fail during one stage.
     std::array<bool, CacheSize * CacheSize> FailedCache{};
 };
