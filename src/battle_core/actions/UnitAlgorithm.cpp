@@ -127,9 +127,8 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     bool sawOne = false;
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         sawOne = true;
-        // Outside the box nothing is in range: most units are, and this spares the aim.
-        if (near.X < own.X - reach || near.X > own.X + reach || near.Y < own.Y - reach || near.Y > own.Y + reach ||
-            !near.KindIn(hitKinds)) {
+        // The walks hand out only units in the box (outside it nothing is in range).
+        if (!near.KindIn(hitKinds)) {
             return;
         }
         const FieldPosition at(near.X, near.Y);
@@ -169,7 +168,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         }
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
-            if (index.At(near).Team == enemyTeam) {
+            if (index.At(near).Team == enemyTeam && near.X >= x0 && near.X <= x1 && near.Y >= y0 && near.Y <= y1) {
                 consider(near);
             }
         });

@@ -94,8 +94,8 @@ public:
         return static_cast<std::int32_t>(_teamNear[static_cast<std::size_t>(group)].size());
     }
 
-    // Calls visit(near) for every unit of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1]
-    // and for those of the far list, each once, in no particular order.
+    // Calls visit(near) for every unit of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1],
+    // each once, in no particular order.
     // mayHold(lowX, highX, lowY, highY), asked before each block with the cells the block can hold
     // (edge blocks reach out without bound), may skip it by answering false.
     template <class Visit, class MayHold>
@@ -109,7 +109,7 @@ public:
         // No unit in a block column or row of the box: nothing to visit but the far list.
         if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
             !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
-            WalkFar(team, visit);
+            WalkFar(team, x0, x1, y0, y1, visit);
             return;
         }
         // A few units are cheaper to test one by one than many empty blocks.
@@ -137,7 +137,7 @@ public:
                 }
             }
         }
-        WalkFar(team, visit);
+        WalkFar(team, x0, x1, y0, y1, visit);
     }
     template <class Visit>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
@@ -194,30 +194,16 @@ private:
                            : _spilled[static_cast<std::size_t>(list)][static_cast<std::size_t>(i - InPlace)];
     }
 
-    template <class Visit>
-    void WalkList(std::int32_t list, Visit& visit) const {
-        const std::int32_t size = _listSize[static_cast<std::size_t>(list)];
-        const Near* records = InPlaceOf(list);
-        for (std::int32_t i = 0; i < std::min(size, InPlace); ++i) {
-            visit(records[i]);
-        }
-        if (size > InPlace) {
-            for (const Near& near : _spilled[static_cast<std::size_t>(list)]) {
-                visit(near);
-            }
-        }
-    }
-
     // The far list is empty in play: no call for it.
     template <class Visit>
-    void WalkFar(std::int32_t team, Visit& visit) const {
+    void WalkFar(std::int32_t team, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                 Visit& visit) const {
         if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
-            WalkList(FarList(team), visit);
+            WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
         }
     }
 
-    // A block reaches past the box: its units outside it are dropped here, before the visit,
-    // which tests (and drops) them anyway. Block cells are bounded, so the compares cannot wrap.
+    // A block reaches past the box: its units outside it are dropped here, before the visit.
     template <class Visit>
     void WalkListInBox(std::int32_t list, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                        Visit& visit) const {

@@ -155,8 +155,10 @@ TEST(UnitSearchIndex, UnitsFollowTheirCellsAndLeaveOnRemoval) {
     EXPECT_EQ(unit->SearchSlot(), -1);
 }
 
-// A cell far off the grid (no play reaches one, and the grids refuse it): still seen, from anywhere.
-TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
+// A cell far off the grid (no play reaches one, and the grids refuse it): kept apart from the
+// blocks, still seen by a box that holds it, and by no other, whether the search walks blocks or
+// finds the box's blocks empty.
+TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenByTheBoxesThatHoldIt) {
     FieldBattle battle;
     const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
     TestUnit* unit = battle.Unit(card, 1, FieldPosition(40, 19));
@@ -168,13 +170,21 @@ TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
         index.Add(*others.back(), 1, card, others.back()->Position(), static_cast<std::uint32_t>(i));
     }
     index.Add(*unit, 1, card, FieldPosition(-5000, 19), 1000);
-    std::int32_t seen = 0;
-    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Near& e) { seen += index.UnitOf(e) == unit ? 1 : 0; });
-    EXPECT_EQ(seen, 1);
+    const auto seen = [&](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        std::int32_t count = 0;
+        index.ForEachNear(1, x0, x1, y0, y1, [&](const UnitSearchIndex::Near& e) {
+            count += index.UnitOf(e) == unit ? 1 : 0;
+        });
+        return count;
+    };
+    EXPECT_EQ(seen(-5010, -4990, 10, 30), 1) << "a box around it, beyond the first column";
+    EXPECT_EQ(seen(-5010, 10, 0, 37), 1) << "a box reaching into the grid";
+    EXPECT_EQ(seen(60, 62, 30, 32), 0) << "a box on the grid, walked by blocks";
+    EXPECT_EQ(seen(80, 82, 36, 37), 0) << "a box over empty blocks";
+    EXPECT_FALSE(index.BlocksEmpty(1, 80, 82, 36, 37)) << "the far list is never taken for empty";
     index.Move(*unit, FieldPosition(61, 31));
-    seen = 0;
-    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Near& e) { seen += index.UnitOf(e) == unit ? 1 : 0; });
-    EXPECT_EQ(seen, 1) << "back on the grid, in its block";
+    EXPECT_EQ(seen(60, 62, 30, 32), 1) << "back on the grid, in its block";
+    EXPECT_EQ(seen(-5010, -4990, 10, 30), 0);
     index.Clear();
     EXPECT_EQ(unit->SearchSlot(), -1);
     EXPECT_EQ(index.Count(1), 0);
