@@ -164,7 +164,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
         // Only a walk that met nobody can have found the blocks empty.
         if (!sawOne && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1)) {
-            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), enemyTeam, x0, x1, y0, y1};
+            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
         }
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
@@ -174,6 +174,18 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         });
     }
     return best;
+}
+
+bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
+    const CardStateCore* core = unitState.Core();
+    if (core == nullptr || unitState.AsIncreasingDamageUnit() != nullptr) {
+        return false;
+    }
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    // The same card at the same cell searches the same box against the same team.
+    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && empty.Position == core->Position &&
+           empty.Team == enemyTeam && empty.Stamp == core->BackEnd->SearchIndex().EntryStamp(enemyTeam);
 }
 
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,

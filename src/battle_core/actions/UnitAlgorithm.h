@@ -22,6 +22,9 @@ public:
     // The enemy unitState attacks next, or null. Lowers an increasing-damage building's AttackingWait
     // instead of searching while it is 1 or more.
     static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
+    // True when FindAttackTarget would answer null from its memory of an empty search, touching
+    // nothing (never for an increasing-damage building, whose wait counts down first).
+    static bool NoTargetYet(UnitStateBase& unitState);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
     // Whether the existing attackingState could hit targetCard placed at targetPosition.

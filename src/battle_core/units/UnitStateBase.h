@@ -79,8 +79,11 @@ public:
     void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
     // The last target search box found with no enemy block in it, and the enemy team's entry stamp
     // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
+    // Card and cell give the box: UnitAlgorithm::NoTargetYet compares those instead.
     struct EmptySearch {
         std::uint64_t Stamp = 0;
+        const BattleCore::CardDef* Card = nullptr;
+        BattleInterface::FieldPosition Position;
         std::int32_t Team = 0;
         std::int32_t X0 = 0;
         std::int32_t X1 = 0;
