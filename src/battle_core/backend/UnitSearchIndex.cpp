@@ -1,5 +1,6 @@
 #include "battle_core/backend/UnitSearchIndex.h"
 
+#include <algorithm>
 #include <cassert>
 #include <stdexcept>
 
@@ -214,6 +215,15 @@ bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int
     if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
         !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
         return true;
+    }
+    // As in the searches: a few units are cheaper to place in their blocks than many blocks to look at.
+    const std::vector<Near>& all = _teamNear[static_cast<std::size_t>(team)];
+    if (static_cast<std::int32_t>(all.size()) <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
+        return std::none_of(all.begin(), all.end(), [&](const Near& near) {
+            const std::int32_t bx = BlockOf(near.X, FieldPosition::MaxX);
+            const std::int32_t by = BlockOf(near.Y, FieldPosition::MaxY);
+            return bx >= bx0 && bx <= bx1 && by >= by0 && by <= by1;
+        });
     }
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
         for (std::int32_t by = by0; by <= by1; ++by) {
