@@ -7,9 +7,10 @@
 //
 // A search reads only small records packed by block (cell, registration number, kind, slot);
 // the unit and card behind one are in a slot array reused slot by slot (after a battle's largest
-// crowd nothing is allocated). Each team also keeps its records in one array in list order, which a
-// search over few units tests in a row and the route search walks as the unit list. Units whose cell is far outside the field (no such cell is reached in
-// play) are kept in a list of their own that every search walks, so no unit is ever out of sight.
+// crowd nothing is allocated). Each team also keeps its records in one array in list order, which
+// a search over few units tests in a row and the route search walks as the unit list. Units whose
+// cell is far outside the field (no such cell is reached in play) are kept in a list of their own
+// that every search looks at, so no unit is ever out of sight.
 
 #include <algorithm>
 #include <array>
@@ -32,7 +33,7 @@ public:
     static constexpr std::int32_t BlockShift = 2;
     static constexpr std::int32_t BlocksX = (FieldPosition::MaxX + (1 << BlockShift) - 1) >> BlockShift;
     static constexpr std::int32_t BlocksY = (FieldPosition::MaxY + (1 << BlockShift) - 1) >> BlockShift;
-    // Cells further out than this from the grid go to the far chain: their squared distances
+    // Cells further out than this from the grid go to the far list: their squared distances
     // would leave the range where a block's bounds bound them.
     static constexpr std::int32_t FarLimit = 4096;
     static constexpr std::int32_t None = -1;

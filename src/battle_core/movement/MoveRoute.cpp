@@ -273,8 +273,8 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const UnitSearchIndex& index = backEnd.SearchIndex();
 
     // The walk of the unit list in order measures each enemy's route against the best so far,
-    // bounded by it, and takes an enemy whose length falls below it. A route is never shorter
-    // than the bound once the direct distance reaches it, so only enemies nearer than the best are
+    // bounded by it, and takes an enemy whose length falls below it. GetRoute answers the bound
+    // itself once the direct distance reaches it, so only enemies nearer than the best are
     // measured. The index keeps each group's records in list order: merged, they are the list.
     // The king, the fallback, is the last one in list order wherever it stands.
     const std::uint32_t hitKinds =
