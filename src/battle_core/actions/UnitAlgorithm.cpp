@@ -122,8 +122,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         return nullptr;
     }
     // Inlined into the block walks: a call per record costs as much as its tests.
-    const std::uint32_t hitKinds =
-        UnitSearchIndex::KindMask([&](CardType kind) { return IsEffectiveType(card.AttackTarget, kind); });
+    const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
     bool sawOne = false;
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         sawOne = true;

@@ -51,18 +51,9 @@ public:
         std::uint32_t SingleCell : 1;
 
         Zorvane::JsonSchema::CardType Kind() const { return static_cast<Zorvane::JsonSchema::CardType>(KindBits); }
-        // kinds holds bit k for each folded kind k a search takes (KindMask).
+        // kinds holds bit k for each folded kind k a search takes (UnitAlgorithm::EffectiveKinds).
         bool KindIn(std::uint32_t kinds) const { return ((kinds >> KindBits) & 1u) != 0; }
     };
-    // The folded kinds (0 to 3) for which accept(kind) holds.
-    template <class Accept>
-    static std::uint32_t KindMask(Accept&& accept) {
-        std::uint32_t kinds = 0;
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            kinds |= accept(static_cast<Zorvane::JsonSchema::CardType>(k)) ? 1u << k : 0u;
-        }
-        return kinds;
-    }
 
     struct Entry {
         UnitStateBase* Unit = nullptr;

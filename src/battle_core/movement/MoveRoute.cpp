@@ -79,10 +79,6 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
     return {{{dx, 0}, {dx, sy}, {dx, -sy}, {0, sy}, {0, -sy}, {-dx, sy}, {-dx, -sy}, {-dx, 0}}};
 }
 
-bool IsSuitableTarget(const CardDef& unitCard, CardType candidateType) {
-    return UnitAlgorithm::IsEffectiveType(unitCard.AttackTarget, candidateType);
-}
-
 const CardDef& LiveCardOf(UnitStateBase& unit) {
     const CardDef* card = unit.CardDef();
     if (card == nullptr) {
@@ -277,8 +273,7 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     // itself once the direct distance reaches it, so only enemies nearer than the best are
     // measured. The index keeps each group's records in list order: merged, they are the list.
     // The king, the fallback, is the last one in list order wherever it stands.
-    const std::uint32_t hitKinds =
-        UnitSearchIndex::KindMask([&](CardType kind) { return IsSuitableTarget(unitCard, kind); });
+    const std::uint32_t hitKinds = UnitAlgorithm::EffectiveKinds(unitCard.AttackTarget);
     const auto isCandidate = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         UnitStateBase* candidate = index.UnitOf(near);
         return near.KindIn(hitKinds) && candidate->Core() != nullptr && candidate->IsAlive() &&

@@ -221,3 +221,16 @@ TEST(UnitAlgorithm, AnEmptySearchIsRememberedOnlyUntilAnEnemyEntersABlock) {
     edge.SetPosition(FieldPosition(40, 24));
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &edge) << "moved inside its block into range";
 }
+
+// The searches' kind mask answers what the per-unit test answers, for every attack target the
+// data may carry (out-of-range values included) and every kind the index folds types to.
+TEST(UnitAlgorithm, EffectiveKindsAgreeWithTheTypeTest) {
+    for (std::int32_t target = -1; target <= 6; ++target) {
+        const auto attackTarget = static_cast<AttackTarget>(target);
+        for (std::uint32_t kind = 0; kind < 4; ++kind) {
+            EXPECT_EQ(((UnitAlgorithm::EffectiveKinds(attackTarget) >> kind) & 1u) != 0,
+                      UnitAlgorithm::IsEffectiveType(attackTarget, static_cast<CardType>(kind)))
+                << "target " << target << " kind " << kind;
+        }
+    }
+}
