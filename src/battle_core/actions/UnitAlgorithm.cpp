@@ -108,34 +108,50 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    // Inlined into the block walks: a call per listed entry costs as much as its tests.
-    const auto consider = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
-        assert(entry.Unit->Core() == nullptr || entry.Unit->Core()->Position == FieldPosition(entry.X, entry.Y));
-        const CardDef& other = *entry.Card;
-        // Outside the box nothing is in range: most units are, and this spares the aim.
-        if (entry.Team != enemyTeam || entry.X < own.X - reach || entry.X > own.X + reach ||
-            entry.Y < own.Y - reach || entry.Y > own.Y + reach || !IsEffectiveType(card.AttackTarget, other.Type)) {
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    const std::int32_t x0 = own.X - reach;
+    const std::int32_t x1 = own.X + reach;
+    const std::int32_t y0 = own.Y - reach;
+    const std::int32_t y1 = own.Y + reach;
+    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
+    // entered any block.
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
+    if (twoTeams && empty.Stamp == index.EntryStamp(enemyTeam) && empty.Team == enemyTeam && empty.X0 == x0 &&
+        empty.X1 == x1 && empty.Y0 == y0 && empty.Y1 == y1) {
+        return nullptr;
+    }
+    // Inlined into the block walks: a call per record costs as much as its tests.
+    const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
+    bool sawOne = false;
+    const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
+        sawOne = true;
+        // The walks hand out only units in the box (outside it nothing is in range).
+        if (!near.KindIn(hitKinds)) {
             return;
         }
-        const FieldPosition at(entry.X, entry.Y);
-        const FieldPosition aim = firesBullets ? at : BattleCoreUtilities::GetTargetPosition(own, other, at);
+        const FieldPosition at(near.X, near.Y);
+        // A one-cell unit is aimed at its own cell: only larger ones need their card.
+        const FieldPosition aim = firesBullets || near.SingleCell != 0
+                                      ? at
+                                      : BattleCoreUtilities::GetTargetPosition(own, *index.At(near).Card, at);
         const std::int32_t dx = aim.X - own.X;
         const std::int32_t dy = aim.Y - own.Y;
         const std::int32_t d = Common::Wrapping::Add(Common::Wrapping::Mul(dx, dx), Common::Wrapping::Mul(dy, dy));
-        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || entry.Order > bestOrder))) {
+        if (d > range2 || d > bestDistance || (d == bestDistance && (best == nullptr || near.Order > bestOrder))) {
             return;
         }
-        UnitStateBase* unit = entry.Unit;
+        UnitStateBase* unit = index.UnitOf(near);
+        // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
+        assert(unit->Core() == nullptr || unit->Core()->Position == at);
         if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
             return;
         }
         bestDistance = d;
-        bestOrder = entry.Order;
+        bestOrder = near.Order;
         best = unit;
     };
-    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
-    if (enemyTeam == 0 || enemyTeam == 1) {
+    if (twoTeams) {
         // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
         // holds nothing to choose.
         const std::int32_t slack = firesBullets ? 0 : MaxAimOffset;
@@ -144,11 +160,31 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
-        index.ForEachNear(enemyTeam, own.X - reach, own.X + reach, own.Y - reach, own.Y + reach, consider, mayHold);
+        index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
+        // Only a walk that met nobody can have found the blocks empty.
+        if (!sawOne && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1)) {
+            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
+        }
     } else {
-        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, consider);
+        index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
+            if (index.At(near).Team == enemyTeam && near.X >= x0 && near.X <= x1 && near.Y >= y0 && near.Y <= y1) {
+                consider(near);
+            }
+        });
     }
     return best;
+}
+
+bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
+    const CardStateCore* core = unitState.Core();
+    if (core == nullptr || unitState.AsIncreasingDamageUnit() != nullptr) {
+        return false;
+    }
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    // The same card at the same cell searches the same box against the same team.
+    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && empty.Position == core->Position &&
+           empty.Team == enemyTeam && empty.Stamp == core->BackEnd->SearchIndex().EntryStamp(enemyTeam);
 }
 
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,

@@ -4,6 +4,8 @@
 // keeps the strictly nearest candidate within the attack range, so ties go to the unit created
 // first; its filter, distance and tie rule decide who fights whom and must stay exactly as they are.
 
+#include <cstdint>
+
 #include "battle_interface/FieldPosition.h"
 #include "schema/CardEnums.h"
 
@@ -22,8 +24,30 @@ public:
     // The enemy unitState attacks next, or null. Lowers an increasing-damage building's AttackingWait
     // instead of searching while it is 1 or more.
     static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
+    // True when FindAttackTarget would answer null from its memory of an empty search, touching
+    // nothing (never for an increasing-damage building, whose wait counts down first).
+    static bool NoTargetYet(UnitStateBase& unitState);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
+    // The same per card type 0 to 3 (the kinds the search index folds types to), bit k for type k:
+    // one mask per search instead of a test per unit.
+    static constexpr std::uint32_t EffectiveKinds(Zorvane::JsonSchema::AttackTarget attackTarget) {
+        using Zorvane::JsonSchema::AttackTarget;
+        using Zorvane::JsonSchema::CardType;
+        constexpr std::uint32_t ground = 1u << static_cast<std::uint32_t>(CardType::UnitGround);
+        constexpr std::uint32_t air = 1u << static_cast<std::uint32_t>(CardType::UnitAir);
+        constexpr std::uint32_t building = 1u << static_cast<std::uint32_t>(CardType::Building);
+        switch (attackTarget) {
+            case AttackTarget::GroundAir:
+                return building | ground | air;
+            case AttackTarget::Air:
+                return building | air;
+            case AttackTarget::Ground:
+                return building | ground;
+            default:
+                return building;
+        }
+    }
     // Whether the existing attackingState could hit targetCard placed at targetPosition.
     static bool IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,
                                       BattleInterface::FieldPosition targetPosition);

@@ -15,8 +15,8 @@
 // messages are reserved or pooled. No mutable statics: several battles may run side by side.
 // Beside the unit list the back end keeps a search index of the listed units by team and field
 // block (UnitSearchIndex), updated at registration, on every move and at removal, through which
-// the target and route searches visit only nearby enemies while answering what a walk of the
-// list in order answers.
+// the target search visits only nearby enemies and the route search walks compact records, both
+// answering what a walk of the list in order answers.
 
 #include <array>
 #include <cstdint>

@@ -1,42 +1,61 @@
 #include "battle_core/backend/UnitSearchIndex.h"
 
+#include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/units/UnitStateBase.h"
 
 namespace Modules::BattleCore {
 
+using Zorvane::JsonSchema::CardType;
+
 namespace {
 
 // A battle's usual high-water mark of listed units; a larger crowd grows the slots once.
 constexpr std::size_t InitialSlots = 256;
+constexpr std::int32_t SlotLimit = 1 << 24;
+
+// The searches tell apart only ground, air and building: every other type is hit by nothing.
+std::uint32_t KindBitsOf(CardType type) {
+    switch (type) {
+        case CardType::UnitGround:
+        case CardType::UnitAir:
+        case CardType::Building:
+            return static_cast<std::uint32_t>(type);
+        default:
+            return static_cast<std::uint32_t>(CardType::Undefined);
+    }
+}
 
 }  // namespace
 
-UnitSearchIndex::UnitSearchIndex() {
-    _heads.fill(None);
+UnitSearchIndex::UnitSearchIndex()
+    : _listSize(ListCount, 0),
+      _inPlace(static_cast<std::size_t>(ListCount * InPlace)),
+      _spilled(ListCount) {
     _entries.reserve(InitialSlots);
-    for (auto& cells : _teamCells) {
-        cells.reserve(InitialSlots);
+    for (auto& records : _teamNear) {
+        records.reserve(InitialSlots);
     }
     _freeSlots.reserve(InitialSlots);
     _kingSlots.reserve(4);
 }
 
-std::int32_t UnitSearchIndex::ChainOf(std::int32_t team, std::int32_t x, std::int32_t y) {
+std::int32_t UnitSearchIndex::ListOf(std::int32_t team, std::int32_t x, std::int32_t y) {
     if (GroupOf(team) == OtherTeams) {
-        return 2 * ChainsPerTeam;
+        return 2 * ListsPerTeam;
     }
     if (x < -FarLimit || x > FarLimit || y < -FarLimit || y > FarLimit) {
-        return FarChain(team);
+        return FarList(team);
     }
-    return ChainIndex(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
+    return ListIndexOf(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
 }
 
-void UnitSearchIndex::CountBlock(std::int32_t chain, std::int32_t delta) {
-    const std::int32_t team = chain / ChainsPerTeam;
-    const std::int32_t block = chain % ChainsPerTeam;
+void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
+    const std::int32_t team = list / ListsPerTeam;
+    const std::int32_t block = list % ListsPerTeam;
     if (team > 1 || block >= BlocksX * BlocksY) {
         return;
     }
@@ -53,31 +72,35 @@ void UnitSearchIndex::CountBlock(std::int32_t chain, std::int32_t delta) {
     _rowMask[t] = row != 0 ? _rowMask[t] | rowBit : _rowMask[t] & ~rowBit;
 }
 
-void UnitSearchIndex::Link(std::int32_t slot, std::int32_t chain) {
-    CountBlock(chain, 1);
+void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
+    CountBlock(list, 1);
+    ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
-    std::int32_t& head = _heads[static_cast<std::size_t>(chain)];
-    entry.Chain = chain;
-    entry.Prev = None;
-    entry.Next = head;
-    if (head != None) {
-        _entries[static_cast<std::size_t>(head)].Prev = slot;
+    std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
+    entry.List = list;
+    entry.ListIndex = size;
+    if (size < InPlace) {
+        _inPlace[static_cast<std::size_t>(list * InPlace + size)] = near;
+    } else {
+        _spilled[static_cast<std::size_t>(list)].push_back(near);
     }
-    head = slot;
+    ++size;
 }
 
 void UnitSearchIndex::Unlink(std::int32_t slot) {
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
-    CountBlock(entry.Chain, -1);
-    if (entry.Prev != None) {
-        _entries[static_cast<std::size_t>(entry.Prev)].Next = entry.Next;
-    } else {
-        _heads[static_cast<std::size_t>(entry.Chain)] = entry.Next;
+    const std::int32_t list = entry.List;
+    CountBlock(list, -1);
+    std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
+    // The list's last record takes the freed place.
+    const Near last = RecordAt(list, size - 1);
+    RecordAt(list, entry.ListIndex) = last;
+    _entries[last.Slot].ListIndex = entry.ListIndex;
+    if (size > InPlace) {
+        _spilled[static_cast<std::size_t>(list)].pop_back();
     }
-    if (entry.Next != None) {
-        _entries[static_cast<std::size_t>(entry.Next)].Prev = entry.Prev;
-    }
-    entry.Chain = entry.Next = entry.Prev = None;
+    --size;
+    entry.List = entry.ListIndex = None;
 }
 
 void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDef& card, FieldPosition position,
@@ -89,20 +112,23 @@ void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDe
         _freeSlots.pop_back();
     } else {
         slot = static_cast<std::int32_t>(_entries.size());
+        if (slot >= SlotLimit) {
+            throw std::length_error("unit search index full");
+        }
         _entries.emplace_back();
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     entry.Unit = &unit;
     entry.Card = &card;
-    entry.Order = order;
-    entry.X = position.X;
-    entry.Y = position.Y;
     entry.Team = teamId;
-    Link(slot, ChainOf(teamId, position.X, position.Y));
+    Near near{position.X, position.Y, order, 0, 0, 0};
+    near.Slot = static_cast<std::uint32_t>(slot);
+    near.KindBits = KindBitsOf(card.Type);
+    near.SingleCell = card.CellSize <= 1 ? 1 : 0;
+    Link(slot, near, ListOf(teamId, position.X, position.Y));
     const auto group = static_cast<std::size_t>(GroupOf(teamId));
-    entry.TeamIndex = static_cast<std::int32_t>(_teamCells[group].size());
-    _teamCells[group].push_back(TeamCell{position.X, position.Y, slot});
-    ++_teamCount[group];
+    entry.TeamIndex = static_cast<std::int32_t>(_teamNear[group].size());
+    _teamNear[group].push_back(near);
     if (card.CardId == CardDef::KingCardId) {
         _kingSlots.push_back(slot);
     }
@@ -115,16 +141,18 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
         return;
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
-    entry.X = position.X;
-    entry.Y = position.Y;
-    TeamCell& cell = _teamCells[static_cast<std::size_t>(GroupOf(entry.Team))][static_cast<std::size_t>(entry.TeamIndex)];
-    cell.X = position.X;
-    cell.Y = position.Y;
-    const std::int32_t chain = ChainOf(entry.Team, position.X, position.Y);
-    if (chain != entry.Chain) {
-        Unlink(slot);
-        Link(slot, chain);
+    Near& teamRecord = _teamNear[static_cast<std::size_t>(GroupOf(entry.Team))][static_cast<std::size_t>(entry.TeamIndex)];
+    teamRecord.X = position.X;
+    teamRecord.Y = position.Y;
+    const std::int32_t list = ListOf(entry.Team, position.X, position.Y);
+    if (list == entry.List) {
+        Near& record = RecordAt(list, entry.ListIndex);
+        record.X = position.X;
+        record.Y = position.Y;
+        return;
     }
+    Unlink(slot);
+    Link(slot, teamRecord, list);
 }
 
 void UnitSearchIndex::Remove(UnitStateBase& unit) {
@@ -134,13 +162,12 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     const auto team = static_cast<std::size_t>(GroupOf(entry.Team));
-    // The last cell of the team takes the freed place.
-    std::vector<TeamCell>& cells = _teamCells[team];
-    const TeamCell last = cells.back();
-    cells[static_cast<std::size_t>(entry.TeamIndex)] = last;
-    _entries[static_cast<std::size_t>(last.Slot)].TeamIndex = entry.TeamIndex;
-    cells.pop_back();
-    --_teamCount[team];
+    // The team's records stay in list order: the later ones close up.
+    std::vector<Near>& records = _teamNear[team];
+    records.erase(records.begin() + entry.TeamIndex);
+    for (auto i = static_cast<std::size_t>(entry.TeamIndex); i < records.size(); ++i) {
+        --_entries[records[i].Slot].TeamIndex;
+    }
     if (entry.Card->CardId == CardDef::KingCardId) {
         _kingSlots.erase(std::find(_kingSlots.begin(), _kingSlots.end(), slot));
     }
@@ -157,17 +184,55 @@ void UnitSearchIndex::Clear() {
         }
     }
     _entries.clear();
-    for (auto& cells : _teamCells) {
-        cells.clear();
+    for (auto& records : _teamNear) {
+        records.clear();
+    }
+    std::fill(_listSize.begin(), _listSize.end(), 0);
+    for (auto& spilled : _spilled) {
+        spilled.clear();
     }
     _freeSlots.clear();
     _kingSlots.clear();
-    _heads.fill(None);
-    _teamCount.fill(0);
     _columnCount = {};
     _rowCount = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
+    for (std::uint64_t& stamp : _entryStamp) {
+        ++stamp;
+    }
+}
+
+bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                                  std::int32_t y1) const {
+    const std::int32_t team = teamId & 1;
+    if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
+        return false;
+    }
+    const std::int32_t bx0 = BlockOf(x0, FieldPosition::MaxX);
+    const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
+    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
+    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+    if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
+        !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
+        return true;
+    }
+    // As in the searches: a few units are cheaper to place in their blocks than many blocks to look at.
+    const std::vector<Near>& all = _teamNear[static_cast<std::size_t>(team)];
+    if (static_cast<std::int32_t>(all.size()) <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
+        return std::none_of(all.begin(), all.end(), [&](const Near& near) {
+            const std::int32_t bx = BlockOf(near.X, FieldPosition::MaxX);
+            const std::int32_t by = BlockOf(near.Y, FieldPosition::MaxY);
+            return bx >= bx0 && bx <= bx1 && by >= by0 && by <= by1;
+        });
+    }
+    for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+        for (std::int32_t by = by0; by <= by1; ++by) {
+            if (_listSize[static_cast<std::size_t>(ListIndexOf(team, bx, by))] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace Modules::BattleCore

@@ -30,21 +30,32 @@ std::int32_t MT19937::Get(std::int32_t maxValue) {
     if (maxValue == 0) {
         throw std::invalid_argument("random draw over 0 values");
     }
+    Fill();
     const std::int64_t value = static_cast<std::int64_t>(_randomValues[static_cast<std::size_t>(_randomValuesIndex)]);
     _randomValuesIndex = (_randomValuesIndex + 1) % MaxRandomPerTurn;
     // The dividend is non-negative, so the remainder is too, whatever the divisor's sign.
     return static_cast<std::int32_t>(value % maxValue);
 }
 
-void MT19937::UpdateTurn() {
-    for (std::uint32_t& value : _randomValues) {
-        value = Next();
+void MT19937::Fill() {
+    if (_unreadBatches == 0) {
+        return;
     }
+    _mt.discard((_unreadBatches - 1) * MaxRandomPerTurn);
+    for (std::uint32_t& value : _randomValues) {
+        value = static_cast<std::uint32_t>(_mt());
+    }
+    _unreadBatches = 0;
+}
+
+void MT19937::UpdateTurn() {
+    ++_unreadBatches;
     _randomValuesIndex = 0;
 }
 
 void MT19937::Reset() {
     _mt.seed(_seed);
+    _unreadBatches = 0;
     UpdateTurn();
 }
 

@@ -5,6 +5,8 @@
 // std::mt19937 is exactly that generator: seed(s) runs the reference initialisation and operator()
 // returns the tempered 32-bit word. Engine is the same engine over 32-bit words (std::mt19937 keeps
 // them in uint_fast32_t, 64 bits here), which halves its state and speeds up its refills.
+// Most turns draw nothing: a batch is read from the engine only at its first draw, and the batches
+// of turns that drew nothing are skipped over untempered (the engine's discard).
 
 #include <array>
 #include <cstdint>
@@ -31,7 +33,10 @@ public:
 
     std::uint32_t Seed() const { return _seed; }
     // The raw next word of the stream, outside the batches (tests and tools only).
-    std::uint32_t Next() { return static_cast<std::uint32_t>(_mt()); }
+    std::uint32_t Next() {
+        Fill();
+        return static_cast<std::uint32_t>(_mt());
+    }
 
     using Engine = std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908B0DFu, 11, 0xFFFFFFFFu, 7,
                                                 0x9D2C5680u, 15, 0xEFC60000u, 18, 1812433253u>;
@@ -41,6 +46,11 @@ private:
     std::uint32_t _seed;
     std::array<std::uint32_t, MaxRandomPerTurn> _randomValues{};
     std::int32_t _randomValuesIndex = -1;
+    // Batches the engine has not yet been moved over, the current one included; 0 once it is read.
+    std::uint64_t _unreadBatches = 0;
+
+    // Moves the engine over the batches of past turns and reads the current one.
+    void Fill();
 };
 
 }  // namespace Modules::BattleCore

@@ -1,7 +1,9 @@
 #include "battle_core/movement/MoveRoute.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -75,10 +77,6 @@ Candidates VerticalOrder(std::int32_t sx, std::int32_t dy) {
 
 Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
     return {{{dx, 0}, {dx, sy}, {dx, -sy}, {0, sy}, {0, -sy}, {-dx, sy}, {-dx, -sy}, {-dx, 0}}};
-}
-
-bool IsSuitableTarget(const CardDef& unitCard, const CardDef& candidateCard) {
-    return UnitAlgorithm::IsEffectiveType(unitCard.AttackTarget, candidateCard.Type);
 }
 
 const CardDef& LiveCardOf(UnitStateBase& unit) {
@@ -270,74 +268,66 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const FieldCells& fieldCells = backEnd.GetFieldCells();
     const UnitSearchIndex& index = backEnd.SearchIndex();
 
-    // The walk of the unit list in order measures each enemy's route against the best so far: the
-    // route is measured only when the direct distance is below the best, and the enemy becomes the
-    // best when its length is below it too. The best only falls, from the search range down, so
-    // only enemies whose direct distance is below the range take part, and those lie within the
-    // range's box (the direct distance is at least the larger axis offset). The walk is replayed
-    // over them: the next one it would measure is the earliest later one whose direct distance is
-    // below the current best, and only those are measured. The king, the fallback, is the last
-    // one in list order wherever it stands.
-    const auto isCandidate = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        UnitStateBase* candidate = entry.Unit;
-        return entry.Team != teamId && IsSuitableTarget(unitCard, *entry.Card) && candidate->Core() != nullptr &&
-               candidate->IsAlive() && candidate->IsTargetEnabled();
+    // The walk of the unit list in order measures each enemy's route against the best so far,
+    // bounded by it, and takes an enemy whose length falls below it. GetRoute answers the bound
+    // itself once the direct distance reaches it, so only enemies nearer than the best are
+    // measured. The index keeps each group's records in list order: merged, they are the list.
+    // The king, the fallback, is the last one in list order wherever it stands.
+    const std::uint32_t hitKinds = UnitAlgorithm::EffectiveKinds(unitCard.AttackTarget);
+    const auto isCandidate = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
+        UnitStateBase* candidate = index.UnitOf(near);
+        return near.KindIn(hitKinds) && candidate->Core() != nullptr && candidate->IsAlive() &&
+               candidate->IsTargetEnabled();
     };
     constexpr std::int32_t range = BattleCoreConstants::BattleTargetSearchRange;
-    auto& near = backEnd.RouteScratch().NearTargets;
-    near.clear();
-    // Inlined into the block walks: a call per listed entry costs as much as its tests.
-    const auto collect = [&](const UnitSearchIndex::Entry& entry) __attribute__((always_inline)) {
-        const std::int32_t direct = position.GetMoveDistance(FieldPosition(entry.X, entry.Y));
-        if (direct < range && isCandidate(entry)) {
-            near.push_back({entry.Order, entry.Unit, direct, 0});
-        }
-    };
-    constexpr std::int32_t reach = range - 1;
-    // The estimate grows with each axis offset, so a block's nearest offsets bound its cells' from
-    // below: a block at the box's corner whose bound reaches the range holds no candidate.
-    const auto nearEnough = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
-        const std::int32_t dx = std::max({0, lowX - position.X, position.X - highX});
-        const std::int32_t dy = std::max({0, lowY - position.Y, position.Y - highY});
-        return FieldPosition(0, 0).GetMoveDistance(FieldPosition(dx, dy)) < range;
-    };
-    for (std::int32_t group = 0; group < 2; ++group) {
-        if (group == teamId) {
-            continue;
-        }
-        if (teamId == 0 || teamId == 1) {
-            index.ForEachNear(group, position.X - reach, position.X + reach, position.Y - reach, position.Y + reach,
-                              collect, nearEnough);
-        } else {
-            index.ForEachOfTeam(group, collect);
-        }
-    }
-    index.ForEachOfTeam(UnitSearchIndex::OtherTeams, collect);
-
     std::int32_t best = range;
     UnitStateBase* choice = nullptr;
     MoveRouteTarget candidateRoute;
-    bool started = false;
-    std::uint32_t lastOrder = 0;
-    for (;;) {
-        const MoveRouteScratch::NearTarget* next = nullptr;
-        for (const auto& candidate : near) {
-            if (candidate.Direct < best && (!started || candidate.Order > lastOrder) &&
-                (next == nullptr || candidate.Order < next->Order)) {
-                next = &candidate;
-            }
+    const auto measure = [&](const UnitSearchIndex::Near& record) __attribute__((always_inline)) {
+        if (!record.KindIn(hitKinds) ||
+            position.GetMoveDistance(FieldPosition(record.X, record.Y)) >= best || !isCandidate(record)) {
+            return;
         }
-        if (next == nullptr) {
-            break;
-        }
-        started = true;
-        lastOrder = next->Order;
+        UnitStateBase* candidate = index.UnitOf(record);
         const std::int32_t length =
-            GetRoute(fieldCells, isAir, best, position, next->Unit->Core()->Position, candidateRoute);
+            GetRoute(fieldCells, isAir, best, position, candidate->Core()->Position, candidateRoute);
         if (length < best) {
-            choice = next->Unit;
+            choice = candidate;
             routeTarget = candidateRoute;
             best = length;
+        }
+    };
+    const auto others = index.TeamRecords(UnitSearchIndex::OtherTeams);
+    if ((teamId == 0 || teamId == 1) && others.empty()) {
+        // As in play: the one enemy team.
+        for (const UnitSearchIndex::Near& record : index.TeamRecords(1 - teamId)) {
+            measure(record);
+        }
+    } else {
+        // The groups merged by list order; the group of other teams may hold the unit's own.
+        std::array<std::span<const UnitSearchIndex::Near>, 3> groups;
+        std::size_t groupCount = 0;
+        for (std::int32_t group = 0; group <= UnitSearchIndex::OtherTeams; ++group) {
+            if (group != teamId) {
+                groups[groupCount++] = index.TeamRecords(group);
+            }
+        }
+        std::array<std::size_t, 3> next{0, 0, 0};
+        for (;;) {
+            std::size_t pick = groupCount;
+            for (std::size_t g = 0; g < groupCount; ++g) {
+                if (next[g] < groups[g].size() &&
+                    (pick == groupCount || groups[g][next[g]].Order < groups[pick][next[pick]].Order)) {
+                    pick = g;
+                }
+            }
+            if (pick == groupCount) {
+                break;
+            }
+            const UnitSearchIndex::Near& record = groups[pick][next[pick]++];
+            if (index.At(record).Team != teamId) {
+                measure(record);
+            }
         }
     }
     if (choice != nullptr) {
@@ -345,10 +335,10 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     }
     UnitStateBase* king = nullptr;
     std::uint32_t kingOrder = 0;
-    index.ForEachKing([&](const UnitSearchIndex::Entry& entry) {
-        if ((king == nullptr || entry.Order > kingOrder) && isCandidate(entry)) {
-            king = entry.Unit;
-            kingOrder = entry.Order;
+    index.ForEachKing([&](const UnitSearchIndex::Near& record) {
+        if ((king == nullptr || record.Order > kingOrder) && index.At(record).Team != teamId && isCandidate(record)) {
+            king = index.UnitOf(record);
+            kingOrder = record.Order;
         }
     });
     if (king != nullptr) {

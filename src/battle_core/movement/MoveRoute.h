@@ -71,23 +71,10 @@ struct MoveRouteScratch {
     static constexpr std::size_t PushListCapacity = 100;
     static constexpr std::int32_t CacheSize = 5;
 
-    MoveRouteScratch() {
-        PushList.reserve(PushListCapacity);
-        NearTargets.reserve(NearTargetCapacity);
-    }
+    MoveRouteScratch() { PushList.reserve(PushListCapacity); }
 
     // Lighter units the candidate step would push.
     std::vector<MovableUnitState*> PushList;
-    // A route search candidate near the unit: its list order (registration number) and direct
-    // distance (Length is spare room for callers).
-    struct NearTarget {
-        std::uint32_t Order;
-        UnitStateBase* Unit;
-        std::int32_t Direct;
-        std::int32_t Length;
-    };
-    static constexpr std::size_t NearTargetCapacity = 256;
-    std::vector<NearTarget> NearTargets;
     // Cells around the unit (from its cell - (2, 2)) known to fail during one stage.
     std::array<bool, CacheSize * CacheSize> FailedCache{};
 };

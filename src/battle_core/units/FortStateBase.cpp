@@ -1,5 +1,6 @@
 #include "battle_core/units/FortStateBase.h"
 
+#include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/field/PaintCells.h"
@@ -15,11 +16,15 @@ void FortStateBase::UpdateTurnFirstPass() {
     PlacementUpdateTurn();
     BattleCore::BackEnd& backEnd = *BackEnd();
     if (!CheckCommonStatus() && !backEnd.GetBattleOptions().PoorTower) {
-        // A fort at rest has nothing in the first pass (its stay answers itself there).
+        // A fort at rest has nothing in the first pass (its stay answers itself there), and none
+        // in the second while its stay's search still finds nobody.
         if (UnitAction* current = CurrentAction(); current == nullptr || current->Kind() != UnitActionKind::FixedStay) {
             UpdateAction(0);
         }
-        UpdateAction(1);
+        if (UnitAction* current = CurrentAction();
+            current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
+            UpdateAction(1);
+        }
     }
     if (IsDied()) {
         backEnd.GetPaintCells().LockRect(*this, 0, false);

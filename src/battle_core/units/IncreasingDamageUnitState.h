@@ -35,7 +35,7 @@ public:
         std::string ToShortString() const;
     };
 
-    IncreasingDamageUnitState* AsIncreasingDamageUnit() override { return this; }
+    IncreasingDamageUnitState() { _asIncreasingDamageUnit = this; }
     static void CreatePool(BattlePools& pools);
     static IncreasingDamageUnitState* CreateIncreasingDamageUnitState(CardStateCore* core, CardState* ownerCardState);
 

@@ -91,15 +91,12 @@ UnitAction* MovableUnitState::CreateStayAction() { return UnitActions::MovableSt
 UnitAction* MovableUnitState::DefaultMoveAction() { return UnitActions::Moving::Create(*this, std::nullopt); }
 
 bool MovableUnitState::IsTargetEnabled() const {
-    const Kind kind = MoveAlgorithmKind();
-    if (kind == Kind::Leave || kind == Kind::Jump) {
+    // Both tests only read: the own flags first, the move algorithm (elsewhere in memory) after.
+    if (!UnitStateBase::IsTargetEnabled()) {
         return false;
     }
-    return UnitStateBase::IsTargetEnabled();
-}
-
-UnitMoveAlgorithmKind MovableUnitState::MoveAlgorithmKind() const {
-    return _unitMoveAlgorithm != nullptr ? _unitMoveAlgorithm->Kind() : Kind::None;
+    const Kind kind = MoveAlgorithmKind();
+    return kind != Kind::Leave && kind != Kind::Jump;
 }
 
 UnitAction* MovableUnitState::MoveAlgorithmGetAction() {

@@ -62,7 +62,9 @@ public:
     bool IsTargetEnabled() const override;
 
     bool IsMovableUnit() const override { return true; }
-    UnitMoveAlgorithmKind MoveAlgorithmKind() const override;
+    UnitMoveAlgorithmKind MoveAlgorithmKind() const final {
+        return _unitMoveAlgorithm != nullptr ? _unitMoveAlgorithm->Kind() : UnitMoveAlgorithmKind::None;
+    }
     UnitAction* MoveAlgorithmGetAction() override;
     std::optional<UnitMoveAlgorithms::MoveTarget> MoveAlgorithmMove() override;
     void ClearMoveRoute() override { _moveRoute.Clear(); }

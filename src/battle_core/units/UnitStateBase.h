@@ -77,10 +77,25 @@ public:
     // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
     std::int32_t SearchSlot() const { return _searchSlot; }
     void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
+    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
+    // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
+    // Card and cell give the box: UnitAlgorithm::NoTargetYet compares those instead.
+    struct EmptySearch {
+        std::uint64_t Stamp = 0;
+        const BattleCore::CardDef* Card = nullptr;
+        BattleInterface::FieldPosition Position;
+        std::int32_t Team = 0;
+        std::int32_t X0 = 0;
+        std::int32_t X1 = 0;
+        std::int32_t Y0 = 0;
+        std::int32_t Y1 = 0;
+    };
+    EmptySearch LastEmptySearch;
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
-    virtual IncreasingDamageUnitState* AsIncreasingDamageUnit() { return nullptr; }
+    // Not virtual: the target search asks on every call; set by that building's constructor.
+    IncreasingDamageUnitState* AsIncreasingDamageUnit() { return _asIncreasingDamageUnit; }
 
     virtual bool IsTargetEnabled() const { return !BattleInterface::HasAny(_systemFlags, StatusFlags::Invinsible); }
     virtual UnitAction* CreateStayAction() = 0;
@@ -170,6 +185,8 @@ protected:
     UnitStateBase();
     const char* ClassName() const override { return "UnitStateBase"; }
     void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
+
+    IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
 
 private:
     void Die();

@@ -8,6 +8,7 @@
 
 #include "battle_core/BattleTestSupport.h"
 #include "battle_core/TestMover.h"
+#include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/items/IItemFactory.h"
 
@@ -569,4 +570,25 @@ TEST(UnitActions, AnAttackEndReplacedBeforeHandingOverGivesItsNextActionBack) {
     }
     // Every next action came back, and so did the unit's first stay.
     EXPECT_EQ(stays.GetCount(), made + 1);
+}
+
+// A fort at rest skips its stay's pass while nobody can be in reach; an enemy that steps into
+// reach (or is placed there) is taken at the very next turn, as by a search every turn.
+TEST(UnitActions, AFortAtRestTakesAnEnemyThatComesIntoReachAtOnce) {
+    Battle battle;
+    FortState& fort = battle.Fort(1, 0);
+    const FieldPosition at = fort.Position();
+    battle.RunTo(200);
+    ASSERT_EQ(fort.CurrentAction()->Kind(), UnitActionKind::FixedStay);
+    CardDef& card = MakeUnitCard(battle, 900);
+    card.HitPoint = 100000;
+    TestMover& enemy = TestMover::Create(battle, card, 0, FieldPosition(5, 5));
+    enemy.Step = FieldPosition(0, 0);
+    const FieldPosition near(at.X - 4, at.Y);
+    ASSERT_TRUE(UnitAlgorithm::IsTargetInAttackRange(fort, card, near));
+    battle.RunTo(battle.NextTurn() + 50);
+    EXPECT_EQ(fort.CurrentAction()->Kind(), UnitActionKind::FixedStay) << "nobody in reach";
+    enemy.SetPosition(near);
+    battle.RunTo(battle.NextTurn());
+    EXPECT_NE(fort.CurrentAction()->Kind(), UnitActionKind::FixedStay) << "taken in the turn after the step";
 }

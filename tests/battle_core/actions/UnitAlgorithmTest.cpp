@@ -198,3 +198,39 @@ TEST(UnitAlgorithm, AimCellIsTheFootprintEdgeTowardTheAttacker) {
             << c.size << " from " << c.attacker.ToString();
     }
 }
+
+// A search that found its box's blocks empty answers null from memory: an enemy that walks in,
+// is placed in, or already stood in a block of the box but outside the cells, is still found.
+TEST(UnitAlgorithm, AnEmptySearchIsRememberedOnlyUntilAnEnemyEntersABlock) {
+    Battle battle;
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    TestMover& walker = Enemy(battle, 901, FieldPosition(80, 30));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr) << "asked again from memory";
+    walker.SetPosition(FieldPosition(42, 20));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &walker) << "walked in";
+    walker.SetPosition(FieldPosition(80, 30));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    TestMover& placed = Enemy(battle, 902, FieldPosition(40, 23));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &placed) << "placed in";
+    placed.SetPosition(FieldPosition(80, 10));
+    // The box is 33..47 x 12..26 (reach 5 and the aim slack 2); block rows are 4 cells, so (40, 27)
+    // lies in a block the box reaches but outside its cells, and the blocks are not empty.
+    TestMover& edge = Enemy(battle, 903, FieldPosition(40, 27));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    edge.SetPosition(FieldPosition(40, 24));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &edge) << "moved inside its block into range";
+}
+
+// The searches' kind mask answers what the per-unit test answers, for every attack target the
+// data may carry (out-of-range values included) and every kind the index folds types to.
+TEST(UnitAlgorithm, EffectiveKindsAgreeWithTheTypeTest) {
+    for (std::int32_t target = -1; target <= 6; ++target) {
+        const auto attackTarget = static_cast<AttackTarget>(target);
+        for (std::uint32_t kind = 0; kind < 4; ++kind) {
+            EXPECT_EQ(((UnitAlgorithm::EffectiveKinds(attackTarget) >> kind) & 1u) != 0,
+                      UnitAlgorithm::IsEffectiveType(attackTarget, static_cast<CardType>(kind)))
+                << "target " << target << " kind " << kind;
+        }
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "battle_core/BattleTestContext.h"
 #include "battle_core/BattleTestSupport.h"
@@ -138,8 +140,8 @@ TEST(UnitSearchIndex, UnitsFollowTheirCellsAndLeaveOnRemoval) {
     const UnitSearchIndex& index = battle.BackEnd->SearchIndex();
     const auto near = [&](FieldPosition p) {
         std::int32_t count = 0;
-        index.ForEachNear(1, p.X, p.X, p.Y, p.Y, [&](const UnitSearchIndex::Entry& e) {
-            count += e.Unit == unit && e.X == unit->Position().X && e.Y == unit->Position().Y ? 1 : 0;
+        index.ForEachNear(1, p.X, p.X, p.Y, p.Y, [&](const UnitSearchIndex::Near& e) {
+            count += index.UnitOf(e) == unit && e.X == unit->Position().X && e.Y == unit->Position().Y ? 1 : 0;
         });
         return count;
     };
@@ -153,8 +155,10 @@ TEST(UnitSearchIndex, UnitsFollowTheirCellsAndLeaveOnRemoval) {
     EXPECT_EQ(unit->SearchSlot(), -1);
 }
 
-// A cell far off the grid (no play reaches one, and the grids refuse it): still seen, from anywhere.
-TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
+// A cell far off the grid (no play reaches one, and the grids refuse it): kept apart from the
+// blocks, still seen by a box that holds it, and by no other, whether the search walks blocks or
+// finds the box's blocks empty.
+TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenByTheBoxesThatHoldIt) {
     FieldBattle battle;
     const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
     TestUnit* unit = battle.Unit(card, 1, FieldPosition(40, 19));
@@ -166,13 +170,21 @@ TEST(UnitSearchIndex, AUnitFarOffTheGridIsSeenFromEverywhere) {
         index.Add(*others.back(), 1, card, others.back()->Position(), static_cast<std::uint32_t>(i));
     }
     index.Add(*unit, 1, card, FieldPosition(-5000, 19), 1000);
-    std::int32_t seen = 0;
-    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
-    EXPECT_EQ(seen, 1);
+    const auto seen = [&](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        std::int32_t count = 0;
+        index.ForEachNear(1, x0, x1, y0, y1, [&](const UnitSearchIndex::Near& e) {
+            count += index.UnitOf(e) == unit ? 1 : 0;
+        });
+        return count;
+    };
+    EXPECT_EQ(seen(-5010, -4990, 10, 30), 1) << "a box around it, beyond the first column";
+    EXPECT_EQ(seen(-5010, 10, 0, 37), 1) << "a box reaching into the grid";
+    EXPECT_EQ(seen(60, 62, 30, 32), 0) << "a box on the grid, walked by blocks";
+    EXPECT_EQ(seen(80, 82, 36, 37), 0) << "a box over empty blocks";
+    EXPECT_FALSE(index.BlocksEmpty(1, 80, 82, 36, 37)) << "the far list is never taken for empty";
     index.Move(*unit, FieldPosition(61, 31));
-    seen = 0;
-    index.ForEachNear(1, 60, 62, 30, 32, [&](const UnitSearchIndex::Entry& e) { seen += e.Unit == unit ? 1 : 0; });
-    EXPECT_EQ(seen, 1) << "back on the grid, in its block";
+    EXPECT_EQ(seen(60, 62, 30, 32), 1) << "back on the grid, in its block";
+    EXPECT_EQ(seen(-5010, -4990, 10, 30), 0);
     index.Clear();
     EXPECT_EQ(unit->SearchSlot(), -1);
     EXPECT_EQ(index.Count(1), 0);
@@ -189,8 +201,8 @@ TEST(UnitSearchIndex, ASearchSeesAUnitAfterEachMoveAndNotAfterItsRemoval) {
     index.Add(*b, 1, card, FieldPosition(10, 30), 2);
     const auto seen = [&](std::int32_t x, std::int32_t y) {
         std::int32_t count = 0;
-        index.ForEachNear(1, x - 1, x + 1, y - 1, y + 1, [&](const UnitSearchIndex::Entry& e) {
-            count += e.Unit == a ? 1 : 0;
+        index.ForEachNear(1, x - 1, x + 1, y - 1, y + 1, [&](const UnitSearchIndex::Near& e) {
+            count += index.UnitOf(e) == a ? 1 : 0;
         });
         return count;
     };
@@ -209,4 +221,54 @@ TEST(UnitSearchIndex, ASearchSeesAUnitAfterEachMoveAndNotAfterItsRemoval) {
     index.Add(*a, 1, card, FieldPosition(45, 18), 4);
     EXPECT_EQ(seen(45, 18), 1) << "counts start again from a clear";
     EXPECT_EQ(seen(10, 30), 0);
+}
+
+// A block holding more units than it keeps in place spills the rest: every unit is still seen
+// once, through moves out of and back into the block and removals from either part.
+TEST(UnitSearchIndex, AFullBlockSeesEachOfItsUnitsOnceThroughMovesAndRemovals) {
+    FieldBattle battle;
+    const CardDef& card = battle.Card(901, 1, CollisionFlag::Ground);
+    UnitSearchIndex index;
+    std::vector<TestUnit*> units;
+    // 20 units in the 4 x 4 cells of block (10, 5) and enough elsewhere that searches walk blocks.
+    for (std::int32_t i = 0; i < 20; ++i) {
+        units.push_back(battle.Unit(card, 1, FieldPosition(40 + i % 4, 20 + (i / 4) % 4)));
+        index.Add(*units.back(), 1, card, units.back()->Position(), static_cast<std::uint32_t>(i));
+    }
+    for (std::int32_t i = 0; i < 200; ++i) {
+        TestUnit* other = battle.Unit(card, 1, FieldPosition(1 + i % 30, 1 + i / 30));
+        index.Add(*other, 1, card, other->Position(), static_cast<std::uint32_t>(100 + i));
+    }
+    std::vector<bool> present(units.size(), true);
+    const auto check = [&](const char* step) {
+        std::vector<std::int32_t> seen(units.size(), 0);
+        index.ForEachNear(1, 40, 43, 20, 23, [&](const UnitSearchIndex::Near& near) {
+            const auto it = std::find(units.begin(), units.end(), index.UnitOf(near));
+            ASSERT_NE(it, units.end()) << step;
+            EXPECT_EQ(near.Order, static_cast<std::uint32_t>(it - units.begin())) << step;
+            ++seen[static_cast<std::size_t>(it - units.begin())];
+        });
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            EXPECT_EQ(seen[i], present[i] ? 1 : 0) << step << " unit " << i;
+        }
+    };
+    check("filled");
+    // Out of the block and back, from the kept part and from the spilled part.
+    for (std::size_t i : {0u, 3u, 15u, 19u}) {
+        index.Move(*units[i], FieldPosition(70, 30));
+        present[i] = false;
+    }
+    check("moved out");
+    index.Move(*units[15], FieldPosition(41, 21));
+    present[15] = true;
+    index.Move(*units[0], FieldPosition(43, 23));
+    present[0] = true;
+    check("moved back");
+    for (std::size_t i : {1u, 12u, 18u, 0u}) {
+        index.Remove(*units[i]);
+        present[i] = false;
+    }
+    check("removed");
+    index.Move(*units[2], FieldPosition(42, 22));
+    check("moved within");
 }

@@ -108,3 +108,24 @@ TEST(MT19937, DrawOverNoValuesIsAnError) {
     EXPECT_EQ(random.Get(Whole), fresh.Get(Whole));
     EXPECT_EQ(random.Get(1), 0);
 }
+
+// Batches are read only when drawn from: turns that draw nothing, a few values or more than ten
+// still see words 10t .. 10t + 9 of the engine's stream, across several twists.
+TEST(MT19937, TurnsThatDrawNothingStillSpendTheirTenWords) {
+    MT19937 random(2024);
+    MT19937::Engine reference(2024);
+    std::vector<std::uint32_t> words(10 * 400);
+    for (std::uint32_t& word : words) {
+        word = static_cast<std::uint32_t>(reference());
+    }
+    for (std::size_t turn = 0; turn < 400; ++turn) {
+        if (turn > 0) {
+            random.UpdateTurn();
+        }
+        // No draw in most turns, one to thirteen in the others.
+        const std::size_t draws = turn % 7 == 3 ? turn % 13 + 1 : 0;
+        for (std::size_t k = 0; k < draws; ++k) {
+            ASSERT_EQ(random.Get(Whole), AsDrawn(words[10 * turn + k % 10])) << "turn " << turn << " draw " << k;
+        }
+    }
+}
