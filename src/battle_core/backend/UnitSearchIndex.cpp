@@ -82,7 +82,13 @@ void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t lis
     if (size < InPlace) {
         _inPlace[static_cast<std::size_t>(list * InPlace + size)] = near;
     } else {
-        _spilled[static_cast<std::size_t>(list)].push_back(near);
+        std::vector<Near>& spilled = _spilled[static_cast<std::size_t>(list)];
+        // A block that spills once keeps doing so as the crowd drifts: room for a second block's
+        // worth at once instead of growing by doubling from one record.
+        if (spilled.capacity() == 0) {
+            spilled.reserve(InPlace);
+        }
+        spilled.push_back(near);
     }
     ++size;
 }
