@@ -153,9 +153,10 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     };
     if (twoTeams) {
         // A block whose nearest possible aim cell is beyond the range, or beyond the best so far,
-        // holds nothing to choose.
-        const std::int32_t slack = firesBullets ? 0 : MaxAimOffset;
-        const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY) {
+        // holds nothing to choose. Only larger units are aimed off their own cell.
+        const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY,
+                                 bool large) {
+            const std::int32_t slack = firesBullets || !large ? 0 : MaxAimOffset;
             const std::int64_t dx = std::max({0, lowX - slack - own.X, own.X - highX - slack});
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);

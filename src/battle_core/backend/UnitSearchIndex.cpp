@@ -33,6 +33,7 @@ std::uint32_t KindBitsOf(CardType type) {
 
 UnitSearchIndex::UnitSearchIndex()
     : _listSize(ListCount, 0),
+      _listLarge(ListCount, 0),
       _inPlace(static_cast<std::size_t>(ListCount * InPlace)),
       _spilled(ListCount) {
     _entries.reserve(InitialSlots);
@@ -79,10 +80,17 @@ void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t lis
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
     entry.ListIndex = size;
+    _listLarge[static_cast<std::size_t>(list)] += near.SingleCell == 0 ? 1 : 0;
     if (size < InPlace) {
         _inPlace[static_cast<std::size_t>(list * InPlace + size)] = near;
     } else {
-        _spilled[static_cast<std::size_t>(list)].push_back(near);
+        std::vector<Near>& spilled = _spilled[static_cast<std::size_t>(list)];
+        // A block that spills once keeps doing so as the crowd drifts: room for a second block's
+        // worth at once instead of growing by doubling from one record.
+        if (spilled.capacity() == 0) {
+            spilled.reserve(InPlace);
+        }
+        spilled.push_back(near);
     }
     ++size;
 }
@@ -92,6 +100,7 @@ void UnitSearchIndex::Unlink(std::int32_t slot) {
     const std::int32_t list = entry.List;
     CountBlock(list, -1);
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
+    _listLarge[static_cast<std::size_t>(list)] -= RecordAt(list, entry.ListIndex).SingleCell == 0 ? 1 : 0;
     // The list's last record takes the freed place.
     const Near last = RecordAt(list, size - 1);
     RecordAt(list, entry.ListIndex) = last;
@@ -188,6 +197,7 @@ void UnitSearchIndex::Clear() {
         records.clear();
     }
     std::fill(_listSize.begin(), _listSize.end(), 0);
+    std::fill(_listLarge.begin(), _listLarge.end(), 0);
     for (auto& spilled : _spilled) {
         spilled.clear();
     }

@@ -88,8 +88,9 @@ public:
 
     // Calls visit(near) for every unit of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1],
     // each once, in no particular order.
-    // mayHold(lowX, highX, lowY, highY), asked before each block with the cells the block can hold
-    // (edge blocks reach out without bound), may skip it by answering false.
+    // mayHold(lowX, highX, lowY, highY, large), asked before each block with the cells the block
+    // can hold (edge blocks reach out without bound) and whether it holds a unit larger than one
+    // cell, may skip it by answering false.
     template <class Visit, class MayHold>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                      Visit&& visit, MayHold&& mayHold) const {
@@ -124,7 +125,7 @@ public:
                 }
                 const std::int32_t lowY = by == 0 ? -FarLimit : by << BlockShift;
                 const std::int32_t highY = by == BlocksY - 1 ? FarLimit : (by << BlockShift) + (1 << BlockShift) - 1;
-                if (mayHold(lowX, highX, lowY, highY)) {
+                if (mayHold(lowX, highX, lowY, highY, _listLarge[static_cast<std::size_t>(list)] != 0)) {
                     WalkListInBox(list, x0, x1, y0, y1, visit);
                 }
             }
@@ -134,9 +135,8 @@ public:
     template <class Visit>
     void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                      Visit&& visit) const {
-        ForEachNear(teamId, x0, x1, y0, y1, visit, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-            return true;
-        });
+        ForEachNear(teamId, x0, x1, y0, y1, visit,
+                    [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) { return true; });
     }
 
     // Grows whenever a unit of the group enters a block (or the far list), and at a clear: while
@@ -228,6 +228,8 @@ private:
     std::vector<Entry> _entries;
     // Per list: its size, its first InPlace records (all lists in one array) and the rest.
     std::vector<std::int32_t> _listSize;
+    // Per list: its units larger than one cell (aimed off their cell, so a block's bound widens).
+    std::vector<std::int32_t> _listLarge;
     std::vector<Near> _inPlace;
     std::vector<std::vector<Near>> _spilled;
     std::array<std::vector<Near>, 3> _teamNear;

@@ -80,13 +80,25 @@ FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
     }
 }
 
+namespace {
+
+// A crowd stacks a few units on a cell: room for four at the first instead of growing from one.
+void PushOccupant(std::vector<UnitStateBase*>& list, UnitStateBase* unit) {
+    if (list.capacity() == 0) {
+        list.reserve(4);
+    }
+    list.push_back(unit);
+}
+
+}  // namespace
+
 void FieldCell::AddCollision(UnitStateBase* unit) {
     const CollisionFlag flags = LiveCardDef(unit).CollisionFlags;
     if (HasFlag(flags, CollisionFlag::Ground)) {
-        Ground.push_back(unit);
+        PushOccupant(Ground, unit);
     }
     if (HasFlag(flags, CollisionFlag::Air)) {
-        Air.push_back(unit);
+        PushOccupant(Air, unit);
     }
 }
 

@@ -272,3 +272,53 @@ TEST(UnitSearchIndex, AFullBlockSeesEachOfItsUnitsOnceThroughMovesAndRemovals) {
     index.Move(*units[2], FieldPosition(42, 22));
     check("moved within");
 }
+
+// A block tells its bound whether it holds a unit larger than one cell (aimed off its cell), and
+// stops saying so once that unit has left, been removed or the index cleared.
+TEST(UnitSearchIndex, ABlockReportsWhetherItHoldsALargerUnit) {
+    FieldBattle battle;
+    const CardDef& small = battle.Card(901, 1, CollisionFlag::Ground);
+    const CardDef& large = battle.Card(902, 3, CollisionFlag::Ground);
+    UnitSearchIndex index;
+    // Enough units elsewhere that a search walks blocks instead of the whole team.
+    for (std::int32_t i = 0; i < 200; ++i) {
+        TestUnit* other = battle.Unit(small, 1, FieldPosition(1 + i % 30, 1 + i / 30));
+        index.Add(*other, 1, small, other->Position(), static_cast<std::uint32_t>(100 + i));
+    }
+    TestUnit* one = battle.Unit(small, 1, FieldPosition(41, 21));
+    TestUnit* big = battle.Unit(large, 1, FieldPosition(42, 22));
+    index.Add(*one, 1, small, one->Position(), 1);
+    const auto largeInBlock = [&] {
+        std::int32_t blocks = 0;
+        bool sawLarge = false;
+        index.ForEachNear(
+            1, 40, 43, 20, 23, [](const UnitSearchIndex::Near&) {},
+            [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool hasLarge) {
+                ++blocks;
+                sawLarge = sawLarge || hasLarge;
+                return true;
+            });
+        EXPECT_EQ(blocks, 1);
+        return sawLarge;
+    };
+    EXPECT_FALSE(largeInBlock()) << "one-cell units only";
+    index.Add(*big, 1, large, big->Position(), 2);
+    EXPECT_TRUE(largeInBlock());
+    index.Move(*big, FieldPosition(70, 30));
+    EXPECT_FALSE(largeInBlock()) << "moved out";
+    index.Move(*big, FieldPosition(40, 20));
+    EXPECT_TRUE(largeInBlock()) << "moved back";
+    index.Move(*one, FieldPosition(70, 30));
+    EXPECT_TRUE(largeInBlock()) << "the other unit's leaving keeps it";
+    index.Remove(*big);
+    index.Move(*one, FieldPosition(41, 21));
+    EXPECT_FALSE(largeInBlock()) << "removed";
+    index.Add(*big, 1, large, FieldPosition(43, 23), 3);
+    index.Clear();
+    index.Add(*one, 1, small, one->Position(), 4);
+    for (std::int32_t i = 0; i < 200; ++i) {
+        TestUnit* other = battle.Unit(small, 1, FieldPosition(1 + i % 30, 1 + i / 30));
+        index.Add(*other, 1, small, other->Position(), static_cast<std::uint32_t>(300 + i));
+    }
+    EXPECT_FALSE(largeInBlock()) << "after a clear";
+}
