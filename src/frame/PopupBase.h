@@ -15,6 +15,7 @@
 #include "frame/FrameStandIns.h"
 #include "frame/HandlerBase.h"
 #include "frame/SceneMode.h"
+#include "frame/SceneObjectUtilities.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -144,15 +145,7 @@ template <class T>
 class PopupSingleton : public PopupBase {
 public:
     // The open popup of class T, searched for among the loaded objects while none is known.
-    static T* Instance() {
-        if (T* held = _Instance.Get()) {
-            return held;
-        }
-        if (auto* engine = Platform::Engine::Engine::Current()) {
-            _Instance = engine->template FindObjectOfType<T>();
-        }
-        return _Instance.Get();
-    }
+    static T* Instance() { return HeldOrFound(_Instance); }
 
     std::string_view PopupTypeName() const override { return T::TypeName; }
 

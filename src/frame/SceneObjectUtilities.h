@@ -4,6 +4,7 @@
 // comparisons. Searches answer null instead of failing; the field check only logs.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
@@ -16,6 +17,18 @@
 #include <vector>
 
 namespace Modules {
+
+// The held object of class T, else the first one found among the loaded objects (then held).
+template <class T>
+T* HeldOrFound(Platform::Engine::ObjectRef<T>& held) {
+    if (T* object = held.Get()) {
+        return object;
+    }
+    if (auto* engine = Platform::Engine::Engine::Current()) {
+        held = engine->template FindObjectOfType<T>();
+    }
+    return held.Get();
+}
 
 // How a field of a component must be filled.
 enum class FieldMark { NotNull, NotNullIfInstance, NullIfTemplate };

@@ -9,6 +9,7 @@
 
 #include "frame/FrameServices.h"
 #include "frame/SceneController.h"
+#include "frame/SceneObjectUtilities.h"
 #include "platform/engine/Engine.h"
 
 #include <memory>
@@ -22,15 +23,7 @@ template <class T>
 class SceneSingleton : public SceneBase {
 public:
     // The live screen of class T, searched for among the loaded objects while none is known.
-    static T* Instance() {
-        if (T* held = _Instance.Get()) {
-            return held;
-        }
-        if (auto* engine = Platform::Engine::Engine::Current()) {
-            _Instance = engine->template FindObjectOfType<T>();
-        }
-        return _Instance.Get();
-    }
+    static T* Instance() { return HeldOrFound(_Instance); }
 
     std::string_view SceneTypeName() const override { return T::TypeName; }
     // The screen's own clean-up, when its object is destroyed.

@@ -128,10 +128,9 @@ protected:
     }
 
     // Two players through Start -> Prepare -> Ready -> Match.
-    void Match(Client& a, Client& b) {
+    void Match(Client& a, Client& b, const std::string& seats = "[1001,1002]") {
         Enter(a, "token-a");
         Enter(b, "token-b");
-        const std::string seats = "[1001,1002]";
         a.Network.SendMessageEvent(MessageID::Start, seats);
         b.Network.SendMessageEvent(MessageID::Start, seats);
         ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Events.Find(MessageID::Prepare) && b.Events.Find(MessageID::Prepare); }));
@@ -497,15 +496,8 @@ TEST_F(BattleNetworkTest, PrepareAndMatchAreTakenOnlyFromTheRoom) {
 
 TEST_F(BattleNetworkTest, APlayerInTwoSeatsPlaysTheLastAndTheRoomStillStarts) {
     Client a(PlayerA, clock), b(PlayerB, clock);
-    Enter(a, "token-a");
-    Enter(b, "token-b");
-    const std::string seats = "[1001,1002,1001,0]";
-    a.Network.SendMessageEvent(MessageID::Start, seats);
-    b.Network.SendMessageEvent(MessageID::Start, seats);
-    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Events.Find(MessageID::Prepare) && b.Events.Find(MessageID::Prepare); }));
-    a.Network.SendMessageEvent(MessageID::Ready, "");
-    b.Network.SendMessageEvent(MessageID::Ready, "");
-    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.Network.IsMatched() && b.Network.IsMatched(); }));
+    Match(a, b, "[1001,1002,1001,0]");
+    if (HasFatalFailure()) return;
 
     // The client takes the last seat listing its id (2): the room takes its commands for that seat only.
     a.Network.SendCommandEvent({4, 20, 0, 0, 1});

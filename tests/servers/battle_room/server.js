@@ -303,19 +303,9 @@ function control(line) {
       }
       for (const r of rooms.values()) releaseTo(r, Number(arg));
       break;
-    case "reserve": {
-      const r = rooms.get(rest[0]);
-      let record;
-      try {
-        record = JSON.parse(rest.slice(1).join(" "));
-      } catch (e) {
-        reply = `error bad json`;
-        break;
-      }
-      if (r) toMembers(r, "on_battle_room_join_soon", record);
-      break;
-    }
+    case "reserve":
     case "message": {
+      // <room> <json>: the record goes to the room's members as a join notice or a plain message.
       const r = rooms.get(rest[0]);
       let record;
       try {
@@ -324,7 +314,7 @@ function control(line) {
         reply = `error bad json`;
         break;
       }
-      if (r) toMembers(r, "n", record);
+      if (r) toMembers(r, cmd === "reserve" ? "on_battle_room_join_soon" : "n", record);
       break;
     }
     case "count":
