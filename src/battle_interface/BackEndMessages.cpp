@@ -1,7 +1,6 @@
 #include "battle_interface/BackEndMessages.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "battle_interface/BattleInterfaceConstants.h"
 
@@ -9,13 +8,29 @@ namespace Modules::BattleInterface::BackEndMessages {
 
 namespace {
 
+// The decimal text of a value, as std::to_string writes it.
+void AppendInt(std::string& text, std::int64_t value) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+}
+
+// "(X,Y)", as FieldPosition::ToString writes it.
+void AppendPosition(std::string& text, FieldPosition position) {
+    text += '(';
+    AppendInt(text, position.X);
+    text += ',';
+    AppendInt(text, position.Y);
+    text += ')';
+}
+
 // "  " and the turn as at least five decimal digits, the sign in front ("  00042", "  -00042").
-std::string Head(std::int32_t turn) {
+void Head(std::string& text, std::int32_t turn) {
     std::int64_t value = turn;
     char digits[16];
     std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
     std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-    std::string text = "  ";
+    text += "  ";
     if (value < 0) {
         text += '-';
     }
@@ -23,18 +38,19 @@ std::string Head(std::int32_t turn) {
         text.append(5 - length, '0');
     }
     text.append(digits, length);
-    return text;
 }
 
 // Head, then the summon id as eight upper-case hexadecimal digits of its 32 bits, in brackets.
-std::string Head(std::int32_t turn, std::int32_t summonId) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(static_cast<std::uint32_t>(summonId)));
-    std::string text = Head(turn);
-    text += " [";
-    text += hex;
-    text += ']';
-    return text;
+void Head(std::string& text, std::int32_t turn, std::int32_t summonId) {
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    Head(text, turn);
+    char hex[11] = {' ', '['};
+    const auto bits = static_cast<std::uint32_t>(summonId);
+    for (int i = 0; i < 8; ++i) {
+        hex[2 + i] = HexDigits[(bits >> (28 - 4 * i)) & 0xFu];
+    }
+    hex[10] = ']';
+    text.append(hex, sizeof hex);
 }
 
 std::string_view BoolText(bool value) { return value ? "True" : "False"; }
@@ -48,7 +64,11 @@ PooledPtr<BattleFinish> BattleFinish::Create(BattleObjectPools& pools, std::int3
     m->_winnerId = winnerId;
     return PooledPtr<BattleFinish>(m);
 }
-std::string BattleFinish::ToString() const { return Head(_turn) + " BattleFinish " + std::to_string(_winnerId); }
+void BattleFinish::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " BattleFinish ";
+    AppendInt(text, _winnerId);
+}
 void BattleFinish::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _winnerId = -1;
@@ -60,7 +80,11 @@ PooledPtr<BattleRemainingSec> BattleRemainingSec::Create(BattleObjectPools& pool
     m->_sec = sec;
     return PooledPtr<BattleRemainingSec>(m);
 }
-std::string BattleRemainingSec::ToString() const { return Head(_turn) + " BattleRemainingSec " + std::to_string(_sec); }
+void BattleRemainingSec::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " BattleRemainingSec ";
+    AppendInt(text, _sec);
+}
 void BattleRemainingSec::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _sec = -1;
@@ -83,8 +107,12 @@ PooledPtr<CreateUnit> CreateUnit::Create(BattleObjectPools& pools, std::int32_t 
     m->_position = position;
     return PooledPtr<CreateUnit>(m);
 }
-std::string CreateUnit::ToString() const {
-    return Head(_turn, _summonId) + " CreateUnit " + _devCardName + " " + _devUnitName;
+void CreateUnit::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " CreateUnit ";
+    text += _devCardName;
+    text += ' ';
+    text += _devUnitName;
 }
 void CreateUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -120,7 +148,11 @@ PooledPtr<CreateSpell> CreateSpell::Create(BattleObjectPools& pools, std::int32_
     m->_attackRadius = attackRadius;
     return PooledPtr<CreateSpell>(m);
 }
-std::string CreateSpell::ToString() const { return Head(_turn, _summonId) + " CreateSpell " + _devUnitName; }
+void CreateSpell::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " CreateSpell ";
+    text += _devUnitName;
+}
 void CreateSpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _birthTurn = -1;
@@ -157,7 +189,10 @@ PooledPtr<CreateItem> CreateItem::Create(BattleObjectPools& pools, std::int32_t 
     return PooledPtr<CreateItem>(m);
 }
 // The log has always called items cards.
-std::string CreateItem::ToString() const { return Head(_turn, _summonId) + " CreateCard"; }
+void CreateItem::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " CreateCard";
+}
 void CreateItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -173,7 +208,10 @@ PooledPtr<DestroyUnit> DestroyUnit::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyUnit>(m);
 }
-std::string DestroyUnit::ToString() const { return Head(_turn, _summonId) + " DestroyUnit"; }
+void DestroyUnit::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " DestroyUnit";
+}
 void DestroyUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _summonId = -1;
@@ -184,7 +222,10 @@ PooledPtr<DestroySpell> DestroySpell::Create(BattleObjectPools& pools, std::int3
     m->_summonId = summonId;
     return PooledPtr<DestroySpell>(m);
 }
-std::string DestroySpell::ToString() const { return Head(_turn, _summonId) + " DestroySpell"; }
+void DestroySpell::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " DestroySpell";
+}
 void DestroySpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -195,7 +236,10 @@ PooledPtr<DestroyItem> DestroyItem::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyItem>(m);
 }
-std::string DestroyItem::ToString() const { return Head(_turn, _summonId) + " DestroyItem"; }
+void DestroyItem::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " DestroyItem";
+}
 void DestroyItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -212,7 +256,10 @@ PooledPtr<AttackStart> AttackStart::Create(BattleObjectPools& pools, std::int32_
     m->_position = position;
     return PooledPtr<AttackStart>(m);
 }
-std::string AttackStart::ToString() const { return Head(_turn, _summonId) + " AttackStart"; }
+void AttackStart::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " AttackStart";
+}
 void AttackStart::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -226,7 +273,10 @@ PooledPtr<AttackStay> AttackStay::Create(BattleObjectPools& pools, std::int32_t 
     m->_target = target;
     return PooledPtr<AttackStay>(m);
 }
-std::string AttackStay::ToString() const { return Head(_turn, _summonId) + " AttackStay"; }
+void AttackStay::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " AttackStay";
+}
 
 PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                      std::int32_t target) {
@@ -235,7 +285,10 @@ PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn
     m->_target = target;
     return PooledPtr<Attacked>(m);
 }
-std::string Attacked::ToString() const { return Head(_turn, _summonId) + " Attacked"; }
+void Attacked::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Attacked";
+}
 void Attacked::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -248,7 +301,10 @@ PooledPtr<AttackFinished> AttackFinished::Create(BattleObjectPools& pools, std::
     m->_finished = finished;
     return PooledPtr<AttackFinished>(m);
 }
-std::string AttackFinished::ToString() const { return Head(_turn, _summonId) + " AttackFinished"; }
+void AttackFinished::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " AttackFinished";
+}
 
 PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    std::int32_t attackedSummonId) {
@@ -257,7 +313,10 @@ PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_attackedSummonId = attackedSummonId;
     return PooledPtr<Damaged>(m);
 }
-std::string Damaged::ToString() const { return Head(_turn, _summonId) + " Damaged"; }
+void Damaged::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Damaged";
+}
 void Damaged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _attackedSummonId = 0;
@@ -269,7 +328,10 @@ PooledPtr<Died> Died::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_isBonus = isBonus;
     return PooledPtr<Died>(m);
 }
-std::string Died::ToString() const { return Head(_turn, _summonId) + " Died"; }
+void Died::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Died";
+}
 
 PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId, std::int32_t cardId,
@@ -287,9 +349,12 @@ PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pool
     return PooledPtr<StatusFlagsChanged>(m);
 }
 // Old flags first, then the new ones, under the label the logs have always used.
-std::string StatusFlagsChanged::ToString() const {
-    return Head(_turn, _summonId) + " EffectedFlagsChanged " + BattleInterface::ToString(_oldStatusFlags) + " => " +
-           BattleInterface::ToString(_statusFlags);
+void StatusFlagsChanged::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " EffectedFlagsChanged ";
+    BattleInterface::AppendText(text, _oldStatusFlags);
+    text += " => ";
+    BattleInterface::AppendText(text, _statusFlags);
 }
 void StatusFlagsChanged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -301,7 +366,10 @@ PooledPtr<GeneratingCard> GeneratingCard::Create(BattleObjectPools& pools, std::
     m->_summonId = summonId;
     return PooledPtr<GeneratingCard>(m);
 }
-std::string GeneratingCard::ToString() const { return Head(_turn, _summonId) + " GeneratingCard"; }
+void GeneratingCard::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " GeneratingCard";
+}
 
 PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId) {
@@ -309,7 +377,10 @@ PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pool
     m->_summonId = summonId;
     return PooledPtr<GeneratingCardLeft>(m);
 }
-std::string GeneratingCardLeft::ToString() const { return Head(_turn, _summonId) + " GeneratingCardLeaved"; }
+void GeneratingCardLeft::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " GeneratingCardLeaved";
+}
 
 PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools, std::int32_t turn,
                                                        std::int32_t summonId) {
@@ -317,12 +388,24 @@ PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools,
     m->_summonId = summonId;
     return PooledPtr<GettingOffVehicle>(m);
 }
-std::string GettingOffVehicle::ToString() const { return Head(_turn, _summonId) + " GettingOffVehicle"; }
+void GettingOffVehicle::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " GettingOffVehicle";
+}
 
 // JumpStart and JumpEnd log under the label of the flight itself.
-std::string JumpStart::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
-std::string JumpingEntry::ToString() const { return Head(_turn, _summonId) + " JumpingEntry"; }
-std::string JumpEnd::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
+void JumpStart::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Jumping";
+}
+void JumpingEntry::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " JumpingEntry";
+}
+void JumpEnd::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Jumping";
+}
 
 PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    FieldPosition source, FieldPosition destination, std::int32_t duration,
@@ -335,7 +418,10 @@ PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_gravity = gravity;
     return PooledPtr<Jumping>(m);
 }
-std::string Jumping::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
+void Jumping::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Jumping";
+}
 void Jumping::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _source = FieldPosition(0, 0);
@@ -356,21 +442,20 @@ PooledPtr<Moving> Moving::Create(BattleObjectPools& pools, std::int32_t turn, st
     m->_onVehicle = onVehicle;
     return PooledPtr<Moving>(m);
 }
-std::string Moving::ToString() const {
-    std::string text = Head(_turn, _summonId);
+void Moving::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
     text += " Moving Duration=";
-    text += std::to_string(_durationTurn);
+    AppendInt(text, _durationTurn);
     text += ' ';
-    text += _source.ToString();
+    AppendPosition(text, _source);
     text += "=>";
-    text += _destination.ToString();
+    AppendPosition(text, _destination);
     text += " KB=";
     text += BoolText(_knockBack);
     text += " PS=";
     text += BoolText(_pushed);
     text += " OV=";
     text += BoolText(_onVehicle);
-    return text;
 }
 
 PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId) {
@@ -378,7 +463,10 @@ PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_summonId = summonId;
     return PooledPtr<Stay>(m);
 }
-std::string Stay::ToString() const { return Head(_turn, _summonId) + " Stay"; }
+void Stay::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " Stay";
+}
 
 // ---- spell ----
 
@@ -387,7 +475,10 @@ PooledPtr<InvokeSpell> InvokeSpell::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<InvokeSpell>(m);
 }
-std::string InvokeSpell::ToString() const { return Head(_turn, _summonId) + " InvokeSpell"; }
+void InvokeSpell::AppendText(std::string& text) const {
+    Head(text, _turn, _summonId);
+    text += " InvokeSpell";
+}
 
 // ---- paint ----
 
@@ -401,7 +492,10 @@ PooledPtr<FieldUnitPaint> FieldUnitPaint::Create(BattleObjectPools& pools, std::
     m->_dirY = moveDirectionY;
     return PooledPtr<FieldUnitPaint>(m);
 }
-std::string FieldUnitPaint::ToString() const { return Head(_turn) + " FieldUnitPaint"; }
+void FieldUnitPaint::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " FieldUnitPaint";
+}
 
 PooledPtr<FieldAreaPaint> FieldAreaPaint::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t teamid,
                                                  const std::vector<PaintPosition>& positionList) {
@@ -420,7 +514,10 @@ void FieldAreaPaint::OnSaveToPool() {
     _teamId = 0;
     _paintPositions.clear();
 }
-std::string FieldAreaPaint::ToString() const { return Head(_turn) + " FieldAreaPaint"; }
+void FieldAreaPaint::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " FieldAreaPaint";
+}
 
 PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std::int32_t turn,
                                                    PaintPosition position) {
@@ -428,7 +525,10 @@ PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std
     m->_position = position;
     return PooledPtr<FieldResetPaint>(m);
 }
-std::string FieldResetPaint::ToString() const { return Head(_turn) + " FieldResetPaint"; }
+void FieldResetPaint::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " FieldResetPaint";
+}
 
 PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position,
                                              std::int32_t coatingEndTurn) {
@@ -437,7 +537,10 @@ PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int3
     m->_endTurn = coatingEndTurn;
     return PooledPtr<FieldCoating>(m);
 }
-std::string FieldCoating::ToString() const { return Head(_turn) + " FieldCoating"; }
+void FieldCoating::AppendText(std::string& text) const {
+    Head(text, _turn);
+    text += " FieldCoating";
+}
 
 // ---- pools ----
 

@@ -7,6 +7,12 @@
 namespace Modules::BattleInterface {
 
 std::string ToString(StatusFlags flags) {
+    std::string text;
+    AppendText(text, flags);
+    return text;
+}
+
+void AppendText(std::string& text, StatusFlags flags) {
     static constexpr std::array<std::pair<StatusFlags, std::string_view>, 6> names{{
         {StatusFlags::Stun, "Stun"},
         {StatusFlags::AttackSpeedDown, "AttackSpeedDown"},
@@ -16,13 +22,14 @@ std::string ToString(StatusFlags flags) {
         {StatusFlags::Invinsible, "Invinsible"},
     }};
     if (flags == StatusFlags::None) {
-        return "None";
+        text += "None";
+        return;
     }
-    std::string text;
+    const std::size_t start = text.size();
     StatusFlags rest = flags;
     for (const auto& [flag, name] : names) {
         if (HasAny(flags, flag)) {
-            if (!text.empty()) {
+            if (text.size() != start) {
                 text += '|';
             }
             text += name;
@@ -30,12 +37,11 @@ std::string ToString(StatusFlags flags) {
         }
     }
     if (rest != StatusFlags::None) {
-        if (!text.empty()) {
+        if (text.size() != start) {
             text += '|';
         }
         text += std::to_string(static_cast<std::int32_t>(rest));
     }
-    return text;
 }
 
 }  // namespace Modules::BattleInterface
