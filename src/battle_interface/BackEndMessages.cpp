@@ -1,6 +1,7 @@
 #include "battle_interface/BackEndMessages.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "battle_interface/BattleInterfaceConstants.h"
 
@@ -8,49 +9,88 @@ namespace Modules::BattleInterface::BackEndMessages {
 
 namespace {
 
-// The decimal text of a value, as std::to_string writes it.
-void AppendInt(std::string& text, std::int64_t value) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
-}
+// One log line built in a local buffer and appended to the caller's text at once: a handful of
+// short pieces per message, where appending each to the string would cost a call apiece.
+class LineText {
+public:
+    explicit LineText(std::string& text) : _text(text) {}
+    LineText(const LineText&) = delete;
+    LineText& operator=(const LineText&) = delete;
 
-// "(X,Y)", as FieldPosition::ToString writes it.
-void AppendPosition(std::string& text, FieldPosition position) {
-    text += '(';
-    AppendInt(text, position.X);
-    text += ',';
-    AppendInt(text, position.Y);
-    text += ')';
-}
+    void Put(char c) {
+        if (_size == Capacity) {
+            Flush();
+        }
+        _buffer[_size++] = c;
+    }
+    void Put(std::string_view piece) {
+        if (piece.size() > Capacity - _size) {
+            Flush();
+            if (piece.size() > Capacity) {
+                _text.append(piece);
+                return;
+            }
+        }
+        std::memcpy(_buffer + _size, piece.data(), piece.size());
+        _size += piece.size();
+    }
+    // The decimal text of a value, as std::to_string writes it.
+    void PutInt(std::int64_t value) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        Put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+    }
+    // "(X,Y)", as FieldPosition::ToString writes it.
+    void PutPosition(FieldPosition position) {
+        Put('(');
+        PutInt(position.X);
+        Put(',');
+        PutInt(position.Y);
+        Put(')');
+    }
+    // Appends what is left; the line is complete.
+    void Finish() { Flush(); }
+
+private:
+    static constexpr std::size_t Capacity = 160;
+
+    void Flush() {
+        _text.append(_buffer, _size);
+        _size = 0;
+    }
+
+    std::string& _text;
+    char _buffer[Capacity];
+    std::size_t _size = 0;
+};
 
 // "  " and the turn as at least five decimal digits, the sign in front ("  00042", "  -00042").
-void Head(std::string& text, std::int32_t turn) {
+void Head(LineText& line, std::int32_t turn) {
     std::int64_t value = turn;
     char digits[16];
     std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
     std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-    text += "  ";
+    line.Put("  ");
     if (value < 0) {
-        text += '-';
+        line.Put('-');
     }
     if (length < 5) {
-        text.append(5 - length, '0');
+        line.Put(std::string_view("00000", 5 - length));
     }
-    text.append(digits, length);
+    line.Put(std::string_view(digits, length));
 }
 
 // Head, then the summon id as eight upper-case hexadecimal digits of its 32 bits, in brackets.
-void Head(std::string& text, std::int32_t turn, std::int32_t summonId) {
+void Head(LineText& line, std::int32_t turn, std::int32_t summonId) {
     static constexpr char HexDigits[] = "0123456789ABCDEF";
-    Head(text, turn);
+    Head(line, turn);
     char hex[11] = {' ', '['};
     const auto bits = static_cast<std::uint32_t>(summonId);
     for (int i = 0; i < 8; ++i) {
         hex[2 + i] = HexDigits[(bits >> (28 - 4 * i)) & 0xFu];
     }
     hex[10] = ']';
-    text.append(hex, sizeof hex);
+    line.Put(std::string_view(hex, sizeof hex));
 }
 
 std::string_view BoolText(bool value) { return value ? "True" : "False"; }
@@ -65,9 +105,11 @@ PooledPtr<BattleFinish> BattleFinish::Create(BattleObjectPools& pools, std::int3
     return PooledPtr<BattleFinish>(m);
 }
 void BattleFinish::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " BattleFinish ";
-    AppendInt(text, _winnerId);
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" BattleFinish ");
+    line.PutInt(_winnerId);
+    line.Finish();
 }
 void BattleFinish::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -81,9 +123,11 @@ PooledPtr<BattleRemainingSec> BattleRemainingSec::Create(BattleObjectPools& pool
     return PooledPtr<BattleRemainingSec>(m);
 }
 void BattleRemainingSec::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " BattleRemainingSec ";
-    AppendInt(text, _sec);
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" BattleRemainingSec ");
+    line.PutInt(_sec);
+    line.Finish();
 }
 void BattleRemainingSec::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -108,11 +152,13 @@ PooledPtr<CreateUnit> CreateUnit::Create(BattleObjectPools& pools, std::int32_t 
     return PooledPtr<CreateUnit>(m);
 }
 void CreateUnit::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " CreateUnit ";
-    text += _devCardName;
-    text += ' ';
-    text += _devUnitName;
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateUnit ");
+    line.Put(_devCardName);
+    line.Put(' ');
+    line.Put(_devUnitName);
+    line.Finish();
 }
 void CreateUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -149,9 +195,11 @@ PooledPtr<CreateSpell> CreateSpell::Create(BattleObjectPools& pools, std::int32_
     return PooledPtr<CreateSpell>(m);
 }
 void CreateSpell::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " CreateSpell ";
-    text += _devUnitName;
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateSpell ");
+    line.Put(_devUnitName);
+    line.Finish();
 }
 void CreateSpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -190,8 +238,10 @@ PooledPtr<CreateItem> CreateItem::Create(BattleObjectPools& pools, std::int32_t 
 }
 // The log has always called items cards.
 void CreateItem::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " CreateCard";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateCard");
+    line.Finish();
 }
 void CreateItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -209,8 +259,10 @@ PooledPtr<DestroyUnit> DestroyUnit::Create(BattleObjectPools& pools, std::int32_
     return PooledPtr<DestroyUnit>(m);
 }
 void DestroyUnit::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " DestroyUnit";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroyUnit");
+    line.Finish();
 }
 void DestroyUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -223,8 +275,10 @@ PooledPtr<DestroySpell> DestroySpell::Create(BattleObjectPools& pools, std::int3
     return PooledPtr<DestroySpell>(m);
 }
 void DestroySpell::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " DestroySpell";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroySpell");
+    line.Finish();
 }
 void DestroySpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -237,8 +291,10 @@ PooledPtr<DestroyItem> DestroyItem::Create(BattleObjectPools& pools, std::int32_
     return PooledPtr<DestroyItem>(m);
 }
 void DestroyItem::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " DestroyItem";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroyItem");
+    line.Finish();
 }
 void DestroyItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
@@ -257,8 +313,10 @@ PooledPtr<AttackStart> AttackStart::Create(BattleObjectPools& pools, std::int32_
     return PooledPtr<AttackStart>(m);
 }
 void AttackStart::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " AttackStart";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackStart");
+    line.Finish();
 }
 void AttackStart::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -274,8 +332,10 @@ PooledPtr<AttackStay> AttackStay::Create(BattleObjectPools& pools, std::int32_t 
     return PooledPtr<AttackStay>(m);
 }
 void AttackStay::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " AttackStay";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackStay");
+    line.Finish();
 }
 
 PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
@@ -286,8 +346,10 @@ PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn
     return PooledPtr<Attacked>(m);
 }
 void Attacked::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Attacked";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Attacked");
+    line.Finish();
 }
 void Attacked::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -302,8 +364,10 @@ PooledPtr<AttackFinished> AttackFinished::Create(BattleObjectPools& pools, std::
     return PooledPtr<AttackFinished>(m);
 }
 void AttackFinished::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " AttackFinished";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackFinished");
+    line.Finish();
 }
 
 PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
@@ -314,8 +378,10 @@ PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, 
     return PooledPtr<Damaged>(m);
 }
 void Damaged::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Damaged";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Damaged");
+    line.Finish();
 }
 void Damaged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -329,8 +395,10 @@ PooledPtr<Died> Died::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     return PooledPtr<Died>(m);
 }
 void Died::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Died";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Died");
+    line.Finish();
 }
 
 PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pools, std::int32_t turn,
@@ -350,11 +418,13 @@ PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pool
 }
 // Old flags first, then the new ones, under the label the logs have always used.
 void StatusFlagsChanged::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " EffectedFlagsChanged ";
-    BattleInterface::AppendText(text, _oldStatusFlags);
-    text += " => ";
-    BattleInterface::AppendText(text, _statusFlags);
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" EffectedFlagsChanged ");
+    line.Put(BattleInterface::ToString(_oldStatusFlags));
+    line.Put(" => ");
+    line.Put(BattleInterface::ToString(_statusFlags));
+    line.Finish();
 }
 void StatusFlagsChanged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -367,8 +437,10 @@ PooledPtr<GeneratingCard> GeneratingCard::Create(BattleObjectPools& pools, std::
     return PooledPtr<GeneratingCard>(m);
 }
 void GeneratingCard::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " GeneratingCard";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GeneratingCard");
+    line.Finish();
 }
 
 PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pools, std::int32_t turn,
@@ -378,8 +450,10 @@ PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pool
     return PooledPtr<GeneratingCardLeft>(m);
 }
 void GeneratingCardLeft::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " GeneratingCardLeaved";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GeneratingCardLeaved");
+    line.Finish();
 }
 
 PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools, std::int32_t turn,
@@ -389,22 +463,30 @@ PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools,
     return PooledPtr<GettingOffVehicle>(m);
 }
 void GettingOffVehicle::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " GettingOffVehicle";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GettingOffVehicle");
+    line.Finish();
 }
 
 // JumpStart and JumpEnd log under the label of the flight itself.
 void JumpStart::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Jumping";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
 }
 void JumpingEntry::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " JumpingEntry";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" JumpingEntry");
+    line.Finish();
 }
 void JumpEnd::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Jumping";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
 }
 
 PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
@@ -419,8 +501,10 @@ PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, 
     return PooledPtr<Jumping>(m);
 }
 void Jumping::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Jumping";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
 }
 void Jumping::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -443,19 +527,21 @@ PooledPtr<Moving> Moving::Create(BattleObjectPools& pools, std::int32_t turn, st
     return PooledPtr<Moving>(m);
 }
 void Moving::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Moving Duration=";
-    AppendInt(text, _durationTurn);
-    text += ' ';
-    AppendPosition(text, _source);
-    text += "=>";
-    AppendPosition(text, _destination);
-    text += " KB=";
-    text += BoolText(_knockBack);
-    text += " PS=";
-    text += BoolText(_pushed);
-    text += " OV=";
-    text += BoolText(_onVehicle);
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Moving Duration=");
+    line.PutInt(_durationTurn);
+    line.Put(' ');
+    line.PutPosition(_source);
+    line.Put("=>");
+    line.PutPosition(_destination);
+    line.Put(" KB=");
+    line.Put(BoolText(_knockBack));
+    line.Put(" PS=");
+    line.Put(BoolText(_pushed));
+    line.Put(" OV=");
+    line.Put(BoolText(_onVehicle));
+    line.Finish();
 }
 
 PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId) {
@@ -464,8 +550,10 @@ PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     return PooledPtr<Stay>(m);
 }
 void Stay::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " Stay";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Stay");
+    line.Finish();
 }
 
 // ---- spell ----
@@ -476,8 +564,10 @@ PooledPtr<InvokeSpell> InvokeSpell::Create(BattleObjectPools& pools, std::int32_
     return PooledPtr<InvokeSpell>(m);
 }
 void InvokeSpell::AppendText(std::string& text) const {
-    Head(text, _turn, _summonId);
-    text += " InvokeSpell";
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" InvokeSpell");
+    line.Finish();
 }
 
 // ---- paint ----
@@ -493,8 +583,10 @@ PooledPtr<FieldUnitPaint> FieldUnitPaint::Create(BattleObjectPools& pools, std::
     return PooledPtr<FieldUnitPaint>(m);
 }
 void FieldUnitPaint::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " FieldUnitPaint";
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldUnitPaint");
+    line.Finish();
 }
 
 PooledPtr<FieldAreaPaint> FieldAreaPaint::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t teamid,
@@ -515,8 +607,10 @@ void FieldAreaPaint::OnSaveToPool() {
     _paintPositions.clear();
 }
 void FieldAreaPaint::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " FieldAreaPaint";
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldAreaPaint");
+    line.Finish();
 }
 
 PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std::int32_t turn,
@@ -526,8 +620,10 @@ PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std
     return PooledPtr<FieldResetPaint>(m);
 }
 void FieldResetPaint::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " FieldResetPaint";
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldResetPaint");
+    line.Finish();
 }
 
 PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position,
@@ -538,8 +634,10 @@ PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int3
     return PooledPtr<FieldCoating>(m);
 }
 void FieldCoating::AppendText(std::string& text) const {
-    Head(text, _turn);
-    text += " FieldCoating";
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldCoating");
+    line.Finish();
 }
 
 // ---- pools ----

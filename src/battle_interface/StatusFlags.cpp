@@ -7,12 +7,6 @@
 namespace Modules::BattleInterface {
 
 std::string ToString(StatusFlags flags) {
-    std::string text;
-    AppendText(text, flags);
-    return text;
-}
-
-void AppendText(std::string& text, StatusFlags flags) {
     static constexpr std::array<std::pair<StatusFlags, std::string_view>, 6> names{{
         {StatusFlags::Stun, "Stun"},
         {StatusFlags::AttackSpeedDown, "AttackSpeedDown"},
@@ -22,14 +16,13 @@ void AppendText(std::string& text, StatusFlags flags) {
         {StatusFlags::Invinsible, "Invinsible"},
     }};
     if (flags == StatusFlags::None) {
-        text += "None";
-        return;
+        return "None";
     }
-    const std::size_t start = text.size();
+    std::string text;
     StatusFlags rest = flags;
     for (const auto& [flag, name] : names) {
         if (HasAny(flags, flag)) {
-            if (text.size() != start) {
+            if (!text.empty()) {
                 text += '|';
             }
             text += name;
@@ -37,11 +30,12 @@ void AppendText(std::string& text, StatusFlags flags) {
         }
     }
     if (rest != StatusFlags::None) {
-        if (text.size() != start) {
+        if (!text.empty()) {
             text += '|';
         }
         text += std::to_string(static_cast<std::int32_t>(rest));
     }
+    return text;
 }
 
 }  // namespace Modules::BattleInterface

@@ -32,7 +32,5 @@ constexpr bool HasAny(StatusFlags flags, StatusFlags mask) { return (flags & mas
 // "None", or the names of the set flags joined by '|' ("Stun|MoveSpeedUp"); bits without a name
 // follow as one decimal value.
 std::string ToString(StatusFlags flags);
-// The same text, appended.
-void AppendText(std::string& text, StatusFlags flags);
 
 }  // namespace Modules::BattleInterface
