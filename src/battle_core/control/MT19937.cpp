@@ -48,11 +48,6 @@ void MT19937::Fill() {
     _unreadBatches = 0;
 }
 
-void MT19937::UpdateTurn() {
-    ++_unreadBatches;
-    _randomValuesIndex = 0;
-}
-
 void MT19937::Reset() {
     _mt.seed(_seed);
     _unreadBatches = 0;

@@ -26,8 +26,11 @@ public:
     // The next value of the current batch modulo maxValue; the eleventh draw in a turn repeats the
     // first. maxValue 0 throws std::invalid_argument (a draw over no values).
     std::int32_t Get(std::int32_t maxValue) override;
-    // Draws the next batch of ten values.
-    void UpdateTurn() override;
+    // Draws the next batch of ten values. Inline: it runs every turn and only counts.
+    void UpdateTurn() override {
+        ++_unreadBatches;
+        _randomValuesIndex = 0;
+    }
     // Restarts the stream from the seed and draws its first batch.
     void Reset() override;
 
