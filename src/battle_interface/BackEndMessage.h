@@ -25,7 +25,14 @@ public:
     std::int32_t Turn() const { return _turn; }
 
     // The kind's log line.
-    virtual std::string ToString() const = 0;
+    std::string ToString() const {
+        std::string text;
+        AppendText(text);
+        return text;
+    }
+    // Appends the log line to text: a front that keeps or digests every line writes them into
+    // one buffer without a string per message.
+    virtual void AppendText(std::string& text) const = 0;
     // Clears the message; the pool runs it on every message it makes and takes back.
     virtual void OnSaveToPool() {
         _seqId = -1;

@@ -1,7 +1,7 @@
 #include "battle_interface/BackEndMessages.h"
 
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 
 #include "battle_interface/BattleInterfaceConstants.h"
 
@@ -9,32 +9,88 @@ namespace Modules::BattleInterface::BackEndMessages {
 
 namespace {
 
+// One log line built in a local buffer and appended to the caller's text at once: a handful of
+// short pieces per message, where appending each to the string would cost a call apiece.
+class LineText {
+public:
+    explicit LineText(std::string& text) : _text(text) {}
+    LineText(const LineText&) = delete;
+    LineText& operator=(const LineText&) = delete;
+
+    void Put(char c) {
+        if (_size == Capacity) {
+            Flush();
+        }
+        _buffer[_size++] = c;
+    }
+    void Put(std::string_view piece) {
+        if (piece.size() > Capacity - _size) {
+            Flush();
+            if (piece.size() > Capacity) {
+                _text.append(piece);
+                return;
+            }
+        }
+        std::memcpy(_buffer + _size, piece.data(), piece.size());
+        _size += piece.size();
+    }
+    // The decimal text of a value, as std::to_string writes it.
+    void PutInt(std::int64_t value) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        Put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+    }
+    // "(X,Y)", as FieldPosition::ToString writes it.
+    void PutPosition(FieldPosition position) {
+        Put('(');
+        PutInt(position.X);
+        Put(',');
+        PutInt(position.Y);
+        Put(')');
+    }
+    // Appends what is left; the line is complete.
+    void Finish() { Flush(); }
+
+private:
+    static constexpr std::size_t Capacity = 160;
+
+    void Flush() {
+        _text.append(_buffer, _size);
+        _size = 0;
+    }
+
+    std::string& _text;
+    char _buffer[Capacity];
+    std::size_t _size = 0;
+};
+
 // "  " and the turn as at least five decimal digits, the sign in front ("  00042", "  -00042").
-std::string Head(std::int32_t turn) {
+void Head(LineText& line, std::int32_t turn) {
     std::int64_t value = turn;
     char digits[16];
     std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
     std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-    std::string text = "  ";
+    line.Put("  ");
     if (value < 0) {
-        text += '-';
+        line.Put('-');
     }
     if (length < 5) {
-        text.append(5 - length, '0');
+        line.Put(std::string_view("00000", 5 - length));
     }
-    text.append(digits, length);
-    return text;
+    line.Put(std::string_view(digits, length));
 }
 
 // Head, then the summon id as eight upper-case hexadecimal digits of its 32 bits, in brackets.
-std::string Head(std::int32_t turn, std::int32_t summonId) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(static_cast<std::uint32_t>(summonId)));
-    std::string text = Head(turn);
-    text += " [";
-    text += hex;
-    text += ']';
-    return text;
+void Head(LineText& line, std::int32_t turn, std::int32_t summonId) {
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    Head(line, turn);
+    char hex[11] = {' ', '['};
+    const auto bits = static_cast<std::uint32_t>(summonId);
+    for (int i = 0; i < 8; ++i) {
+        hex[2 + i] = HexDigits[(bits >> (28 - 4 * i)) & 0xFu];
+    }
+    hex[10] = ']';
+    line.Put(std::string_view(hex, sizeof hex));
 }
 
 std::string_view BoolText(bool value) { return value ? "True" : "False"; }
@@ -48,7 +104,13 @@ PooledPtr<BattleFinish> BattleFinish::Create(BattleObjectPools& pools, std::int3
     m->_winnerId = winnerId;
     return PooledPtr<BattleFinish>(m);
 }
-std::string BattleFinish::ToString() const { return Head(_turn) + " BattleFinish " + std::to_string(_winnerId); }
+void BattleFinish::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" BattleFinish ");
+    line.PutInt(_winnerId);
+    line.Finish();
+}
 void BattleFinish::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _winnerId = -1;
@@ -60,7 +122,13 @@ PooledPtr<BattleRemainingSec> BattleRemainingSec::Create(BattleObjectPools& pool
     m->_sec = sec;
     return PooledPtr<BattleRemainingSec>(m);
 }
-std::string BattleRemainingSec::ToString() const { return Head(_turn) + " BattleRemainingSec " + std::to_string(_sec); }
+void BattleRemainingSec::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" BattleRemainingSec ");
+    line.PutInt(_sec);
+    line.Finish();
+}
 void BattleRemainingSec::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _sec = -1;
@@ -83,8 +151,14 @@ PooledPtr<CreateUnit> CreateUnit::Create(BattleObjectPools& pools, std::int32_t 
     m->_position = position;
     return PooledPtr<CreateUnit>(m);
 }
-std::string CreateUnit::ToString() const {
-    return Head(_turn, _summonId) + " CreateUnit " + _devCardName + " " + _devUnitName;
+void CreateUnit::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateUnit ");
+    line.Put(_devCardName);
+    line.Put(' ');
+    line.Put(_devUnitName);
+    line.Finish();
 }
 void CreateUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -120,7 +194,13 @@ PooledPtr<CreateSpell> CreateSpell::Create(BattleObjectPools& pools, std::int32_
     m->_attackRadius = attackRadius;
     return PooledPtr<CreateSpell>(m);
 }
-std::string CreateSpell::ToString() const { return Head(_turn, _summonId) + " CreateSpell " + _devUnitName; }
+void CreateSpell::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateSpell ");
+    line.Put(_devUnitName);
+    line.Finish();
+}
 void CreateSpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _birthTurn = -1;
@@ -157,7 +237,12 @@ PooledPtr<CreateItem> CreateItem::Create(BattleObjectPools& pools, std::int32_t 
     return PooledPtr<CreateItem>(m);
 }
 // The log has always called items cards.
-std::string CreateItem::ToString() const { return Head(_turn, _summonId) + " CreateCard"; }
+void CreateItem::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" CreateCard");
+    line.Finish();
+}
 void CreateItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -173,7 +258,12 @@ PooledPtr<DestroyUnit> DestroyUnit::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyUnit>(m);
 }
-std::string DestroyUnit::ToString() const { return Head(_turn, _summonId) + " DestroyUnit"; }
+void DestroyUnit::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroyUnit");
+    line.Finish();
+}
 void DestroyUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _summonId = -1;
@@ -184,7 +274,12 @@ PooledPtr<DestroySpell> DestroySpell::Create(BattleObjectPools& pools, std::int3
     m->_summonId = summonId;
     return PooledPtr<DestroySpell>(m);
 }
-std::string DestroySpell::ToString() const { return Head(_turn, _summonId) + " DestroySpell"; }
+void DestroySpell::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroySpell");
+    line.Finish();
+}
 void DestroySpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -195,7 +290,12 @@ PooledPtr<DestroyItem> DestroyItem::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyItem>(m);
 }
-std::string DestroyItem::ToString() const { return Head(_turn, _summonId) + " DestroyItem"; }
+void DestroyItem::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" DestroyItem");
+    line.Finish();
+}
 void DestroyItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -212,7 +312,12 @@ PooledPtr<AttackStart> AttackStart::Create(BattleObjectPools& pools, std::int32_
     m->_position = position;
     return PooledPtr<AttackStart>(m);
 }
-std::string AttackStart::ToString() const { return Head(_turn, _summonId) + " AttackStart"; }
+void AttackStart::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackStart");
+    line.Finish();
+}
 void AttackStart::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -226,7 +331,12 @@ PooledPtr<AttackStay> AttackStay::Create(BattleObjectPools& pools, std::int32_t 
     m->_target = target;
     return PooledPtr<AttackStay>(m);
 }
-std::string AttackStay::ToString() const { return Head(_turn, _summonId) + " AttackStay"; }
+void AttackStay::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackStay");
+    line.Finish();
+}
 
 PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                      std::int32_t target) {
@@ -235,7 +345,12 @@ PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn
     m->_target = target;
     return PooledPtr<Attacked>(m);
 }
-std::string Attacked::ToString() const { return Head(_turn, _summonId) + " Attacked"; }
+void Attacked::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Attacked");
+    line.Finish();
+}
 void Attacked::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -248,7 +363,12 @@ PooledPtr<AttackFinished> AttackFinished::Create(BattleObjectPools& pools, std::
     m->_finished = finished;
     return PooledPtr<AttackFinished>(m);
 }
-std::string AttackFinished::ToString() const { return Head(_turn, _summonId) + " AttackFinished"; }
+void AttackFinished::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" AttackFinished");
+    line.Finish();
+}
 
 PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    std::int32_t attackedSummonId) {
@@ -257,7 +377,12 @@ PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_attackedSummonId = attackedSummonId;
     return PooledPtr<Damaged>(m);
 }
-std::string Damaged::ToString() const { return Head(_turn, _summonId) + " Damaged"; }
+void Damaged::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Damaged");
+    line.Finish();
+}
 void Damaged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _attackedSummonId = 0;
@@ -269,7 +394,12 @@ PooledPtr<Died> Died::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_isBonus = isBonus;
     return PooledPtr<Died>(m);
 }
-std::string Died::ToString() const { return Head(_turn, _summonId) + " Died"; }
+void Died::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Died");
+    line.Finish();
+}
 
 PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId, std::int32_t cardId,
@@ -287,9 +417,14 @@ PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pool
     return PooledPtr<StatusFlagsChanged>(m);
 }
 // Old flags first, then the new ones, under the label the logs have always used.
-std::string StatusFlagsChanged::ToString() const {
-    return Head(_turn, _summonId) + " EffectedFlagsChanged " + BattleInterface::ToString(_oldStatusFlags) + " => " +
-           BattleInterface::ToString(_statusFlags);
+void StatusFlagsChanged::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" EffectedFlagsChanged ");
+    line.Put(BattleInterface::ToString(_oldStatusFlags));
+    line.Put(" => ");
+    line.Put(BattleInterface::ToString(_statusFlags));
+    line.Finish();
 }
 void StatusFlagsChanged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
@@ -301,7 +436,12 @@ PooledPtr<GeneratingCard> GeneratingCard::Create(BattleObjectPools& pools, std::
     m->_summonId = summonId;
     return PooledPtr<GeneratingCard>(m);
 }
-std::string GeneratingCard::ToString() const { return Head(_turn, _summonId) + " GeneratingCard"; }
+void GeneratingCard::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GeneratingCard");
+    line.Finish();
+}
 
 PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId) {
@@ -309,7 +449,12 @@ PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pool
     m->_summonId = summonId;
     return PooledPtr<GeneratingCardLeft>(m);
 }
-std::string GeneratingCardLeft::ToString() const { return Head(_turn, _summonId) + " GeneratingCardLeaved"; }
+void GeneratingCardLeft::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GeneratingCardLeaved");
+    line.Finish();
+}
 
 PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools, std::int32_t turn,
                                                        std::int32_t summonId) {
@@ -317,12 +462,32 @@ PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools,
     m->_summonId = summonId;
     return PooledPtr<GettingOffVehicle>(m);
 }
-std::string GettingOffVehicle::ToString() const { return Head(_turn, _summonId) + " GettingOffVehicle"; }
+void GettingOffVehicle::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" GettingOffVehicle");
+    line.Finish();
+}
 
 // JumpStart and JumpEnd log under the label of the flight itself.
-std::string JumpStart::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
-std::string JumpingEntry::ToString() const { return Head(_turn, _summonId) + " JumpingEntry"; }
-std::string JumpEnd::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
+void JumpStart::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
+}
+void JumpingEntry::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" JumpingEntry");
+    line.Finish();
+}
+void JumpEnd::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
+}
 
 PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    FieldPosition source, FieldPosition destination, std::int32_t duration,
@@ -335,7 +500,12 @@ PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_gravity = gravity;
     return PooledPtr<Jumping>(m);
 }
-std::string Jumping::ToString() const { return Head(_turn, _summonId) + " Jumping"; }
+void Jumping::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Jumping");
+    line.Finish();
+}
 void Jumping::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _source = FieldPosition(0, 0);
@@ -356,21 +526,22 @@ PooledPtr<Moving> Moving::Create(BattleObjectPools& pools, std::int32_t turn, st
     m->_onVehicle = onVehicle;
     return PooledPtr<Moving>(m);
 }
-std::string Moving::ToString() const {
-    std::string text = Head(_turn, _summonId);
-    text += " Moving Duration=";
-    text += std::to_string(_durationTurn);
-    text += ' ';
-    text += _source.ToString();
-    text += "=>";
-    text += _destination.ToString();
-    text += " KB=";
-    text += BoolText(_knockBack);
-    text += " PS=";
-    text += BoolText(_pushed);
-    text += " OV=";
-    text += BoolText(_onVehicle);
-    return text;
+void Moving::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Moving Duration=");
+    line.PutInt(_durationTurn);
+    line.Put(' ');
+    line.PutPosition(_source);
+    line.Put("=>");
+    line.PutPosition(_destination);
+    line.Put(" KB=");
+    line.Put(BoolText(_knockBack));
+    line.Put(" PS=");
+    line.Put(BoolText(_pushed));
+    line.Put(" OV=");
+    line.Put(BoolText(_onVehicle));
+    line.Finish();
 }
 
 PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId) {
@@ -378,7 +549,12 @@ PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_summonId = summonId;
     return PooledPtr<Stay>(m);
 }
-std::string Stay::ToString() const { return Head(_turn, _summonId) + " Stay"; }
+void Stay::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" Stay");
+    line.Finish();
+}
 
 // ---- spell ----
 
@@ -387,7 +563,12 @@ PooledPtr<InvokeSpell> InvokeSpell::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<InvokeSpell>(m);
 }
-std::string InvokeSpell::ToString() const { return Head(_turn, _summonId) + " InvokeSpell"; }
+void InvokeSpell::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn, _summonId);
+    line.Put(" InvokeSpell");
+    line.Finish();
+}
 
 // ---- paint ----
 
@@ -401,7 +582,12 @@ PooledPtr<FieldUnitPaint> FieldUnitPaint::Create(BattleObjectPools& pools, std::
     m->_dirY = moveDirectionY;
     return PooledPtr<FieldUnitPaint>(m);
 }
-std::string FieldUnitPaint::ToString() const { return Head(_turn) + " FieldUnitPaint"; }
+void FieldUnitPaint::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldUnitPaint");
+    line.Finish();
+}
 
 PooledPtr<FieldAreaPaint> FieldAreaPaint::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t teamid,
                                                  const std::vector<PaintPosition>& positionList) {
@@ -420,7 +606,12 @@ void FieldAreaPaint::OnSaveToPool() {
     _teamId = 0;
     _paintPositions.clear();
 }
-std::string FieldAreaPaint::ToString() const { return Head(_turn) + " FieldAreaPaint"; }
+void FieldAreaPaint::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldAreaPaint");
+    line.Finish();
+}
 
 PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std::int32_t turn,
                                                    PaintPosition position) {
@@ -428,7 +619,12 @@ PooledPtr<FieldResetPaint> FieldResetPaint::Create(BattleObjectPools& pools, std
     m->_position = position;
     return PooledPtr<FieldResetPaint>(m);
 }
-std::string FieldResetPaint::ToString() const { return Head(_turn) + " FieldResetPaint"; }
+void FieldResetPaint::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldResetPaint");
+    line.Finish();
+}
 
 PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position,
                                              std::int32_t coatingEndTurn) {
@@ -437,7 +633,12 @@ PooledPtr<FieldCoating> FieldCoating::Create(BattleObjectPools& pools, std::int3
     m->_endTurn = coatingEndTurn;
     return PooledPtr<FieldCoating>(m);
 }
-std::string FieldCoating::ToString() const { return Head(_turn) + " FieldCoating"; }
+void FieldCoating::AppendText(std::string& text) const {
+    LineText line(text);
+    Head(line, _turn);
+    line.Put(" FieldCoating");
+    line.Finish();
+}
 
 // ---- pools ----
 

@@ -22,7 +22,7 @@ public:
     static PooledPtr<BattleFinish> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t winnerId);
     // The winning team, 0 or 1, or 2 for a draw.
     std::int32_t WinnerId() const { return _winnerId; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -34,7 +34,7 @@ public:
     static constexpr std::int32_t PoolCount = 1;
     static PooledPtr<BattleRemainingSec> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t sec);
     std::int32_t Sec() const { return _sec; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -59,7 +59,7 @@ public:
     const std::string& DevCardName() const { return _devCardName; }
     const std::string& DevUnitName() const { return _devUnitName; }
     FieldPosition Position() const { return _position; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -96,7 +96,7 @@ public:
     // -1 for a spell played from a hand.
     std::int32_t OwnerSummonId() const { return _ownerSummonId; }
     std::int32_t AttackRadius() const { return _attackRadius; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -136,7 +136,7 @@ public:
     const std::string& Name() const { return _name; }
     const std::string& OwnerDevUnitName() const { return _ownerDevUnitName; }
     std::int32_t AttackRadius() const { return _attackRadius; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -157,7 +157,7 @@ class DestroyUnit final : public MessageKind<DestroyUnit, BackEndUnitMessage> {
 public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroyUnit> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 };
 
@@ -166,7 +166,7 @@ public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroySpell> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     std::int32_t SummonId() const { return _summonId; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -178,7 +178,7 @@ public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroyItem> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     std::int32_t SummonId() const { return _summonId; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -196,7 +196,7 @@ public:
     std::int32_t Target() const { return _target; }
     // The unit's current attack speed factor.
     float Speed() const { return _speed; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -211,7 +211,7 @@ public:
     static PooledPtr<AttackStay> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                         std::int32_t target);
     std::int32_t Target() const { return _target; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     std::int32_t _target = 0;
@@ -225,7 +225,7 @@ public:
     std::int32_t Target() const { return _target; }
     // Never set: always 0.
     float Speed() const { return _speed; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -240,7 +240,7 @@ public:
                                             bool finished);
     // True when the attack went through its strike.
     bool Finished() const { return _finished; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     bool _finished = false;
@@ -253,7 +253,7 @@ public:
                                      std::int32_t attackedSummonId);
     // The object that dealt the damage.
     std::int32_t AttackedSummonId() const { return _attackedSummonId; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -266,7 +266,7 @@ public:
     static PooledPtr<Died> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId, bool isBonus);
     // True for the last fort of a team to fall.
     bool IsBonus() const { return _isBonus; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     bool _isBonus = false;
@@ -284,7 +284,7 @@ public:
     BattleInterface::StatusFlags OldStatusFlags() const { return _oldStatusFlags; }
     std::int32_t EffectiveTurnBegin() const { return _effectiveTurnBegin; }
     std::int32_t EffectiveTurnEnd() const { return _effectiveTurnEnd; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -300,7 +300,7 @@ class GeneratingCard final : public MessageKind<GeneratingCard, BackEndUnitMessa
 public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GeneratingCard> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 // A generated unit left its generator (the summon id is the generator).
@@ -308,14 +308,14 @@ class GeneratingCardLeft final : public MessageKind<GeneratingCardLeft, BackEndU
 public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GeneratingCardLeft> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 class GettingOffVehicle final : public MessageKind<GettingOffVehicle, BackEndUnitMessage> {
 public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GettingOffVehicle> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 // The phases of a jump that carry a turn span: JumpStart, JumpingEntry and JumpEnd.
@@ -355,17 +355,17 @@ private:
 
 class JumpStart final : public JumpPhase<JumpStart> {
 public:
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 class JumpingEntry final : public JumpPhase<JumpingEntry> {
 public:
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 class JumpEnd final : public JumpPhase<JumpEnd> {
 public:
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 class Jumping final : public MessageKind<Jumping, BackEndUnitMessage> {
@@ -378,7 +378,7 @@ public:
     FieldPosition Destination() const { return _destination; }
     std::int32_t Duration() const { return _duration; }
     float Gravity() const { return _gravity; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -400,7 +400,7 @@ public:
     bool KnockBack() const { return _knockBack; }
     bool Pushed() const { return _pushed; }
     bool OnVehicle() const { return _onVehicle; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     std::int32_t _durationTurn = 0;
@@ -415,7 +415,7 @@ class Stay final : public MessageKind<Stay, BackEndUnitMessage> {
 public:
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Stay> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 // ---- spell ----
@@ -424,7 +424,7 @@ class InvokeSpell final : public MessageKind<InvokeSpell, BackEndSpellMessage> {
 public:
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<InvokeSpell> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 };
 
 // ---- paint ----
@@ -440,7 +440,7 @@ public:
     // The painter's direction, or for circle painting the field-cell offset from the centre.
     std::int32_t DirX() const { return _dirX; }
     std::int32_t DirY() const { return _dirY; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     std::int32_t _teamId = 0;
@@ -460,7 +460,7 @@ public:
     std::int32_t TeamId() const { return _teamId; }
     // The claimed paint cells, owned by the message for as long as it is out of its pool.
     const std::vector<PaintPosition>& PaintPositions() const { return _paintPositions; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
     void OnSaveToPool() override;
 
 private:
@@ -474,7 +474,7 @@ public:
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<FieldResetPaint> Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position);
     PaintPosition Position() const { return _position; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     PaintPosition _position;
@@ -487,7 +487,7 @@ public:
                                           std::int32_t coatingEndTurn);
     PaintPosition Position() const { return _position; }
     std::int32_t EndTurn() const { return _endTurn; }
-    std::string ToString() const override;
+    void AppendText(std::string& text) const override;
 
 private:
     PaintPosition _position;

@@ -15,7 +15,7 @@ void MessageDigestFront::OnBackEndMessage(BattleInterface::BackEndMessagePtr mes
     if (_digest) {
         throw std::logic_error("back-end message after the message digest was taken");
     }
-    _pending += message->ToString();
+    message->AppendText(_pending);
     _pending += '\n';
     ++_count;
     if (_pending.size() >= ChunkBytes) {

@@ -96,6 +96,11 @@ StateSnapshot TakeSnapshot(BackEnd& backEnd) {
     s.WinnerTeamId = backEnd.WinnerTeamId();
     s.Points[0] = backEnd.GetBattlePoint(0);
     s.Points[1] = backEnd.GetBattlePoint(1);
+    // One allocation per list: a trace takes a snapshot every interval.
+    s.Players.reserve(backEnd.PlayerCount());
+    s.Units.reserve(backEnd.UnitList().size());
+    s.Spells.reserve(backEnd.SpellList().size());
+    s.Items.reserve(backEnd.BulletList().size() + backEnd.BowlList().size() + backEnd.EffectList().size());
     for (std::size_t i = 0; i < backEnd.PlayerCount(); ++i) {
         PlayerInfo& player = backEnd.Player(i);
         PlayerSnapshot p;

@@ -83,6 +83,18 @@ TEST_F(BackEndMessagesTest, TextFormsOfEveryFamily) {
     }
 }
 
+// Lines are built in a bounded buffer: they must land after what the text holds, and pieces
+// longer than the buffer (names are not bounded) must arrive whole and in order.
+TEST_F(BackEndMessagesTest, AppendedLinesFollowTheTextAndKeepLongNamesWhole) {
+    const std::string card(150, 'c');
+    const std::string unit(400, 'u');
+    std::string text = "earlier\n";
+    M::CreateUnit::Create(pools, 3, 0, 26, 0, 1, 0, card, unit, {})->AppendText(text);
+    M::Moving::Create(pools, 4, 26, 1, {-1, 37}, {90, 0}, false, true, true)->AppendText(text);
+    EXPECT_EQ(text, "earlier\n  00003 [0000001A] CreateUnit " + card + " " + unit +
+                        "  00004 [0000001A] Moving Duration=1 (-1,37)=>(90,0) KB=False PS=True OV=True");
+}
+
 TEST_F(BackEndMessagesTest, EveryKindPoolStartsWithItsCount) {
     auto count = [&](auto* kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;

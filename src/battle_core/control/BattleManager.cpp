@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -275,7 +276,25 @@ void BattleManager::AddCommand(CommandArray cmd) {
     if (pIndex >= _computers.size() || _computers[pIndex] == nullptr) {
         _commandLog.push_back(cmd);
     }
+    _nextCommandTurn = std::min(_nextCommandTurn, DueTurn(cmd, std::numeric_limits<std::int64_t>::min()));
     _executableCommands.push_back(std::move(cmd));
+}
+
+std::int64_t BattleManager::DueTurn(const CommandArray& cmd, std::int64_t passedTurn) const {
+    constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    switch (CommandBuffer::GetID(cmd)) {
+        case CommandID::UseCard:
+            return static_cast<std::int64_t>(CommandBuffer::GetTurn(cmd)) - BattleCoreConstants::UseUnitInvincibleTurn;
+        case CommandID::SelectCard:
+        case CommandID::ShowEmotion:
+            if (_battleType != Type::Record) {
+                return std::numeric_limits<std::int64_t>::min();
+            }
+            // A replay shows these on their own turn only; once it has passed they wait for good.
+            return CommandBuffer::GetTurn(cmd) > passedTurn ? CommandBuffer::GetTurn(cmd) : never;
+        default:
+            return never;
+    }
 }
 
 std::int32_t BattleManager::CreateRequestID(std::int32_t pIndex) {
@@ -309,6 +328,11 @@ bool BattleManager::OnTurnUpdate(std::int32_t turn) {
 }
 
 void BattleManager::ExecuteCommand(std::int32_t turn) {
+    // Nothing can run before the earliest due turn of the queue, so such a turn leaves the queue as
+    // it is: the sort below is stable, and sorting later gives the order sorting now would have.
+    if (turn > _lastCommandPassTurn && turn < _nextCommandTurn) {
+        return;
+    }
     BattleInterface::IFront* front = _status == Status::Play ? _front : nullptr;
     // Descending, walked from the back: ascending player index, then request id.
     // Insertion sort: stable, allocation-free, and the queue is nearly sorted from turn to turn.
@@ -375,6 +399,11 @@ void BattleManager::ExecuteCommand(std::int32_t turn) {
             default:
                 break;
         }
+    }
+    _lastCommandPassTurn = turn;
+    _nextCommandTurn = std::numeric_limits<std::int64_t>::max();
+    for (const CommandArray& cmd : _executableCommands) {
+        _nextCommandTurn = std::min(_nextCommandTurn, DueTurn(cmd, turn));
     }
 }
 
@@ -468,6 +497,7 @@ void BattleManager::ResetBattle(std::int32_t lastTurn, const std::vector<Command
     }
     _commandLog = log;
     _executableCommands = std::move(log);
+    _nextCommandTurn = std::numeric_limits<std::int64_t>::min();
     _resetBattleTurn = lastTurn;
     _playersLastSyncCheckTurn.assign(_players.size(), 0);
     _playersLastBattleStatusTurn.assign(_players.size(), 0);

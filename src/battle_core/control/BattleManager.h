@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -187,6 +188,9 @@ private:
     void ChangeStatus(Status status) { _status = status; }
     bool OnTurnUpdate(std::int32_t turn);
     void ExecuteCommand(std::int32_t turn);
+    // The first turn at which cmd can run, given that a pass over the queue ran at passedTurn
+    // without running it; std::int64_t max for never.
+    std::int64_t DueTurn(const CommandArray& cmd, std::int64_t passedTurn) const;
     void ProcessBackEndMessages();
     // Gives every buffered message back to its pool.
     void ClearRecoverBuffers();
@@ -208,6 +212,9 @@ private:
     std::vector<CommandArray> _commandLog;
     Status _status = Status::Undefined;
     std::vector<CommandArray> _executableCommands;
+    // Turns after the last pass over the queue and before the earliest due turn skip the pass.
+    std::int32_t _lastCommandPassTurn = std::numeric_limits<std::int32_t>::max();
+    std::int64_t _nextCommandTurn = std::numeric_limits<std::int64_t>::min();
     std::int32_t _applicationPaused = PauseSource::Empty;
     std::unique_ptr<MT19937> _random;
     std::array<std::int32_t, 4> _requestCount{0, 0, 0, 0};

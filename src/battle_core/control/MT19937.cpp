@@ -4,25 +4,46 @@
 
 namespace Modules::BattleCore {
 
-static_assert(std::mt19937::word_size == 32 && std::mt19937::state_size == 624 && std::mt19937::shift_size == 397 &&
-                  std::mt19937::xor_mask == 0x9908B0DFu && std::mt19937::initialization_multiplier == 1812433253u,
-              "the battle stream is the 32-bit reference MT19937");
-// The battle's engine has every parameter of std::mt19937; only its word type differs.
-static_assert(MT19937::Engine::word_size == std::mt19937::word_size &&
-                  MT19937::Engine::state_size == std::mt19937::state_size &&
-                  MT19937::Engine::shift_size == std::mt19937::shift_size &&
-                  MT19937::Engine::mask_bits == std::mt19937::mask_bits &&
-                  MT19937::Engine::xor_mask == std::mt19937::xor_mask &&
-                  MT19937::Engine::tempering_u == std::mt19937::tempering_u &&
-                  MT19937::Engine::tempering_d == std::mt19937::tempering_d &&
-                  MT19937::Engine::tempering_s == std::mt19937::tempering_s &&
-                  MT19937::Engine::tempering_b == std::mt19937::tempering_b &&
-                  MT19937::Engine::tempering_t == std::mt19937::tempering_t &&
-                  MT19937::Engine::tempering_c == std::mt19937::tempering_c &&
-                  MT19937::Engine::tempering_l == std::mt19937::tempering_l &&
-                  MT19937::Engine::initialization_multiplier == std::mt19937::initialization_multiplier &&
-                  MT19937::Engine::default_seed == std::mt19937::default_seed,
-              "the battle's engine is MT19937");
+namespace {
+
+// One word of the twist: the top bit of x, the low 31 of next, shifted, mixed with far.
+inline std::uint32_t TwistWord(std::uint32_t x, std::uint32_t next, std::uint32_t far) {
+    const std::uint32_t y = (x & 0x80000000u) | (next & 0x7FFFFFFFu);
+    // Branch-free form of "^ 0x9908B0DF when y is odd".
+    return far ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908B0DFu);
+}
+
+}  // namespace
+
+void MT19937::Engine::seed(std::uint32_t value) {
+    _state[0] = value;
+    for (std::size_t i = 1; i < StateSize; ++i) {
+        const std::uint32_t prev = _state[i - 1];
+        _state[i] = 1812433253u * (prev ^ (prev >> 30)) + static_cast<std::uint32_t>(i);
+    }
+    _index = StateSize;
+}
+
+void MT19937::Engine::Twist() {
+    constexpr std::size_t n = StateSize;
+    constexpr std::size_t m = ShiftSize;
+    // Words 0..226 mix with words 397.. of the old state, the rest with words renewed before them:
+    // within each run no word depends on one less than 227 before it, so the runs vectorise. The
+    // run lengths are whole multiples of four with the odd words done apart.
+    std::size_t i = 0;
+    for (; i < 224; ++i) {
+        _state[i] = TwistWord(_state[i], _state[i + 1], _state[i + m]);
+    }
+    for (; i < n - m; ++i) {
+        _state[i] = TwistWord(_state[i], _state[i + 1], _state[i + m]);
+    }
+    static_assert((n - 1 - (n - m)) % 4 == 0, "the second run is whole vectors");
+    for (; i < n - 1; ++i) {
+        _state[i] = TwistWord(_state[i], _state[i + 1], _state[i - (n - m)]);
+    }
+    _state[n - 1] = TwistWord(_state[n - 1], _state[0], _state[m - 1]);
+    _index = 0;
+}
 
 MT19937::MT19937(std::uint32_t seed) : _seed(seed) { Reset(); }
 
@@ -46,11 +67,6 @@ void MT19937::Fill() {
         value = static_cast<std::uint32_t>(_mt());
     }
     _unreadBatches = 0;
-}
-
-void MT19937::UpdateTurn() {
-    ++_unreadBatches;
-    _randomValuesIndex = 0;
 }
 
 void MT19937::Reset() {

@@ -2,15 +2,15 @@
 // The battle's random stream: 32-bit MT19937 (reference seeding with one 32-bit value, tempered
 // output), consumed in batches of ten values per turn. Every client seeds it alike and draws one
 // batch per turn whether or not the values are used, so the stream stays in step everywhere.
-// std::mt19937 is exactly that generator: seed(s) runs the reference initialisation and operator()
-// returns the tempered 32-bit word. Engine is the same engine over 32-bit words (std::mt19937 keeps
-// them in uint_fast32_t, 64 bits here), which halves its state and speeds up its refills.
+// Engine is that generator written out over 32-bit words, its twist split so that the compiler
+// can run it four words at a time (std::mt19937 twists one 64-bit word at a time); the tests hold
+// it to std::mt19937 word for word.
 // Most turns draw nothing: a batch is read from the engine only at its first draw, and the batches
 // of turns that drew nothing are skipped over untempered (the engine's discard).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <random>
 
 #include "battle_core/control/IRandomGenerator.h"
 
@@ -26,8 +26,11 @@ public:
     // The next value of the current batch modulo maxValue; the eleventh draw in a turn repeats the
     // first. maxValue 0 throws std::invalid_argument (a draw over no values).
     std::int32_t Get(std::int32_t maxValue) override;
-    // Draws the next batch of ten values.
-    void UpdateTurn() override;
+    // Draws the next batch of ten values. Inline: it runs every turn and only counts.
+    void UpdateTurn() override {
+        ++_unreadBatches;
+        _randomValuesIndex = 0;
+    }
     // Restarts the stream from the seed and draws its first batch.
     void Reset() override;
 
@@ -38,8 +41,41 @@ public:
         return static_cast<std::uint32_t>(_mt());
     }
 
-    using Engine = std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908B0DFu, 11, 0xFFFFFFFFu, 7,
-                                                0x9D2C5680u, 15, 0xEFC60000u, 18, 1812433253u>;
+    // The reference 32-bit MT19937: seed(s), operator() and discard(n) as std::mt19937 has them.
+    class Engine {
+    public:
+        static constexpr std::size_t StateSize = 624;
+        static constexpr std::size_t ShiftSize = 397;
+
+        Engine() { seed(5489u); }
+        explicit Engine(std::uint32_t value) { seed(value); }
+        void seed(std::uint32_t value);
+        std::uint32_t operator()() {
+            if (_index >= StateSize) {
+                Twist();
+            }
+            std::uint32_t z = _state[_index++];
+            z ^= z >> 11;
+            z ^= (z << 7) & 0x9D2C5680u;
+            z ^= (z << 15) & 0xEFC60000u;
+            z ^= z >> 18;
+            return z;
+        }
+        void discard(std::uint64_t count) {
+            while (count > StateSize - _index) {
+                count -= StateSize - _index;
+                Twist();
+            }
+            _index += static_cast<std::size_t>(count);
+        }
+
+    private:
+        // Renews all 624 words; reading starts over at word 0.
+        void Twist();
+
+        std::array<std::uint32_t, StateSize> _state{};
+        std::size_t _index = StateSize;
+    };
 
 private:
     Engine _mt;

@@ -96,6 +96,34 @@ TEST(BattleManager, SelectionAndEmotesRunNextTurnOrExactlyAtTheirTurnInReplays) 
     }
 }
 
+// Turns before the queue's earliest due turn skip it: what arrives meanwhile must still run on its own turn.
+TEST(BattleManager, CommandsQueuedWhileOthersWaitRunOnTheirOwnTurn) {
+    {
+        Harness h;
+        h.Controller.Start();
+        h.RunTo(10);
+        h.Manager->AddCommand({2, 1000, 0, 0, 2, 10, 10, 1000});
+        h.RunTo(100);
+        h.Manager->AddCommand({2, 200, 1, 0, 2, 10, 10, 200});
+        h.RunTo(120);
+        EXPECT_EQ(h.Controller.RequestSelectCard(1, 3), 0);
+        h.RunTo(960);
+        EXPECT_EQ(Matching(h.Front.Events, "select"), std::vector<std::string>{"select p1 r0 pos3 @121"});
+        EXPECT_EQ(Matching(h.Front.Events, "use"), (std::vector<std::string>{"use p1 r0 @150", "use p0 r0 @950"}));
+    }
+    {
+        Harness h(Players(2), Type::Record);
+        h.Manager->AddCommand({2, 1000, 1, 0, 2, 3, 4, 1000});
+        h.Controller.Start();
+        h.RunTo(30);
+        h.Manager->AddCommand({4, 20, 0, 0, 7});  // its turn has passed: it never shows
+        h.Manager->AddCommand({4, 60, 1, 1, 8});
+        h.RunTo(100);
+        EXPECT_EQ(Matching(h.Front.Events, "emotion"), std::vector<std::string>{"emotion p1 r1 e8 @60"});
+        EXPECT_EQ(h.Manager->ExecutableCommands().size(), 2u);
+    }
+}
+
 TEST(BattleManager, MalformedCommandsAreDropped) {
     Harness h;
     h.Manager->AddCommand({2, 250, 0, 0, 2});          // too short for a card use

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -126,6 +127,26 @@ TEST(MT19937, TurnsThatDrawNothingStillSpendTheirTenWords) {
         const std::size_t draws = turn % 7 == 3 ? turn % 13 + 1 : 0;
         for (std::size_t k = 0; k < draws; ++k) {
             ASSERT_EQ(random.Get(Whole), AsDrawn(words[10 * turn + k % 10])) << "turn " << turn << " draw " << k;
+        }
+    }
+}
+
+// The battle's own engine against the standard library's: words and skips across many twists.
+TEST(MT19937, EngineMatchesTheStandardGeneratorWordForWordAndOverSkips) {
+    for (const std::uint32_t seed : {0u, 1u, 5489u, 20240601u, 0x80000000u, 0xFFFFFFFFu}) {
+        MT19937::Engine engine;
+        engine.seed(seed);
+        std::mt19937 reference(seed);
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(engine(), reference()) << seed << " word " << i;
+        }
+        // Skips short and long, ending inside a twist, on its edge and across several.
+        for (const std::uint64_t skip : {0u, 1u, 9u, 623u, 624u, 625u, 1248u, 5000u, 77777u}) {
+            engine.discard(skip);
+            reference.discard(skip);
+            for (int i = 0; i < 700; ++i) {
+                ASSERT_EQ(engine(), reference()) << seed << " after skip " << skip << " word " << i;
+            }
         }
     }
 }
