@@ -314,6 +314,8 @@ private:
     std::vector<UnitStateBase*> _deadUnits;
     std::vector<SpellState*> _deadSpells;
     std::vector<ItemStateBase*> _deadItems;
+    // The units whose second pass runs this turn, in list order.
+    std::vector<UnitStateBase*> _secondPassUnits;
 };
 
 }  // namespace Modules::BattleCore

@@ -288,11 +288,7 @@ void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
     }
 }
 
-void UnitStateBase::ApplyDamage() {
-    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
-    if (_damageInTurn == 0) {
-        return;
-    }
+void UnitStateBase::ApplyDamageInTurn() {
     if (ShieldPoint > 0) {
         // The shield takes the whole turn's damage; nothing passes through.
         ShieldPoint -= _damageInTurn;

@@ -92,6 +92,12 @@ public:
     };
     EmptySearch LastEmptySearch;
 
+    // How the back end's turn loop runs this unit's passes: through the virtual calls, or
+    // straight into the pass functions of a kind that declares them final (no call for a pass
+    // the kind leaves empty). Set by the constructors of those kinds.
+    enum class TurnPassKind : std::uint8_t { Virtual, Fort, Building, Movable };
+    TurnPassKind PassKind() const { return _passKind; }
+
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
     // Not virtual: the target search asks on every call; set by that building's constructor.
@@ -158,7 +164,12 @@ public:
     void Damaged(ObjectState& attackingCard, bool isStun);
     // Collects damage for the end of the turn; positive damage is announced.
     void Damage(std::int32_t damage, ObjectState& attackedState);
-    void ApplyDamage();
+    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
+    void ApplyDamage() {
+        if (_damageInTurn != 0) {
+            ApplyDamageInTurn();
+        }
+    }
     void AddReserveDamage(std::int32_t attackingCardID, std::int32_t damage);
     void DeleteReserveDamage(std::int32_t attackingCardID);
     void KnockBack(ObjectState& attackingCard);
@@ -187,11 +198,13 @@ protected:
     void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
 
     IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
+    TurnPassKind _passKind = TurnPassKind::Virtual;
 
 private:
     void Die();
     bool UpdatePlacement();
     void AnnounceStatusFlags(StatusFlags now);
+    void ApplyDamageInTurn();
     bool CheckCommonStatusSlow();
 
     UnitAction* _currentAction = nullptr;
