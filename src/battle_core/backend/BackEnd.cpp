@@ -285,8 +285,11 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 
     const std::size_t unitCount = _unitList.size();
     const std::size_t spellCount = _spellList.size();
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        _unitList[i]->UpdateEnchantEffect();
+    // Counted by the removal scan; nothing in between enchants a unit.
+    if (_enchantedUnits != 0) {
+        for (std::size_t i = 0; i < unitCount; ++i) {
+            _unitList[i]->UpdateEnchantEffect();
+        }
     }
     for (std::size_t i = 0; i < _effectList.size(); ++i) {
         _effectList[i]->UpdateTurn();
@@ -350,11 +353,13 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 
 void BackEnd::RemoveDeadObjects() {
     _deadUnits.clear();
+    _enchantedUnits = 0;
     for (UnitStateBase* unit : _unitList) {
         if (unit->IsDied()) {
             _deadUnits.push_back(unit);
         } else {
             unit->PreUpdateTurn();
+            _enchantedUnits += unit->UnitEnchantEffects().empty() ? 0 : 1;
         }
     }
     for (UnitStateBase* unit : _deadUnits) {

@@ -146,7 +146,13 @@ public:
     // Gives the current action back, installs newAction and sends its enter message.
     void ChangeAction(UnitAction* newAction);
 
-    void PreUpdateTurn() { ResetEffect(); }
+    // Asked of every listed unit every turn. The reset is skipped while it would write what the
+    // last one wrote: nothing set an effect since, and no stun (whose values it copies) runs.
+    void PreUpdateTurn() {
+        if (_effectSet || (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned)) {
+            ResetEffect();
+        }
+    }
     void ResetEffect();
     void UpdateEnchantEffect();
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
@@ -155,7 +161,8 @@ public:
     // Announces a change of the reported flags; asked of every unit every turn, and most turns
     // nothing changed.
     void UpdateStatusFlags() {
-        const StatusFlags now = _systemFlags | EffectFlags();
+        // Speeds at their reset values show no effect flag.
+        const StatusFlags now = _effectSet ? _systemFlags | EffectFlags() : _systemFlags;
         if (now != _statusFlags) {
             AnnounceStatusFlags(now);
         }
@@ -186,10 +193,16 @@ public:
         }
         return CheckCommonStatusSlow();
     }
-    void CheckGenerating();
+    // Only cards that generate units have anything to count.
+    void CheckGenerating() {
+        if (_generates) {
+            CountGenerating();
+        }
+    }
     static std::int32_t GetDeathGeneratingDelay(std::int32_t cardID);
     static void CreateBirthSpell(CardStateCore& baseCore);
 
+    // Changed only by this class's own functions, which note it in _effectSet.
     BattleCore::EffectedParam EffectedParam;
 
 protected:
@@ -205,13 +218,18 @@ private:
     bool UpdatePlacement();
     void AnnounceStatusFlags(StatusFlags now);
     void ApplyDamageInTurn();
+    void CountGenerating();
     bool CheckCommonStatusSlow();
 
     UnitAction* _currentAction = nullptr;
     StatusFlags _statusFlags = StatusFlags::None;
     StatusFlags _systemFlags = StatusFlags::None;
     std::vector<EnchantEffect> _unitEnchantEffectList;
+    // EffectedParam may differ from what ResetEffect writes for a unit that is not stunned.
+    bool _effectSet = true;
     bool _isPlacement = true;
+    // The card generates units (GeneratingUnitId), fixed at set-up.
+    bool _generates = false;
     bool _isBirthed = false;
     std::int32_t _damageInTurn = 0;
     std::int32_t _reservedDamage = 0;
