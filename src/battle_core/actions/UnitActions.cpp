@@ -432,8 +432,15 @@ UnitAction* Moving::UpdateTurnFirstPass() {
     UnitStateBase& unit = *UnitState;
     const FieldPosition own = unit.Position();
     if (!IsForce) {
-        UnitStateBase* other =
-            BackEnd()->GetFieldCells().CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
+        const FieldCells& cells = BackEnd()->GetFieldCells();
+        CollisionMemo& memo = _collisionMemo;
+        if (memo.Stamp != cells.OccupancyStamp() || memo.From != own || memo.To != Destination) {
+            memo.Found = cells.CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
+            memo.Stamp = cells.OccupancyStamp();
+            memo.From = own;
+            memo.To = Destination;
+        }
+        UnitStateBase* other = memo.Found;
         CardStateCore* otherCore = other != nullptr ? other->Core() : nullptr;
         if (otherCore != nullptr && otherCore->TeamId == unit.Core()->TeamId) {
             return unit.CreateStayAction();
@@ -464,6 +471,7 @@ void Moving::OnSaveToPool() {
     Destination = FieldPosition(0, 0);
     TurnDuration = RemainingTurn = 0;
     IsForce = false;
+    _collisionMemo = CollisionMemo{};
 }
 
 void Moving::SaveToPool() { GiveBack(this); }

@@ -194,6 +194,18 @@ public:
     std::int32_t TurnDuration = 0;
     std::int32_t RemainingTurn = 0;
     bool IsForce = false;
+
+private:
+    // The last collision check (its answer, the cells it probed, the grid's occupancy stamp
+    // then; stamp 0: none): a step lasts many turns, and while no unit entered or left any cell
+    // the same probe finds the same unit.
+    struct CollisionMemo {
+        std::uint64_t Stamp = 0;
+        BattleInterface::FieldPosition From;
+        BattleInterface::FieldPosition To;
+        UnitStateBase* Found = nullptr;
+    };
+    CollisionMemo _collisionMemo;
 };
 
 // A finished step (temporary): paints and reports the distance walked.

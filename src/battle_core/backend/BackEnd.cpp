@@ -8,6 +8,7 @@
 #include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/CardManager.h"
+#include "battle_core/units/BuildingState.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/items/IItemFactory.h"
 #include "battle_core/items/BattleItemFactory.h"
@@ -65,6 +66,7 @@ BackEnd::BackEnd(BattlePools& pools, CardManager& cardManager,
     _spellMap.reserve(SpellCapacity);
     _unitContactList.reserve(100);
     _deadUnits.reserve(UnitCapacity);
+    _secondPassUnits.reserve(UnitCapacity);
     _deadSpells.reserve(SpellCapacity);
     _deadItems.reserve(ItemCapacity);
     _pools->ResetSeqId(0);
@@ -283,20 +285,51 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 
     const std::size_t unitCount = _unitList.size();
     const std::size_t spellCount = _spellList.size();
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        _unitList[i]->UpdateEnchantEffect();
+    // Counted by the removal scan; nothing in between enchants a unit.
+    if (_enchantedUnits != 0) {
+        for (std::size_t i = 0; i < unitCount; ++i) {
+            _unitList[i]->UpdateEnchantEffect();
+        }
     }
     for (std::size_t i = 0; i < _effectList.size(); ++i) {
         _effectList[i]->UpdateTurn();
     }
+    // The kinds with final passes are called directly; only the units whose second pass does
+    // something are noted for it, in list order (a moving unit acts there only when its set-up
+    // pass said so, and nothing else sets that).
+    _secondPassUnits.clear();
     for (std::size_t i = 0; i < unitCount; ++i) {
         UnitStateBase* unit = _unitList[i];
         unit->UpdateStatusFlags();
-        unit->UpdateTurnSetupPass();
-        unit->UpdateTurnFirstPass();
+        switch (unit->PassKind()) {
+            case UnitStateBase::TurnPassKind::Fort:
+                static_cast<FortStateBase*>(unit)->UpdateTurnFirstPass();
+                break;
+            case UnitStateBase::TurnPassKind::Building:
+                static_cast<BuildingState*>(unit)->UpdateTurnFirstPass();
+                break;
+            case UnitStateBase::TurnPassKind::Movable: {
+                auto* movable = static_cast<MovableUnitState*>(unit);
+                movable->UpdateTurnSetupPass();
+                movable->UpdateTurnFirstPass();
+                if (movable->UpdatesAction()) {
+                    _secondPassUnits.push_back(unit);
+                }
+                break;
+            }
+            case UnitStateBase::TurnPassKind::Virtual:
+                unit->UpdateTurnSetupPass();
+                unit->UpdateTurnFirstPass();
+                _secondPassUnits.push_back(unit);
+                break;
+        }
     }
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        _unitList[i]->UpdateTurnSecondPass();
+    for (UnitStateBase* unit : _secondPassUnits) {
+        if (unit->PassKind() == UnitStateBase::TurnPassKind::Movable) {
+            static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
+        } else {
+            unit->UpdateTurnSecondPass();
+        }
     }
     for (std::size_t i = 0; i < spellCount; ++i) {
         _spellList[i]->UpdateTurn();
@@ -320,11 +353,13 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 
 void BackEnd::RemoveDeadObjects() {
     _deadUnits.clear();
+    _enchantedUnits = 0;
     for (UnitStateBase* unit : _unitList) {
         if (unit->IsDied()) {
             _deadUnits.push_back(unit);
         } else {
             unit->PreUpdateTurn();
+            _enchantedUnits += unit->UnitEnchantEffects().empty() ? 0 : 1;
         }
     }
     for (UnitStateBase* unit : _deadUnits) {

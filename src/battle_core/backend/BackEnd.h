@@ -314,6 +314,10 @@ private:
     std::vector<UnitStateBase*> _deadUnits;
     std::vector<SpellState*> _deadSpells;
     std::vector<ItemStateBase*> _deadItems;
+    // Live units with enchantments at this turn's removal scan.
+    std::size_t _enchantedUnits = 0;
+    // The units whose second pass runs this turn, in list order.
+    std::vector<UnitStateBase*> _secondPassUnits;
 };
 
 }  // namespace Modules::BattleCore

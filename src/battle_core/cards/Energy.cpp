@@ -28,28 +28,6 @@ std::int32_t Energy::ThresholdAt(FixedInt rate) {
     return (FixedInt(BattleCoreConstants::SecondsPerEnergyCharge * 1000) / rate).RoundUpInteger();
 }
 
-std::int32_t Energy::ChargeThreshold(bool isTag, std::int32_t remainingTurn) const {
-    return (!isTag && remainingTurn < BattleCoreConstants::Remain60SecTurnForSpeed) ? _thresholdByRemaining60Sec
-                                                                                      : _threshold;
-}
-
-void Energy::TurnUpdate(bool isTag, std::int32_t remainingTurn, const BattleOptions& options) {
-    const std::int32_t threshold = ChargeThreshold(isTag, remainingTurn);
-    _energyChargeTime += MilliSecPerTurn;
-    if (_energyChargeTime >= threshold) {
-        _energyChargeTime -= threshold;
-        ++CurrentEnergy;
-        if (CurrentEnergy > MaxEnergy) {
-            CurrentEnergy = MaxEnergy;
-            ++WastedEnergy;
-        }
-    }
-    IncrementationProgress = static_cast<float>(_energyChargeTime) / static_cast<float>(threshold);
-    if (options.Energish) {
-        CurrentEnergy = MaxEnergy;
-    }
-}
-
 void Energy::UseEnergy(std::int32_t cost) {
     CurrentEnergy -= cost;
     if (CurrentEnergy < 0) {

@@ -24,12 +24,31 @@ public:
     // charge threshold divides by them.
     void Setup(Common::FixedInt chargeSpeedRate, Common::FixedInt chargeSpeedRateByRemaining60Sec);
     // Once per turn. isTag: a two-against-two battle, which keeps the first rate to the end.
-    void TurnUpdate(bool isTag, std::int32_t remainingTurn, const BattleOptions& options);
+    // Inline: the back end calls it for every player every turn.
+    void TurnUpdate(bool isTag, std::int32_t remainingTurn, const BattleOptions& options) {
+        const std::int32_t threshold = ChargeThreshold(isTag, remainingTurn);
+        _energyChargeTime += MilliSecPerTurn;
+        if (_energyChargeTime >= threshold) {
+            _energyChargeTime -= threshold;
+            ++CurrentEnergy;
+            if (CurrentEnergy > MaxEnergy) {
+                CurrentEnergy = MaxEnergy;
+                ++WastedEnergy;
+            }
+        }
+        IncrementationProgress = static_cast<float>(_energyChargeTime) / static_cast<float>(threshold);
+        if (options.Energish) {
+            CurrentEnergy = MaxEnergy;
+        }
+    }
     // Lowers CurrentEnergy by cost, not below 0.
     void UseEnergy(std::int32_t cost);
 
     // The charge in milliseconds that makes one point at the rate that applies now.
-    std::int32_t ChargeThreshold(bool isTag, std::int32_t remainingTurn) const;
+    std::int32_t ChargeThreshold(bool isTag, std::int32_t remainingTurn) const {
+        return (!isTag && remainingTurn < BattleCoreConstants::Remain60SecTurnForSpeed) ? _thresholdByRemaining60Sec
+                                                                                          : _threshold;
+    }
 
     std::int32_t CurrentEnergy = BattleCoreConstants::DefaultEnergy;
     std::int32_t MaxEnergy = BattleCoreConstants::MaxEnergy;

@@ -17,11 +17,8 @@ void Hand::Setup() {
     NextCard = Deck.Draw();
 }
 
-bool Hand::UpdateTurn() {
+bool Hand::UpdateRefill() {
     if (emptySlot < 0) {
-        if (emptySlotQueue.empty()) {
-            return false;
-        }
         emptySlot = emptySlotQueue.front();
         emptySlotQueue.erase(emptySlotQueue.begin());
     }

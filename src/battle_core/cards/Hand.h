@@ -24,8 +24,8 @@ public:
 
     // Fills slots 0..3 in order, then NextCard, stopping when the queue runs dry.
     void Setup();
-    // Once per turn; true when a slot was refilled this turn.
-    bool UpdateTurn();
+    // Once per turn; true when a slot was refilled this turn. A full hand answers inline.
+    bool UpdateTurn() { return (emptySlot >= 0 || !emptySlotQueue.empty()) && UpdateRefill(); }
     // Puts NextCard into the slot and draws the following one. index must be 0..3.
     void Draw(std::int32_t emptySlot);
     // Empties the slot for a play and answers its card; null for an index outside 0..3 or an empty slot.
@@ -44,6 +44,8 @@ public:
     const CardDef* NextCard = nullptr;
 
 private:
+    bool UpdateRefill();
+
     // Turns between a slot emptying and its refill.
     static constexpr std::int32_t _drawInterval = 200;
 

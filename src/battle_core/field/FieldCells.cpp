@@ -157,6 +157,7 @@ const FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) const {
 }
 
 void FieldCells::AddCollision(UnitStateBase* unit) {
+    ++_occupancyStamp;
     const std::int32_t cellSize = LiveCardDef(unit).CellSize;
     FieldPosition anchor = unit->Position();
     if (cellSize % 2 == 0) {
@@ -171,6 +172,7 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
 }
 
 void FieldCells::RemoveCollision(UnitStateBase* unit) {
+    ++_occupancyStamp;
     const std::int32_t cellSize = LiveCardDef(unit).CellSize;
     FieldPosition anchor = unit->Position();
     if (cellSize % 2 == 0) {
@@ -260,6 +262,7 @@ FieldCell::Area::Type FieldCells::GetAreaType(FieldPosition position) const {
 }
 
 void FieldCells::ClearCollision() {
+    ++_occupancyStamp;
     for (FieldCell& cell : _cells) {
         cell.ClearCollision();
     }

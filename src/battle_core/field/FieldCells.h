@@ -179,6 +179,9 @@ public:
     // None for positions that are not Valid, else the cell's area.
     FieldCell::Area::Type GetAreaType(FieldPosition position) const;
     void ClearCollision();
+    // Grows with every AddCollision, RemoveCollision and ClearCollision (never 0): while it stands,
+    // every collision check answers as before.
+    std::uint64_t OccupancyStamp() const { return _occupancyStamp; }
 
 private:
     static constexpr std::size_t Index(std::int32_t x, std::int32_t y) {
@@ -191,6 +194,7 @@ private:
 
     // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;
+    std::uint64_t _occupancyStamp = 1;
 };
 
 }  // namespace Modules::BattleCore

@@ -18,8 +18,9 @@ public:
     // Takes a state from the back end's pool and sets it up with core.
     static BuildingState* CreateBuildingState(CardStateCore* core, CardState* ownerCardState);
 
+    BuildingState() { _passKind = TurnPassKind::Building; }
     void Setup(CardStateCore* core, CardState* ownerCardState);
-    void UpdateTurnFirstPass() override;
+    void UpdateTurnFirstPass() final;
     void OnSaveToPool() override;
     void SaveToPool() override;
     std::string ToShortString() override;

@@ -15,6 +15,9 @@ public:
         SetCurrentAction(CreateStayAction());
     }
     UnitAction* CreateStayAction() override;
+    // A fixed unit does all its work in the first pass (the turn loop calls neither of these).
+    void UpdateTurnSetupPass() final {}
+    void UpdateTurnSecondPass() final {}
     // pass must be 0 (first pass) or 1 (second pass).
     virtual void UpdateAction(int pass);
     std::string ToShortString() override;

@@ -11,8 +11,9 @@ class BattlePools;
 
 class FortStateBase : public FixedUnitState {
 public:
+    FortStateBase() { _passKind = TurnPassKind::Fort; }
     void Setup(CardStateCore* core);
-    void UpdateTurnFirstPass() override;
+    void UpdateTurnFirstPass() final;
     FortStateBase* AsFort() override { return this; }
 };
 

@@ -56,9 +56,11 @@ public:
     void PushedByMove(MovableUnitState& pushingCard);
 
     UnitAction* CreateStayAction() override;
-    void UpdateTurnSetupPass() override;
-    void UpdateTurnFirstPass() override;
-    void UpdateTurnSecondPass() override;
+    void UpdateTurnSetupPass() final;
+    void UpdateTurnFirstPass() final;
+    void UpdateTurnSecondPass() final;
+    // Set by this turn's set-up pass: the unit acts in its first and second pass.
+    bool UpdatesAction() const { return _updateAction; }
     bool IsTargetEnabled() const override;
 
     bool IsMovableUnit() const override { return true; }
@@ -76,7 +78,7 @@ public:
     std::string ToShortString() override;
 
     // For the pools.
-    MovableUnitState() = default;
+    MovableUnitState() { _passKind = TurnPassKind::Movable; }
 
 protected:
     const char* ClassName() const override { return "MovableUnitState"; }

@@ -97,8 +97,9 @@ private:
     [[noreturn]] static void ThrowStaleCore();
     // Get() may forget a stale core; that is bookkeeping, not a change of the object.
     mutable CardStateCoreHolder _core;
-    std::int32_t _ownerSummonID = 0;
     BattlePools* _pools = nullptr;
+    // Last, so that a unit's first field fills the padding after it.
+    std::int32_t _ownerSummonID = 0;
 };
 
 // An object that comes from a card: units and spells.

@@ -82,6 +82,7 @@ void UnitStateBase::OnSaveToPool() {
     _reservedDamageDic.clear();
     _reservedDamage = 0;
     EffectedParam.Reset();
+    _effectSet = true;
     HitPoint = ShieldPoint = 0;
     _damageInTurn = _generatingTurn = 0;
     _isPlacement = true;
@@ -107,6 +108,7 @@ void UnitStateBase::SetPosition(FieldPosition position) {
 void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAction* unitAction) {
     ObjectState::Setup(core, ownerCardState);
     EffectedParam.Reset();
+    _effectSet = true;
     _unitEnchantEffectList.clear();
     _statusFlags = _systemFlags = StatusFlags::Invinsible;
     HitPoint = MaxHitPoint();
@@ -115,6 +117,8 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     _generatingTurn = 0;
     _isPlacement = true;
     _isBirthed = false;
+    const BattleCore::CardDef* card = CardDef();
+    _generates = card != nullptr && card->GeneratingUnitId != 0;
     _currentAction = unitAction;
 }
 
@@ -142,12 +146,14 @@ void UnitStateBase::ResetEffect() {
     EffectedParam.AttackSpeedEffect = SpeedEffect::Normal;
     EffectedParam.MoveSpeedEffect = SpeedEffect::Normal;
     EffectedParam.CardId = 0;
+    _effectSet = false;
     if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned) {
         const auto& stun = static_cast<const UnitActions::Stunned&>(*_currentAction);
         EffectedParam.Stun = true;
         EffectedParam.CardId = stun.CardId;
         EffectedParam.EffectiveTurnBegin = stun.BeginTurn;
         EffectedParam.EffectiveTurnEnd = stun.EndTurn;
+        _effectSet = true;
     }
 }
 
@@ -172,6 +178,7 @@ void UnitStateBase::ParamEffective(std::int32_t cardId, std::int32_t turnBegin, 
     if (card == nullptr) {
         return;
     }
+    _effectSet = true;
     const Common::FixedInt value = cardEffect->EffectValue;
     auto attack = [&](SpeedEffect effect) {
         EffectedParam.AttackTurnSpeed = value.ToFloat();
@@ -288,11 +295,7 @@ void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
     }
 }
 
-void UnitStateBase::ApplyDamage() {
-    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
-    if (_damageInTurn == 0) {
-        return;
-    }
+void UnitStateBase::ApplyDamageInTurn() {
     if (ShieldPoint > 0) {
         // The shield takes the whole turn's damage; nothing passes through.
         ShieldPoint -= _damageInTurn;
@@ -483,12 +486,9 @@ void UnitStateBase::Die() {
     }
 }
 
-void UnitStateBase::CheckGenerating() {
+void UnitStateBase::CountGenerating() {
     CardStateCore& core = LiveCore();
     const BattleCore::CardDef& card = *core.CardDef;
-    if (card.GeneratingUnitId == 0) {
-        return;
-    }
     if (--_generatingTurn >= 0) {
         return;
     }

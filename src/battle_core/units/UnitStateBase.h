@@ -33,9 +33,58 @@ class IncreasingDamageUnitState;
 class UnitStateBase : public CardState {
 public:
     using StatusFlags = BattleInterface::StatusFlags;
+    // How the back end's turn loop runs this unit's passes: through the virtual calls, or
+    // straight into the pass functions of a kind that declares them final (no call for a pass
+    // the kind leaves empty). Set by the constructors of those kinds.
+    enum class TurnPassKind : std::uint8_t { Virtual, Fort, Building, Movable };
 
+    // The state the turn loop's passes read of every unit every turn comes first, so that it
+    // shares the object's first two cache lines with the core link (layout only).
     std::int32_t HitPoint = 0;
+
+private:
+    UnitAction* _currentAction = nullptr;
+    std::int32_t _damageInTurn = 0;
+    std::int32_t _reservedDamage = 0;
+    StatusFlags _statusFlags = StatusFlags::None;
+    StatusFlags _systemFlags = StatusFlags::None;
+    // EffectedParam may differ from what ResetEffect writes for a unit that is not stunned.
+    bool _effectSet = true;
+    bool _isPlacement = true;
+    // The card generates units (GeneratingUnitId), fixed at set-up.
+    bool _generates = false;
+    bool _isBirthed = false;
+
+protected:
+    TurnPassKind _passKind = TurnPassKind::Virtual;
+
+private:
+    std::vector<EnchantEffect> _unitEnchantEffectList;
+
+public:
+    // Changed only by this class's own functions, which note it in _effectSet.
+    BattleCore::EffectedParam EffectedParam;
     std::int32_t ShieldPoint = 0;
+
+protected:
+    IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
+
+public:
+    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
+    // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
+    // Card and cell give the box: UnitAlgorithm::NoTargetYet compares those instead.
+    struct EmptySearch {
+        std::uint64_t Stamp = 0;
+        const BattleCore::CardDef* Card = nullptr;
+        BattleInterface::FieldPosition Position;
+        std::int32_t Team = 0;
+        std::int32_t X0 = 0;
+        std::int32_t X1 = 0;
+        std::int32_t Y0 = 0;
+        std::int32_t Y1 = 0;
+    };
+    // Next to the downcast above: a fort at rest reads both every turn (UnitAlgorithm::NoTargetYet).
+    EmptySearch LastEmptySearch;
 
     std::int32_t MaxHitPoint();
     std::int32_t MaxShieldPoint();
@@ -77,20 +126,7 @@ public:
     // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
     std::int32_t SearchSlot() const { return _searchSlot; }
     void SetSearchSlot(std::int32_t slot) { _searchSlot = slot; }
-    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
-    // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
-    // Card and cell give the box: UnitAlgorithm::NoTargetYet compares those instead.
-    struct EmptySearch {
-        std::uint64_t Stamp = 0;
-        const BattleCore::CardDef* Card = nullptr;
-        BattleInterface::FieldPosition Position;
-        std::int32_t Team = 0;
-        std::int32_t X0 = 0;
-        std::int32_t X1 = 0;
-        std::int32_t Y0 = 0;
-        std::int32_t Y1 = 0;
-    };
-    EmptySearch LastEmptySearch;
+    TurnPassKind PassKind() const { return _passKind; }
 
     // Downcasts for the per-turn paths, where a failing dynamic_cast walks and compares type names.
     virtual FortStateBase* AsFort() { return nullptr; }
@@ -140,7 +176,13 @@ public:
     // Gives the current action back, installs newAction and sends its enter message.
     void ChangeAction(UnitAction* newAction);
 
-    void PreUpdateTurn() { ResetEffect(); }
+    // Asked of every listed unit every turn. The reset is skipped while it would write what the
+    // last one wrote: nothing set an effect since, and no stun (whose values it copies) runs.
+    void PreUpdateTurn() {
+        if (_effectSet || (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned)) {
+            ResetEffect();
+        }
+    }
     void ResetEffect();
     void UpdateEnchantEffect();
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
@@ -149,7 +191,8 @@ public:
     // Announces a change of the reported flags; asked of every unit every turn, and most turns
     // nothing changed.
     void UpdateStatusFlags() {
-        const StatusFlags now = _systemFlags | EffectFlags();
+        // Speeds at their reset values show no effect flag.
+        const StatusFlags now = _effectSet ? _systemFlags | EffectFlags() : _systemFlags;
         if (now != _statusFlags) {
             AnnounceStatusFlags(now);
         }
@@ -158,7 +201,12 @@ public:
     void Damaged(ObjectState& attackingCard, bool isStun);
     // Collects damage for the end of the turn; positive damage is announced.
     void Damage(std::int32_t damage, ObjectState& attackedState);
-    void ApplyDamage();
+    // Most units take nothing in a turn; no damage changes neither shield nor hit points.
+    void ApplyDamage() {
+        if (_damageInTurn != 0) {
+            ApplyDamageInTurn();
+        }
+    }
     void AddReserveDamage(std::int32_t attackingCardID, std::int32_t damage);
     void DeleteReserveDamage(std::int32_t attackingCardID);
     void KnockBack(ObjectState& attackingCard);
@@ -175,33 +223,30 @@ public:
         }
         return CheckCommonStatusSlow();
     }
-    void CheckGenerating();
+    // Only cards that generate units have anything to count.
+    void CheckGenerating() {
+        if (_generates) {
+            CountGenerating();
+        }
+    }
     static std::int32_t GetDeathGeneratingDelay(std::int32_t cardID);
     static void CreateBirthSpell(CardStateCore& baseCore);
 
-    BattleCore::EffectedParam EffectedParam;
 
 protected:
     UnitStateBase();
     const char* ClassName() const override { return "UnitStateBase"; }
     void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
 
-    IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
 
 private:
     void Die();
     bool UpdatePlacement();
     void AnnounceStatusFlags(StatusFlags now);
+    void ApplyDamageInTurn();
+    void CountGenerating();
     bool CheckCommonStatusSlow();
 
-    UnitAction* _currentAction = nullptr;
-    StatusFlags _statusFlags = StatusFlags::None;
-    StatusFlags _systemFlags = StatusFlags::None;
-    std::vector<EnchantEffect> _unitEnchantEffectList;
-    bool _isPlacement = true;
-    bool _isBirthed = false;
-    std::int32_t _damageInTurn = 0;
-    std::int32_t _reservedDamage = 0;
     // Reserved damage by projectile summon id, in insertion order; reserved once per unit object.
     std::vector<std::pair<std::int32_t, std::int32_t>> _reservedDamageDic;
     std::int32_t _generatingTurn = 0;

@@ -514,6 +514,33 @@ TEST(UnitActions, AStepLastsItsTurnsPerCellLongerDiagonallyAndStopsAtAFriend) {
     }
 }
 
+// The step remembers its last collision check while no cell changes: a friend that arrives on
+// the destination in the middle of a step, or an enemy there that leaves it for a friend, must
+// still stop it in the next turn.
+TEST(UnitActions, AFriendArrivingInTheMiddleOfAStepStopsIt) {
+    for (const bool enemyFirst : {false, true}) {
+        SCOPED_TRACE(enemyFirst ? "enemy there first" : "cell empty first");
+        Battle battle;
+        CardDef& card = MakeUnitCard(battle, 900);
+        card.TurnPerCellMove = 20;
+        TestMover& walker = TestMover::Create(battle, card, 0, FieldPosition(30, 19));
+        TestMover* enemy = nullptr;
+        if (enemyFirst) {
+            enemy = &TestMover::Create(battle, MakeUnitCard(battle, 902), 1, FieldPosition(31, 19));
+            enemy->Step = FieldPosition(0, 0);
+        }
+        battle.RunTo(5);
+        ASSERT_EQ(walker.CurrentAction()->Kind(), UnitActionKind::Moving);
+        if (enemy != nullptr) {
+            enemy->SetPosition(FieldPosition(31, 25));
+        }
+        TestMover& friendly = TestMover::Create(battle, MakeUnitCard(battle, 901), 0, FieldPosition(31, 19));
+        friendly.Step = FieldPosition(0, 0);
+        battle.RunTo(40);
+        EXPECT_EQ(walker.Position(), FieldPosition(30, 19));
+    }
+}
+
 TEST(UnitActions, AChargeUnitHoldsItsTargetUntilChargedAndEndsItsCycleAfterNinetyFiveTurns) {
     Battle battle;
     Recorder seen(battle);

@@ -253,3 +253,48 @@ TEST(UnitStateBase, ADeadUnitIsNotPushedBackToLife) {
     // Its death generation ran once: the dead unit is gone, one goblin stands in its place.
     EXPECT_EQ(battle.BackEnd->UnitList().size(), units);
 }
+
+// The per-turn reset runs only after something changed the speeds: an enchantment's values must
+// still give way to the card's own the turn after it ran out, and a unit enchanted again later
+// must be slowed again.
+TEST(UnitStateBase, AnEnchantmentSlowsForItsTurnsThenTheCardsOwnSpeedsComeBack) {
+    using Zorvane::JsonSchema::SpecialEffect;
+    using Zorvane::JsonSchema::SpecialEffectTarget;
+    using Speed = Modules::BattleCore::EffectedParam::SpeedEffect;
+    Battle battle;
+    CardDef& card = battle.MakeCard(900);
+    card.HitPoint = 1000;
+    card.AttackTurnPerCycle = 100;
+    card.TurnToFire = 40;
+    card.AttackRange2 = -1;
+    card.RunningTurn = 0;  // no decay
+    CardDef& slower = MakeUnitCard(battle, 901);
+    slower.RunningTurn = 3;
+    slower.CardEffects.emplace_back(SpecialEffect::EffectAttackSpeedDown, SpecialEffectTarget::Hitted, 1, 2048, 0);
+    UnitStateBase* unit = battle.Place(card, 1, FieldPosition(60, 19));
+    TestMover* attacker = &TestMover::Create(battle, slower, 0, FieldPosition(30, 19));
+    attacker->Step = FieldPosition(0, 0);
+    battle.RunTo(5);
+    EXPECT_EQ(unit->AttackTurnPerCycle(), 100);
+
+    for (const std::int32_t hit : {6, 20}) {
+        SCOPED_TRACE(hit);
+        battle.RunTo(hit - 1);
+        unit->Damaged(*attacker, false);
+        // Applied in the three turns after the hit (a value of one half doubles the cycle).
+        for (std::int32_t turn = hit; turn < hit + 3; ++turn) {
+            battle.RunTo(turn);
+            EXPECT_EQ(unit->AttackTurnPerCycle(), 200) << turn;
+            EXPECT_EQ(unit->TurnToFire(), 80) << turn;
+            EXPECT_EQ(unit->EffectedParam.AttackSpeedEffect, Speed::SpeedDown) << turn;
+            EXPECT_TRUE(HasAny(unit->GetStatusFlags(), Modules::BattleInterface::StatusFlags::AttackSpeedDown)) << turn;
+        }
+        battle.RunTo(hit + 3);
+        EXPECT_TRUE(unit->UnitEnchantEffects().empty());
+        EXPECT_EQ(unit->AttackTurnPerCycle(), 100);
+        EXPECT_EQ(unit->TurnToFire(), 40);
+        EXPECT_EQ(unit->EffectedParam.AttackSpeedEffect, Speed::Normal);
+        EXPECT_EQ(unit->EffectedParam.CardId, 0);
+        EXPECT_FALSE(HasAny(unit->GetStatusFlags(), Modules::BattleInterface::StatusFlags::AttackSpeedDown));
+    }
+}
