@@ -131,6 +131,21 @@ FieldCells::FieldCells() {
             _cells.emplace_back(x, y);
         }
     }
+    _flags.resize(_cells.size());
+    for (std::size_t i = 0; i < _cells.size(); ++i) {
+        UpdateFlags(i);
+    }
+}
+
+void FieldCells::UpdateFlags(std::size_t index) {
+    const FieldCell& cell = _cells[index];
+    _flags[index] = static_cast<std::uint8_t>((cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) |
+                                              (cell.PlacableGround ? IsWalkable : 0));
+}
+
+std::uint8_t FieldCells::LayerFlags(const CardDef& cardDef) {
+    return static_cast<std::uint8_t>((HasFlag(cardDef.CollisionFlags, CollisionFlag::Ground) ? HasGround : 0) |
+                                     (HasFlag(cardDef.CollisionFlags, CollisionFlag::Air) ? HasAir : 0));
 }
 
 FieldCell& FieldCells::Cell(std::int32_t x, std::int32_t y) {
@@ -164,8 +179,11 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
     }
     // A large unit at the field's edge reaches past the grid; those cells simply do not exist.
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
-            cell->AddCollision(unit);
+        const std::int32_t x = anchor.X + offset.X;
+        const std::int32_t y = anchor.Y + offset.Y;
+        if (Contains(x, y)) {
+            _cells[Index(x, y)].AddCollision(unit);
+            UpdateFlags(Index(x, y));
         }
     }
 }
@@ -177,8 +195,11 @@ void FieldCells::RemoveCollision(UnitStateBase* unit) {
         anchor = EvenAnchor(anchor);
     }
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
-            cell->RemoveCollision(unit);
+        const std::int32_t x = anchor.X + offset.X;
+        const std::int32_t y = anchor.Y + offset.Y;
+        if (Contains(x, y)) {
+            _cells[Index(x, y)].RemoveCollision(unit);
+            UpdateFlags(Index(x, y));
         }
     }
 }
@@ -190,8 +211,9 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
     if (probeSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
-    const bool ground = HasFlag(cardDef.CollisionFlags, CollisionFlag::Ground);
-    const bool air = HasFlag(cardDef.CollisionFlags, CollisionFlag::Air);
+    const std::uint8_t layers = LayerFlags(cardDef);
+    const bool ground = (layers & HasGround) != 0;
+    const bool air = (layers & HasAir) != 0;
     const auto firstOf = [&](const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
         for (UnitStateBase* unit : list) {
             if (unit == except) {
@@ -205,10 +227,13 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         return nullptr;
     };
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
-        const FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y);
-        if (cell == nullptr) {
+        const std::int32_t cx = anchor.X + offset.X;
+        const std::int32_t cy = anchor.Y + offset.Y;
+        // Cells off the grid and cells without occupants in the card's layers hold nothing to find.
+        if (!Contains(cx, cy) || (_flags[Index(cx, cy)] & layers) == 0) {
             continue;
         }
+        const FieldCell* cell = &_cells[Index(cx, cy)];
         if (ground) {
             if (UnitStateBase* unit = firstOf(cell->Ground)) {
                 return unit;
@@ -235,8 +260,8 @@ UnitStateBase* FieldCells::CheckCollisionBuilding(const CardDef& cardDef, FieldP
 }
 
 bool FieldCells::Walkable(std::int32_t x, std::int32_t y) const {
-    const FieldCell* cell = At(x, y);
-    return cell != nullptr && cell->PlacableGround;
+    assert(Contains(x, y) && "field position outside the grid");
+    return Contains(x, y) && (_flags[Index(x, y)] & IsWalkable) != 0;
 }
 
 bool FieldCells::Intersect(FieldPosition position, std::int32_t size) const {
@@ -260,8 +285,9 @@ FieldCell::Area::Type FieldCells::GetAreaType(FieldPosition position) const {
 }
 
 void FieldCells::ClearCollision() {
-    for (FieldCell& cell : _cells) {
-        cell.ClearCollision();
+    for (std::size_t i = 0; i < _cells.size(); ++i) {
+        _cells[i].ClearCollision();
+        UpdateFlags(i);
     }
 }
 

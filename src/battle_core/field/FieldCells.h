@@ -6,7 +6,8 @@
 // RemoveCollision; cells refer to units owned by the back end and never own them.
 //
 // Lists keep insertion order, and every probe walks footprints and lists in table order, so the
-// first occupant found is the same on every client.
+// first occupant found is the same on every client. A byte of flags per cell (occupied layers,
+// walkability) lets a probe pass empty cells without reading them.
 //
 // Positions outside the grid: reads answer "not walkable, no occupants", writes are ignored. A
 // footprint may reach past the grid (a large unit at the edge) and its outer cells are skipped; a
@@ -161,6 +162,16 @@ public:
         return Contains(x, y) ? &_cells[Index(x, y)] : nullptr;
     }
 
+    // What a probe reads first of a cell, one byte a cell so that the whole grid stays in the
+    // nearest cache: the cell has Ground occupants, Air occupants, walkable ground.
+    static constexpr std::uint8_t HasGround = 1;
+    static constexpr std::uint8_t HasAir = 2;
+    static constexpr std::uint8_t IsWalkable = 4;
+    // The flags of (x, y) inside the grid.
+    std::uint8_t Flags(std::int32_t x, std::int32_t y) const { return _flags[Index(x, y)]; }
+    // The occupant flags of the layers a card collides with.
+    static std::uint8_t LayerFlags(const CardDef& cardDef);
+
     // Registers the unit on every cell of its footprint, in footprint order.
     void AddCollision(UnitStateBase* unit);
     void RemoveCollision(UnitStateBase* unit);
@@ -189,8 +200,13 @@ private:
     const FieldCell* At(std::int32_t x, std::int32_t y) const;
     bool Walkable(std::int32_t x, std::int32_t y) const;
 
+    // Keeps the occupant flags of a cell after its lists changed.
+    void UpdateFlags(std::size_t index);
+
     // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;
+    // Per cell as _cells; the occupant flags follow the lists, which change only through this class.
+    std::vector<std::uint8_t> _flags;
 };
 
 }  // namespace Modules::BattleCore

@@ -474,8 +474,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
             return false;
         }
         if (testWalkable) {
-            const FieldCell* cell = fieldCells.Find(x, y);
-            if (cell == nullptr || !cell->PlacableGround) {
+            if (!FieldCells::Contains(x, y) || (fieldCells.Flags(x, y) & FieldCells::IsWalkable) == 0) {
                 scratch.FailedCache[cacheIndex(x, y)] = true;
                 return false;
             }
@@ -483,8 +482,9 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
 
     const bool occupantsBlock = stage == CheckMoveStage::CheckFull || stage == CheckMoveStage::IgnoreHistory;
-    const bool ground = HasFlag(card.CollisionFlags, CollisionFlag::Ground);
-    const bool air = HasFlag(card.CollisionFlags, CollisionFlag::Air);
+    const std::uint8_t layers = FieldCells::LayerFlags(card);
+    const bool ground = (layers & FieldCells::HasGround) != 0;
+    const bool air = (layers & FieldCells::HasAir) != 0;
     scratch.PushList.clear();
     bool contact = false;
     bool passed = true;
@@ -513,6 +513,10 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     for (const FieldPosition& offset : footprint) {
         const std::int32_t x = n.X + offset.X;
         const std::int32_t y = n.Y + offset.Y;
+        if (FieldCells::Contains(x, y) && (fieldCells.Flags(x, y) & layers) == 0) {
+            // No occupant in the unit's layers: nothing to visit.
+            continue;
+        }
         FieldCell* cell = fieldCells.Find(x, y);
         if (cell == nullptr || (ground && !visit(cell->Ground)) || (air && !visit(cell->Air))) {
             scratch.FailedCache[cacheIndex(x, y)] = true;
