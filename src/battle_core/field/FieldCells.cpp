@@ -171,36 +171,53 @@ const FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) const {
     return cell;
 }
 
+// What FieldCell::AddCollision and RemoveCollision do per cell, with the card read once per unit.
 void FieldCells::AddCollision(UnitStateBase* unit) {
-    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    const CardDef& card = LiveCardDef(unit);
+    const std::uint8_t layers = LayerFlags(card);
     FieldPosition anchor = unit->Position();
-    if (cellSize % 2 == 0) {
+    if (card.CellSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
     // A large unit at the field's edge reaches past the grid; those cells simply do not exist.
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(card.CellSize)) {
         const std::int32_t x = anchor.X + offset.X;
         const std::int32_t y = anchor.Y + offset.Y;
-        if (Contains(x, y)) {
-            _cells[Index(x, y)].AddCollision(unit);
-            UpdateFlags(Index(x, y));
+        if (!Contains(x, y)) {
+            continue;
         }
+        FieldCell& cell = _cells[Index(x, y)];
+        if ((layers & HasGround) != 0) {
+            PushOccupant(cell.Ground, unit);
+        }
+        if ((layers & HasAir) != 0) {
+            PushOccupant(cell.Air, unit);
+        }
+        _flags[Index(x, y)] |= layers;
     }
 }
 
 void FieldCells::RemoveCollision(UnitStateBase* unit) {
-    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    const CardDef& card = LiveCardDef(unit);
+    const std::uint8_t layers = LayerFlags(card);
     FieldPosition anchor = unit->Position();
-    if (cellSize % 2 == 0) {
+    if (card.CellSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(card.CellSize)) {
         const std::int32_t x = anchor.X + offset.X;
         const std::int32_t y = anchor.Y + offset.Y;
-        if (Contains(x, y)) {
-            _cells[Index(x, y)].RemoveCollision(unit);
-            UpdateFlags(Index(x, y));
+        if (!Contains(x, y)) {
+            continue;
         }
+        FieldCell& cell = _cells[Index(x, y)];
+        if ((layers & HasGround) != 0) {
+            RemoveFirst(cell.Ground, unit);
+        }
+        if ((layers & HasAir) != 0) {
+            RemoveFirst(cell.Air, unit);
+        }
+        UpdateFlags(Index(x, y));
     }
 }
 
@@ -226,6 +243,15 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         }
         return nullptr;
     };
+    if (probeSize == 1) {
+        // The usual probe: one cell, most often empty.
+        if (!Contains(x, y) || (_flags[Index(x, y)] & layers) == 0) {
+            return nullptr;
+        }
+        const FieldCell& cell = _cells[Index(x, y)];
+        UnitStateBase* unit = ground ? firstOf(cell.Ground) : nullptr;
+        return unit == nullptr && air ? firstOf(cell.Air) : unit;
+    }
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
         const std::int32_t cx = anchor.X + offset.X;
         const std::int32_t cy = anchor.Y + offset.Y;
