@@ -132,6 +132,8 @@ FieldCells::FieldCells() {
         }
     }
     _flags.resize(_cells.size());
+    _firstGround.resize(_cells.size());
+    _firstAir.resize(_cells.size());
     for (std::size_t i = 0; i < _cells.size(); ++i) {
         UpdateFlags(i);
     }
@@ -139,8 +141,11 @@ FieldCells::FieldCells() {
 
 void FieldCells::UpdateFlags(std::size_t index) {
     const FieldCell& cell = _cells[index];
-    _flags[index] = static_cast<std::uint8_t>((cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) |
-                                              (cell.PlacableGround ? IsWalkable : 0));
+    _flags[index] = static_cast<std::uint8_t>(
+        (cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) | (cell.PlacableGround ? IsWalkable : 0) |
+        (cell.Ground.size() > 1 ? ManyGround : 0) | (cell.Air.size() > 1 ? ManyAir : 0));
+    _firstGround[index] = cell.Ground.empty() ? nullptr : cell.Ground.front();
+    _firstAir[index] = cell.Air.empty() ? nullptr : cell.Air.front();
 }
 
 std::uint8_t FieldCells::LayerFlags(const CardDef& cardDef) {
@@ -193,7 +198,7 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
         if ((layers & HasAir) != 0) {
             PushOccupant(cell.Air, unit);
         }
-        _flags[Index(x, y)] |= layers;
+        UpdateFlags(Index(x, y));
     }
 }
 
@@ -243,32 +248,38 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         }
         return nullptr;
     };
-    if (probeSize == 1) {
-        // The usual probe: one cell, most often empty.
-        if (!Contains(x, y) || (_flags[Index(x, y)] & layers) == 0) {
+    // The first unit of a layer's list that is not except: the list's first unless that is except
+    // and the list holds more; the list itself is read only then.
+    const auto firstIn = [&](std::size_t i, std::uint8_t has, std::uint8_t many, UnitStateBase* first,
+                             const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+        const std::uint8_t flags = _flags[i];
+        if ((flags & has) == 0) {
             return nullptr;
         }
-        const FieldCell& cell = _cells[Index(x, y)];
-        UnitStateBase* unit = ground ? firstOf(cell.Ground) : nullptr;
-        return unit == nullptr && air ? firstOf(cell.Air) : unit;
-    }
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
-        const std::int32_t cx = anchor.X + offset.X;
-        const std::int32_t cy = anchor.Y + offset.Y;
+        if (buildingOnly) {
+            return firstOf(list);
+        }
+        if (first != except) {
+            return first;
+        }
+        return (flags & many) != 0 ? firstOf(list) : nullptr;
+    };
+    const auto firstOnCell = [&](std::int32_t cx, std::int32_t cy) -> UnitStateBase* {
         // Cells off the grid and cells without occupants in the card's layers hold nothing to find.
         if (!Contains(cx, cy) || (_flags[Index(cx, cy)] & layers) == 0) {
-            continue;
+            return nullptr;
         }
-        const FieldCell* cell = &_cells[Index(cx, cy)];
-        if (ground) {
-            if (UnitStateBase* unit = firstOf(cell->Ground)) {
-                return unit;
-            }
-        }
-        if (air) {
-            if (UnitStateBase* unit = firstOf(cell->Air)) {
-                return unit;
-            }
+        const std::size_t i = Index(cx, cy);
+        UnitStateBase* unit = ground ? firstIn(i, HasGround, ManyGround, _firstGround[i], _cells[i].Ground) : nullptr;
+        return unit == nullptr && air ? firstIn(i, HasAir, ManyAir, _firstAir[i], _cells[i].Air) : unit;
+    };
+    if (probeSize == 1) {
+        // The usual probe: one cell, without the offset table.
+        return firstOnCell(x, y);
+    }
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
+        if (UnitStateBase* unit = firstOnCell(anchor.X + offset.X, anchor.Y + offset.Y)) {
+            return unit;
         }
     }
     return nullptr;

@@ -167,10 +167,21 @@ public:
     static constexpr std::uint8_t HasGround = 1;
     static constexpr std::uint8_t HasAir = 2;
     static constexpr std::uint8_t IsWalkable = 4;
+    // More than one occupant in the layer.
+    static constexpr std::uint8_t ManyGround = 8;
+    static constexpr std::uint8_t ManyAir = 16;
     // The flags of (x, y) inside the grid.
     std::uint8_t Flags(std::int32_t x, std::int32_t y) const { return _flags[Index(x, y)]; }
     // The occupant flags of the layers a card collides with.
     static std::uint8_t LayerFlags(const CardDef& cardDef);
+    // (x, y) inside the grid holds no unit but unit in the given layers (HasGround, HasAir).
+    bool HoldsOnly(std::int32_t x, std::int32_t y, std::uint8_t layers, const UnitStateBase* unit) const {
+        const std::size_t i = Index(x, y);
+        const std::uint8_t flags = _flags[i];
+        return ((layers & HasGround) == 0 || (flags & HasGround) == 0 ||
+                ((flags & ManyGround) == 0 && _firstGround[i] == unit)) &&
+               ((layers & HasAir) == 0 || (flags & HasAir) == 0 || ((flags & ManyAir) == 0 && _firstAir[i] == unit));
+    }
 
     // Registers the unit on every cell of its footprint, in footprint order.
     void AddCollision(UnitStateBase* unit);
@@ -207,6 +218,9 @@ private:
     std::vector<FieldCell> _cells;
     // Per cell as _cells; the occupant flags follow the lists, which change only through this class.
     std::vector<std::uint8_t> _flags;
+    // Per cell: the first unit of each list (null when empty), which most probes need alone.
+    std::vector<UnitStateBase*> _firstGround;
+    std::vector<UnitStateBase*> _firstAir;
 };
 
 }  // namespace Modules::BattleCore

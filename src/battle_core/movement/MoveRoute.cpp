@@ -513,8 +513,8 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     for (const FieldPosition& offset : footprint) {
         const std::int32_t x = n.X + offset.X;
         const std::int32_t y = n.Y + offset.Y;
-        if (FieldCells::Contains(x, y) && (fieldCells.Flags(x, y) & layers) == 0) {
-            // No occupant in the unit's layers: nothing to visit.
+        if (FieldCells::Contains(x, y) && fieldCells.HoldsOnly(x, y, layers, &unit)) {
+            // No other occupant in the unit's layers: nothing to visit.
             continue;
         }
         FieldCell* cell = fieldCells.Find(x, y);

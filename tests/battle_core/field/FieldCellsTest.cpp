@@ -164,7 +164,9 @@ TEST(FieldCells, OccupantFlagsFollowTheListsThroughAddRemoveAndClear) {
                 const FieldCell& cell = cells.Cell(x, y);
                 const int expected = (cell.Ground.empty() ? 0 : bc::FieldCells::HasGround) |
                                      (cell.Air.empty() ? 0 : bc::FieldCells::HasAir) |
-                                     (cell.PlacableGround ? bc::FieldCells::IsWalkable : 0);
+                                     (cell.PlacableGround ? bc::FieldCells::IsWalkable : 0) |
+                                     (cell.Ground.size() > 1 ? bc::FieldCells::ManyGround : 0) |
+                                     (cell.Air.size() > 1 ? bc::FieldCells::ManyAir : 0);
                 if (cells.Flags(x, y) != expected) {
                     ADD_FAILURE() << x << "," << y;
                     return false;
@@ -181,8 +183,16 @@ TEST(FieldCells, OccupantFlagsFollowTheListsThroughAddRemoveAndClear) {
     cells.AddCollision(wide);
     cells.AddCollision(small);
     EXPECT_TRUE(flagsMatch());
+    // Listed second on (20, 20): the probe must look past the first occupant when that is itself.
+    EXPECT_EQ(cells.CheckCollision(20, 20, ground, wide, false), small);
+    EXPECT_EQ(cells.CheckCollision(20, 20, both, small, false), wide);
+    EXPECT_FALSE(cells.HoldsOnly(20, 20, bc::FieldCells::HasGround, wide));
+    EXPECT_TRUE(cells.HoldsOnly(20, 20, bc::FieldCells::HasAir, wide));
+    EXPECT_TRUE(cells.HoldsOnly(21, 20, bc::FieldCells::HasGround | bc::FieldCells::HasAir, wide));
     cells.RemoveCollision(wide);
     EXPECT_TRUE(flagsMatch());
+    EXPECT_TRUE(cells.HoldsOnly(20, 20, bc::FieldCells::HasGround, small));
+    EXPECT_TRUE(cells.HoldsOnly(21, 20, bc::FieldCells::HasGround, small));
     EXPECT_EQ(cells.CheckCollision(20, 20, ground, nullptr, false), small);
     EXPECT_EQ(cells.CheckCollision(21, 20, ground, nullptr, false), nullptr);
     EXPECT_EQ(cells.CheckCollision(20, 20, both, small, false), nullptr);
