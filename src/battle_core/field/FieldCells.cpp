@@ -264,7 +264,7 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         }
         return (flags & many) != 0 ? firstOf(list) : nullptr;
     };
-    const auto firstOnCell = [&](std::int32_t cx, std::int32_t cy) -> UnitStateBase* {
+    const auto firstOnCell = [&](std::int32_t cx, std::int32_t cy) __attribute__((always_inline)) -> UnitStateBase* {
         // Cells off the grid and cells without occupants in the card's layers hold nothing to find.
         if (!Contains(cx, cy) || (_flags[Index(cx, cy)] & layers) == 0) {
             return nullptr;
