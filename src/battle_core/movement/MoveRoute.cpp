@@ -87,11 +87,20 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
 // best (which measure may lower), and on some others; measure tests each again. Most records of a
 // crowd lie beyond the bound, so four at a time are tested for it first, by the same wrapping
 // arithmetic as FieldPosition::GetMoveDistance.
+constexpr std::size_t MinRecordsInFours = 32;
+
 template <class Measure>
-void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records, FieldPosition position, const std::int32_t& best,
+__attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records, FieldPosition position, const std::int32_t& best,
                         Measure& measure) {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // A few records are cheaper to test one by one.
+    if (records.size() < MinRecordsInFours) {
+        for (const UnitSearchIndex::Near& record : records) {
+            measure(record);
+        }
+        return;
+    }
     static_assert(sizeof(UnitSearchIndex::Near) == sizeof(__m128i) && offsetof(UnitSearchIndex::Near, X) == 0 &&
                   offsetof(UnitSearchIndex::Near, Y) == 4);
     const __m128i px = _mm_set1_epi32(position.X);
