@@ -139,13 +139,17 @@ FieldCells::FieldCells() {
     }
 }
 
-void FieldCells::UpdateFlags(std::size_t index) {
+void FieldCells::UpdateFlags(std::size_t index, std::uint8_t layers) {
     const FieldCell& cell = _cells[index];
     _flags[index] = static_cast<std::uint8_t>(
         (cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) | (cell.PlacableGround ? IsWalkable : 0) |
         (cell.Ground.size() > 1 ? ManyGround : 0) | (cell.Air.size() > 1 ? ManyAir : 0));
-    _firstGround[index] = cell.Ground.empty() ? nullptr : cell.Ground.front();
-    _firstAir[index] = cell.Air.empty() ? nullptr : cell.Air.front();
+    if ((layers & HasGround) != 0) {
+        _firstGround[index] = cell.Ground.empty() ? nullptr : cell.Ground.front();
+    }
+    if ((layers & HasAir) != 0) {
+        _firstAir[index] = cell.Air.empty() ? nullptr : cell.Air.front();
+    }
 }
 
 std::uint8_t FieldCells::LayerFlags(const CardDef& cardDef) {
@@ -198,7 +202,7 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
         if ((layers & HasAir) != 0) {
             PushOccupant(cell.Air, unit);
         }
-        UpdateFlags(Index(x, y));
+        UpdateFlags(Index(x, y), layers);
     }
 }
 
@@ -222,7 +226,7 @@ void FieldCells::RemoveCollision(UnitStateBase* unit) {
         if ((layers & HasAir) != 0) {
             RemoveFirst(cell.Air, unit);
         }
-        UpdateFlags(Index(x, y));
+        UpdateFlags(Index(x, y), layers);
     }
 }
 

@@ -211,8 +211,9 @@ private:
     const FieldCell* At(std::int32_t x, std::int32_t y) const;
     bool Walkable(std::int32_t x, std::int32_t y) const;
 
-    // Keeps the occupant flags of a cell after its lists changed.
-    void UpdateFlags(std::size_t index);
+    // Keeps the occupant flags of a cell, and the first occupants of the layers given, after its
+    // lists changed.
+    void UpdateFlags(std::size_t index, std::uint8_t layers = HasGround | HasAir);
 
     // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;
