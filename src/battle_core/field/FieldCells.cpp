@@ -131,6 +131,30 @@ FieldCells::FieldCells() {
             _cells.emplace_back(x, y);
         }
     }
+    _flags.resize(_cells.size());
+    _firstGround.resize(_cells.size());
+    _firstAir.resize(_cells.size());
+    for (std::size_t i = 0; i < _cells.size(); ++i) {
+        UpdateFlags(i);
+    }
+}
+
+void FieldCells::UpdateFlags(std::size_t index, std::uint8_t layers) {
+    const FieldCell& cell = _cells[index];
+    _flags[index] = static_cast<std::uint8_t>(
+        (cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) | (cell.PlacableGround ? IsWalkable : 0) |
+        (cell.Ground.size() > 1 ? ManyGround : 0) | (cell.Air.size() > 1 ? ManyAir : 0));
+    if ((layers & HasGround) != 0) {
+        _firstGround[index] = cell.Ground.empty() ? nullptr : cell.Ground.front();
+    }
+    if ((layers & HasAir) != 0) {
+        _firstAir[index] = cell.Air.empty() ? nullptr : cell.Air.front();
+    }
+}
+
+std::uint8_t FieldCells::LayerFlags(const CardDef& cardDef) {
+    return static_cast<std::uint8_t>((HasFlag(cardDef.CollisionFlags, CollisionFlag::Ground) ? HasGround : 0) |
+                                     (HasFlag(cardDef.CollisionFlags, CollisionFlag::Air) ? HasAir : 0));
 }
 
 FieldCell& FieldCells::Cell(std::int32_t x, std::int32_t y) {
@@ -156,32 +180,55 @@ const FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) const {
     return cell;
 }
 
+// What FieldCell::AddCollision and RemoveCollision do per cell, with the card read once per unit.
 void FieldCells::AddCollision(UnitStateBase* unit) {
     ++_occupancyStamp;
-    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    const CardDef& card = LiveCardDef(unit);
+    const std::uint8_t layers = LayerFlags(card);
     FieldPosition anchor = unit->Position();
-    if (cellSize % 2 == 0) {
+    if (card.CellSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
     // A large unit at the field's edge reaches past the grid; those cells simply do not exist.
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
-            cell->AddCollision(unit);
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(card.CellSize)) {
+        const std::int32_t x = anchor.X + offset.X;
+        const std::int32_t y = anchor.Y + offset.Y;
+        if (!Contains(x, y)) {
+            continue;
         }
+        FieldCell& cell = _cells[Index(x, y)];
+        if ((layers & HasGround) != 0) {
+            PushOccupant(cell.Ground, unit);
+        }
+        if ((layers & HasAir) != 0) {
+            PushOccupant(cell.Air, unit);
+        }
+        UpdateFlags(Index(x, y), layers);
     }
 }
 
 void FieldCells::RemoveCollision(UnitStateBase* unit) {
     ++_occupancyStamp;
-    const std::int32_t cellSize = LiveCardDef(unit).CellSize;
+    const CardDef& card = LiveCardDef(unit);
+    const std::uint8_t layers = LayerFlags(card);
     FieldPosition anchor = unit->Position();
-    if (cellSize % 2 == 0) {
+    if (card.CellSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(cellSize)) {
-        if (FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y)) {
-            cell->RemoveCollision(unit);
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(card.CellSize)) {
+        const std::int32_t x = anchor.X + offset.X;
+        const std::int32_t y = anchor.Y + offset.Y;
+        if (!Contains(x, y)) {
+            continue;
         }
+        FieldCell& cell = _cells[Index(x, y)];
+        if ((layers & HasGround) != 0) {
+            RemoveFirst(cell.Ground, unit);
+        }
+        if ((layers & HasAir) != 0) {
+            RemoveFirst(cell.Air, unit);
+        }
+        UpdateFlags(Index(x, y), layers);
     }
 }
 
@@ -192,8 +239,9 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
     if (probeSize % 2 == 0) {
         anchor = EvenAnchor(anchor);
     }
-    const bool ground = HasFlag(cardDef.CollisionFlags, CollisionFlag::Ground);
-    const bool air = HasFlag(cardDef.CollisionFlags, CollisionFlag::Air);
+    const std::uint8_t layers = LayerFlags(cardDef);
+    const bool ground = (layers & HasGround) != 0;
+    const bool air = (layers & HasAir) != 0;
     const auto firstOf = [&](const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
         for (UnitStateBase* unit : list) {
             if (unit == except) {
@@ -206,20 +254,38 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
         }
         return nullptr;
     };
+    // The first unit of a layer's list that is not except: the list's first unless that is except
+    // and the list holds more; the list itself is read only then.
+    const auto firstIn = [&](std::size_t i, std::uint8_t has, std::uint8_t many, UnitStateBase* first,
+                             const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+        const std::uint8_t flags = _flags[i];
+        if ((flags & has) == 0) {
+            return nullptr;
+        }
+        if (buildingOnly) {
+            return firstOf(list);
+        }
+        if (first != except) {
+            return first;
+        }
+        return (flags & many) != 0 ? firstOf(list) : nullptr;
+    };
+    const auto firstOnCell = [&](std::int32_t cx, std::int32_t cy) __attribute__((always_inline)) -> UnitStateBase* {
+        // Cells off the grid and cells without occupants in the card's layers hold nothing to find.
+        if (!Contains(cx, cy) || (_flags[Index(cx, cy)] & layers) == 0) {
+            return nullptr;
+        }
+        const std::size_t i = Index(cx, cy);
+        UnitStateBase* unit = ground ? firstIn(i, HasGround, ManyGround, _firstGround[i], _cells[i].Ground) : nullptr;
+        return unit == nullptr && air ? firstIn(i, HasAir, ManyAir, _firstAir[i], _cells[i].Air) : unit;
+    };
+    if (probeSize == 1) {
+        // The usual probe: one cell, without the offset table.
+        return firstOnCell(x, y);
+    }
     for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(probeSize)) {
-        const FieldCell* cell = Find(anchor.X + offset.X, anchor.Y + offset.Y);
-        if (cell == nullptr) {
-            continue;
-        }
-        if (ground) {
-            if (UnitStateBase* unit = firstOf(cell->Ground)) {
-                return unit;
-            }
-        }
-        if (air) {
-            if (UnitStateBase* unit = firstOf(cell->Air)) {
-                return unit;
-            }
+        if (UnitStateBase* unit = firstOnCell(anchor.X + offset.X, anchor.Y + offset.Y)) {
+            return unit;
         }
     }
     return nullptr;
@@ -237,8 +303,8 @@ UnitStateBase* FieldCells::CheckCollisionBuilding(const CardDef& cardDef, FieldP
 }
 
 bool FieldCells::Walkable(std::int32_t x, std::int32_t y) const {
-    const FieldCell* cell = At(x, y);
-    return cell != nullptr && cell->PlacableGround;
+    assert(Contains(x, y) && "field position outside the grid");
+    return Contains(x, y) && (_flags[Index(x, y)] & IsWalkable) != 0;
 }
 
 bool FieldCells::Intersect(FieldPosition position, std::int32_t size) const {
@@ -263,8 +329,9 @@ FieldCell::Area::Type FieldCells::GetAreaType(FieldPosition position) const {
 
 void FieldCells::ClearCollision() {
     ++_occupancyStamp;
-    for (FieldCell& cell : _cells) {
-        cell.ClearCollision();
+    for (std::size_t i = 0; i < _cells.size(); ++i) {
+        _cells[i].ClearCollision();
+        UpdateFlags(i);
     }
 }
 

@@ -6,7 +6,8 @@
 // RemoveCollision; cells refer to units owned by the back end and never own them.
 //
 // Lists keep insertion order, and every probe walks footprints and lists in table order, so the
-// first occupant found is the same on every client.
+// first occupant found is the same on every client. A byte of flags per cell (occupied layers,
+// walkability) lets a probe pass empty cells without reading them.
 //
 // Positions outside the grid: reads answer "not walkable, no occupants", writes are ignored. A
 // footprint may reach past the grid (a large unit at the edge) and its outer cells are skipped; a
@@ -161,6 +162,27 @@ public:
         return Contains(x, y) ? &_cells[Index(x, y)] : nullptr;
     }
 
+    // What a probe reads first of a cell, one byte a cell so that the whole grid stays in the
+    // nearest cache: the cell has Ground occupants, Air occupants, walkable ground.
+    static constexpr std::uint8_t HasGround = 1;
+    static constexpr std::uint8_t HasAir = 2;
+    static constexpr std::uint8_t IsWalkable = 4;
+    // More than one occupant in the layer.
+    static constexpr std::uint8_t ManyGround = 8;
+    static constexpr std::uint8_t ManyAir = 16;
+    // The flags of (x, y) inside the grid.
+    std::uint8_t Flags(std::int32_t x, std::int32_t y) const { return _flags[Index(x, y)]; }
+    // The occupant flags of the layers a card collides with.
+    static std::uint8_t LayerFlags(const CardDef& cardDef);
+    // (x, y) inside the grid holds no unit but unit in the given layers (HasGround, HasAir).
+    bool HoldsOnly(std::int32_t x, std::int32_t y, std::uint8_t layers, const UnitStateBase* unit) const {
+        const std::size_t i = Index(x, y);
+        const std::uint8_t flags = _flags[i];
+        return ((layers & HasGround) == 0 || (flags & HasGround) == 0 ||
+                ((flags & ManyGround) == 0 && _firstGround[i] == unit)) &&
+               ((layers & HasAir) == 0 || (flags & HasAir) == 0 || ((flags & ManyAir) == 0 && _firstAir[i] == unit));
+    }
+
     // Registers the unit on every cell of its footprint, in footprint order.
     void AddCollision(UnitStateBase* unit);
     void RemoveCollision(UnitStateBase* unit);
@@ -192,9 +214,18 @@ private:
     const FieldCell* At(std::int32_t x, std::int32_t y) const;
     bool Walkable(std::int32_t x, std::int32_t y) const;
 
+    // Keeps the occupant flags of a cell, and the first occupants of the layers given, after its
+    // lists changed.
+    void UpdateFlags(std::size_t index, std::uint8_t layers = HasGround | HasAir);
+
     // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;
     std::uint64_t _occupancyStamp = 1;
+    // Per cell as _cells; the occupant flags follow the lists, which change only through this class.
+    std::vector<std::uint8_t> _flags;
+    // Per cell: the first unit of each list (null when empty), which most probes need alone.
+    std::vector<UnitStateBase*> _firstGround;
+    std::vector<UnitStateBase*> _firstAir;
 };
 
 }  // namespace Modules::BattleCore

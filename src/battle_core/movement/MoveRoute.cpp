@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -77,6 +81,60 @@ Candidates VerticalOrder(std::int32_t sx, std::int32_t dy) {
 
 Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
     return {{{dx, 0}, {dx, sy}, {dx, -sy}, {0, sy}, {0, -sy}, {-dx, sy}, {-dx, -sy}, {-dx, 0}}};
+}
+
+// Calls measure(record) in order on every record whose route estimate from position may be below
+// best (which measure may lower), and on some others; measure tests each again. Most records of a
+// crowd lie beyond the bound, so four at a time are tested for it first, by the same wrapping
+// arithmetic as FieldPosition::GetMoveDistance.
+constexpr std::size_t MinRecordsInFours = 32;
+
+template <class Measure>
+__attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records, FieldPosition position, const std::int32_t& best,
+                        Measure& measure) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A few records are cheaper to test one by one.
+    if (records.size() < MinRecordsInFours) {
+        for (const UnitSearchIndex::Near& record : records) {
+            measure(record);
+        }
+        return;
+    }
+    static_assert(sizeof(UnitSearchIndex::Near) == sizeof(__m128i) && offsetof(UnitSearchIndex::Near, X) == 0 &&
+                  offsetof(UnitSearchIndex::Near, Y) == 4);
+    const __m128i px = _mm_set1_epi32(position.X);
+    const __m128i py = _mm_set1_epi32(position.Y);
+    const auto* packed = reinterpret_cast<const __m128i*>(records.data());
+    for (; i + 4 <= records.size(); i += 4) {
+        const __m128i r0 = _mm_loadu_si128(packed + i);
+        const __m128i r1 = _mm_loadu_si128(packed + i + 1);
+        const __m128i r2 = _mm_loadu_si128(packed + i + 2);
+        const __m128i r3 = _mm_loadu_si128(packed + i + 3);
+        const __m128i xy01 = _mm_unpacklo_epi32(r0, r1);
+        const __m128i xy23 = _mm_unpacklo_epi32(r2, r3);
+        const __m128i dx = _mm_sub_epi32(px, _mm_unpacklo_epi64(xy01, xy23));
+        const __m128i dy = _mm_sub_epi32(py, _mm_unpackhi_epi64(xy01, xy23));
+        // abs through negation that wraps, as the scalar form.
+        const __m128i sx = _mm_srai_epi32(dx, 31);
+        const __m128i sy = _mm_srai_epi32(dy, 31);
+        const __m128i a = _mm_sub_epi32(_mm_xor_si128(dx, sx), sx);
+        const __m128i b = _mm_sub_epi32(_mm_xor_si128(dy, sy), sy);
+        const __m128i bLess = _mm_cmplt_epi32(b, a);
+        const __m128i longer = _mm_or_si128(_mm_and_si128(bLess, a), _mm_andnot_si128(bLess, b));
+        const __m128i shorter = _mm_or_si128(_mm_and_si128(bLess, b), _mm_andnot_si128(bLess, a));
+        const __m128i distance = _mm_add_epi32(longer, _mm_srai_epi32(shorter, 1));
+        auto below = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(distance, _mm_set1_epi32(best)))));
+        while (below != 0) {
+            measure(records[i + static_cast<std::size_t>(__builtin_ctz(below))]);
+            below &= below - 1;
+        }
+    }
+#endif
+    for (; i < records.size(); ++i) {
+        measure(records[i]);
+    }
 }
 
 const CardDef& LiveCardOf(UnitStateBase& unit) {
@@ -300,9 +358,7 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const auto others = index.TeamRecords(UnitSearchIndex::OtherTeams);
     if ((teamId == 0 || teamId == 1) && others.empty()) {
         // As in play: the one enemy team.
-        for (const UnitSearchIndex::Near& record : index.TeamRecords(1 - teamId)) {
-            measure(record);
-        }
+        ForEachWithinBound(index.TeamRecords(1 - teamId), position, best, measure);
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.
         std::array<std::span<const UnitSearchIndex::Near>, 3> groups;
@@ -427,8 +483,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
             return false;
         }
         if (testWalkable) {
-            const FieldCell* cell = fieldCells.Find(x, y);
-            if (cell == nullptr || !cell->PlacableGround) {
+            if (!FieldCells::Contains(x, y) || (fieldCells.Flags(x, y) & FieldCells::IsWalkable) == 0) {
                 scratch.FailedCache[cacheIndex(x, y)] = true;
                 return false;
             }
@@ -436,8 +491,9 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
 
     const bool occupantsBlock = stage == CheckMoveStage::CheckFull || stage == CheckMoveStage::IgnoreHistory;
-    const bool ground = HasFlag(card.CollisionFlags, CollisionFlag::Ground);
-    const bool air = HasFlag(card.CollisionFlags, CollisionFlag::Air);
+    const std::uint8_t layers = FieldCells::LayerFlags(card);
+    const bool ground = (layers & FieldCells::HasGround) != 0;
+    const bool air = (layers & FieldCells::HasAir) != 0;
     scratch.PushList.clear();
     bool contact = false;
     bool passed = true;
@@ -466,6 +522,10 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     for (const FieldPosition& offset : footprint) {
         const std::int32_t x = n.X + offset.X;
         const std::int32_t y = n.Y + offset.Y;
+        if (FieldCells::Contains(x, y) && fieldCells.HoldsOnly(x, y, layers, &unit)) {
+            // No other occupant in the unit's layers: nothing to visit.
+            continue;
+        }
         FieldCell* cell = fieldCells.Find(x, y);
         if (cell == nullptr || (ground && !visit(cell->Ground)) || (air && !visit(cell->Air))) {
             scratch.FailedCache[cacheIndex(x, y)] = true;

@@ -154,6 +154,54 @@ TEST(FieldCells, UnitIsListedOnEveryFootprintCellOfEachOfItsLayers) {
     EXPECT_TRUE(cells.Cell(21, 20).Air.empty());
 }
 
+// The probes skip a cell by its flags alone: they must follow every change of its lists.
+TEST(FieldCells, OccupantFlagsFollowTheListsThroughAddRemoveAndClear) {
+    FieldBattle battle;
+    bc::FieldCells& cells = battle.Field();
+    const auto flagsMatch = [&cells]() {
+        for (int x = 0; x < bc::FieldCells::XCount; ++x) {
+            for (int y = 0; y < bc::FieldCells::YCount; ++y) {
+                const FieldCell& cell = cells.Cell(x, y);
+                const int expected = (cell.Ground.empty() ? 0 : bc::FieldCells::HasGround) |
+                                     (cell.Air.empty() ? 0 : bc::FieldCells::HasAir) |
+                                     (cell.PlacableGround ? bc::FieldCells::IsWalkable : 0) |
+                                     (cell.Ground.size() > 1 ? bc::FieldCells::ManyGround : 0) |
+                                     (cell.Air.size() > 1 ? bc::FieldCells::ManyAir : 0);
+                if (cells.Flags(x, y) != expected) {
+                    ADD_FAILURE() << x << "," << y;
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const bc::CardDef& both = battle.Card(9014, 3, CollisionFlag::Ground | CollisionFlag::Air);
+    const bc::CardDef& ground = battle.Card(9015, 1, CollisionFlag::Ground);
+    TestUnit* wide = battle.Unit(both, 0, {20, 20});
+    TestUnit* small = battle.Unit(ground, 1, {20, 20});
+    EXPECT_TRUE(flagsMatch());
+    cells.AddCollision(wide);
+    cells.AddCollision(small);
+    EXPECT_TRUE(flagsMatch());
+    // Listed second on (20, 20): the probe must look past the first occupant when that is itself.
+    EXPECT_EQ(cells.CheckCollision(20, 20, ground, wide, false), small);
+    EXPECT_EQ(cells.CheckCollision(20, 20, both, small, false), wide);
+    EXPECT_FALSE(cells.HoldsOnly(20, 20, bc::FieldCells::HasGround, wide));
+    EXPECT_TRUE(cells.HoldsOnly(20, 20, bc::FieldCells::HasAir, wide));
+    EXPECT_TRUE(cells.HoldsOnly(21, 20, bc::FieldCells::HasGround | bc::FieldCells::HasAir, wide));
+    cells.RemoveCollision(wide);
+    EXPECT_TRUE(flagsMatch());
+    EXPECT_TRUE(cells.HoldsOnly(20, 20, bc::FieldCells::HasGround, small));
+    EXPECT_TRUE(cells.HoldsOnly(21, 20, bc::FieldCells::HasGround, small));
+    EXPECT_EQ(cells.CheckCollision(20, 20, ground, nullptr, false), small);
+    EXPECT_EQ(cells.CheckCollision(21, 20, ground, nullptr, false), nullptr);
+    EXPECT_EQ(cells.CheckCollision(20, 20, both, small, false), nullptr);
+    cells.AddCollision(wide);
+    cells.ClearCollision();
+    EXPECT_TRUE(flagsMatch());
+    EXPECT_EQ(cells.CheckCollision(20, 20, both, nullptr, false), nullptr);
+}
+
 TEST(FieldCells, EvenFootprintsShiftTowardTheHighHalf) {
     FieldBattle battle;
     bc::FieldCells& cells = battle.Field();
