@@ -45,7 +45,8 @@ static_assert(SlowestBattleFrames * 1.5 < MaxFrames, "the slowest rate must fini
 class ResultFront final : public Modules::BattleInterface::NullFront {
 public:
     void OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr message) override {
-        _lines += message->ToString();
+        // Straight into the one buffer: no string per message.
+        message->AppendText(_lines);
         _lines += '\n';
     }
     const std::string& Lines() const { return _lines; }

@@ -142,8 +142,8 @@ private:
     template <class T>
     struct Holder final : HolderBase {
         explicit Holder(std::int32_t initialCount)
-            : pool([] { return std::make_unique<T>(); }, {}, [](T* obj, bool) { obj->OnSaveToPool(); }, initialCount,
-                   true, true) {}
+            : pool(Common::ObjectPool<T>::CreateInBlocks({}, [](T* obj, bool) { obj->OnSaveToPool(); }, initialCount,
+                                                         true, true)) {}
         ~Holder() override { Detail::RaiseTo(Detail::PoolHighWater<T>(), pool.CreatedCount()); }
         Common::ObjectPool<T> pool;
     };

@@ -166,3 +166,74 @@ TEST(ObjectIndexedPool, EmptyIndexWithoutCreateFunctionIsANullReference) {
     ObjectIndexedPool<Item> pool({}, {}, {});
     EXPECT_THROW(pool.Get(0), NullReferenceError);
 }
+
+namespace {
+
+// Logs construction and destruction by serial number.
+struct Tracked {
+    static inline std::vector<int> Log;
+    static inline int Next = 0;
+    int Serial = Next++;
+    Tracked() { Log.push_back(Serial); }
+    ~Tracked() { Log.push_back(-1 - Serial); }
+};
+
+}  // namespace
+
+TEST(ObjectPool, BlockPoolMakesAndDestroysObjectsWhenAndInTheOrderAOneByOnePoolWould) {
+    Tracked::Log.clear();
+    Tracked::Next = 0;
+    {
+        std::vector<int> saved;
+        auto pool = ObjectPool<Tracked>::CreateInBlocks(
+            {}, [&saved](Tracked* obj, bool isNew) { saved.push_back(isNew ? obj->Serial : -1); }, 3, true, true);
+        EXPECT_EQ(Tracked::Log, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(saved, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(pool.CreatedCount(), 3);
+        // Last in first out over the pre-created ones, then growth one object per Get past two blocks.
+        std::vector<Tracked*> taken;
+        for (int i = 0; i < 20; ++i) {
+            taken.push_back(pool.Get());
+        }
+        EXPECT_EQ(taken[0]->Serial, 2);
+        EXPECT_EQ(taken[2]->Serial, 0);
+        EXPECT_EQ(taken[19]->Serial, 19);
+        EXPECT_EQ(pool.CreatedCount(), 20);
+        EXPECT_EQ(Tracked::Log.size(), 20u);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(taken[static_cast<std::size_t>(i)]->Serial, i < 3 ? 2 - i : i);  // earlier blocks never move
+        }
+        pool.Save(taken[5]);
+        EXPECT_EQ(pool.Get(), taken[5]);
+        auto moved = std::move(pool);
+        EXPECT_EQ(moved.CreatedCount(), 20);
+        EXPECT_EQ(Tracked::Log.size(), 20u);  // moving the pool moves no object
+        Tracked::Log.clear();
+    }
+    std::vector<int> destroyed;
+    for (int i = 0; i < 20; ++i) {
+        destroyed.push_back(-1 - i);
+    }
+    EXPECT_EQ(Tracked::Log, destroyed);
+}
+
+TEST(ObjectPool, BlockPoolWithoutAutoAllocationStopsAtItsInitialObjects) {
+    struct Bare {
+        int Plain;  // value-initialised to 0, as std::make_unique<Bare>() makes it
+    };
+    auto bare = ObjectPool<Bare>::CreateInBlocks({}, {}, 2, true, false);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(bare.Get()->Plain, 0);
+    }
+
+    auto pool = ObjectPool<Item>::CreateInBlocks({}, {}, 1, false, false);
+    Item* only = pool.Get();
+    EXPECT_NE(only, nullptr);
+    EXPECT_EQ(pool.Get(), nullptr);
+    pool.Save(only);
+    EXPECT_EQ(pool.Get(), only);
+    auto empty = ObjectPool<Item>::CreateInBlocks({}, {}, 0, true, false);
+    EXPECT_EQ(empty.GetCount(), 0);
+    EXPECT_NE(empty.Get(), nullptr);
+    EXPECT_EQ(empty.CreatedCount(), 1);
+}

@@ -29,20 +29,25 @@ RandomComputer::RandomComputer() {
 void RandomComputer::Setup(BattleManager& manager, PlayerInfo& player) {
     Computer::Setup(manager, player);
     _nextCard = nullptr;
-    _lastUseCardTurn = 0;
+    SetLastUseCardTurn(0);
 }
 
 void RandomComputer::Update(std::int32_t turn, IRandomGenerator& randomGenerator) {
-    if (turn < _useCardStartTurn || turn < _lastUseCardTurn + _useCardIntervalTurn) {
+    // Most turns end here: before the next decision, or with a card waiting for energy.
+    if (turn < _decideTurn || (_nextCard != nullptr && Player->Energy.CurrentEnergy < _nextCard->Cost)) {
         return;
     }
+    Decide(turn, randomGenerator);
+}
+
+void RandomComputer::Decide(std::int32_t turn, IRandomGenerator& randomGenerator) {
     if (_nextCard == nullptr) {
         if (!IsHandFull()) {
             return;
         }
         _nextCard = GetRandomHandCard(randomGenerator);
         if (_nextCard == nullptr) {
-            _lastUseCardTurn = turn;
+            SetLastUseCardTurn(turn);
             return;
         }
     }
@@ -66,7 +71,7 @@ void RandomComputer::Update(std::int32_t turn, IRandomGenerator& randomGenerator
         UseCard(position, card);
     }
     _nextCard = nullptr;
-    _lastUseCardTurn = turn;
+    SetLastUseCardTurn(turn);
 }
 
 bool RandomComputer::IsHandFull() const {

@@ -8,6 +8,7 @@
 // turn's computer order, so every client makes the same choice; at most three draws per turn.
 // The scratch lists are members reserved once: deciding allocates nothing after warm-up.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,8 +60,18 @@ public:
     static constexpr std::int32_t _useCardIntervalTurn = 100;
 
 private:
+    // The decision past the per-turn checks, out of line so the waiting turns stay short.
+    [[gnu::noinline]] void Decide(std::int32_t turn, IRandomGenerator& randomGenerator);
+    void SetLastUseCardTurn(std::int32_t turn) {
+        _lastUseCardTurn = turn;
+        // turn < start || turn < last + interval, folded into one compare.
+        _decideTurn = std::max(_useCardStartTurn, turn + _useCardIntervalTurn);
+    }
+
     const CardDef* _nextCard = nullptr;
     std::int32_t _lastUseCardTurn = 0;
+    // The first turn that may decide.
+    std::int32_t _decideTurn = _useCardStartTurn;
     std::vector<const CardDef*> _cachedHandCards;
     std::vector<FieldPosition> _cachedFieldPositions;
 };
