@@ -93,6 +93,14 @@ void Head(LineText& line, std::int32_t turn, std::int32_t summonId) {
     line.Put(std::string_view(hex, sizeof hex));
 }
 
+// The line of a message that carries nothing but its object's id: head and label.
+void LabelLine(std::string& text, std::int32_t turn, std::int32_t summonId, std::string_view label) {
+    LineText line(text);
+    Head(line, turn, summonId);
+    line.Put(label);
+    line.Finish();
+}
+
 std::string_view BoolText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
@@ -237,12 +245,7 @@ PooledPtr<CreateItem> CreateItem::Create(BattleObjectPools& pools, std::int32_t 
     return PooledPtr<CreateItem>(m);
 }
 // The log has always called items cards.
-void CreateItem::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" CreateCard");
-    line.Finish();
-}
+void CreateItem::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " CreateCard"); }
 void CreateItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -258,12 +261,7 @@ PooledPtr<DestroyUnit> DestroyUnit::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyUnit>(m);
 }
-void DestroyUnit::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" DestroyUnit");
-    line.Finish();
-}
+void DestroyUnit::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " DestroyUnit"); }
 void DestroyUnit::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _summonId = -1;
@@ -274,12 +272,7 @@ PooledPtr<DestroySpell> DestroySpell::Create(BattleObjectPools& pools, std::int3
     m->_summonId = summonId;
     return PooledPtr<DestroySpell>(m);
 }
-void DestroySpell::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" DestroySpell");
-    line.Finish();
-}
+void DestroySpell::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " DestroySpell"); }
 void DestroySpell::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -290,12 +283,7 @@ PooledPtr<DestroyItem> DestroyItem::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<DestroyItem>(m);
 }
-void DestroyItem::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" DestroyItem");
-    line.Finish();
-}
+void DestroyItem::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " DestroyItem"); }
 void DestroyItem::OnSaveToPool() {
     BackEndMessage::OnSaveToPool();
     _summonId = -1;
@@ -312,12 +300,7 @@ PooledPtr<AttackStart> AttackStart::Create(BattleObjectPools& pools, std::int32_
     m->_position = position;
     return PooledPtr<AttackStart>(m);
 }
-void AttackStart::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" AttackStart");
-    line.Finish();
-}
+void AttackStart::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " AttackStart"); }
 void AttackStart::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -331,12 +314,7 @@ PooledPtr<AttackStay> AttackStay::Create(BattleObjectPools& pools, std::int32_t 
     m->_target = target;
     return PooledPtr<AttackStay>(m);
 }
-void AttackStay::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" AttackStay");
-    line.Finish();
-}
+void AttackStay::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " AttackStay"); }
 
 PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                      std::int32_t target) {
@@ -345,12 +323,7 @@ PooledPtr<Attacked> Attacked::Create(BattleObjectPools& pools, std::int32_t turn
     m->_target = target;
     return PooledPtr<Attacked>(m);
 }
-void Attacked::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Attacked");
-    line.Finish();
-}
+void Attacked::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Attacked"); }
 void Attacked::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _target = -1;
@@ -363,12 +336,7 @@ PooledPtr<AttackFinished> AttackFinished::Create(BattleObjectPools& pools, std::
     m->_finished = finished;
     return PooledPtr<AttackFinished>(m);
 }
-void AttackFinished::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" AttackFinished");
-    line.Finish();
-}
+void AttackFinished::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " AttackFinished"); }
 
 PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    std::int32_t attackedSummonId) {
@@ -377,12 +345,7 @@ PooledPtr<Damaged> Damaged::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_attackedSummonId = attackedSummonId;
     return PooledPtr<Damaged>(m);
 }
-void Damaged::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Damaged");
-    line.Finish();
-}
+void Damaged::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Damaged"); }
 void Damaged::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _attackedSummonId = 0;
@@ -394,12 +357,7 @@ PooledPtr<Died> Died::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_isBonus = isBonus;
     return PooledPtr<Died>(m);
 }
-void Died::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Died");
-    line.Finish();
-}
+void Died::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Died"); }
 
 PooledPtr<StatusFlagsChanged> StatusFlagsChanged::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId, std::int32_t cardId,
@@ -436,12 +394,7 @@ PooledPtr<GeneratingCard> GeneratingCard::Create(BattleObjectPools& pools, std::
     m->_summonId = summonId;
     return PooledPtr<GeneratingCard>(m);
 }
-void GeneratingCard::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" GeneratingCard");
-    line.Finish();
-}
+void GeneratingCard::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " GeneratingCard"); }
 
 PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pools, std::int32_t turn,
                                                          std::int32_t summonId) {
@@ -450,10 +403,7 @@ PooledPtr<GeneratingCardLeft> GeneratingCardLeft::Create(BattleObjectPools& pool
     return PooledPtr<GeneratingCardLeft>(m);
 }
 void GeneratingCardLeft::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" GeneratingCardLeaved");
-    line.Finish();
+    LabelLine(text, _turn, _summonId, " GeneratingCardLeaved");
 }
 
 PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools, std::int32_t turn,
@@ -462,32 +412,12 @@ PooledPtr<GettingOffVehicle> GettingOffVehicle::Create(BattleObjectPools& pools,
     m->_summonId = summonId;
     return PooledPtr<GettingOffVehicle>(m);
 }
-void GettingOffVehicle::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" GettingOffVehicle");
-    line.Finish();
-}
+void GettingOffVehicle::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " GettingOffVehicle"); }
 
 // JumpStart and JumpEnd log under the label of the flight itself.
-void JumpStart::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Jumping");
-    line.Finish();
-}
-void JumpingEntry::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" JumpingEntry");
-    line.Finish();
-}
-void JumpEnd::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Jumping");
-    line.Finish();
-}
+void JumpStart::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Jumping"); }
+void JumpingEntry::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " JumpingEntry"); }
+void JumpEnd::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Jumping"); }
 
 PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                    FieldPosition source, FieldPosition destination, std::int32_t duration,
@@ -500,12 +430,7 @@ PooledPtr<Jumping> Jumping::Create(BattleObjectPools& pools, std::int32_t turn, 
     m->_gravity = gravity;
     return PooledPtr<Jumping>(m);
 }
-void Jumping::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Jumping");
-    line.Finish();
-}
+void Jumping::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Jumping"); }
 void Jumping::OnSaveToPool() {
     BackEndUnitMessage::OnSaveToPool();
     _source = FieldPosition(0, 0);
@@ -549,12 +474,7 @@ PooledPtr<Stay> Stay::Create(BattleObjectPools& pools, std::int32_t turn, std::i
     m->_summonId = summonId;
     return PooledPtr<Stay>(m);
 }
-void Stay::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" Stay");
-    line.Finish();
-}
+void Stay::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " Stay"); }
 
 // ---- spell ----
 
@@ -563,12 +483,7 @@ PooledPtr<InvokeSpell> InvokeSpell::Create(BattleObjectPools& pools, std::int32_
     m->_summonId = summonId;
     return PooledPtr<InvokeSpell>(m);
 }
-void InvokeSpell::AppendText(std::string& text) const {
-    LineText line(text);
-    Head(line, _turn, _summonId);
-    line.Put(" InvokeSpell");
-    line.Finish();
-}
+void InvokeSpell::AppendText(std::string& text) const { LabelLine(text, _turn, _summonId, " InvokeSpell"); }
 
 // ---- paint ----
 

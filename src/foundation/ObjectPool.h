@@ -2,8 +2,9 @@
 // Free list of reusable objects, last in first out, so the most recently touched memory is handed
 // out again and a steady battle allocates nothing once the pool has grown to its working size.
 //
-// Ownership: the pool owns every object it ever created until the pool itself is destroyed; Get hands out a raw pointer that stays valid for the pool's whole life, and Save puts
-// it back on the free list. Objects are never freed one by one, so a pointer saved back early never
+// Ownership: the pool owns every object it ever created until the pool itself is destroyed; Get
+// hands out a raw pointer that stays valid for the pool's whole life, and Save puts it back on
+// the free list. Objects are never freed one by one, so a pointer saved back early never
 // dangles while the pool lives. Not thread-safe: main thread only.
 // A pool of default-constructed objects keeps them in a few blocks (the pre-created ones in one,
 // growth in blocks that double), so that setting up and dropping a pool of many objects costs a

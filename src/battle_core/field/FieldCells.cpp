@@ -142,8 +142,9 @@ FieldCells::FieldCells() {
 void FieldCells::UpdateFlags(std::size_t index, std::uint8_t layers) {
     const FieldCell& cell = _cells[index];
     _flags[index] = static_cast<std::uint8_t>(
-        (cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) | (cell.PlacableGround ? IsWalkable : 0) |
-        (cell.Ground.size() > 1 ? ManyGround : 0) | (cell.Air.size() > 1 ? ManyAir : 0));
+        (cell.Ground.empty() ? 0 : HasGround) | (cell.Air.empty() ? 0 : HasAir) |
+        (cell.PlacableGround ? IsWalkable : 0) | (cell.Ground.size() > 1 ? ManyGround : 0) |
+        (cell.Air.size() > 1 ? ManyAir : 0));
     if ((layers & HasGround) != 0) {
         _firstGround[index] = cell.Ground.empty() ? nullptr : cell.Ground.front();
     }
@@ -180,8 +181,10 @@ const FieldCell* FieldCells::At(std::int32_t x, std::int32_t y) const {
     return cell;
 }
 
-// What FieldCell::AddCollision and RemoveCollision do per cell, with the card read once per unit.
-void FieldCells::AddCollision(UnitStateBase* unit) {
+// What FieldCell::AddCollision and RemoveCollision do per cell, with the card read once per unit:
+// edit(list, unit) on each layer list the card collides with, on every footprint cell in the grid.
+template <class Edit>
+void FieldCells::EditFootprint(UnitStateBase* unit, Edit edit) {
     ++_occupancyStamp;
     const CardDef& card = LiveCardDef(unit);
     const std::uint8_t layers = LayerFlags(card);
@@ -198,38 +201,21 @@ void FieldCells::AddCollision(UnitStateBase* unit) {
         }
         FieldCell& cell = _cells[Index(x, y)];
         if ((layers & HasGround) != 0) {
-            PushOccupant(cell.Ground, unit);
+            edit(cell.Ground, unit);
         }
         if ((layers & HasAir) != 0) {
-            PushOccupant(cell.Air, unit);
+            edit(cell.Air, unit);
         }
         UpdateFlags(Index(x, y), layers);
     }
 }
 
+void FieldCells::AddCollision(UnitStateBase* unit) {
+    EditFootprint(unit, [](std::vector<UnitStateBase*>& list, UnitStateBase* u) { PushOccupant(list, u); });
+}
+
 void FieldCells::RemoveCollision(UnitStateBase* unit) {
-    ++_occupancyStamp;
-    const CardDef& card = LiveCardDef(unit);
-    const std::uint8_t layers = LayerFlags(card);
-    FieldPosition anchor = unit->Position();
-    if (card.CellSize % 2 == 0) {
-        anchor = EvenAnchor(anchor);
-    }
-    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(card.CellSize)) {
-        const std::int32_t x = anchor.X + offset.X;
-        const std::int32_t y = anchor.Y + offset.Y;
-        if (!Contains(x, y)) {
-            continue;
-        }
-        FieldCell& cell = _cells[Index(x, y)];
-        if ((layers & HasGround) != 0) {
-            RemoveFirst(cell.Ground, unit);
-        }
-        if ((layers & HasAir) != 0) {
-            RemoveFirst(cell.Air, unit);
-        }
-        UpdateFlags(Index(x, y), layers);
-    }
+    EditFootprint(unit, [](std::vector<UnitStateBase*>& list, UnitStateBase* u) { RemoveFirst(list, u); });
 }
 
 UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const CardDef& cardDef,

@@ -217,6 +217,8 @@ private:
     // Keeps the occupant flags of a cell, and the first occupants of the layers given, after its
     // lists changed.
     void UpdateFlags(std::size_t index, std::uint8_t layers = HasGround | HasAir);
+    template <class Edit>
+    void EditFootprint(UnitStateBase* unit, Edit edit);
 
     // [x][y] flattened, x outer.
     std::vector<FieldCell> _cells;

@@ -90,8 +90,9 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
 constexpr std::size_t MinRecordsInFours = 32;
 
 template <class Measure>
-__attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records, FieldPosition position, const std::int32_t& best,
-                        Measure& measure) {
+__attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records,
+                                                              FieldPosition position, const std::int32_t& best,
+                                                              Measure& measure) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     // A few records are cheaper to test one by one.

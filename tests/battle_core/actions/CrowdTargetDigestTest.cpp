@@ -79,8 +79,8 @@ TEST(CrowdTargetDigest, InvincibleCrowdOf900) {
         for (std::int32_t player = 0; player < 2; ++player) {
             const std::int32_t x = 3 + (request * 7) % 36;
             const std::int32_t y = 2 + (request * 5) % 34;
-            run.battle.BackEnd->UseHand(run.turn + 50, player, cards[static_cast<std::size_t>(request) % cards.size()],
-                                        player == 0 ? x : 91 - x, y, request);
+            const std::int32_t card = cards[static_cast<std::size_t>(request) % cards.size()];
+            run.battle.BackEnd->UseHand(run.turn + 50, player, card, player == 0 ? x : 91 - x, y, request);
             ++request;
         }
         run.Turn();
@@ -92,8 +92,8 @@ TEST(CrowdTargetDigest, InvincibleCrowdOf900) {
     EXPECT_EQ(run.state.Value, 13891885646797326640u);
 }
 
-// Both sides play a card every turn while the crowd is under 600, each kind in turn (buildings, spells, large units, air),
-// over the whole field: units keep dying, entering and changing targets.
+// Both sides play a card every turn while the crowd is under 600, each kind in turn (buildings,
+// spells, large units, air), over the whole field: units keep dying, entering and changing targets.
 TEST(CrowdTargetDigest, MortalCrowdOfEveryKind) {
     CrowdRun run(false);
     constexpr std::array<std::int32_t, 15> cards = {3, 11, 5, 2, 6, 9, 10, 13, 7, 18, 3, 19, 8, 1, 48};
@@ -104,8 +104,8 @@ TEST(CrowdTargetDigest, MortalCrowdOfEveryKind) {
         for (std::int32_t player = 0; player < 2 && run.battle.BackEnd->UnitList().size() < 600; ++player) {
             const std::int32_t x = 3 + (request * 11) % 42;
             const std::int32_t y = 2 + (request * 5) % 34;
-            run.battle.BackEnd->UseHand(run.turn + 50, player, cards[static_cast<std::size_t>(request / 2) % cards.size()],
-                                        player == 0 ? x : 91 - x, y, request);
+            const std::int32_t card = cards[static_cast<std::size_t>(request / 2) % cards.size()];
+            run.battle.BackEnd->UseHand(run.turn + 50, player, card, player == 0 ? x : 91 - x, y, request);
             ++request;
         }
         run.Turn();
