@@ -306,7 +306,10 @@ std::int32_t BattleManager::CreateRequestID(std::int32_t pIndex) {
 
 bool BattleManager::OnTurnUpdate(std::int32_t turn) {
     _random->UpdateTurn();
-    ExecuteCommand(turn);
+    // The check at the head of ExecuteCommand, here so that the many turns it skips take no call.
+    if (turn <= _lastCommandPassTurn || turn >= _nextCommandTurn) {
+        ExecuteCommand(turn);
+    }
     for (Computer* computer : _computers) {
         if (computer != nullptr) {
             computer->Update(turn, *_random);
