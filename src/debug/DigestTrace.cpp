@@ -100,21 +100,19 @@ struct DigestRecorder::State {
     bool KeepSnapshots = true;
     DigestTrace Trace;
     // turn % interval of the last turn seen, carried from turn to turn: the clock runs turns one
-    // after another, and a division per turn would cost more than the rest of the check.
-    std::int32_t LastTurn = 0;
+    // after another, and a division per turn would cost more than the rest of the check. 64-bit
+    // and out of the turns' range at first, so that the first turn divides and nothing wraps.
+    std::int64_t LastTurn = std::numeric_limits<std::int64_t>::min();
     std::int32_t LastRemainder = 0;
-    bool Seen = false;
 
     std::int32_t Remainder(std::int32_t turn) {
-        const std::int32_t interval = Trace.Interval;
-        if (Seen && LastTurn != std::numeric_limits<std::int32_t>::max() && turn == LastTurn + 1) {
+        if (turn == LastTurn + 1) {
             // (t + 1) % n from t % n, with the sign of t % n as C++ gives it (truncation).
-            LastRemainder = LastRemainder + 1 == interval ? 0 : LastRemainder + 1;
+            LastRemainder = LastRemainder + 1 == Trace.Interval ? 0 : LastRemainder + 1;
         } else {
-            LastRemainder = turn % interval;
+            LastRemainder = turn % Trace.Interval;
         }
         LastTurn = turn;
-        Seen = true;
         return LastRemainder;
     }
 

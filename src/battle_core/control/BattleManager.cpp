@@ -133,6 +133,15 @@ bool BattleManager::Setup(std::vector<BattlePlayer> players, std::vector<Compute
 
     _players = std::move(players);
     _computers = std::move(computers);
+    _turnComputerCount = 0;
+    for (Computer* computer : _computers) {
+        if (computer != nullptr) {
+            if (_turnComputerCount < _turnComputers.size()) {
+                _turnComputers[_turnComputerCount] = computer;
+            }
+            ++_turnComputerCount;
+        }
+    }
     _myPlayerIndex = 0;
     for (std::size_t i = 0; i < _players.size(); ++i) {
         if (_players[i].Player.Id == _environment.LocalPlayerId) {
@@ -310,9 +319,15 @@ bool BattleManager::OnTurnUpdate(std::int32_t turn) {
     if (turn <= _lastCommandPassTurn || turn >= _nextCommandTurn) {
         ExecuteCommand(turn);
     }
-    for (Computer* computer : _computers) {
-        if (computer != nullptr) {
-            computer->Update(turn, *_random);
+    if (_turnComputerCount <= _turnComputers.size()) {
+        for (std::size_t i = 0; i < _turnComputerCount; ++i) {
+            _turnComputers[i]->Update(turn, *_random);
+        }
+    } else {
+        for (Computer* computer : _computers) {
+            if (computer != nullptr) {
+                computer->Update(turn, *_random);
+            }
         }
     }
     _backEnd->TurnUpdate(turn);
