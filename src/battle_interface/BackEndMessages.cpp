@@ -1,5 +1,6 @@
 #include "battle_interface/BackEndMessages.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -10,53 +11,77 @@ namespace Modules::BattleInterface::BackEndMessages {
 namespace {
 
 // One log line built in a local buffer and appended to the caller's text at once: a handful of
-// short pieces per message, where appending each to the string would cost a call apiece.
+// short pieces per message, where appending each to the string would cost a call apiece. The
+// writers are forced inline: mostly fed literals, each piece then becomes a bounds check and a
+// fixed-size copy instead of two calls.
 class LineText {
 public:
     explicit LineText(std::string& text) : _text(text) {}
     LineText(const LineText&) = delete;
     LineText& operator=(const LineText&) = delete;
 
-    void Put(char c) {
+    [[gnu::always_inline]] inline void Put(char c) {
         if (_size == Capacity) {
             Flush();
         }
         _buffer[_size++] = c;
     }
-    void Put(std::string_view piece) {
+    [[gnu::always_inline]] inline void Put(std::string_view piece) {
         if (piece.size() > Capacity - _size) {
-            Flush();
-            if (piece.size() > Capacity) {
-                _text.append(piece);
-                return;
-            }
+            PutLong(piece);
+            return;
         }
         std::memcpy(_buffer + _size, piece.data(), piece.size());
         _size += piece.size();
     }
     // The decimal text of a value, as std::to_string writes it.
-    void PutInt(std::int64_t value) {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        Put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+    [[gnu::always_inline]] inline void PutInt(std::int64_t value) {
+        if (Capacity - _size < MaxIntChars) {
+            Flush();
+        }
+        _size = static_cast<std::size_t>(std::to_chars(_buffer + _size, _buffer + Capacity, value).ptr - _buffer);
     }
     // "(X,Y)", as FieldPosition::ToString writes it.
-    void PutPosition(FieldPosition position) {
+    [[gnu::always_inline]] inline void PutPosition(FieldPosition position) {
         Put('(');
         PutInt(position.X);
         Put(',');
         PutInt(position.Y);
         Put(')');
     }
+    // Exactly five decimal digits of 0 <= value < 100000.
+    [[gnu::always_inline]] inline void PutFiveDigits(std::uint32_t value) {
+        if (Capacity - _size < 5) {
+            Flush();
+        }
+        char* out = _buffer + _size;
+        for (int i = 4; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        _size += 5;
+    }
     // Appends what is left; the line is complete.
-    void Finish() { Flush(); }
+    [[gnu::always_inline]] inline void Finish() { Flush(); }
 
 private:
     static constexpr std::size_t Capacity = 160;
+    // "-9223372036854775808"
+    static constexpr std::size_t MaxIntChars = 20;
 
     void Flush() {
         _text.append(_buffer, _size);
         _size = 0;
+    }
+    // A piece that does not fit what is left of the buffer.
+    [[gnu::noinline]] void PutLong(std::string_view piece) {
+        Flush();
+        if (piece.size() > Capacity) {
+            _text.append(piece);
+            return;
+        }
+        std::memcpy(_buffer, piece.data(), piece.size());
+        _size = piece.size();
     }
 
     std::string& _text;
@@ -65,12 +90,17 @@ private:
 };
 
 // "  " and the turn as at least five decimal digits, the sign in front ("  00042", "  -00042").
-void Head(LineText& line, std::int32_t turn) {
+[[gnu::always_inline]] inline void Head(LineText& line, std::int32_t turn) {
+    line.Put("  ");
+    // A battle's turns: five digits exactly, which is what the general form below writes for them.
+    if (turn >= 0 && turn < 100000) {
+        line.PutFiveDigits(static_cast<std::uint32_t>(turn));
+        return;
+    }
     std::int64_t value = turn;
     char digits[16];
     std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
     std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-    line.Put("  ");
     if (value < 0) {
         line.Put('-');
     }
@@ -81,14 +111,19 @@ void Head(LineText& line, std::int32_t turn) {
 }
 
 // Head, then the summon id as eight upper-case hexadecimal digits of its 32 bits, in brackets.
-void Head(LineText& line, std::int32_t turn, std::int32_t summonId) {
-    static constexpr char HexDigits[] = "0123456789ABCDEF";
+[[gnu::always_inline]] inline void Head(LineText& line, std::int32_t turn, std::int32_t summonId) {
     Head(line, turn);
+    // All eight digits at once: each nibble spread into a byte of its own (the first digit in the
+    // top byte), 7 more for the letters, byte-swapped into writing order.
+    std::uint64_t v = static_cast<std::uint32_t>(summonId);
+    v = ((v & 0xFFFF0000u) << 16) | (v & 0xFFFFu);
+    v = ((v & 0x0000FF000000FF00u) << 8) | (v & 0x000000FF000000FFu);
+    v = ((v & 0x00F000F000F000F0u) << 4) | (v & 0x000F000F000F000Fu);
+    const std::uint64_t letters = ((v + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+    v = __builtin_bswap64(v + 0x3030303030303030u + letters * 7);
+    static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
     char hex[11] = {' ', '['};
-    const auto bits = static_cast<std::uint32_t>(summonId);
-    for (int i = 0; i < 8; ++i) {
-        hex[2 + i] = HexDigits[(bits >> (28 - 4 * i)) & 0xFu];
-    }
+    std::memcpy(hex + 2, &v, sizeof v);
     hex[10] = ']';
     line.Put(std::string_view(hex, sizeof hex));
 }

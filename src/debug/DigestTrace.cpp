@@ -1,6 +1,7 @@
 #include "debug/DigestTrace.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -98,6 +99,22 @@ struct DigestRecorder::State {
     BattleCore::BattleManager* Manager = nullptr;
     bool KeepSnapshots = true;
     DigestTrace Trace;
+    // turn % interval of the last turn seen, carried from turn to turn: the clock runs turns one
+    // after another, and a division per turn would cost more than the rest of the check. 64-bit
+    // and out of the turns' range at first, so that the first turn divides and nothing wraps.
+    std::int64_t LastTurn = std::numeric_limits<std::int64_t>::min();
+    std::int32_t LastRemainder = 0;
+
+    std::int32_t Remainder(std::int32_t turn) {
+        if (turn == LastTurn + 1) {
+            // (t + 1) % n from t % n, with the sign of t % n as C++ gives it (truncation).
+            LastRemainder = LastRemainder + 1 == Trace.Interval ? 0 : LastRemainder + 1;
+        } else {
+            LastRemainder = turn % Trace.Interval;
+        }
+        LastTurn = turn;
+        return LastRemainder;
+    }
 
     void Sample(std::int32_t turn) {
         BattleCore::BackEnd* backEnd = Manager->GetBackEnd();
@@ -134,7 +151,7 @@ DigestRecorder::DigestRecorder(BattleCore::BattleManager& manager, std::int32_t 
     // manager gone first replaces the whole callback.
     clock.SetOnTurnUpdate([inner = std::move(inner), state = _state](std::int32_t turn) {
         const bool stop = inner(turn);
-        if (state->Manager != nullptr && (turn % state->Trace.Interval == 0 || stop)) {
+        if (state->Manager != nullptr && (state->Remainder(turn) == 0 || stop)) {
             state->Sample(turn);
         }
         return stop;

@@ -175,6 +175,26 @@ TEST(DeterminismHarness, ResetAtTurn5000ResimulatesInFramesOfAThousandTurns) {
     EXPECT_FALSE(mismatch) << mismatch->ToString();
 }
 
+// The recorder carries turn % interval from turn to turn; a reset that runs earlier turns again
+// must start it over, here at a turn that is no multiple of the interval.
+TEST(DeterminismHarness, AnOddIntervalSamplesTheSameTurnsAcrossAReset) {
+    constexpr std::int32_t Interval = 7;
+    LiveBattle straight(Interval);
+    straight.RunTo(6000);
+
+    LiveBattle reset(Interval);
+    reset.RunTo(5003);
+    const std::vector<Command::CommandArray> log = reset.Manager->CommandLog();
+    reset.Manager->ResetBattle(5003, &log);
+    reset.RunTo(6000);
+
+    ASSERT_EQ(reset.Recorder->Trace().Samples.size(), straight.Recorder->Trace().Samples.size());
+    for (const DigestSample& sample : reset.Recorder->Trace().Samples) {
+        EXPECT_EQ(sample.Turn % Interval, 0) << sample.Turn;
+    }
+    EXPECT_EQ(reset.Recorder->Trace().Digests(), straight.Recorder->Trace().Digests());
+}
+
 TEST(DeterminismHarness, ReportsADeliberateMismatchAtTheFirstSampleAfterIt) {
     struct Case {
         const char* name;

@@ -33,8 +33,10 @@ void RandomComputer::Setup(BattleManager& manager, PlayerInfo& player) {
 }
 
 void RandomComputer::Update(std::int32_t turn, IRandomGenerator& randomGenerator) {
-    // Most turns end here: before the next decision, or with a card waiting for energy.
-    if (turn < _decideTurn || (_nextCard != nullptr && Player->Energy.CurrentEnergy < _nextCard->Cost)) {
+    // Most turns end here: before the next decision, with a hand still short of a card, or with
+    // a card waiting for energy (the first checks of the decision, taken without its call).
+    if (turn < _decideTurn ||
+        (_nextCard == nullptr ? !IsHandFull() : Player->Energy.CurrentEnergy < _nextCard->Cost)) {
         return;
     }
     Decide(turn, randomGenerator);

@@ -133,6 +133,15 @@ bool BattleManager::Setup(std::vector<BattlePlayer> players, std::vector<Compute
 
     _players = std::move(players);
     _computers = std::move(computers);
+    _turnComputerCount = 0;
+    for (Computer* computer : _computers) {
+        if (computer != nullptr) {
+            if (_turnComputerCount < _turnComputers.size()) {
+                _turnComputers[_turnComputerCount] = computer;
+            }
+            ++_turnComputerCount;
+        }
+    }
     _myPlayerIndex = 0;
     for (std::size_t i = 0; i < _players.size(); ++i) {
         if (_players[i].Player.Id == _environment.LocalPlayerId) {
@@ -306,10 +315,19 @@ std::int32_t BattleManager::CreateRequestID(std::int32_t pIndex) {
 
 bool BattleManager::OnTurnUpdate(std::int32_t turn) {
     _random->UpdateTurn();
-    ExecuteCommand(turn);
-    for (Computer* computer : _computers) {
-        if (computer != nullptr) {
-            computer->Update(turn, *_random);
+    // The check at the head of ExecuteCommand, here so that the many turns it skips take no call.
+    if (turn <= _lastCommandPassTurn || turn >= _nextCommandTurn) {
+        ExecuteCommand(turn);
+    }
+    if (_turnComputerCount <= _turnComputers.size()) {
+        for (std::size_t i = 0; i < _turnComputerCount; ++i) {
+            _turnComputers[i]->Update(turn, *_random);
+        }
+    } else {
+        for (Computer* computer : _computers) {
+            if (computer != nullptr) {
+                computer->Update(turn, *_random);
+            }
         }
     }
     _backEnd->TurnUpdate(turn);

@@ -215,6 +215,11 @@ private:
     // Turns after the last pass over the queue and before the earliest due turn skip the pass.
     std::int32_t _lastCommandPassTurn = std::numeric_limits<std::int32_t>::max();
     std::int64_t _nextCommandTurn = std::numeric_limits<std::int64_t>::min();
+    // The non-null computers in player order, beside the other fields every turn reads: the
+    // vector's own block is apt to have left the cache by the next turn. A count above the
+    // array's size means more than fit, and the turn reads _computers instead.
+    std::array<Computer*, 4> _turnComputers{};
+    std::size_t _turnComputerCount = 0;
     std::int32_t _applicationPaused = PauseSource::Empty;
     std::unique_ptr<MT19937> _random;
     std::array<std::int32_t, 4> _requestCount{0, 0, 0, 0};

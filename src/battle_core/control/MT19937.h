@@ -72,6 +72,10 @@ public:
     private:
         // Renews all 624 words; reading starts over at word 0.
         void Twist();
+#if defined(__x86_64__)
+        // Twist with AVX2, taken when the processor has it.
+        void TwistWide();
+#endif
 
         std::array<std::uint32_t, StateSize> _state{};
         std::size_t _index = StateSize;
