@@ -123,20 +123,34 @@ UnitAction* MovableUnitState::TakeReservedMove(UnitAction* next) {
     return UnitActions::Moving::Create(*this, _reservedNextMoveDestination);
 }
 
-void MovableUnitState::UpdateTurnSetupPass() {
+inline bool MovableUnitState::PrepareTurn() {
     _updateAction = false;
     if (PlacementUpdateTurn() || CheckCommonStatus()) {
-        return;
+        return false;
     }
     CheckGenerating();
     CheckChargeCount();
     _updateAction = true;
+    return true;
+}
+
+void MovableUnitState::UpdateTurnSetupPass() { PrepareTurn(); }
+
+bool MovableUnitState::UpdateTurnSetupAndFirstPass() {
+    if (!PrepareTurn()) {
+        return false;
+    }
+    RunTurnFirstPass();
+    return _updateAction;
 }
 
 void MovableUnitState::UpdateTurnFirstPass() {
-    if (!_updateAction) {
-        return;
+    if (_updateAction) {
+        RunTurnFirstPass();
     }
+}
+
+void MovableUnitState::RunTurnFirstPass() {
     UpdateMoveAlgorithm();
     UnitAction* current = CurrentAction();
     if (current == nullptr) {

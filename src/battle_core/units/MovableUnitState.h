@@ -61,6 +61,8 @@ public:
     void UpdateTurnSecondPass() final;
     // Set by this turn's set-up pass: the unit acts in its first and second pass.
     bool UpdatesAction() const { return _updateAction; }
+    // The set-up and first passes in one call for the turn loop; answers UpdatesAction().
+    bool UpdateTurnSetupAndFirstPass();
     bool IsTargetEnabled() const override;
 
     bool IsMovableUnit() const override { return true; }
@@ -86,6 +88,9 @@ protected:
 
 private:
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
+    void RunTurnFirstPass();
+    // The set-up pass; sets and answers _updateAction.
+    bool PrepareTurn();
     // The answered action, or a Moving toward the reserved side-step in its place.
     UnitAction* TakeReservedMove(UnitAction* next);
 

@@ -54,6 +54,9 @@ private:
     // The card generates units (GeneratingUnitId), fixed at set-up.
     bool _generates = false;
     bool _isBirthed = false;
+    // The turn-start scan has something to do for this unit: it may be dead, have effects to reset
+    // or enchantments to apply. Set wherever one of those may begin, recomputed by the scan.
+    bool _turnStartWork = true;
 
 protected:
     TurnPassKind _passKind = TurnPassKind::Virtual;
@@ -95,7 +98,10 @@ public:
     std::int32_t TurnToFire() const { return EffectedParam.TurnToFire; }
     UnitAction* CurrentAction() const { return _currentAction; }
     // Does not announce anything; use ChangeAction.
-    void SetCurrentAction(UnitAction* action) { _currentAction = action; }
+    void SetCurrentAction(UnitAction* action) {
+        _currentAction = action;
+        _turnStartWork = true;
+    }
     StatusFlags GetStatusFlags() const { return _statusFlags; }
     void SetStatusFlags(StatusFlags flags) { _statusFlags = flags; }
     StatusFlags SystemFlags() const { return _systemFlags; }
@@ -184,7 +190,19 @@ public:
         }
     }
     void ResetEffect();
-    void UpdateEnchantEffect();
+    void UpdateEnchantEffect() {
+        if (!_unitEnchantEffectList.empty()) {
+            ApplyEnchantEffects();
+        }
+    }
+    // False when PreUpdateTurn and UpdateEnchantEffect would change nothing and the unit is not
+    // dead: no effect set, no stun, no enchantment, no action installed since the last scan.
+    bool HasTurnStartWork() const { return _turnStartWork; }
+    // After the scan's work on a live unit: only what lasts into the next turn keeps it noted.
+    void EndTurnStartWork() {
+        _turnStartWork = _effectSet || !_unitEnchantEffectList.empty() ||
+                         (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned);
+    }
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
     void EnchantEffected(ObjectState& objectState);
     static bool IsEnchantEffect(const CardEffect& effect);
@@ -236,12 +254,13 @@ public:
 protected:
     UnitStateBase();
     const char* ClassName() const override { return "UnitStateBase"; }
-    void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
+    void AddDamageInTurn(std::int32_t damage);
 
 
 private:
     void Die();
     bool UpdatePlacement();
+    void ApplyEnchantEffects();
     void AnnounceStatusFlags(StatusFlags now);
     void ApplyDamageInTurn();
     void CountGenerating();
