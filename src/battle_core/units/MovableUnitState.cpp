@@ -182,10 +182,7 @@ void MovableUnitState::UpdateTurnSecondPass() {
     }
 }
 
-void MovableUnitState::UpdateMoveAlgorithm() {
-    if (_unitMoveAlgorithm == nullptr || !_unitMoveAlgorithm->IsMoveFinish()) {
-        return;
-    }
+void MovableUnitState::SwitchFinishedMoveAlgorithm() {
     if (_targetMoveAlgorithm == nullptr && _unitMoveAlgorithm->Kind() != Kind::Normal) {
         _targetMoveAlgorithm = Algorithms::Normal::Create(*this);
     }

@@ -46,8 +46,14 @@ public:
     virtual void CheckChargeCount() {}
     // Hands new over as the waiting algorithm and lets the current one decide whether it takes over now.
     void SetTargetMoveAlgorithm(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
-    // Runs when the current algorithm is finished: installs its successor.
-    void UpdateMoveAlgorithm();
+    // Runs when the current algorithm is finished: installs its successor. A Normal algorithm
+    // (final, the only kind of that name) never finishes: asked every turn, it answers inline.
+    void UpdateMoveAlgorithm() {
+        if (_unitMoveAlgorithm != nullptr && _unitMoveAlgorithm->Kind() != UnitMoveAlgorithmKind::Normal &&
+            _unitMoveAlgorithm->IsMoveFinish()) {
+            SwitchFinishedMoveAlgorithm();
+        }
+    }
 
     // Reactions to a decoy whose placement just ended. NullReferenceError when either core is gone.
     void OnMoveDecoyPlaced(UnitStateBase& decoyCard) override;
@@ -89,6 +95,7 @@ protected:
 private:
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
     void RunTurnFirstPass();
+    void SwitchFinishedMoveAlgorithm();
     // The set-up pass; sets and answers _updateAction.
     bool PrepareTurn();
     // The answered action, or a Moving toward the reserved side-step in its place.

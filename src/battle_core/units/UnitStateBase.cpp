@@ -77,6 +77,7 @@ void UnitStateBase::OnSaveToPool() {
     if (_currentAction != nullptr) {
         UnitAction* action = _currentAction;
         _currentAction = nullptr;
+        _actionMark = ActionMark::None;
         action->SaveToPool();
     }
     _reservedDamageDic.clear();
@@ -121,6 +122,7 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     const BattleCore::CardDef* card = CardDef();
     _generates = card != nullptr && card->GeneratingUnitId != 0;
     _currentAction = unitAction;
+    _actionMark = MarkOf(unitAction);
     _turnStartWork = true;
 }
 
@@ -129,6 +131,7 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
         _currentAction->SaveToPool();
     }
     _currentAction = newAction;
+    _actionMark = MarkOf(newAction);
     _turnStartWork = true;
     if (newAction == nullptr) {
         return;
