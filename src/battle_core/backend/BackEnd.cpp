@@ -396,14 +396,16 @@ void BackEnd::RemoveDeadObjects() {
     }
 
     // Most turns nothing finished: the scan stops there, before any bookkeeping.
-    for (auto* list : {&_bulletList, &_effectList}) {
-        for (std::size_t i = 0, n = list->size(); i < n; ++i) {
-            if ((*list)[i]->IsFinished()) {
-                RemoveFinishedItems(*list, i);
-                break;
+    const auto removeFinished = [this](std::vector<ItemStateBase*>& list) {
+        for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+            if (list[i]->IsFinished()) {
+                RemoveFinishedItems(list, i);
+                return;
             }
         }
-    }
+    };
+    removeFinished(_bulletList);
+    removeFinished(_effectList);
 }
 
 void BackEnd::RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first) {
