@@ -163,23 +163,28 @@ void MovableUnitState::RunTurnFirstPass() {
     ChangeAction(TakeReservedMove(next));
 }
 
+inline bool MovableUnitState::SecondPassRound() {
+    if (UnitAction* current = CurrentAction()) {
+        UnitAction* next = current->UpdateTurnSecondPass();
+        if (next != current) {
+            ChangeAction(TakeReservedMove(next));
+        }
+    }
+    return !CheckCommonStatus() && CurrentAction() != nullptr && CurrentAction()->IsTemporaryState();
+}
+
 void MovableUnitState::UpdateTurnSecondPass() {
-    if (!_updateAction) {
-        return;
+    // Most turns end after one round: the guarded loop only starts on a temporary action.
+    if (_updateAction && SecondPassRound()) {
+        ContinueSecondPass();
     }
+}
+
+void MovableUnitState::ContinueSecondPass() {
     TemporaryActionGuard guard;
-    for (;;) {
-        if (UnitAction* current = CurrentAction()) {
-            UnitAction* next = current->UpdateTurnSecondPass();
-            if (next != current) {
-                ChangeAction(TakeReservedMove(next));
-            }
-        }
-        if (CheckCommonStatus() || CurrentAction() == nullptr || !CurrentAction()->IsTemporaryState()) {
-            return;
-        }
+    do {
         guard.Round(CurrentAction());
-    }
+    } while (SecondPassRound());
 }
 
 void MovableUnitState::SwitchFinishedMoveAlgorithm() {

@@ -96,6 +96,9 @@ private:
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
     void RunTurnFirstPass();
     void SwitchFinishedMoveAlgorithm();
+    // One round of the second pass; true when the unit landed in a temporary action and goes on.
+    bool SecondPassRound();
+    void ContinueSecondPass();
     // The set-up pass; sets and answers _updateAction.
     bool PrepareTurn();
     // The answered action, or a Moving toward the reserved side-step in its place.
