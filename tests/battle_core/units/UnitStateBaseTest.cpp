@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/SpellTestSupport.h"
 #include "battle_core/TestMover.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/backend/IBattleAudio.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
+#include "battle_core/items/EffectState.h"
 
 using namespace BattleTest;
 using Modules::BattleInterface::FieldPosition;
@@ -356,4 +358,33 @@ TEST(UnitStateBase, AnEnchantmentSlowsForItsTurnsThenTheCardsOwnSpeedsComeBack) 
         EXPECT_EQ(unit->EffectedParam.CardId, 0);
         EXPECT_FALSE(HasAny(unit->GetStatusFlags(), Modules::BattleInterface::StatusFlags::AttackSpeedDown));
     }
+}
+
+// An area effect sets a unit's speeds every turn of its span and nothing else touches the unit:
+// the turn after the span the card's own speeds must come back all the same.
+TEST(UnitStateBase, AnAreaEffectsSpeedsGiveWayToTheCardsOwnOnceItEnds) {
+    using Zorvane::JsonSchema::SpecialEffect;
+    using Zorvane::JsonSchema::SpecialEffectTarget;
+    using Speed = Modules::BattleCore::EffectedParam::SpeedEffect;
+    Battle battle;
+    CardDef& card = MakeSpellCard(battle, 36);
+    card.RunningTurn = 20;
+    card.DefaultItemName = "Mud";
+    card.CardEffects.emplace_back(SpecialEffect::EffectMoveSpeedDown, SpecialEffectTarget::Ranging, 1, 2048, 0);
+    CardDef& target = MakeTarget(battle, 900);
+    target.TurnPerCellMove = 10;
+    UnitStateBase* enemy = battle.Place(target, 1, FieldPosition(41, 19));
+    battle.RunTo(0);
+    CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::None,
+                                             battle.BackEnd->CurrentTurn(), battle.BackEnd.get(), -1, -1,
+                                             &battle.BackEnd->Player(0), -1, false, FieldPosition(40, 19));
+    ASSERT_NE(battle.BackEnd->CreateEffect(core, nullptr), nullptr);
+    battle.RunTo(5);
+    EXPECT_EQ(enemy->EffectedParam.MoveSpeedEffect, Speed::SpeedDown);
+    EXPECT_EQ(enemy->EffectedParam.TurnPerCellMove, 20);
+    battle.RunTo(40);
+    EXPECT_TRUE(battle.BackEnd->EffectList().empty());
+    EXPECT_EQ(enemy->EffectedParam.MoveSpeedEffect, Speed::Normal);
+    EXPECT_EQ(enemy->EffectedParam.TurnPerCellMove, 10);
+    EXPECT_EQ(enemy->EffectedParam.CardId, 0);
 }
