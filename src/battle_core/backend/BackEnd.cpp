@@ -152,14 +152,10 @@ T* BackEnd::MapFind(const SummonMap<T>& map, std::int32_t id) {
     return it != map.end() && it->first == id ? it->second : nullptr;
 }
 
-UnitStateBase* BackEnd::FindUnitState(std::int32_t summonID) const {
-    UnitLookup& slot = _unitLookup[UnitLookupSlot(summonID)];
-    if (slot.Unit != nullptr && slot.Id == summonID) {
-        return slot.Unit;
-    }
+UnitStateBase* BackEnd::FindUnitStateInMap(std::int32_t summonID) const {
     UnitStateBase* unit = MapFind(_unitMap, summonID);
     if (unit != nullptr) {
-        slot = UnitLookup{summonID, unit};
+        _unitLookup[UnitLookupSlot(summonID)] = UnitLookup{summonID, unit};
     }
     return unit;
 }
@@ -227,6 +223,9 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     _searchIndex.Add(*unit, core.TeamId, *core.CardDef, core.Position, _unitOrder++);
     MapInsert(_unitMap, core.SummonId, unit);
     _unitLookup[UnitLookupSlot(core.SummonId)] = UnitLookup{core.SummonId, unit};
+    if (unit->DamageInTurn() != 0) {
+        NoteUnitDamage();
+    }
     if (!core.EnablePlacement) {
         const CardDef& card = *core.CardDef;
         InvokeOnMessage(Messages::CreateUnit::Create(*_pools, _currentTurn, core.RequestId, core.SummonId,
@@ -285,12 +284,6 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 
     const std::size_t unitCount = _unitList.size();
     const std::size_t spellCount = _spellList.size();
-    // Counted by the removal scan; nothing in between enchants a unit.
-    if (_enchantedUnits != 0) {
-        for (std::size_t i = 0; i < unitCount; ++i) {
-            _unitList[i]->UpdateEnchantEffect();
-        }
-    }
     for (std::size_t i = 0; i < _effectList.size(); ++i) {
         _effectList[i]->UpdateTurn();
     }
@@ -309,10 +302,7 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
                 static_cast<BuildingState*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Movable: {
-                auto* movable = static_cast<MovableUnitState*>(unit);
-                movable->UpdateTurnSetupPass();
-                movable->UpdateTurnFirstPass();
-                if (movable->UpdatesAction()) {
+                if (static_cast<MovableUnitState*>(unit)->UpdateTurnSetupAndFirstPass()) {
                     _secondPassUnits.push_back(unit);
                 }
                 break;
@@ -340,8 +330,17 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     for (std::size_t i = 0; i < _bowlList.size(); ++i) {
         _bowlList[i]->UpdateTurn();
     }
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        _unitList[i]->ApplyDamage();
+    if (_damageNotes != 0) {
+        for (std::size_t i = 0; i < unitCount; ++i) {
+            _unitList[i]->ApplyDamage();
+        }
+        // Units listed during the turn keep their damage for the next one.
+        _damageNotes = 0;
+        for (std::size_t i = unitCount; i < _unitList.size(); ++i) {
+            if (_unitList[i]->DamageInTurn() != 0) {
+                NoteUnitDamage();
+            }
+        }
     }
     // Contacts found by the route search: the lighter unit steps aside, in the order they were met.
     for (const UnitContact& contact : _unitContactList) {
@@ -352,14 +351,19 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 }
 
 void BackEnd::RemoveDeadObjects() {
+    // Only units noted for it can be dead or have effects to reset or enchantments to apply; each
+    // unit's reset and enchantments touch that unit alone and send nothing, so they run here.
     _deadUnits.clear();
-    _enchantedUnits = 0;
     for (UnitStateBase* unit : _unitList) {
+        if (!unit->HasTurnStartWork()) {
+            continue;
+        }
         if (unit->IsDied()) {
             _deadUnits.push_back(unit);
         } else {
             unit->PreUpdateTurn();
-            _enchantedUnits += unit->UnitEnchantEffects().empty() ? 0 : 1;
+            unit->UpdateEnchantEffect();
+            unit->EndTurnStartWork();
         }
     }
     for (UnitStateBase* unit : _deadUnits) {
@@ -391,41 +395,52 @@ void BackEnd::RemoveDeadObjects() {
         spell->SaveToPool();
     }
 
-    for (auto* list : {&_bulletList, &_effectList}) {
-        _deadItems.clear();
-        for (ItemStateBase* item : *list) {
-            if (item->IsFinished()) {
-                _deadItems.push_back(item);
+    // Most turns nothing finished: the scan stops there, before any bookkeeping.
+    const auto removeFinished = [this](std::vector<ItemStateBase*>& list) {
+        for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+            if (list[i]->IsFinished()) {
+                RemoveFinishedItems(list, i);
+                return;
             }
         }
-        for (ItemStateBase* item : _deadItems) {
-            InvokeOnMessage(Messages::DestroyItem::Create(*_pools, _currentTurn, item->SummonId()));
-            list->erase(std::find(list->begin(), list->end(), item));
-            item->SaveToPool();
+    };
+    removeFinished(_bulletList);
+    removeFinished(_effectList);
+}
+
+void BackEnd::RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first) {
+    _deadItems.clear();
+    _deadItems.push_back(list[first]);
+    for (std::size_t i = first + 1; i < list.size(); ++i) {
+        if (list[i]->IsFinished()) {
+            _deadItems.push_back(list[i]);
         }
+    }
+    for (ItemStateBase* item : _deadItems) {
+        InvokeOnMessage(Messages::DestroyItem::Create(*_pools, _currentTurn, item->SummonId()));
+        list.erase(std::find(list.begin(), list.end(), item));
+        item->SaveToPool();
     }
 }
 
 bool BackEnd::IsKingDead(std::int32_t teamId) {
-    KingState* king = _field.GetFieldBaseOfTeam(teamId).KingState;
+    // Asked for teams 0 and 1 only.
+    KingState* king = _field.FieldBase[static_cast<std::size_t>(teamId)].KingState;
     return king != nullptr && king->IsDied();
 }
 
 void BackEnd::CheckWinner() {
     const bool dead0 = IsKingDead(0);
     const bool dead1 = IsKingDead(1);
-    if (dead0 && dead1) {
-        _winnerTeamId = 2;
-    } else if (dead0) {
-        _winnerTeamId = 1;
-    } else if (dead1) {
-        _winnerTeamId = 0;
-    } else if (RemainingTurn() == 0) {
-        const std::int32_t p0 = GetBattlePoint(0);
-        const std::int32_t p1 = GetBattlePoint(1);
-        _winnerTeamId = p0 == p1 ? 2 : (p0 > p1 ? 0 : 1);
-    } else {
-        const std::int32_t remaining = RemainingTurn();
+    const std::int32_t remaining = RemainingTurn();
+    static_assert(BattleCoreConstants::Remain60SecTurn > BattleCoreConstants::Remain30SecTurn &&
+                  BattleCoreConstants::Remain30SecTurn > BattleCoreConstants::Remain10SecTurn &&
+                  BattleCoreConstants::Remain10SecTurn > 0);
+    // Most turns: no king down and no announced second reached.
+    if (!dead0 && !dead1 && remaining > BattleCoreConstants::Remain60SecTurn) {
+        return;
+    }
+    if (!dead0 && !dead1 && remaining != 0) {
         const std::int32_t seconds = remaining == BattleCoreConstants::Remain60SecTurn   ? 60
                                      : remaining == BattleCoreConstants::Remain30SecTurn ? 30
                                      : remaining == BattleCoreConstants::Remain10SecTurn ? 10
@@ -434,6 +449,17 @@ void BackEnd::CheckWinner() {
             InvokeOnMessage(Messages::BattleRemainingSec::Create(*_pools, _currentTurn, seconds));
         }
         return;
+    }
+    if (dead0 && dead1) {
+        _winnerTeamId = 2;
+    } else if (dead0) {
+        _winnerTeamId = 1;
+    } else if (dead1) {
+        _winnerTeamId = 0;
+    } else {
+        const std::int32_t p0 = GetBattlePoint(0);
+        const std::int32_t p1 = GetBattlePoint(1);
+        _winnerTeamId = p0 == p1 ? 2 : (p0 > p1 ? 0 : 1);
     }
     InvokeOnMessage(Messages::BattleFinish::Create(*_pools, _currentTurn, _winnerTeamId));
 }

@@ -7,9 +7,9 @@
 // winner; every change the front end must see leaves through one callback as a pooled message.
 //
 // One TurnUpdate runs, in this fixed order: turn number and summon serials; queued circle paints;
-// contact list cleared; dead units released (after the others' PreUpdateTurn); finished spells,
-// bullets and effects released; energy and hands by player index; counts taken (what is made
-// later in the turn waits for the next one); enchantments; area effects; units' status flags +
+// contact list cleared; dead units released (after the others' PreUpdateTurn and enchantments);
+// finished spells, bullets and effects released; energy and hands by player index; counts taken
+// (what is made later in the turn waits for the next one); area effects; units' status flags +
 // setup + first pass, then their second pass; spells; bullets, bowls; damage applied; contacts
 // resolved; winner check. Nothing in a turn allocates after warm-up: scratch lists, maps and
 // messages are reserved or pooled. No mutable statics: several battles may run side by side.
@@ -89,7 +89,14 @@ public:
     void InvokeOnMessage(BattleInterface::BackEndMessagePtr message);
     const CardDef& GetCardDef(std::int32_t cardId, std::int32_t level);
 
-    UnitStateBase* FindUnitState(std::int32_t summonID) const;
+    // The last lookups are remembered by id: the actions look their targets up every turn.
+    UnitStateBase* FindUnitState(std::int32_t summonID) const {
+        const UnitLookup& slot = _unitLookup[UnitLookupSlot(summonID)];
+        if (slot.Unit != nullptr && slot.Id == summonID) {
+            return slot.Unit;
+        }
+        return FindUnitStateInMap(summonID);
+    }
     SpellState* FindSpellState(std::int32_t summonID) const;
     CardState* FindCardState(std::int32_t summonID) const;
     // The team of a player of this battle (by identity), -1 otherwise.
@@ -233,6 +240,8 @@ public:
     void OnUnitMoved(UnitStateBase& unit, BattleInterface::FieldPosition position) { _searchIndex.Move(unit, position); }
     // A unit leaves the search index before it goes back to its pool outside the removal phase.
     void ForgetUnit(UnitStateBase& unit) { _searchIndex.Remove(unit); }
+    // A unit's damage of this turn changed (UnitStateBase): the end of the turn applies damage.
+    void NoteUnitDamage() { ++_damageNotes; }
     // Scratch of the moving units' step checks.
     UnitMoveAlgorithms::MoveRouteScratch& RouteScratch() { return _routeScratch; }
 
@@ -246,6 +255,9 @@ private:
     void CreateTowers();
     void CreateTower(std::int32_t teamId, std::int32_t level, std::int32_t cardId, BattleInterface::FieldPosition cell);
     void RemoveDeadObjects();
+    // Releases the finished items of list, the first of them at index first, in list order.
+    void RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first);
+    UnitStateBase* FindUnitStateInMap(std::int32_t summonID) const;
     void CheckWinner();
     bool IsKingDead(std::int32_t teamId);
     // The common part of the area attacks: U is an enemy of attacker that the attack may hit.
@@ -314,8 +326,8 @@ private:
     std::vector<UnitStateBase*> _deadUnits;
     std::vector<SpellState*> _deadSpells;
     std::vector<ItemStateBase*> _deadItems;
-    // Live units with enchantments at this turn's removal scan.
-    std::size_t _enchantedUnits = 0;
+    // Damage noted since the last end-of-turn application; while 0 no listed unit holds any.
+    std::uint32_t _damageNotes = 0;
     // The units whose second pass runs this turn, in list order.
     std::vector<UnitStateBase*> _secondPassUnits;
 };

@@ -123,20 +123,34 @@ UnitAction* MovableUnitState::TakeReservedMove(UnitAction* next) {
     return UnitActions::Moving::Create(*this, _reservedNextMoveDestination);
 }
 
-void MovableUnitState::UpdateTurnSetupPass() {
+inline bool MovableUnitState::PrepareTurn() {
     _updateAction = false;
     if (PlacementUpdateTurn() || CheckCommonStatus()) {
-        return;
+        return false;
     }
     CheckGenerating();
     CheckChargeCount();
     _updateAction = true;
+    return true;
+}
+
+void MovableUnitState::UpdateTurnSetupPass() { PrepareTurn(); }
+
+bool MovableUnitState::UpdateTurnSetupAndFirstPass() {
+    if (!PrepareTurn()) {
+        return false;
+    }
+    RunTurnFirstPass();
+    return _updateAction;
 }
 
 void MovableUnitState::UpdateTurnFirstPass() {
-    if (!_updateAction) {
-        return;
+    if (_updateAction) {
+        RunTurnFirstPass();
     }
+}
+
+void MovableUnitState::RunTurnFirstPass() {
     UpdateMoveAlgorithm();
     UnitAction* current = CurrentAction();
     if (current == nullptr) {
@@ -149,29 +163,31 @@ void MovableUnitState::UpdateTurnFirstPass() {
     ChangeAction(TakeReservedMove(next));
 }
 
-void MovableUnitState::UpdateTurnSecondPass() {
-    if (!_updateAction) {
-        return;
+inline bool MovableUnitState::SecondPassRound() {
+    if (UnitAction* current = CurrentAction()) {
+        UnitAction* next = current->UpdateTurnSecondPass();
+        if (next != current) {
+            ChangeAction(TakeReservedMove(next));
+        }
     }
-    TemporaryActionGuard guard;
-    for (;;) {
-        if (UnitAction* current = CurrentAction()) {
-            UnitAction* next = current->UpdateTurnSecondPass();
-            if (next != current) {
-                ChangeAction(TakeReservedMove(next));
-            }
-        }
-        if (CheckCommonStatus() || CurrentAction() == nullptr || !CurrentAction()->IsTemporaryState()) {
-            return;
-        }
-        guard.Round(CurrentAction());
+    return !CheckCommonStatus() && CurrentAction() != nullptr && CurrentAction()->IsTemporaryState();
+}
+
+void MovableUnitState::UpdateTurnSecondPass() {
+    // Most turns end after one round: the guarded loop only starts on a temporary action.
+    if (_updateAction && SecondPassRound()) {
+        ContinueSecondPass();
     }
 }
 
-void MovableUnitState::UpdateMoveAlgorithm() {
-    if (_unitMoveAlgorithm == nullptr || !_unitMoveAlgorithm->IsMoveFinish()) {
-        return;
-    }
+void MovableUnitState::ContinueSecondPass() {
+    TemporaryActionGuard guard;
+    do {
+        guard.Round(CurrentAction());
+    } while (SecondPassRound());
+}
+
+void MovableUnitState::SwitchFinishedMoveAlgorithm() {
     if (_targetMoveAlgorithm == nullptr && _unitMoveAlgorithm->Kind() != Kind::Normal) {
         _targetMoveAlgorithm = Algorithms::Normal::Create(*this);
     }

@@ -46,8 +46,14 @@ public:
     virtual void CheckChargeCount() {}
     // Hands new over as the waiting algorithm and lets the current one decide whether it takes over now.
     void SetTargetMoveAlgorithm(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
-    // Runs when the current algorithm is finished: installs its successor.
-    void UpdateMoveAlgorithm();
+    // Runs when the current algorithm is finished: installs its successor. A Normal algorithm
+    // (final, the only kind of that name) never finishes: asked every turn, it answers inline.
+    void UpdateMoveAlgorithm() {
+        if (_unitMoveAlgorithm != nullptr && _unitMoveAlgorithm->Kind() != UnitMoveAlgorithmKind::Normal &&
+            _unitMoveAlgorithm->IsMoveFinish()) {
+            SwitchFinishedMoveAlgorithm();
+        }
+    }
 
     // Reactions to a decoy whose placement just ended. NullReferenceError when either core is gone.
     void OnMoveDecoyPlaced(UnitStateBase& decoyCard) override;
@@ -61,6 +67,8 @@ public:
     void UpdateTurnSecondPass() final;
     // Set by this turn's set-up pass: the unit acts in its first and second pass.
     bool UpdatesAction() const { return _updateAction; }
+    // The set-up and first passes in one call for the turn loop; answers UpdatesAction().
+    bool UpdateTurnSetupAndFirstPass();
     bool IsTargetEnabled() const override;
 
     bool IsMovableUnit() const override { return true; }
@@ -86,6 +94,13 @@ protected:
 
 private:
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
+    void RunTurnFirstPass();
+    void SwitchFinishedMoveAlgorithm();
+    // One round of the second pass; true when the unit landed in a temporary action and goes on.
+    bool SecondPassRound();
+    void ContinueSecondPass();
+    // The set-up pass; sets and answers _updateAction.
+    bool PrepareTurn();
     // The answered action, or a Moving toward the reserved side-step in its place.
     UnitAction* TakeReservedMove(UnitAction* next);
 

@@ -77,6 +77,7 @@ void UnitStateBase::OnSaveToPool() {
     if (_currentAction != nullptr) {
         UnitAction* action = _currentAction;
         _currentAction = nullptr;
+        _actionMark = ActionMark::None;
         action->SaveToPool();
     }
     _reservedDamageDic.clear();
@@ -88,6 +89,7 @@ void UnitStateBase::OnSaveToPool() {
     _isPlacement = true;
     _systemFlags = _statusFlags = StatusFlags::None;
     _isBirthed = false;
+    _turnStartWork = true;
 }
 
 void UnitStateBase::SetPosition(FieldPosition position) {
@@ -120,6 +122,8 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     const BattleCore::CardDef* card = CardDef();
     _generates = card != nullptr && card->GeneratingUnitId != 0;
     _currentAction = unitAction;
+    _actionMark = MarkOf(unitAction);
+    _turnStartWork = true;
 }
 
 void UnitStateBase::ChangeAction(UnitAction* newAction) {
@@ -127,6 +131,8 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
         _currentAction->SaveToPool();
     }
     _currentAction = newAction;
+    _actionMark = MarkOf(newAction);
+    _turnStartWork = true;
     if (newAction == nullptr) {
         return;
     }
@@ -157,10 +163,7 @@ void UnitStateBase::ResetEffect() {
     }
 }
 
-void UnitStateBase::UpdateEnchantEffect() {
-    if (_unitEnchantEffectList.empty()) {
-        return;
-    }
+void UnitStateBase::ApplyEnchantEffects() {
     for (EnchantEffect& effect : _unitEnchantEffectList) {
         ParamEffective(effect.CardId, effect.EffectiveTurnBegin, effect.EffectiveTrunEnd, effect.CardEffectDef);
         --effect.Turn;
@@ -179,6 +182,7 @@ void UnitStateBase::ParamEffective(std::int32_t cardId, std::int32_t turnBegin, 
         return;
     }
     _effectSet = true;
+    _turnStartWork = true;
     const Common::FixedInt value = cardEffect->EffectValue;
     auto attack = [&](SpeedEffect effect) {
         EffectedParam.AttackTurnSpeed = value.ToFloat();
@@ -248,6 +252,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
         _unitEnchantEffectList.erase(same);
     }
     const std::int32_t turn = BackEnd()->CurrentTurn();
+    _turnStartWork = true;
     for (const CardEffect& effect : card->CardEffects) {
         if (IsEnchantEffect(effect)) {
             _unitEnchantEffectList.push_back(
@@ -286,12 +291,22 @@ void UnitStateBase::Damaged(ObjectState& attackingCard, bool isStun) {
     EnchantEffected(attackingCard);
 }
 
+void UnitStateBase::AddDamageInTurn(std::int32_t damage) {
+    _damageInTurn += damage;
+    if (BattleCore::BackEnd* backEnd = BackEnd()) {
+        backEnd->NoteUnitDamage();
+    }
+}
+
 void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
     _damageInTurn += damage;
+    BattleCore::BackEnd* backEnd = BackEnd();
+    if (backEnd != nullptr) {
+        backEnd->NoteUnitDamage();
+    }
     if (damage > 0) {
-        BattleCore::BackEnd& backEnd = *BackEnd();
-        backEnd.InvokeOnMessage(
-            Messages::Damaged::Create(backEnd.Pools(), backEnd.CurrentTurn(), SummonId(), attackedState.SummonId()));
+        backEnd->InvokeOnMessage(
+            Messages::Damaged::Create(backEnd->Pools(), backEnd->CurrentTurn(), SummonId(), attackedState.SummonId()));
     }
 }
 

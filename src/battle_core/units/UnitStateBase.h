@@ -54,6 +54,26 @@ private:
     // The card generates units (GeneratingUnitId), fixed at set-up.
     bool _generates = false;
     bool _isBirthed = false;
+    // The turn-start scan has something to do for this unit: it may be dead, have effects to reset
+    // or enchantments to apply. Set wherever one of those may begin, recomputed by the scan.
+    bool _turnStartWork = true;
+    // The current action's kind as the per-turn checks ask it (an action's kind never changes),
+    // kept with the pointer so that they need not reach the action.
+    enum class ActionMark : std::uint8_t { None, Running, Stunned, Died };
+    ActionMark _actionMark = ActionMark::None;
+    static ActionMark MarkOf(const UnitAction* action) {
+        if (action == nullptr) {
+            return ActionMark::None;
+        }
+        switch (action->Kind()) {
+            case UnitActionKind::Stunned:
+                return ActionMark::Stunned;
+            case UnitActionKind::Died:
+                return ActionMark::Died;
+            default:
+                return ActionMark::Running;
+        }
+    }
 
 protected:
     TurnPassKind _passKind = TurnPassKind::Virtual;
@@ -95,7 +115,11 @@ public:
     std::int32_t TurnToFire() const { return EffectedParam.TurnToFire; }
     UnitAction* CurrentAction() const { return _currentAction; }
     // Does not announce anything; use ChangeAction.
-    void SetCurrentAction(UnitAction* action) { _currentAction = action; }
+    void SetCurrentAction(UnitAction* action) {
+        _currentAction = action;
+        _actionMark = MarkOf(action);
+        _turnStartWork = true;
+    }
     StatusFlags GetStatusFlags() const { return _statusFlags; }
     void SetStatusFlags(StatusFlags flags) { _statusFlags = flags; }
     StatusFlags SystemFlags() const { return _systemFlags; }
@@ -121,7 +145,7 @@ public:
     std::int32_t ReservedDamage() const { return _reservedDamage; }
     bool IsPlacement() const { return _isPlacement; }
     bool IsBirthed() const { return _isBirthed; }
-    bool IsDied() const { return _currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Died; }
+    bool IsDied() const { return _actionMark == ActionMark::Died; }
     const std::vector<EnchantEffect>& UnitEnchantEffects() const { return _unitEnchantEffectList; }
     // The unit's slot in the back end's search index, -1 while it is not entered (set by the index).
     std::int32_t SearchSlot() const { return _searchSlot; }
@@ -179,12 +203,23 @@ public:
     // Asked of every listed unit every turn. The reset is skipped while it would write what the
     // last one wrote: nothing set an effect since, and no stun (whose values it copies) runs.
     void PreUpdateTurn() {
-        if (_effectSet || (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned)) {
+        if (_effectSet || _actionMark == ActionMark::Stunned) {
             ResetEffect();
         }
     }
     void ResetEffect();
-    void UpdateEnchantEffect();
+    void UpdateEnchantEffect() {
+        if (!_unitEnchantEffectList.empty()) {
+            ApplyEnchantEffects();
+        }
+    }
+    // False when PreUpdateTurn and UpdateEnchantEffect would change nothing and the unit is not
+    // dead: no effect set, no stun, no enchantment, no action installed since the last scan.
+    bool HasTurnStartWork() const { return _turnStartWork; }
+    // After the scan's work on a live unit: only what lasts into the next turn keeps it noted.
+    void EndTurnStartWork() {
+        _turnStartWork = _effectSet || !_unitEnchantEffectList.empty() || _actionMark == ActionMark::Stunned;
+    }
     void ParamEffective(std::int32_t cardId, std::int32_t turnBegin, std::int32_t turnEnd, const CardEffect* cardEffect);
     void EnchantEffected(ObjectState& objectState);
     static bool IsEnchantEffect(const CardEffect& effect);
@@ -217,8 +252,7 @@ public:
     // True when the unit must do nothing more this turn (dead, dying now or stunned). The common
     // case, a live unit that is not in its stun action, answers inline.
     bool CheckCommonStatus() {
-        if (HitPoint >= 1 && _currentAction != nullptr && _currentAction->Kind() != UnitActionKind::Stunned &&
-            _currentAction->Kind() != UnitActionKind::Died) {
+        if (HitPoint >= 1 && _actionMark == ActionMark::Running) {
             return EffectedParam.Stun;
         }
         return CheckCommonStatusSlow();
@@ -236,12 +270,13 @@ public:
 protected:
     UnitStateBase();
     const char* ClassName() const override { return "UnitStateBase"; }
-    void AddDamageInTurn(std::int32_t damage) { _damageInTurn += damage; }
+    void AddDamageInTurn(std::int32_t damage);
 
 
 private:
     void Die();
     bool UpdatePlacement();
+    void ApplyEnchantEffects();
     void AnnounceStatusFlags(StatusFlags now);
     void ApplyDamageInTurn();
     void CountGenerating();

@@ -1,12 +1,16 @@
 #include "battle_core/units/UnitStateBase.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/SpellTestSupport.h"
 #include "battle_core/TestMover.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/backend/IBattleAudio.h"
 #include "battle_core/units/IncreasingDamageUnitState.h"
+#include "battle_core/items/EffectState.h"
 
 using namespace BattleTest;
 using Modules::BattleInterface::FieldPosition;
@@ -41,6 +45,63 @@ TEST(UnitStateBase, ShieldTakesTheWholeTurnsDamageThenHitPointsDo) {
     unit->DeleteReserveDamage(77);
     EXPECT_TRUE(unit->IsAlive());
     EXPECT_EQ(unit->ReservedDamage(), 0);
+}
+
+namespace {
+
+// Runs Hook in its first pass: work done inside a turn, the way a generation or a birth does it.
+class HookUnit final : public UnitStateBase {
+public:
+    static HookUnit& Create(Battle& battle, const Modules::BattleCore::CardDef& card, std::int32_t teamId, FieldPosition cell) {
+        if (battle.Pools.FindPool<HookUnit>() == nullptr) {
+            battle.Pools.CreatePool<HookUnit>(0);
+        }
+        CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::None,
+                                                 battle.BackEnd->CurrentTurn(), battle.BackEnd.get(), -1, teamId,
+                                                 nullptr, -1, false, cell);
+        HookUnit* unit = battle.Pools.Pool<HookUnit>().Get();
+        unit->UnitStateBase::Setup(core, nullptr, nullptr);
+        battle.BackEnd->RegisterUnitState(unit);
+        return *unit;
+    }
+
+    UnitAction* CreateStayAction() override { return nullptr; }
+    void UpdateTurnFirstPass() override {
+        if (Hook) {
+            Hook();
+        }
+    }
+    void SaveToPool() override { Pools()->Pool<HookUnit>().Save(this); }
+
+    std::function<void()> Hook;
+};
+
+}  // namespace
+
+// The end of a turn applies the damage of the units listed when the turn began; a unit listed
+// and hit during the turn keeps its damage for the end of the next one, even when nothing else
+// is hit then.
+TEST(UnitStateBase, AUnitListedAndHitDuringATurnTakesTheDamageAtTheNextTurnsEnd) {
+    Battle battle;
+    battle.RunTo(2);
+    CardDef& card = battle.MakeCard(900);
+    card.HitPoint = 300;
+    card.RunningTurn = 0;  // no decay
+    UnitStateBase* late = nullptr;
+    HookUnit& hook = HookUnit::Create(battle, card, 0, FieldPosition(30, 10));
+    hook.Hook = [&] {
+        if (late == nullptr) {
+            late = battle.Place(card, 0, FieldPosition(30, 28));
+            late->Damage(50, battle.King(1));
+        }
+    };
+    battle.RunTo(3);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->HitPoint, 300);
+    EXPECT_EQ(late->DamageInTurn(), 50);
+    battle.RunTo(4);
+    EXPECT_EQ(late->HitPoint, 250);
+    EXPECT_EQ(late->DamageInTurn(), 0);
 }
 
 TEST(UnitStateBase, InvincibleOptionKeepsHitPointsButShieldsStillBreak) {
@@ -297,4 +358,33 @@ TEST(UnitStateBase, AnEnchantmentSlowsForItsTurnsThenTheCardsOwnSpeedsComeBack) 
         EXPECT_EQ(unit->EffectedParam.CardId, 0);
         EXPECT_FALSE(HasAny(unit->GetStatusFlags(), Modules::BattleInterface::StatusFlags::AttackSpeedDown));
     }
+}
+
+// An area effect sets a unit's speeds every turn of its span and nothing else touches the unit:
+// the turn after the span the card's own speeds must come back all the same.
+TEST(UnitStateBase, AnAreaEffectsSpeedsGiveWayToTheCardsOwnOnceItEnds) {
+    using Zorvane::JsonSchema::SpecialEffect;
+    using Zorvane::JsonSchema::SpecialEffectTarget;
+    using Speed = Modules::BattleCore::EffectedParam::SpeedEffect;
+    Battle battle;
+    CardDef& card = MakeSpellCard(battle, 36);
+    card.RunningTurn = 20;
+    card.DefaultItemName = "Mud";
+    card.CardEffects.emplace_back(SpecialEffect::EffectMoveSpeedDown, SpecialEffectTarget::Ranging, 1, 2048, 0);
+    CardDef& target = MakeTarget(battle, 900);
+    target.TurnPerCellMove = 10;
+    UnitStateBase* enemy = battle.Place(target, 1, FieldPosition(41, 19));
+    battle.RunTo(0);
+    CardStateCore* core = CardStateCore::Get(&card, BattleCoreConstants::CardGeneratedType::None,
+                                             battle.BackEnd->CurrentTurn(), battle.BackEnd.get(), -1, -1,
+                                             &battle.BackEnd->Player(0), -1, false, FieldPosition(40, 19));
+    ASSERT_NE(battle.BackEnd->CreateEffect(core, nullptr), nullptr);
+    battle.RunTo(5);
+    EXPECT_EQ(enemy->EffectedParam.MoveSpeedEffect, Speed::SpeedDown);
+    EXPECT_EQ(enemy->EffectedParam.TurnPerCellMove, 20);
+    battle.RunTo(40);
+    EXPECT_TRUE(battle.BackEnd->EffectList().empty());
+    EXPECT_EQ(enemy->EffectedParam.MoveSpeedEffect, Speed::Normal);
+    EXPECT_EQ(enemy->EffectedParam.TurnPerCellMove, 10);
+    EXPECT_EQ(enemy->EffectedParam.CardId, 0);
 }
