@@ -253,9 +253,6 @@ void Attacked::Strike(UnitStateBase* target, bool isStun) {
 
 UnitAction* Attacked::UpdateTurnSecondPass() {
     UnitStateBase& unit = *UnitState;
-    const CardDef* card = unit.CardDef();
-    const bool isStun =
-        card != nullptr && card->FindCardEffect(SpecialEffect::Stun, SpecialEffectTarget::Undefined) != nullptr;
     UnitStateBase* target = AttackTarget();
     if (!IsAlive(target)) {
         target = nullptr;
@@ -263,6 +260,10 @@ UnitAction* Attacked::UpdateTurnSecondPass() {
     }
     if (!_struck) {
         _struck = true;
+        // Only the strike asks the card; the rest of the cycle just counts.
+        const CardDef* card = unit.CardDef();
+        const bool isStun =
+            card != nullptr && card->FindCardEffect(SpecialEffect::Stun, SpecialEffectTarget::Undefined) != nullptr;
         Strike(target, isStun);
         target = AttackTarget();
     }

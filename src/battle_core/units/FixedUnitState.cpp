@@ -20,12 +20,31 @@ bool FixedUnitState::StepAction(int pass) {
 }
 
 void FixedUnitState::UpdateAction(int pass) {
+    UnitAction* current = CurrentAction();
+    // Most rounds keep their action: the guard and the re-reads below are for the rare change.
+    if (current == nullptr || (pass == 0 && !current->ActsInFirstPass())) {
+        return;
+    }
     TemporaryActionGuard guard;
     // A pass that keeps its action has nothing more to do this round: repeating it would answer
     // the same (a knocked-back building lands in Moved, whose work is in the second pass).
-    while (StepAction(pass) && !CheckCommonStatus() && CurrentAction() != nullptr &&
-           CurrentAction()->IsTemporaryState()) {
-        guard.Round(CurrentAction());
+    for (;;) {
+        UnitAction* next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
+        if (next == current) {
+            return;
+        }
+        ChangeAction(next);
+        if (CheckCommonStatus()) {
+            return;
+        }
+        current = CurrentAction();
+        if (current == nullptr || !current->IsTemporaryState()) {
+            return;
+        }
+        guard.Round(current);
+        if (pass == 0 && !current->ActsInFirstPass()) {
+            return;
+        }
     }
 }
 
