@@ -20,29 +20,38 @@ bool FixedUnitState::StepAction(int pass) {
 }
 
 void FixedUnitState::UpdateAction(int pass) {
-    UnitAction* current = CurrentAction();
-    // Most rounds keep their action: the guard and the re-reads below are for the rare change.
-    if (current == nullptr || (pass == 0 && !current->ActsInFirstPass())) {
+    if (pass != 0) {
+        StepSecondPass();
         return;
     }
+    UnitAction* current = CurrentAction();
+    if (current == nullptr || !current->ActsInFirstPass()) {
+        return;
+    }
+    if (UnitAction* next = current->UpdateTurnFirstPass(); next != current) {
+        FollowChange(0, next);
+    }
+}
+
+void FixedUnitState::FollowChange(int pass, UnitAction* next) {
     TemporaryActionGuard guard;
     // A pass that keeps its action has nothing more to do this round: repeating it would answer
     // the same (a knocked-back building lands in Moved, whose work is in the second pass).
     for (;;) {
-        UnitAction* next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
-        if (next == current) {
-            return;
-        }
         ChangeAction(next);
         if (CheckCommonStatus()) {
             return;
         }
-        current = CurrentAction();
+        UnitAction* current = CurrentAction();
         if (current == nullptr || !current->IsTemporaryState()) {
             return;
         }
         guard.Round(current);
         if (pass == 0 && !current->ActsInFirstPass()) {
+            return;
+        }
+        next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
+        if (next == current) {
             return;
         }
     }

@@ -23,15 +23,16 @@ void FortStateBase::UpdateTurnFirstPass() {
         if (EffectedParam.Stun || backEnd.GetBattleOptions().PoorTower || UnitAlgorithm::NoTargetYet(*this)) {
             return;
         }
-        UpdateAction(1);
+        // No tower overrides UpdateAction: its second pass, inline.
+        StepSecondPass();
     } else if (!CheckCommonStatus() && !backEnd.GetBattleOptions().PoorTower) {
         // The attack cycle's actions have no first pass either.
         if (current != nullptr && current->ActsInFirstPass()) {
-            UpdateAction(0);
+            FixedUnitState::UpdateAction(0);
             current = CurrentAction();
         }
         if (current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
-            UpdateAction(1);
+            StepSecondPass();
         }
     }
     if (IsDied()) {
