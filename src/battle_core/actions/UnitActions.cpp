@@ -463,7 +463,11 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     if (kind == MoveKind::Leave || kind == MoveKind::AttackDecoy || kind == MoveKind::MoveDecoy) {
         return this;
     }
-    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass.
+    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass. A
+    // search whose last answer still holds finds nobody again.
+    if (UnitAlgorithm::NoTargetYet(*UnitState)) {
+        return this;
+    }
     return UnitAlgorithm::FindAttackTarget(*UnitState) != nullptr ? UnitState->CreateStayAction() : this;
 }
 
