@@ -38,6 +38,9 @@ enum class UnitActionKind : std::int32_t {
     Stunned,
 };
 
+// A kind's bit in a set of kinds.
+constexpr std::uint32_t KindBit(UnitActionKind kind) { return 1u << static_cast<std::uint32_t>(kind); }
+
 class UnitAction {
 public:
     explicit UnitAction(UnitActionKind kind) : _kind(kind) {}
@@ -52,6 +55,13 @@ public:
     virtual bool IsPushable() const { return true; }
     // The message announcing the action, or null.
     virtual BattleInterface::BackEndMessagePtr CreateEnterMessage() { return nullptr; }
+    // Only these kinds override UpdateTurnFirstPass; every other kind answers itself there, so a
+    // fixed unit can skip the pass without a virtual call.
+    bool ActsInFirstPass() const {
+        constexpr std::uint32_t kinds = KindBit(UnitActionKind::Moving) | KindBit(UnitActionKind::KnockBack) |
+                                        KindBit(UnitActionKind::Pushed);
+        return (kinds & KindBit(_kind)) != 0;
+    }
     virtual UnitAction* UpdateTurnFirstPass() { return this; }
     virtual UnitAction* UpdateTurnSecondPass() { return this; }
     virtual void OnSaveToPool() { UnitState = nullptr; }

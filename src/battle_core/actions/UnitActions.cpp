@@ -59,6 +59,16 @@ UnitStateBase* Resolve(const UnitAction& action, std::int32_t summonId) {
     return summonId != 0 && backEnd != nullptr ? backEnd->FindUnitState(summonId) : nullptr;
 }
 
+// Needed for UnitAlgorithm::NoTargetYet: the last empty search was taken at the current entry
+// stamp of its team. In a crowd some enemy enters a block every turn, and this one compare turns
+// the unit down before the call; a false answer only means searching as before.
+bool MayFindNobodyAgain(const UnitStateBase& unit) {
+    const UnitStateBase::EmptySearch& empty = unit.LastEmptySearch;
+    const CardStateCore* core = unit.Core();
+    return core != nullptr && (empty.Team == 0 || empty.Team == 1) &&
+           empty.Stamp == core->BackEnd->SearchIndex().EntryStamp(empty.Team);
+}
+
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
 
 std::string TargetText(UnitStateBase* target) { return target != nullptr ? target->ToShortString() : "null"; }
@@ -253,9 +263,6 @@ void Attacked::Strike(UnitStateBase* target, bool isStun) {
 
 UnitAction* Attacked::UpdateTurnSecondPass() {
     UnitStateBase& unit = *UnitState;
-    const CardDef* card = unit.CardDef();
-    const bool isStun =
-        card != nullptr && card->FindCardEffect(SpecialEffect::Stun, SpecialEffectTarget::Undefined) != nullptr;
     UnitStateBase* target = AttackTarget();
     if (!IsAlive(target)) {
         target = nullptr;
@@ -263,6 +270,10 @@ UnitAction* Attacked::UpdateTurnSecondPass() {
     }
     if (!_struck) {
         _struck = true;
+        // Only the strike asks the card; the rest of the cycle just counts.
+        const CardDef* card = unit.CardDef();
+        const bool isStun =
+            card != nullptr && card->FindCardEffect(SpecialEffect::Stun, SpecialEffectTarget::Undefined) != nullptr;
         Strike(target, isStun);
         target = AttackTarget();
     }
@@ -462,7 +473,11 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     if (kind == MoveKind::Leave || kind == MoveKind::AttackDecoy || kind == MoveKind::MoveDecoy) {
         return this;
     }
-    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass.
+    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass. A
+    // search whose last answer still holds finds nobody again.
+    if (MayFindNobodyAgain(*UnitState) && UnitAlgorithm::NoTargetYet(*UnitState)) {
+        return this;
+    }
     return UnitAlgorithm::FindAttackTarget(*UnitState) != nullptr ? UnitState->CreateStayAction() : this;
 }
 

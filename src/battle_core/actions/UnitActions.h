@@ -11,6 +11,9 @@
 //
 // Targets are summon ids resolved through the back end at each use, never references: a unit that
 // left the battle is simply not found.
+//
+// Only Moving, KnockBack and Pushed act in the first pass: a kind that starts to must be added to
+// UnitAction::ActsInFirstPass, or fixed units skip its first pass.
 
 #include <cstdint>
 #include <optional>

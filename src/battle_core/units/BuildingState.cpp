@@ -1,5 +1,6 @@
 #include "battle_core/units/BuildingState.h"
 
+#include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
@@ -38,8 +39,21 @@ void BuildingState::UpdateTurnFirstPass() {
         return;
     }
     CheckGenerating();
-    UpdateAction(0);
-    UpdateAction(1);
+    if (AsIncreasingDamageUnit() != nullptr) {
+        UpdateAction(0);
+        UpdateAction(1);
+        return;
+    }
+    // Every other building keeps this class's UpdateAction: its passes run inline, and its stay
+    // asks nothing while its last search still finds nobody (that search would answer at once).
+    UnitAction* current = CurrentAction();
+    if (current != nullptr && current->ActsInFirstPass()) {
+        FixedUnitState::UpdateAction(0);
+        current = CurrentAction();
+    }
+    if (current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
+        StepSecondPass();
+    }
 }
 
 void BuildingState::OnSaveToPool() {

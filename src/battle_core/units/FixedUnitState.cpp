@@ -20,12 +20,40 @@ bool FixedUnitState::StepAction(int pass) {
 }
 
 void FixedUnitState::UpdateAction(int pass) {
+    if (pass != 0) {
+        StepSecondPass();
+        return;
+    }
+    UnitAction* current = CurrentAction();
+    if (current == nullptr || !current->ActsInFirstPass()) {
+        return;
+    }
+    if (UnitAction* next = current->UpdateTurnFirstPass(); next != current) {
+        FollowChange(0, next);
+    }
+}
+
+void FixedUnitState::FollowChange(int pass, UnitAction* next) {
     TemporaryActionGuard guard;
     // A pass that keeps its action has nothing more to do this round: repeating it would answer
     // the same (a knocked-back building lands in Moved, whose work is in the second pass).
-    while (StepAction(pass) && !CheckCommonStatus() && CurrentAction() != nullptr &&
-           CurrentAction()->IsTemporaryState()) {
-        guard.Round(CurrentAction());
+    for (;;) {
+        ChangeAction(next);
+        if (CheckCommonStatus()) {
+            return;
+        }
+        UnitAction* current = CurrentAction();
+        if (current == nullptr || !current->IsTemporaryState()) {
+            return;
+        }
+        guard.Round(current);
+        if (pass == 0 && !current->ActsInFirstPass()) {
+            return;
+        }
+        next = pass == 0 ? current->UpdateTurnFirstPass() : current->UpdateTurnSecondPass();
+        if (next == current) {
+            return;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the current action's first then second pass, each repeated while the unit is free to act and
 // lands in a temporary action.
 
+#include "battle_core/actions/UnitAction.h"
 #include "battle_core/units/UnitStateBase.h"
 
 namespace Modules::BattleCore {
@@ -26,6 +27,22 @@ protected:
     const char* ClassName() const override { return "FixedUnitState"; }
     // Runs one pass of the current action and installs its answer; true when the action changed.
     bool StepAction(int pass);
+    // UpdateAction(1) as this class runs it, inline: most turns the action only counts and keeps
+    // itself, and only a change needs the loop.
+    void StepSecondPass() {
+        UnitAction* current = CurrentAction();
+        if (current == nullptr) {
+            return;
+        }
+        if (UnitAction* next = current->UpdateTurnSecondPass(); next != current) {
+            FollowChange(1, next);
+        }
+    }
+
+private:
+    // Installs next, the answer of the pass, then runs the pass again while the unit is free to
+    // act and lands in a temporary action.
+    void FollowChange(int pass, UnitAction* next);
 };
 
 // Base of bullets, bowls and area effects.

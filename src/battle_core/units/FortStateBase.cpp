@@ -15,15 +15,24 @@ void FortStateBase::Setup(CardStateCore* core) {
 void FortStateBase::UpdateTurnFirstPass() {
     PlacementUpdateTurn();
     BattleCore::BackEnd& backEnd = *BackEnd();
-    if (!CheckCommonStatus() && !backEnd.GetBattleOptions().PoorTower) {
-        // A fort at rest has nothing in the first pass (its stay answers itself there), and none
-        // in the second while its stay's search still finds nobody.
-        if (UnitAction* current = CurrentAction(); current == nullptr || current->Kind() != UnitActionKind::FixedStay) {
-            UpdateAction(0);
+    UnitAction* current = CurrentAction();
+    if (current != nullptr && current->Kind() == UnitActionKind::FixedStay && HitPoint >= 1) {
+        // At rest, alive, and the stay is neither the stun nor the death: the common status check
+        // answers the stun flag alone. The stay has nothing in the first pass, and nothing in the
+        // second while its search still finds nobody.
+        if (EffectedParam.Stun || backEnd.GetBattleOptions().PoorTower || UnitAlgorithm::NoTargetYet(*this)) {
+            return;
         }
-        if (UnitAction* current = CurrentAction();
-            current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
-            UpdateAction(1);
+        // No tower overrides UpdateAction: its second pass, inline.
+        StepSecondPass();
+    } else if (!CheckCommonStatus() && !backEnd.GetBattleOptions().PoorTower) {
+        // The attack cycle's actions have no first pass either.
+        if (current != nullptr && current->ActsInFirstPass()) {
+            FixedUnitState::UpdateAction(0);
+            current = CurrentAction();
+        }
+        if (current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
+            StepSecondPass();
         }
     }
     if (IsDied()) {

@@ -619,3 +619,37 @@ TEST(UnitActions, AFortAtRestTakesAnEnemyThatComesIntoReachAtOnce) {
     battle.RunTo(battle.NextTurn());
     EXPECT_NE(fort.CurrentAction()->Kind(), UnitActionKind::FixedStay) << "taken in the turn after the step";
 }
+
+// A building at rest and a walker in the middle of a long step both skip their search while
+// their last one found nobody and no enemy entered a block since; an enemy placed in reach is
+// still taken as soon as it can be: by the walker in the same turn, by the building one turn
+// later (its pass comes before the new unit's placement ends).
+TEST(UnitActions, AUnitThatFoundNobodyTakesAnEnemyPlacedInReachAtOnce) {
+    for (const bool walker : {false, true}) {
+        SCOPED_TRACE(walker ? "walker" : "building");
+        Battle battle;
+        UnitStateBase* unit = nullptr;
+        if (walker) {
+            CardDef& card = MakeUnitCard(battle, 900);
+            card.AttackRange2 = 25;
+            card.TurnToFire = 3;
+            card.AttackTurnPerCycle = 10;
+            card.TurnPerCellMove = 1000;
+            unit = &TestMover::Create(battle, card, 0, FieldPosition(30, 19));
+        } else {
+            unit = battle.Place(MakeFighter(battle, 900, 3, 10), 0, FieldPosition(30, 19));
+        }
+        const UnitActionKind resting = walker ? UnitActionKind::Moving : UnitActionKind::FixedStay;
+        battle.RunTo(battle.NextTurn() + 50);
+        ASSERT_EQ(unit->CurrentAction()->Kind(), resting) << "nobody in reach";
+        const std::int32_t placed = battle.NextTurn();
+        const UnitStateBase* enemy = battle.Place(MakeDummy(battle, 901, 1000), 1, FieldPosition(33, 19));
+        const std::int32_t taken = walker ? placed : placed + 1;
+        battle.RunTo(taken - 1);
+        ASSERT_EQ(unit->CurrentAction()->Kind(), resting);
+        battle.RunTo(taken);
+        ASSERT_EQ(unit->CurrentAction()->Kind(), UnitActionKind::AttackStart);
+        EXPECT_EQ(static_cast<const UnitActions::AttackStart*>(unit->CurrentAction())->AttackTargetSummonId(),
+                  enemy->SummonId());
+    }
+}
