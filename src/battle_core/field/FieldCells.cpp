@@ -58,9 +58,9 @@ std::string FieldCell::Area::ToString() const {
     return "[Area: Min=" + Min.ToString() + ", Max=" + Max.ToString() + "]";
 }
 
+// The lists take memory only when a unit first stands on the cell (PushOccupant): most cells
+// of a battle are never stood on.
 FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
-    Air.reserve(ListCapacity);
-    Ground.reserve(ListCapacity);
     if (x < BridgeMiddleArea.Min.X) {
         AreaType = Area::Type::Left;
     } else if (x > BridgeMiddleArea.Max.X) {

@@ -88,6 +88,9 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
 // crowd lie beyond the bound, so four at a time are tested for it first, by the same wrapping
 // arithmetic as FieldPosition::GetMoveDistance.
 constexpr std::size_t MinRecordsInFours = 32;
+// Cells within this of the origin on both axes keep every straight-line distance between two of
+// them (at most 2^22 for both axes) inside 32 bits: no wrapping.
+constexpr std::int32_t NearLimit = 1 << 20;
 
 template <class Measure>
 __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records,
@@ -359,7 +362,40 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const auto others = index.TeamRecords(UnitSearchIndex::OtherTeams);
     if ((teamId == 0 || teamId == 1) && others.empty()) {
         // As in play: the one enemy team.
-        ForEachWithinBound(index.TeamRecords(1 - teamId), position, best, measure);
+        const std::int32_t enemy = 1 - teamId;
+        const std::span<const UnitSearchIndex::Near> records = index.TeamRecords(enemy);
+        if (records.size() < MinRecordsInFours || !index.FarEmpty(enemy) || position.X < -NearLimit ||
+            position.X > NearLimit || position.Y < -NearLimit || position.Y > NearLimit) {
+            ForEachWithinBound(records, position, best, measure);
+        } else {
+            // Only records nearer than range in a straight line are ever measured (best starts at
+            // range and only falls), and with every cell within NearLimit the distance does not
+            // wrap, so those lie within range - 1 of the unit on both axes. The block index finds
+            // them; their marks, read in list order, give the same walk without the rest.
+            std::vector<std::uint64_t>& marks = backEnd.RouteScratch().NearMarks;
+            marks.assign((records.size() + 63) / 64, 0);
+            std::size_t low = marks.size();
+            std::size_t high = 0;
+            const auto mark = [&](const UnitSearchIndex::Near& near) {
+                const auto at = static_cast<std::size_t>(index.At(near).TeamIndex);
+                marks[at >> 6] |= std::uint64_t{1} << (at & 63);
+                low = std::min(low, at >> 6);
+                high = std::max(high, at >> 6);
+            };
+            // A block whose nearest cell is range away holds nothing to mark.
+            const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY,
+                                     bool) {
+                const FieldPosition nearest(std::clamp(position.X, lowX, highX), std::clamp(position.Y, lowY, highY));
+                return position.GetMoveDistance(nearest) < range;
+            };
+            index.ForEachNear(enemy, position.X - (range - 1), position.X + (range - 1), position.Y - (range - 1),
+                              position.Y + (range - 1), mark, mayHold);
+            for (std::size_t word = low; word <= high && word < marks.size(); ++word) {
+                for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+                    measure(records[word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+                }
+            }
+        }
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.
         std::array<std::span<const UnitSearchIndex::Near>, 3> groups;
