@@ -3,6 +3,7 @@
 // so targets are hit, and their messages sent, in the same order on every client.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -158,13 +159,24 @@ void BackEnd::PushedByPlacement(UnitStateBase& unit) {
     }
     const CardStateCore& pusher = LiveCoreOf(unit);
     const CardDef& pusherCard = *pusher.CardDef;
+    const std::int32_t pusherHalf = pusherCard.CellSize / 2;
+    const bool pusherDiamond = pusherCard.CellSize != 6;
     for (std::size_t i = 0; i < _unitList.size(); ++i) {
         UnitStateBase& other = *_unitList[i];
-        if (&other == &unit || !other.IsMovableUnit()) {
-            continue;
-        }
         const CardStateCore* core = other.Core();
         if (core == nullptr) {
+            continue;
+        }
+        // Most units stand out of reach. Between two sizes other than 6 contact is the diamond
+        // rule of IsContact alone, tested here first: every test of this loop only reads, so the
+        // order of the tests changes no answer.
+        const CardDef* otherCard = core->CardDef;
+        if (otherCard != nullptr && pusherDiamond && otherCard->CellSize != 6 &&
+            pusherHalf + otherCard->CellSize / 2 <
+                std::abs(pusher.Position.X - core->Position.X) + std::abs(pusher.Position.Y - core->Position.Y)) {
+            continue;
+        }
+        if (&other == &unit || !other.IsMovableUnit()) {
             continue;
         }
         const CardDef& card = *core->CardDef;
