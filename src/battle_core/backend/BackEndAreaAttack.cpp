@@ -161,30 +161,30 @@ void BackEnd::PushedByPlacement(UnitStateBase& unit) {
     const CardDef& pusherCard = *pusher.CardDef;
     const std::int32_t pusherHalf = pusherCard.CellSize / 2;
     const bool pusherDiamond = pusherCard.CellSize != 6;
+    // Read again after every push, as the loop has always read it.
+    FieldPosition at = pusher.Position;
     for (std::size_t i = 0; i < _unitList.size(); ++i) {
         UnitStateBase& other = *_unitList[i];
+        if (&other == &unit || !other.IsMovableUnit()) {
+            continue;
+        }
         const CardStateCore* core = other.Core();
         if (core == nullptr) {
             continue;
         }
-        // Most units stand out of reach. Between two sizes other than 6 contact is the diamond
-        // rule of IsContact alone, tested here first: every test of this loop only reads, so the
-        // order of the tests changes no answer.
-        const CardDef* otherCard = core->CardDef;
-        if (otherCard != nullptr && pusherDiamond && otherCard->CellSize != 6 &&
-            pusherHalf + otherCard->CellSize / 2 <
-                std::abs(pusher.Position.X - core->Position.X) + std::abs(pusher.Position.Y - core->Position.Y)) {
-            continue;
-        }
-        if (&other == &unit || !other.IsMovableUnit()) {
-            continue;
-        }
         const CardDef& card = *core->CardDef;
+        // Most units stand out of reach. Between two sizes other than 6 contact is the diamond rule
+        // of IsContact alone, tested here first: the tests it overtakes only read.
+        if (pusherDiamond && card.CellSize != 6 &&
+            pusherHalf + card.CellSize / 2 < std::abs(at.X - core->Position.X) + std::abs(at.Y - core->Position.Y)) {
+            continue;
+        }
         // Equal weights push: only a strictly heavier unit stands its ground.
         if (pusherCard.Weight >= card.Weight && BattleCoreUtilities::IsTypeCollided(pusher, *core) &&
-            BattleCoreUtilities::IsContact(pusher.Position.X, pusher.Position.Y, pusherCard.CellSize,
-                                           core->Position.X, core->Position.Y, card.CellSize)) {
+            BattleCoreUtilities::IsContact(at.X, at.Y, pusherCard.CellSize, core->Position.X, core->Position.Y,
+                                           card.CellSize)) {
             other.PushedByPlacement(unit);
+            at = pusher.Position;
         }
     }
 }
