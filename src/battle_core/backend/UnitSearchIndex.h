@@ -145,10 +145,6 @@ public:
     // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
     bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
-    // No unit of teamId (0 or 1) stands far outside the field: every cell of the team lies within
-    // FarLimit (and a block's width) of the grid.
-    bool FarEmpty(std::int32_t teamId) const { return _listSize[static_cast<std::size_t>(FarList(teamId & 1))] == 0; }
-
     // Every unit of team 0 or 1, or of the OtherTeams group, in list order (growing Order).
     template <class Visit>
     void ForEachOfTeam(std::int32_t group, Visit&& visit) const {

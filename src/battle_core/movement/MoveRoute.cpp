@@ -363,38 +363,17 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     if ((teamId == 0 || teamId == 1) && others.empty()) {
         // As in play: the one enemy team.
         const std::int32_t enemy = 1 - teamId;
-        const std::span<const UnitSearchIndex::Near> records = index.TeamRecords(enemy);
-        if (records.size() < MinRecordsInFours || !index.FarEmpty(enemy) || position.X < -NearLimit ||
-            position.X > NearLimit || position.Y < -NearLimit || position.Y > NearLimit) {
-            ForEachWithinBound(records, position, best, measure);
-        } else {
-            // Only records nearer than range in a straight line are ever measured (best starts at
-            // range and only falls), and with every cell within NearLimit the distance does not
-            // wrap, so those lie within range - 1 of the unit on both axes. The block index finds
-            // them; their marks, read in list order, give the same walk without the rest.
-            std::vector<std::uint64_t>& marks = backEnd.RouteScratch().NearMarks;
-            marks.assign((records.size() + 63) / 64, 0);
-            std::size_t low = marks.size();
-            std::size_t high = 0;
-            const auto mark = [&](const UnitSearchIndex::Near& near) {
-                const auto at = static_cast<std::size_t>(index.At(near).TeamIndex);
-                marks[at >> 6] |= std::uint64_t{1} << (at & 63);
-                low = std::min(low, at >> 6);
-                high = std::max(high, at >> 6);
-            };
-            // A block whose nearest cell is range away holds nothing to mark.
-            const auto mayHold = [&](std::int32_t lowX, std::int32_t highX, std::int32_t lowY, std::int32_t highY,
-                                     bool) {
-                const FieldPosition nearest(std::clamp(position.X, lowX, highX), std::clamp(position.Y, lowY, highY));
-                return position.GetMoveDistance(nearest) < range;
-            };
-            index.ForEachNear(enemy, position.X - (range - 1), position.X + (range - 1), position.Y - (range - 1),
-                              position.Y + (range - 1), mark, mayHold);
-            for (std::size_t word = low; word <= high && word < marks.size(); ++word) {
-                for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
-                    measure(records[word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
-                }
-            }
+        // Only records nearer than range in a straight line are ever measured (best starts at range
+        // and only falls). With the unit's cell within NearLimit and no enemy far outside the field
+        // (BlocksEmpty answers false then) the distance does not wrap, so those records lie within
+        // range - 1 on both axes: when the blocks there hold no enemy, the walk would measure none.
+        const bool nothingInReach = index.Count(enemy) >= static_cast<std::int32_t>(MinRecordsInFours) &&
+                                    position.X >= -NearLimit && position.X <= NearLimit &&
+                                    position.Y >= -NearLimit && position.Y <= NearLimit &&
+                                    index.BlocksEmpty(enemy, position.X - (range - 1), position.X + (range - 1),
+                                                      position.Y - (range - 1), position.Y + (range - 1));
+        if (!nothingInReach) {
+            ForEachWithinBound(index.TeamRecords(enemy), position, best, measure);
         }
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.

@@ -77,9 +77,6 @@ struct MoveRouteScratch {
     std::vector<MovableUnitState*> PushList;
     // Cells around the unit (from its cell - (2, 2)) known to fail during one stage.
     std::array<bool, CacheSize * CacheSize> FailedCache{};
-    // Of the target search: one bit per enemy record (by its place in the team's list) within
-    // reach of the straight-line bound.
-    std::vector<std::uint64_t> NearMarks;
 };
 
 // The river outline in doubled field coordinates: field cell (x, y) spans 2x .. 2x + 2 and
