@@ -3,6 +3,7 @@
 // so targets are hit, and their messages sent, in the same order on every client.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -158,6 +159,10 @@ void BackEnd::PushedByPlacement(UnitStateBase& unit) {
     }
     const CardStateCore& pusher = LiveCoreOf(unit);
     const CardDef& pusherCard = *pusher.CardDef;
+    const std::int32_t pusherHalf = pusherCard.CellSize / 2;
+    const bool pusherDiamond = pusherCard.CellSize != 6;
+    // Read again after every push, as the loop has always read it.
+    FieldPosition at = pusher.Position;
     for (std::size_t i = 0; i < _unitList.size(); ++i) {
         UnitStateBase& other = *_unitList[i];
         if (&other == &unit || !other.IsMovableUnit()) {
@@ -168,11 +173,18 @@ void BackEnd::PushedByPlacement(UnitStateBase& unit) {
             continue;
         }
         const CardDef& card = *core->CardDef;
+        // Most units stand out of reach. Between two sizes other than 6 contact is the diamond rule
+        // of IsContact alone, tested here first: the tests it overtakes only read.
+        if (pusherDiamond && card.CellSize != 6 &&
+            pusherHalf + card.CellSize / 2 < std::abs(at.X - core->Position.X) + std::abs(at.Y - core->Position.Y)) {
+            continue;
+        }
         // Equal weights push: only a strictly heavier unit stands its ground.
         if (pusherCard.Weight >= card.Weight && BattleCoreUtilities::IsTypeCollided(pusher, *core) &&
-            BattleCoreUtilities::IsContact(pusher.Position.X, pusher.Position.Y, pusherCard.CellSize,
-                                           core->Position.X, core->Position.Y, card.CellSize)) {
+            BattleCoreUtilities::IsContact(at.X, at.Y, pusherCard.CellSize, core->Position.X, core->Position.Y,
+                                           card.CellSize)) {
             other.PushedByPlacement(unit);
+            at = pusher.Position;
         }
     }
 }

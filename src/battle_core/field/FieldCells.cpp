@@ -17,12 +17,27 @@ using Zorvane::JsonSchema::CardType;
 
 namespace {
 
-const CardDef& LiveCardDef(const UnitStateBase* unit) {
+[[noreturn]] __attribute__((noinline, cold)) void ThrowCoreGone() {
+    throw Common::NullReferenceError("unit's core was given back");
+}
+
+// Inlined into every probe; the throw stays out of line.
+inline const CardDef& LiveCardDef(const UnitStateBase* unit) {
     const CardDef* card = unit != nullptr ? unit->CardDef() : nullptr;
-    if (card == nullptr) {
-        throw Common::NullReferenceError("unit's core was given back");
+    if (card == nullptr) [[unlikely]] {
+        ThrowCoreGone();
     }
     return *card;
+}
+
+// The first unit of list that is not except.
+UnitStateBase* FirstBut(const std::vector<UnitStateBase*>& list, const UnitStateBase* except) {
+    for (UnitStateBase* unit : list) {
+        if (unit != except) {
+            return unit;
+        }
+    }
+    return nullptr;
 }
 
 // An even footprint's anchor moves to the high side on the high half of each axis.
@@ -58,9 +73,9 @@ std::string FieldCell::Area::ToString() const {
     return "[Area: Min=" + Min.ToString() + ", Max=" + Max.ToString() + "]";
 }
 
+// The lists take memory only when a unit first stands on the cell (PushOccupant): most cells
+// of a battle are never stood on.
 FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
-    Air.reserve(ListCapacity);
-    Ground.reserve(ListCapacity);
     if (x < BridgeMiddleArea.Min.X) {
         AreaType = Area::Type::Left;
     } else if (x > BridgeMiddleArea.Max.X) {
@@ -281,7 +296,41 @@ UnitStateBase* FieldCells::CheckCollision(const UnitStateBase* unit, std::int32_
                                           std::int32_t moveDirectionY) const {
     const CardDef& cardDef = LiveCardDef(unit);
     const FieldPosition position = unit->Position();
-    return CheckCollision(position.X + moveDirectionX, position.Y + moveDirectionY, cardDef, unit, false);
+    const std::int32_t x = position.X + moveDirectionX;
+    const std::int32_t y = position.Y + moveDirectionY;
+    if (cardDef.CellSize != 1) {
+        return CheckCollision(x, y, cardDef, unit, false);
+    }
+    // The usual probe, one cell and no building filter, without the general probe's set-up: what
+    // firstOnCell answers there.
+    if (!Contains(x, y)) {
+        return nullptr;
+    }
+    const std::size_t i = Index(x, y);
+    const std::uint8_t flags = _flags[i];
+    const std::uint8_t layers = LayerFlags(cardDef);
+    if ((flags & layers) == 0) {
+        return nullptr;
+    }
+    if ((layers & flags & HasGround) != 0) {
+        if (_firstGround[i] != unit) {
+            return _firstGround[i];
+        }
+        if ((flags & ManyGround) != 0) {
+            if (UnitStateBase* found = FirstBut(_cells[i].Ground, unit)) {
+                return found;
+            }
+        }
+    }
+    if ((layers & flags & HasAir) != 0) {
+        if (_firstAir[i] != unit) {
+            return _firstAir[i];
+        }
+        if ((flags & ManyAir) != 0) {
+            return FirstBut(_cells[i].Air, unit);
+        }
+    }
+    return nullptr;
 }
 
 UnitStateBase* FieldCells::CheckCollisionBuilding(const CardDef& cardDef, FieldPosition position) const {

@@ -132,8 +132,6 @@ public:
     std::vector<UnitStateBase*> Ground;
 
 private:
-    static constexpr std::int32_t ListCapacity = 10;
-
     static constexpr bool IsEdge(const Area& bridge, std::int32_t x, std::int32_t y) {
         return (x == bridge.Min.X || x == bridge.Max.X) && (y == bridge.Min.Y - 1 || y == bridge.Max.Y + 1);
     }

@@ -88,6 +88,9 @@ Candidates HorizontalOrder(std::int32_t dx, std::int32_t sy) {
 // crowd lie beyond the bound, so four at a time are tested for it first, by the same wrapping
 // arithmetic as FieldPosition::GetMoveDistance.
 constexpr std::size_t MinRecordsInFours = 32;
+// Cells within this of the origin on both axes keep every straight-line distance between two of
+// them (at most 2^22 for both axes) inside 32 bits: no wrapping.
+constexpr std::int32_t NearLimit = 1 << 20;
 
 template <class Measure>
 __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const UnitSearchIndex::Near> records,
@@ -359,7 +362,19 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
     const auto others = index.TeamRecords(UnitSearchIndex::OtherTeams);
     if ((teamId == 0 || teamId == 1) && others.empty()) {
         // As in play: the one enemy team.
-        ForEachWithinBound(index.TeamRecords(1 - teamId), position, best, measure);
+        const std::int32_t enemy = 1 - teamId;
+        // Only records nearer than range in a straight line are ever measured (best starts at range
+        // and only falls). With the unit's cell within NearLimit and no enemy far outside the field
+        // (BlocksEmpty answers false then) the distance does not wrap, so those records lie within
+        // range - 1 on both axes: when the blocks there hold no enemy, the walk would measure none.
+        const bool nothingInReach = index.Count(enemy) >= static_cast<std::int32_t>(MinRecordsInFours) &&
+                                    position.X >= -NearLimit && position.X <= NearLimit &&
+                                    position.Y >= -NearLimit && position.Y <= NearLimit &&
+                                    index.BlocksEmpty(enemy, position.X - (range - 1), position.X + (range - 1),
+                                                      position.Y - (range - 1), position.Y + (range - 1));
+        if (!nothingInReach) {
+            ForEachWithinBound(index.TeamRecords(enemy), position, best, measure);
+        }
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.
         std::array<std::span<const UnitSearchIndex::Near>, 3> groups;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/MovementTestSupport.h"
+#include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/backend/BattleCoreConstants.h"
 
 using namespace BattleTest;
 using Modules::BattleCore::UnitMoveAlgorithms::MoveHistory;
@@ -121,6 +123,88 @@ TEST(MoveRoute, TargetsTheNearestEnemyWithinTwentyElseTheEnemyKing) {
     EXPECT_EQ(target, &first);
     EXPECT_EQ(waypoint.Position, FieldPosition(25, 15));
     (void)second;
+}
+
+// The target search as a plain walk of the unit list in order: every enemy nearer in a straight
+// line than the best route so far is measured, bounded by it; the last enemy king otherwise.
+UnitStateBase* WalkOfTheUnitList(Battle& battle, UnitStateBase& unit, MoveRouteTarget& route) {
+    const auto& fieldCells = battle.BackEnd->GetFieldCells();
+    const CardDef& card = *unit.CardDef();
+    const bool isAir = card.Type == Zorvane::JsonSchema::CardType::UnitAir;
+    const FieldPosition at = unit.Position();
+    std::int32_t best = Modules::BattleCore::BattleCoreConstants::BattleTargetSearchRange;
+    UnitStateBase* choice = nullptr;
+    UnitStateBase* king = nullptr;
+    route = MoveRouteTarget(FieldPosition::Invalid, -1, -1);
+    for (UnitStateBase* other : battle.BackEnd->UnitList()) {
+        const auto* core = other->Core();
+        if (core == nullptr || core->TeamId == unit.Core()->TeamId || !other->IsAlive() || !other->IsTargetEnabled() ||
+            !Modules::BattleCore::UnitAlgorithm::IsEffectiveType(card.AttackTarget, core->CardDef->Type)) {
+            continue;
+        }
+        if (core->CardDef->CardId == CardDef::KingCardId) {
+            king = other;
+        }
+        if (at.GetMoveDistance(core->Position) >= best) {
+            continue;
+        }
+        MoveRouteTarget candidate;
+        const std::int32_t length = MoveRoute::GetRoute(fieldCells, isAir, best, at, core->Position, candidate);
+        if (length < best) {
+            choice = other;
+            route = candidate;
+            best = length;
+        }
+    }
+    if (choice == nullptr && king != nullptr) {
+        MoveRoute::GetRoute(fieldCells, isAir, MoveRoute::NoLimit, at, king->Position(), route);
+        return king;
+    }
+    return choice;
+}
+
+// A large enemy team is searched through the block index; the answer must stay the walk's,
+// including its ties in list order and routes a step shorter than the straight line.
+TEST(MoveRoute, ACrowdOfEnemiesGivesWhatTheWalkOfTheUnitListGives) {
+    Battle battle;
+    CardDef& walker = MakeWalkerCard(battle, 9001);
+    CardDef& flyer = MakeWalkerCard(battle, 9002);
+    flyer.Type = Zorvane::JsonSchema::CardType::UnitAir;
+    flyer.CollisionFlags = CollisionFlag::Air;
+    std::uint32_t seed = 2024;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 16) % range);
+    };
+    // A cluster of enemies on the far bank from their towers, some on the same cells, and probes
+    // on every cell around it up to the bridges, many just within or beyond reach of its edge.
+    for (std::int32_t i = 0; i < 40; ++i) {
+        Spawn(battle, i % 4 == 0 ? flyer : walker, 1, {24 + next(7), 14 + next(11)});
+    }
+    std::vector<MovableUnitState*> probes;
+    for (std::int32_t x = 1; x <= 48; ++x) {
+        for (std::int32_t y = 1; y <= 36; ++y) {
+            probes.push_back(&SpawnMover(battle, (x + y) % 3 == 0 ? flyer : walker, 0, {x, y}));
+        }
+    }
+    battle.RunTo(0);
+
+    std::int32_t searched = 0;
+    for (MovableUnitState* probe : probes) {
+        MoveRouteTarget expectedRoute;
+        UnitStateBase* expected = WalkOfTheUnitList(battle, *probe, expectedRoute);
+        MoveRouteTarget route;
+        UnitStateBase* target = MoveRoute::GetTargetAndRoute(*probe, route);
+        const std::string at = probe->Position().ToString();
+        EXPECT_EQ(target, expected) << at;
+        EXPECT_EQ(route.Position, expectedRoute.Position) << at;
+        EXPECT_EQ(route.MinY, expectedRoute.MinY) << at;
+        EXPECT_EQ(route.MaxY, expectedRoute.MaxY) << at;
+        searched += expected != nullptr && expected != &battle.King(1) ? 1 : 0;
+    }
+    // Both answers occur: an enemy within reach, and only the king.
+    EXPECT_GT(searched, 0);
+    EXPECT_LT(searched, static_cast<std::int32_t>(probes.size()));
 }
 
 // A unit at (20, 10) and whatever the test puts beside it.
