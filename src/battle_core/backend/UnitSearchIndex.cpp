@@ -35,7 +35,8 @@ UnitSearchIndex::UnitSearchIndex()
     : _listSize(ListCount, 0),
       _listLarge(ListCount, 0),
       _inPlace(static_cast<std::size_t>(ListCount * InPlace)),
-      _spilled(ListCount) {
+      _spilled(ListCount),
+      _listEntry(ListCount, 0) {
     _entries.reserve(InitialSlots);
     for (auto& records : _teamNear) {
         records.reserve(InitialSlots);
@@ -54,7 +55,7 @@ std::int32_t UnitSearchIndex::ListOf(std::int32_t team, std::int32_t x, std::int
     return ListIndexOf(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
 }
 
-void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
+void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry) {
     const std::int32_t team = list / ListsPerTeam;
     const std::int32_t block = list % ListsPerTeam;
     if (team > 1 || block >= BlocksX * BlocksY) {
@@ -71,11 +72,16 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
     const std::uint32_t rowBit = 1u << by;
     _columnMask[t] = column != 0 ? _columnMask[t] | columnBit : _columnMask[t] & ~columnBit;
     _rowMask[t] = row != 0 ? _rowMask[t] | rowBit : _rowMask[t] & ~rowBit;
+    std::uint32_t& occupied = _occupied[t][static_cast<std::size_t>(bx)];
+    occupied = _listSize[static_cast<std::size_t>(list)] != 0 ? occupied | rowBit : occupied & ~rowBit;
+    if (delta > 0) {
+        _columnEntry[t][static_cast<std::size_t>(bx)] = entry;
+    }
 }
 
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
-    CountBlock(list, 1);
-    ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
+    const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
+    _listEntry[static_cast<std::size_t>(list)] = stamp;
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
@@ -93,12 +99,12 @@ void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t lis
         spilled.push_back(near);
     }
     ++size;
+    CountBlock(list, 1, stamp);
 }
 
 void UnitSearchIndex::Unlink(std::int32_t slot) {
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     const std::int32_t list = entry.List;
-    CountBlock(list, -1);
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     _listLarge[static_cast<std::size_t>(list)] -= RecordAt(list, entry.ListIndex).SingleCell == 0 ? 1 : 0;
     // The list's last record takes the freed place.
@@ -109,6 +115,7 @@ void UnitSearchIndex::Unlink(std::int32_t slot) {
         _spilled[static_cast<std::size_t>(list)].pop_back();
     }
     --size;
+    CountBlock(list, -1, 0);
     entry.List = entry.ListIndex = None;
 }
 
@@ -205,11 +212,31 @@ void UnitSearchIndex::Clear() {
     _kingSlots.clear();
     _columnCount = {};
     _rowCount = {};
+    _occupied = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
+    // Entry stamps stay: every block is empty from here, and later entries stamp above them.
     for (std::uint64_t& stamp : _entryStamp) {
         ++stamp;
     }
+}
+
+bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0,
+                                       std::int32_t y1, std::uint64_t stamp) const {
+    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
+    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+    for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+        if (_columnEntry[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] <= stamp) {
+            continue;
+        }
+        const std::uint64_t* column = &_listEntry[static_cast<std::size_t>(ListIndexOf(team, bx, 0))];
+        for (std::int32_t by = by0; by <= by1; ++by) {
+            if (column[by] > stamp) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0,
@@ -235,11 +262,10 @@ bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int
             return bx >= bx0 && bx <= bx1 && by >= by0 && by <= by1;
         });
     }
+    const std::uint32_t rows = RowBits(by0, by1);
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
-        for (std::int32_t by = by0; by <= by1; ++by) {
-            if (_listSize[static_cast<std::size_t>(ListIndexOf(team, bx, by))] != 0) {
-                return false;
-            }
+        if ((_occupied[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] & rows) != 0) {
+            return false;
         }
     }
     return true;
