@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <stdexcept>
 
 #include "battle_core/cards/CardDef.h"
@@ -256,10 +257,13 @@ bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int
     // As in the searches: a few units are cheaper to place in their blocks than many blocks to look at.
     const std::vector<Near>& all = _teamNear[static_cast<std::size_t>(team)];
     if (static_cast<std::int32_t>(all.size()) <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
+        // The cells of the blocks; edge blocks reach out without bound, as BlockOf clamps.
+        const std::int32_t lowX = bx0 == 0 ? INT32_MIN : bx0 << BlockShift;
+        const std::int32_t highX = bx1 == BlocksX - 1 ? INT32_MAX : (bx1 << BlockShift) + (1 << BlockShift) - 1;
+        const std::int32_t lowY = by0 == 0 ? INT32_MIN : by0 << BlockShift;
+        const std::int32_t highY = by1 == BlocksY - 1 ? INT32_MAX : (by1 << BlockShift) + (1 << BlockShift) - 1;
         return std::none_of(all.begin(), all.end(), [&](const Near& near) {
-            const std::int32_t bx = BlockOf(near.X, FieldPosition::MaxX);
-            const std::int32_t by = BlockOf(near.Y, FieldPosition::MaxY);
-            return bx >= bx0 && bx <= bx1 && by >= by0 && by <= by1;
+            return near.X >= lowX && near.X <= highX && near.Y >= lowY && near.Y <= highY;
         });
     }
     const std::uint32_t rows = RowBits(by0, by1);

@@ -104,11 +104,10 @@ public:
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
         const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
         const std::int32_t team = teamId & 1;
-        const bool farEmpty = _listSize[static_cast<std::size_t>(FarList(team))] == 0;
         // No unit in a block column or row of the box: nothing to visit but the far list.
         if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
             !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
-            if (farEmpty) {
+            if (_listSize[static_cast<std::size_t>(FarList(team))] == 0) {
                 return Blocks::Empty;
             }
             WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
@@ -145,7 +144,7 @@ public:
                 }
             }
         }
-        if (!farEmpty) {
+        if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
             WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
             return Blocks::Occupied;
         }
