@@ -112,11 +112,21 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     }
     const CardDef& card = *core->CardDef;
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const FieldPosition own = core->Position;
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
+    // entered any block, or none of its blocks. The same card at the same cell searches the same
+    // box (a card's range and bullets stay as loaded).
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
+    if (twoTeams && empty.Card == &card && empty.Position == own && empty.Team == enemyTeam &&
+        StillEmpty(empty, index, enemyTeam)) {
+        return nullptr;
+    }
     const std::int32_t range2 = card.AttackRange2;
     if (range2 < 0) {
         return nullptr;
     }
-    const FieldPosition own = core->Position;
     const bool firesBullets = card.FiringSpeed > Common::FixedInt();
     // Within range the aim cell is at most `reach` cells from the attacker on each axis, and the
     // aim cell lies at most two cells from the target's own (one for size 3), so the search box
@@ -128,19 +138,10 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
     const std::int32_t x0 = own.X - reach;
     const std::int32_t x1 = own.X + reach;
     const std::int32_t y0 = own.Y - reach;
     const std::int32_t y1 = own.Y + reach;
-    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
-    // entered any block, or none of its blocks.
-    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
-    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
-    if (twoTeams && empty.Team == enemyTeam && empty.X0 == x0 && empty.X1 == x1 && empty.Y0 == y0 &&
-        empty.Y1 == y1 && StillEmpty(empty, index, enemyTeam)) {
-        return nullptr;
-    }
     // Inlined into the block walks: a call per record costs as much as its tests.
     const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
     bool sawOne = false;
