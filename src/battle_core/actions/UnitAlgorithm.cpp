@@ -123,6 +123,16 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
         StillEmpty(empty, index, enemyTeam)) {
         return nullptr;
     }
+    return Search(unitState, *core);
+}
+
+UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCore& core) {
+    const CardDef& card = *core.CardDef;
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core.TeamId);
+    const FieldPosition own = core.Position;
+    const UnitSearchIndex& index = core.BackEnd->SearchIndex();
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
     const std::int32_t range2 = card.AttackRange2;
     if (range2 < 0) {
         return nullptr;

@@ -12,6 +12,7 @@
 namespace Modules::BattleCore {
 
 class CardDef;
+class CardStateCore;
 class UnitStateBase;
 
 class UnitAlgorithm {
@@ -59,6 +60,9 @@ public:
                                      UnitStateBase& targetUnitState);
 
 private:
+    // The search itself, out of line: the memory of an empty box answers most calls, which then
+    // save no registers.
+    [[gnu::noinline]] static UnitStateBase* Search(UnitStateBase& unitState, const CardStateCore& core);
     // Alive, targetable and of a type attackingCard may hit.
     static bool IsHittable(const CardDef& attackingCard, UnitStateBase& target);
 };

@@ -1,6 +1,7 @@
 #include "battle_core/backend/UnitSearchIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <stdexcept>
@@ -31,6 +32,11 @@ std::uint32_t KindBitsOf(CardType type) {
 }
 
 }  // namespace
+
+std::uint64_t UnitSearchIndex::NextEpoch() {
+    static std::atomic<std::uint64_t> epochs{1};
+    return epochs.fetch_add(1, std::memory_order_relaxed) << 40;
+}
 
 UnitSearchIndex::UnitSearchIndex()
     : _listSize(ListCount, 0),
@@ -216,10 +222,9 @@ void UnitSearchIndex::Clear() {
     _occupied = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
-    // Entry stamps stay: every block is empty from here, and later entries stamp above them.
-    for (std::uint64_t& stamp : _entryStamp) {
-        ++stamp;
-    }
+    // Block entry stamps stay: every block is empty from here, and later entries stamp above them.
+    _epoch = NextEpoch();
+    _entryStamp.fill(_epoch);
 }
 
 bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0,

@@ -157,15 +157,18 @@ public:
                     [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) { return true; });
     }
 
-    // Grows whenever a unit of the group enters a block (or the far list), and at a clear: while
-    // it stands still, blocks found empty stay empty.
+    // Grows whenever a unit of the group enters a block (or the far list): while it stands still,
+    // blocks found empty stay empty. Each index, and each clear, starts from an epoch of its own
+    // above every earlier one, so a stamp kept from another index or from before a clear never
+    // matches, nor passes NoEntrySince.
     std::uint64_t EntryStamp(std::int32_t group) const { return _entryStamp[static_cast<std::size_t>(group)]; }
     // No unit of teamId (0 or 1) entered a block holding [x0, x1] x [y0, y1], nor the far list,
     // after EntryStamp(teamId) was stamp: blocks empty then are empty still.
     bool NoEntrySince(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                       std::uint64_t stamp) const {
         const std::int32_t team = teamId & 1;
-        if (_listEntry[static_cast<std::size_t>(FarList(team))] > stamp) {
+        if (stamp < _epoch || stamp > _entryStamp[static_cast<std::size_t>(team)] ||
+            _listEntry[static_cast<std::size_t>(FarList(team))] > stamp) {
             return false;
         }
         const std::uint64_t* columns = _columnEntry[static_cast<std::size_t>(team)].data();
@@ -279,7 +282,11 @@ private:
     std::array<std::uint32_t, 2> _rowMask{0, 0};
     // Per team 0 and 1 and block column: bit by for each block row holding a unit.
     std::array<std::array<std::uint32_t, BlocksX>, 2> _occupied{};
-    std::array<std::uint64_t, 3> _entryStamp{1, 1, 1};
+    // The first entry stamp of this index since its last clear (2^40 entries to an epoch: more
+    // than any battle makes).
+    static std::uint64_t NextEpoch();
+    std::uint64_t _epoch = NextEpoch();
+    std::array<std::uint64_t, 3> _entryStamp{_epoch, _epoch, _epoch};
     // Per list, and per team 0 and 1 and block column: the team's EntryStamp() given at the last
     // entry into it.
     std::vector<std::uint64_t> _listEntry;
