@@ -26,7 +26,8 @@ public:
     // instead of searching while it is 1 or more.
     static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
     // True when FindAttackTarget would answer null from its memory of an empty search, touching
-    // nothing (never for an increasing-damage building, whose wait counts down first).
+    // nothing but that memory (never for an increasing-damage building, whose wait counts down
+    // first).
     static bool NoTargetYet(UnitStateBase& unitState);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
