@@ -55,6 +55,26 @@ std::int32_t ReachOf(std::int32_t range2) {
     return r;
 }
 
+// The remembered box was empty when the enemy team's entry stamp was empty.Stamp: it is empty
+// still while no enemy has entered any block since, or none of the box's blocks (then the memory
+// takes today's stamp, which the next look compares at once). Once an enemy has entered, the
+// memory is dropped: it never holds again, and the blocks are not looked at again.
+[[gnu::noinline]] bool EmptyDespiteEntries(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index,
+                                           std::uint64_t now) {
+    if (!index.NoEntrySince(empty.Team, empty.X0, empty.X1, empty.Y0, empty.Y1, empty.Stamp)) {
+        empty.Team = UnitSearchIndex::None;
+        return false;
+    }
+    empty.Stamp = now;
+    return true;
+}
+
+// Inlined, the blocks out of line: the stamp answers most calls, which then call nothing.
+inline bool StillEmpty(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index, std::int32_t enemyTeam) {
+    const std::uint64_t now = index.EntryStamp(enemyTeam);
+    return empty.Stamp == now || EmptyDespiteEntries(empty, index, now);
+}
+
 }  // namespace
 
 bool UnitAlgorithm::IsEffectiveType(AttackTarget attackTarget, CardType cardType) {
@@ -92,11 +112,31 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     }
     const CardDef& card = *core->CardDef;
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const FieldPosition own = core->Position;
+    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
+    // entered any block, or none of its blocks. The same card at the same cell searches the same
+    // box (a card's range and bullets stay as loaded).
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
+    if (twoTeams && empty.Card == &card && empty.Position == own && empty.Team == enemyTeam &&
+        StillEmpty(empty, index, enemyTeam)) {
+        return nullptr;
+    }
+    return Search(unitState, *core);
+}
+
+UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCore& core) {
+    const CardDef& card = *core.CardDef;
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core.TeamId);
+    const FieldPosition own = core.Position;
+    const UnitSearchIndex& index = core.BackEnd->SearchIndex();
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
     const std::int32_t range2 = card.AttackRange2;
     if (range2 < 0) {
         return nullptr;
     }
-    const FieldPosition own = core->Position;
     const bool firesBullets = card.FiringSpeed > Common::FixedInt();
     // Within range the aim cell is at most `reach` cells from the attacker on each axis, and the
     // aim cell lies at most two cells from the target's own (one for size 3), so the search box
@@ -108,19 +148,10 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     std::int32_t bestDistance = StartDistance;
     std::uint32_t bestOrder = 0;
     UnitStateBase* best = nullptr;
-    const UnitSearchIndex& index = core->BackEnd->SearchIndex();
     const std::int32_t x0 = own.X - reach;
     const std::int32_t x1 = own.X + reach;
     const std::int32_t y0 = own.Y - reach;
     const std::int32_t y1 = own.Y + reach;
-    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
-    // entered any block.
-    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
-    const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
-    if (twoTeams && empty.Stamp == index.EntryStamp(enemyTeam) && empty.Team == enemyTeam && empty.X0 == x0 &&
-        empty.X1 == x1 && empty.Y0 == y0 && empty.Y1 == y1) {
-        return nullptr;
-    }
     // Inlined into the block walks: a call per record costs as much as its tests.
     const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
     bool sawOne = false;
@@ -161,9 +192,10 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
-        index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
+        const UnitSearchIndex::Blocks blocks = index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
         // Only a walk that met nobody can have found the blocks empty.
-        if (!sawOne && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1)) {
+        if (blocks == UnitSearchIndex::Blocks::Empty ||
+            (!sawOne && blocks == UnitSearchIndex::Blocks::Unknown && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1))) {
             empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
         }
     } else {
@@ -182,10 +214,10 @@ bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
         return false;
     }
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
-    const UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     // The same card at the same cell searches the same box against the same team.
     return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && empty.Position == core->Position &&
-           empty.Team == enemyTeam && empty.Stamp == core->BackEnd->SearchIndex().EntryStamp(enemyTeam);
+           empty.Team == enemyTeam && StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
 }
 
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,

@@ -12,6 +12,7 @@
 namespace Modules::BattleCore {
 
 class CardDef;
+class CardStateCore;
 class UnitStateBase;
 
 class UnitAlgorithm {
@@ -25,7 +26,8 @@ public:
     // instead of searching while it is 1 or more.
     static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
     // True when FindAttackTarget would answer null from its memory of an empty search, touching
-    // nothing (never for an increasing-damage building, whose wait counts down first).
+    // nothing but that memory (never for an increasing-damage building, whose wait counts down
+    // first).
     static bool NoTargetYet(UnitStateBase& unitState);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
@@ -59,6 +61,9 @@ public:
                                      UnitStateBase& targetUnitState);
 
 private:
+    // The search itself, out of line: the memory of an empty box answers most calls, which then
+    // save no registers.
+    [[gnu::noinline]] static UnitStateBase* Search(UnitStateBase& unitState, const CardStateCore& core);
     // Alive, targetable and of a type attackingCard may hit.
     static bool IsHittable(const CardDef& attackingCard, UnitStateBase& target);
 };

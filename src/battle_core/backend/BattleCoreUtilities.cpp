@@ -189,18 +189,15 @@ std::span<const FieldPosition> BattleCoreUtilities::CheckPosition(std::int32_t r
     return GetTables().rings[static_cast<std::size_t>(ring)];
 }
 
-bool BattleCoreUtilities::IsContact(std::int32_t x1, std::int32_t y1, std::int32_t size1, std::int32_t x2,
-                                    std::int32_t y2, std::int32_t size2) {
+bool BattleCoreUtilities::IsContactWithSquare(std::int32_t x1, std::int32_t y1, std::int32_t size1, std::int32_t x2,
+                                              std::int32_t y2, std::int32_t size2) {
     if (size1 == 6 && size2 == 6) {
         return BattleRect(x1, y1, 6, 6).Intersect(BattleRect(x2, y2, 6, 6));
     }
     if (size1 == 6) {
         return IsContactDiamondAndRect(x2, y2, size2, BattleRect(x1, y1, 6, 6));
     }
-    if (size2 == 6) {
-        return IsContactDiamondAndRect(x1, y1, size1, BattleRect(x2, y2, 6, 6));
-    }
-    return size1 / 2 + size2 / 2 >= std::abs(x1 - x2) + std::abs(y1 - y2);
+    return IsContactDiamondAndRect(x1, y1, size1, BattleRect(x2, y2, 6, 6));
 }
 
 bool BattleCoreUtilities::IsContactDiamondAndRect(std::int32_t diaX, std::int32_t diaY, std::int32_t diaSize,

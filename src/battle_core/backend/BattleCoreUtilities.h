@@ -9,6 +9,7 @@
 // reason. All of it is integer arithmetic over tables built once; nothing allocates per call.
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "battle_core/backend/BattleCoreConstants.h"
@@ -83,9 +84,18 @@ public:
         return FieldPosition(x + ((even && x >= 47) ? 1 : 0), y + ((even && y >= 20) ? 1 : 0));
     }
 
-    // The footprints of two units overlap.
+    // The footprints of two units overlap. Inlined: the placement pushes ask it for every pair of
+    // near units; only a 6 x 6 square is tested out of line.
     static bool IsContact(std::int32_t x1, std::int32_t y1, std::int32_t size1, std::int32_t x2, std::int32_t y2,
-                          std::int32_t size2);
+                          std::int32_t size2) {
+        if (size1 == 6 || size2 == 6) {
+            return IsContactWithSquare(x1, y1, size1, x2, y2, size2);
+        }
+        return size1 / 2 + size2 / 2 >= std::abs(x1 - x2) + std::abs(y1 - y2);
+    }
+    // IsContact when one footprint or both are 6 x 6 squares.
+    static bool IsContactWithSquare(std::int32_t x1, std::int32_t y1, std::int32_t size1, std::int32_t x2,
+                                    std::int32_t y2, std::int32_t size2);
     // An odd footprint (diamond) overlaps a rectangle.
     static bool IsContactDiamondAndRect(std::int32_t diaX, std::int32_t diaY, std::int32_t diaSize,
                                         const BattleRect& rect);

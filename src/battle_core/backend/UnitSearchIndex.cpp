@@ -1,7 +1,9 @@
 #include "battle_core/backend/UnitSearchIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <stdexcept>
 
 #include "battle_core/cards/CardDef.h"
@@ -31,11 +33,17 @@ std::uint32_t KindBitsOf(CardType type) {
 
 }  // namespace
 
+std::uint64_t UnitSearchIndex::NextEpoch() {
+    static std::atomic<std::uint64_t> epochs{1};
+    return epochs.fetch_add(1, std::memory_order_relaxed) << 40;
+}
+
 UnitSearchIndex::UnitSearchIndex()
     : _listSize(ListCount, 0),
       _listLarge(ListCount, 0),
       _inPlace(static_cast<std::size_t>(ListCount * InPlace)),
-      _spilled(ListCount) {
+      _spilled(ListCount),
+      _listEntry(ListCount, 0) {
     _entries.reserve(InitialSlots);
     for (auto& records : _teamNear) {
         records.reserve(InitialSlots);
@@ -54,7 +62,7 @@ std::int32_t UnitSearchIndex::ListOf(std::int32_t team, std::int32_t x, std::int
     return ListIndexOf(team, BlockOf(x, FieldPosition::MaxX), BlockOf(y, FieldPosition::MaxY));
 }
 
-void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
+void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry) {
     const std::int32_t team = list / ListsPerTeam;
     const std::int32_t block = list % ListsPerTeam;
     if (team > 1 || block >= BlocksX * BlocksY) {
@@ -71,11 +79,16 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta) {
     const std::uint32_t rowBit = 1u << by;
     _columnMask[t] = column != 0 ? _columnMask[t] | columnBit : _columnMask[t] & ~columnBit;
     _rowMask[t] = row != 0 ? _rowMask[t] | rowBit : _rowMask[t] & ~rowBit;
+    std::uint32_t& occupied = _occupied[t][static_cast<std::size_t>(bx)];
+    occupied = _listSize[static_cast<std::size_t>(list)] != 0 ? occupied | rowBit : occupied & ~rowBit;
+    if (delta > 0) {
+        _columnEntry[t][static_cast<std::size_t>(bx)] = entry;
+    }
 }
 
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
-    CountBlock(list, 1);
-    ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
+    const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
+    _listEntry[static_cast<std::size_t>(list)] = stamp;
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
@@ -93,12 +106,12 @@ void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t lis
         spilled.push_back(near);
     }
     ++size;
+    CountBlock(list, 1, stamp);
 }
 
 void UnitSearchIndex::Unlink(std::int32_t slot) {
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     const std::int32_t list = entry.List;
-    CountBlock(list, -1);
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     _listLarge[static_cast<std::size_t>(list)] -= RecordAt(list, entry.ListIndex).SingleCell == 0 ? 1 : 0;
     // The list's last record takes the freed place.
@@ -109,6 +122,7 @@ void UnitSearchIndex::Unlink(std::int32_t slot) {
         _spilled[static_cast<std::size_t>(list)].pop_back();
     }
     --size;
+    CountBlock(list, -1, 0);
     entry.List = entry.ListIndex = None;
 }
 
@@ -205,11 +219,30 @@ void UnitSearchIndex::Clear() {
     _kingSlots.clear();
     _columnCount = {};
     _rowCount = {};
+    _occupied = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
-    for (std::uint64_t& stamp : _entryStamp) {
-        ++stamp;
+    // Block entry stamps stay: every block is empty from here, and later entries stamp above them.
+    _epoch = NextEpoch();
+    _entryStamp.fill(_epoch);
+}
+
+bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0,
+                                       std::int32_t y1, std::uint64_t stamp) const {
+    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
+    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+    for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+        if (_columnEntry[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] <= stamp) {
+            continue;
+        }
+        const std::uint64_t* column = &_listEntry[static_cast<std::size_t>(ListIndexOf(team, bx, 0))];
+        for (std::int32_t by = by0; by <= by1; ++by) {
+            if (column[by] > stamp) {
+                return false;
+            }
+        }
     }
+    return true;
 }
 
 bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0,
@@ -229,17 +262,19 @@ bool UnitSearchIndex::BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int
     // As in the searches: a few units are cheaper to place in their blocks than many blocks to look at.
     const std::vector<Near>& all = _teamNear[static_cast<std::size_t>(team)];
     if (static_cast<std::int32_t>(all.size()) <= (bx1 - bx0 + 1) * (by1 - by0 + 1)) {
+        // The cells of the blocks; edge blocks reach out without bound, as BlockOf clamps.
+        const std::int32_t lowX = bx0 == 0 ? INT32_MIN : bx0 << BlockShift;
+        const std::int32_t highX = bx1 == BlocksX - 1 ? INT32_MAX : (bx1 << BlockShift) + (1 << BlockShift) - 1;
+        const std::int32_t lowY = by0 == 0 ? INT32_MIN : by0 << BlockShift;
+        const std::int32_t highY = by1 == BlocksY - 1 ? INT32_MAX : (by1 << BlockShift) + (1 << BlockShift) - 1;
         return std::none_of(all.begin(), all.end(), [&](const Near& near) {
-            const std::int32_t bx = BlockOf(near.X, FieldPosition::MaxX);
-            const std::int32_t by = BlockOf(near.Y, FieldPosition::MaxY);
-            return bx >= bx0 && bx <= bx1 && by >= by0 && by <= by1;
+            return near.X >= lowX && near.X <= highX && near.Y >= lowY && near.Y <= highY;
         });
     }
+    const std::uint32_t rows = RowBits(by0, by1);
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
-        for (std::int32_t by = by0; by <= by1; ++by) {
-            if (_listSize[static_cast<std::size_t>(ListIndexOf(team, bx, by))] != 0) {
-                return false;
-            }
+        if ((_occupied[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] & rows) != 0) {
+            return false;
         }
     }
     return true;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -86,14 +87,18 @@ public:
         return static_cast<std::int32_t>(_teamNear[static_cast<std::size_t>(group)].size());
     }
 
+    // What a walk learnt of the blocks holding its box (and the far list): no unit in them, some
+    // unit, or (when it tested the team's few units one by one) nothing.
+    enum class Blocks { Empty, Occupied, Unknown };
+
     // Calls visit(near) for every unit of teamId (0 or 1) whose cell lies in [x0, x1] x [y0, y1],
     // each once, in no particular order.
     // mayHold(lowX, highX, lowY, highY, large), asked before each block with the cells the block
     // can hold (edge blocks reach out without bound) and whether it holds a unit larger than one
     // cell, may skip it by answering false.
     template <class Visit, class MayHold>
-    void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
-                     Visit&& visit, MayHold&& mayHold) const {
+    Blocks ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                       Visit&& visit, MayHold&& mayHold) const {
         const std::int32_t bx0 = BlockOf(x0, FieldPosition::MaxX);
         const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
         const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
@@ -102,8 +107,11 @@ public:
         // No unit in a block column or row of the box: nothing to visit but the far list.
         if (!Occupied(_columnMask[static_cast<std::size_t>(team)], bx0, bx1) ||
             !Occupied(_rowMask[static_cast<std::size_t>(team)], by0, by1)) {
-            WalkFar(team, x0, x1, y0, y1, visit);
-            return;
+            if (_listSize[static_cast<std::size_t>(FarList(team))] == 0) {
+                return Blocks::Empty;
+            }
+            WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
+            return Blocks::Occupied;
         }
         // A few units are cheaper to test one by one than many empty blocks.
         const std::vector<Near>& all = _teamNear[static_cast<std::size_t>(team)];
@@ -113,16 +121,22 @@ public:
                     visit(near);
                 }
             }
-            return;
+            return Blocks::Unknown;
         }
+        const std::uint32_t rows = RowBits(by0, by1);
+        std::uint32_t seen = 0;
         for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
+            std::uint32_t occupied = _occupied[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] & rows;
+            seen |= occupied;
+            if (occupied == 0) {
+                continue;
+            }
             const std::int32_t lowX = bx == 0 ? -FarLimit : bx << BlockShift;
             const std::int32_t highX = bx == BlocksX - 1 ? FarLimit : (bx << BlockShift) + (1 << BlockShift) - 1;
-            for (std::int32_t by = by0; by <= by1; ++by) {
+            // The occupied blocks of the column, by growing row as before.
+            for (; occupied != 0; occupied &= occupied - 1) {
+                const std::int32_t by = std::countr_zero(occupied);
                 const std::int32_t list = ListIndexOf(team, bx, by);
-                if (_listSize[static_cast<std::size_t>(list)] == 0) {
-                    continue;
-                }
                 const std::int32_t lowY = by == 0 ? -FarLimit : by << BlockShift;
                 const std::int32_t highY = by == BlocksY - 1 ? FarLimit : (by << BlockShift) + (1 << BlockShift) - 1;
                 if (mayHold(lowX, highX, lowY, highY, _listLarge[static_cast<std::size_t>(list)] != 0)) {
@@ -130,18 +144,44 @@ public:
                 }
             }
         }
-        WalkFar(team, x0, x1, y0, y1, visit);
+        if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
+            WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
+            return Blocks::Occupied;
+        }
+        return seen == 0 ? Blocks::Empty : Blocks::Occupied;
     }
     template <class Visit>
-    void ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
-                     Visit&& visit) const {
-        ForEachNear(teamId, x0, x1, y0, y1, visit,
+    Blocks ForEachNear(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                       Visit&& visit) const {
+        return ForEachNear(teamId, x0, x1, y0, y1, visit,
                     [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) { return true; });
     }
 
-    // Grows whenever a unit of the group enters a block (or the far list), and at a clear: while
-    // it stands still, blocks found empty stay empty.
+    // Grows whenever a unit of the group enters a block (or the far list): while it stands still,
+    // blocks found empty stay empty. Each index, and each clear, starts from an epoch of its own
+    // above every earlier one, so a stamp kept from another index or from before a clear never
+    // matches, nor passes NoEntrySince.
     std::uint64_t EntryStamp(std::int32_t group) const { return _entryStamp[static_cast<std::size_t>(group)]; }
+    // No unit of teamId (0 or 1) entered a block holding [x0, x1] x [y0, y1], nor the far list,
+    // after EntryStamp(teamId) was stamp: blocks empty then are empty still.
+    bool NoEntrySince(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                      std::uint64_t stamp) const {
+        const std::int32_t team = teamId & 1;
+        if (stamp < _epoch || stamp > _entryStamp[static_cast<std::size_t>(team)] ||
+            _listEntry[static_cast<std::size_t>(FarList(team))] > stamp) {
+            return false;
+        }
+        const std::uint64_t* columns = _columnEntry[static_cast<std::size_t>(team)].data();
+        const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
+        for (std::int32_t bx = BlockOf(x0, FieldPosition::MaxX); bx <= bx1; ++bx) {
+            // A column nobody entered since holds no block entered since; the blocks of the
+            // others are looked at out of line.
+            if (columns[bx] > stamp) {
+                return NoEntryInColumns(team, bx, bx1, y0, y1, stamp);
+            }
+        }
+        return true;
+    }
     // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
     bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
@@ -186,15 +226,6 @@ private:
                            : _spilled[static_cast<std::size_t>(list)][static_cast<std::size_t>(i - InPlace)];
     }
 
-    // The far list is empty in play: no call for it.
-    template <class Visit>
-    void WalkFar(std::int32_t team, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
-                 Visit& visit) const {
-        if (_listSize[static_cast<std::size_t>(FarList(team))] != 0) {
-            WalkListInBox(FarList(team), x0, x1, y0, y1, visit);
-        }
-    }
-
     // A block reaches past the box: its units outside it are dropped here, before the visit.
     template <class Visit>
     void WalkListInBox(std::int32_t list, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
@@ -216,11 +247,19 @@ private:
         }
     }
 
+    // Bits by0 to by1.
+    static constexpr std::uint32_t RowBits(std::int32_t by0, std::int32_t by1) {
+        return ((2u << (by1 - by0)) - 1u) << by0;
+    }
     static constexpr bool Occupied(std::uint32_t mask, std::int32_t low, std::int32_t high) {
         return high >= low && ((mask >> low) & ((2u << (high - low)) - 1u)) != 0;
     }
-    // Keeps the block column and row counts of a block list (not the far or other-team lists).
-    void CountBlock(std::int32_t list, std::int32_t delta);
+    // No entry after stamp into the blocks of columns bx0..bx1 holding rows [y0, y1].
+    bool NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0, std::int32_t y1,
+                          std::uint64_t stamp) const;
+    // Keeps the block column and row counts and occupied bits of a block list (not the far or
+    // other-team lists) after its size changed by delta; an entry (delta > 0) stamps its column.
+    void CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry);
 
     void Link(std::int32_t slot, const Near& near, std::int32_t list);
     void Unlink(std::int32_t slot);
@@ -241,7 +280,17 @@ private:
     std::array<std::array<std::int32_t, BlocksY>, 2> _rowCount{};
     std::array<std::uint32_t, 2> _columnMask{0, 0};
     std::array<std::uint32_t, 2> _rowMask{0, 0};
-    std::array<std::uint64_t, 3> _entryStamp{1, 1, 1};
+    // Per team 0 and 1 and block column: bit by for each block row holding a unit.
+    std::array<std::array<std::uint32_t, BlocksX>, 2> _occupied{};
+    // The first entry stamp of this index since its last clear (2^40 entries to an epoch: more
+    // than any battle makes).
+    static std::uint64_t NextEpoch();
+    std::uint64_t _epoch = NextEpoch();
+    std::array<std::uint64_t, 3> _entryStamp{_epoch, _epoch, _epoch};
+    // Per list, and per team 0 and 1 and block column: the team's EntryStamp() given at the last
+    // entry into it.
+    std::vector<std::uint64_t> _listEntry;
+    std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
     static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");
     static_assert(sizeof(Near) == 16, "four records to a cache line");
 };

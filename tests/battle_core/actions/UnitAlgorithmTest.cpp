@@ -222,6 +222,29 @@ TEST(UnitAlgorithm, AnEmptySearchIsRememberedOnlyUntilAnEnemyEntersABlock) {
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &edge) << "moved inside its block into range";
 }
 
+// The memory of an empty box outlives enemies entering blocks elsewhere, even in the box's block
+// columns, and ends when one enters a block of the box, wherever in it.
+TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
+    Battle battle;
+    // The box is 33..47 x 12..26: block columns 8 to 11, block rows 3 to 6.
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    TestMover& elsewhere = Enemy(battle, 901, FieldPosition(80, 30));
+    TestMover& sameColumn = Enemy(battle, 902, FieldPosition(70, 1));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker));
+    elsewhere.SetPosition(FieldPosition(80, 10));
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "entered a block of another column";
+    sameColumn.SetPosition(FieldPosition(40, 1));
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "entered a block of a box column, above the box";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    sameColumn.SetPosition(FieldPosition(40, 12));
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "entered a block of the box, out of range";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "its blocks are not empty";
+    sameColumn.SetPosition(FieldPosition(40, 15));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &sameColumn) << "moved inside its block into range";
+}
+
 // The searches' kind mask answers what the per-unit test answers, for every attack target the
 // data may carry (out-of-range values included) and every kind the index folds types to.
 TEST(UnitAlgorithm, EffectiveKindsAgreeWithTheTypeTest) {

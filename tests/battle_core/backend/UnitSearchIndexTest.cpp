@@ -322,3 +322,39 @@ TEST(UnitSearchIndex, ABlockReportsWhetherItHoldsALargerUnit) {
     }
     EXPECT_FALSE(largeInBlock()) << "after a clear";
 }
+
+// Remembered empty boxes hold while no unit entered their blocks since a stamp. A unit from the
+// pools keeps the stamp of its last empty search: a stamp of another index, or from before a
+// clear, must never match nor pass, whatever that index's blocks saw.
+TEST(UnitSearchIndex, EntryStampsTellBlocksEnteredSinceAndNeverPassAcrossIndexesOrClears) {
+    FieldBattle battle;
+    const CardDef& small = battle.Card(901, 1, CollisionFlag::Ground);
+    UnitSearchIndex first;
+    TestUnit* walker = battle.Unit(small, 1, FieldPosition(80, 30));
+    first.Add(*walker, 1, small, walker->Position(), 1);
+    const std::uint64_t stamp = first.EntryStamp(1);
+    // Box 33..47 x 12..26: block columns 8 to 11, rows 3 to 6.
+    const auto quiet = [&](const UnitSearchIndex& index, std::uint64_t since) {
+        return index.NoEntrySince(1, 33, 47, 12, 26, since);
+    };
+    EXPECT_TRUE(quiet(first, stamp));
+    first.Move(*walker, FieldPosition(80, 10));
+    EXPECT_NE(first.EntryStamp(1), stamp);
+    EXPECT_TRUE(quiet(first, stamp)) << "entered a block of another column";
+    first.Move(*walker, FieldPosition(40, 2));
+    EXPECT_TRUE(quiet(first, stamp)) << "entered a block of a box column, above the box";
+    first.Move(*walker, FieldPosition(40, 26));
+    EXPECT_FALSE(quiet(first, stamp)) << "entered a block of the box";
+    EXPECT_TRUE(quiet(first, first.EntryStamp(1)));
+
+    UnitSearchIndex second;
+    EXPECT_NE(first.EntryStamp(1), second.EntryStamp(1));
+    EXPECT_FALSE(quiet(first, second.EntryStamp(1))) << "a stamp of a later index";
+    EXPECT_FALSE(quiet(second, stamp)) << "a stamp of an earlier index";
+    const std::uint64_t before = first.EntryStamp(1);
+    first.Clear();
+    EXPECT_NE(first.EntryStamp(1), before);
+    EXPECT_NE(first.EntryStamp(1), second.EntryStamp(1));
+    EXPECT_FALSE(quiet(first, before)) << "a stamp from before the clear";
+    EXPECT_TRUE(quiet(first, first.EntryStamp(1)));
+}
