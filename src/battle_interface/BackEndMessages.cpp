@@ -39,6 +39,17 @@ public:
         if (Capacity - _size < MaxIntChars) {
             Flush();
         }
+        // Cells, durations and counts are mostly below 100: one or two digits written directly.
+        if (static_cast<std::uint64_t>(value) < 10) {
+            _buffer[_size++] = static_cast<char>('0' + value);
+            return;
+        }
+        if (static_cast<std::uint64_t>(value) < 100) {
+            _buffer[_size] = static_cast<char>('0' + value / 10);
+            _buffer[_size + 1] = static_cast<char>('0' + value % 10);
+            _size += 2;
+            return;
+        }
         _size = static_cast<std::size_t>(std::to_chars(_buffer + _size, _buffer + Capacity, value).ptr - _buffer);
     }
     // "(X,Y)", as FieldPosition::ToString writes it.
