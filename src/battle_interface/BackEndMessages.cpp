@@ -39,6 +39,17 @@ public:
         if (Capacity - _size < MaxIntChars) {
             Flush();
         }
+        // Cells, durations and counts are mostly below 100: one or two digits written directly.
+        if (static_cast<std::uint64_t>(value) < 10) {
+            _buffer[_size++] = static_cast<char>('0' + value);
+            return;
+        }
+        if (static_cast<std::uint64_t>(value) < 100) {
+            _buffer[_size] = static_cast<char>('0' + value / 10);
+            _buffer[_size + 1] = static_cast<char>('0' + value % 10);
+            _size += 2;
+            return;
+        }
         _size = static_cast<std::size_t>(std::to_chars(_buffer + _size, _buffer + Capacity, value).ptr - _buffer);
     }
     // "(X,Y)", as FieldPosition::ToString writes it.
@@ -129,14 +140,20 @@ private:
 }
 
 // The line of a message that carries nothing but its object's id: head and label.
-void LabelLine(std::string& text, std::int32_t turn, std::int32_t summonId, std::string_view label) {
+// Inline, so that each label is a fixed-size copy.
+[[gnu::always_inline]] inline void LabelLine(std::string& text, std::int32_t turn, std::int32_t summonId,
+                                             std::string_view label) {
     LineText line(text);
     Head(line, turn, summonId);
     line.Put(label);
     line.Finish();
 }
 
-std::string_view BoolText(bool value) { return value ? "True" : "False"; }
+// A flag's name and value as one fixed-size piece.
+[[gnu::always_inline]] inline void PutFlag(LineText& line, bool value, std::string_view whenTrue,
+                                           std::string_view whenFalse) {
+    line.Put(value ? whenTrue : whenFalse);
+}
 
 }  // namespace
 
@@ -495,12 +512,9 @@ void Moving::AppendText(std::string& text) const {
     line.PutPosition(_source);
     line.Put("=>");
     line.PutPosition(_destination);
-    line.Put(" KB=");
-    line.Put(BoolText(_knockBack));
-    line.Put(" PS=");
-    line.Put(BoolText(_pushed));
-    line.Put(" OV=");
-    line.Put(BoolText(_onVehicle));
+    PutFlag(line, _knockBack, " KB=True", " KB=False");
+    PutFlag(line, _pushed, " PS=True", " PS=False");
+    PutFlag(line, _onVehicle, " OV=True", " OV=False");
     line.Finish();
 }
 

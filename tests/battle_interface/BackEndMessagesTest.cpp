@@ -98,6 +98,18 @@ TEST_F(BackEndMessagesTest, AppendedLinesFollowTheTextAndKeepLongNamesWhole) {
                         "  00004 [0000001A] Moving Duration=1 (-1,37)=>(90,0) KB=False PS=True OV=True");
 }
 
+// Small numbers take a shortcut around the general decimal writer: every width either side of
+// its bounds must read as std::to_string writes it.
+TEST_F(BackEndMessagesTest, NumbersReadAsDecimalAtEveryWidth) {
+    for (const std::int32_t v : {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, -1, -9, -10, -99, -100, 2147483647,
+                                 -2147483647 - 1}) {
+        const std::string n = std::to_string(v);
+        EXPECT_EQ(M::Moving::Create(pools, 1, 2, v, {v, 5}, {7, v}, false, false, false)->ToString(),
+                  "  00001 [00000002] Moving Duration=" + n + " (" + n + ",5)=>(7," + n + ") KB=False PS=False OV=False")
+            << v;
+    }
+}
+
 TEST_F(BackEndMessagesTest, EveryKindPoolStartsWithItsCount) {
     auto count = [&](auto* kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;
