@@ -77,7 +77,8 @@ TEST_F(BackEndMessagesTest, TextFormsOfEveryFamily) {
         {"  00009 FieldCoating", [&] { return M::FieldCoating::Create(pools, 9, {3, 4}, 500); }},
         {"  123456 [7FFFFFFF] Stay", [&] { return M::Stay::Create(pools, 123456, 0x7FFFFFFF); }},
         // Both sides of the five-digit turn and every hexadecimal digit.
-        {"  99999 [89ABCDEF] Stay", [&] { return M::Stay::Create(pools, 99999, static_cast<std::int32_t>(0x89ABCDEFu)); }},
+        {"  99999 [89ABCDEF] Stay",
+         [&] { return M::Stay::Create(pools, 99999, static_cast<std::int32_t>(0x89ABCDEFu)); }},
         {"  100000 [01234567] Stay", [&] { return M::Stay::Create(pools, 100000, 0x01234567); }},
         {"  -00042 [80000000] Stay", [&] { return M::Stay::Create(pools, -42, static_cast<std::int32_t>(0x80000000u)); }},
     };

@@ -52,7 +52,8 @@ namespace {
 // Runs Hook in its first pass: work done inside a turn, the way a generation or a birth does it.
 class HookUnit final : public UnitStateBase {
 public:
-    static HookUnit& Create(Battle& battle, const Modules::BattleCore::CardDef& card, std::int32_t teamId, FieldPosition cell) {
+    static HookUnit& Create(Battle& battle, const Modules::BattleCore::CardDef& card, std::int32_t teamId,
+                            FieldPosition cell) {
         if (battle.Pools.FindPool<HookUnit>() == nullptr) {
             battle.Pools.CreatePool<HookUnit>(0);
         }
