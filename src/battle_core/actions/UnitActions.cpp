@@ -11,6 +11,7 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/GameDesignConstants.h"
 #include "foundation/Errors.h"
+#include "foundation/WrappingMath.h"
 
 namespace Modules::BattleCore {
 
@@ -70,6 +71,34 @@ bool MayFindNobodyAgain(const UnitStateBase& unit) {
 }
 
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
+
+// True only when UnitAlgorithm::FindAttackTarget would find someone, the nearest of those its walk
+// takes: these are the walk's tests on one listed enemy (a unit found by id is listed, with the
+// team and card it was made with). Never for an increasing-damage building, whose wait counts down
+// inside the search.
+bool SearchTakes(UnitStateBase& unit, UnitStateBase* other) {
+    const CardStateCore* core = unit.Core();
+    const CardStateCore* otherCore = other != nullptr ? other->Core() : nullptr;
+    if (otherCore == nullptr || core == nullptr || core->TeamId == BattleCoreConstants::EmptyTeamId ||
+        unit.AsIncreasingDamageUnit() != nullptr ||
+        otherCore->TeamId != BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId)) {
+        return false;
+    }
+    const CardDef& card = *core->CardDef;
+    if (card.AttackRange2 < 0 || !UnitAlgorithm::IsEffectiveType(card.AttackTarget, otherCore->CardDef->Type)) {
+        return false;
+    }
+    const FieldPosition own = core->Position;
+    const FieldPosition at = otherCore->Position;
+    const FieldPosition aim = card.FiringSpeed > Common::FixedInt()
+                                  ? at
+                                  : BattleCoreUtilities::GetTargetPosition(own, *otherCore->CardDef, at);
+    const std::int32_t dx = aim.X - own.X;
+    const std::int32_t dy = aim.Y - own.Y;
+    const std::int32_t d = Common::Wrapping::Add(Common::Wrapping::Mul(dx, dx), Common::Wrapping::Mul(dy, dy));
+    return d <= card.AttackRange2 && d <= UnitAlgorithm::StartDistance && other->IsAlive() &&
+           other->IsTargetEnabled();
+}
 
 std::string TargetText(UnitStateBase* target) { return target != nullptr ? target->ToShortString() : "null"; }
 
@@ -185,17 +214,32 @@ BattleInterface::BackEndMessagePtr AttackStart::CreateEnterMessage() {
 
 UnitAction* AttackStart::UpdateTurnSecondPass() {
     UnitStateBase* target = AttackTarget();
-    if (IsAlive(target)) {
-        if (CachedChargeUnit != nullptr && !CachedChargeUnit->IsAttackable()) {
-            return this;
-        }
-    } else {
-        // The stored id stays: the search runs again every turn until the count ends.
-        target = UnitAlgorithm::FindAttackTarget(*UnitState);
-        if (target == nullptr || CachedChargeUnit != nullptr) {
-            return AttackFinished::Create(*UnitState, UnitState->CreateStayAction(), false);
-        }
+    if (!IsAlive(target)) {
+        return SearchAgain();
     }
+    if (CachedChargeUnit != nullptr && !CachedChargeUnit->IsAttackable()) {
+        return this;
+    }
+    if (--_remainingTurn > 0) {
+        return this;
+    }
+    return Attacked::Create(*UnitState, target);
+}
+
+// Out of line: kept apart, the live target's path above saves no registers for it.
+__attribute__((noinline)) UnitAction* AttackStart::SearchAgain() {
+    // The stored id stays: the search runs again every turn until the count ends. Before the last
+    // turn only whether it finds anyone counts, and the unit it found last turn answers that while
+    // the search would still take it.
+    if (CachedChargeUnit == nullptr && _remainingTurn > 1 && SearchTakes(*UnitState, Resolve(*this, _stand))) {
+        --_remainingTurn;
+        return this;
+    }
+    UnitStateBase* target = UnitAlgorithm::FindAttackTarget(*UnitState);
+    if (target == nullptr || CachedChargeUnit != nullptr) {
+        return AttackFinished::Create(*UnitState, UnitState->CreateStayAction(), false);
+    }
+    _stand = target->SummonId();
     if (--_remainingTurn > 0) {
         return this;
     }
@@ -206,6 +250,7 @@ void AttackStart::OnSaveToPool() {
     UnitAction::OnSaveToPool();
     _remainingTurn = 0;
     _attackTarget = 0;
+    _stand = 0;
     CachedChargeUnit = nullptr;
 }
 

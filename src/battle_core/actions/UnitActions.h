@@ -84,8 +84,13 @@ public:
     UnitStateBase* CachedChargeUnit = nullptr;
 
 private:
+    // The target died: search again, or finish.
+    UnitAction* SearchAgain();
+
     std::int32_t _remainingTurn = 0;
     std::int32_t _attackTarget = 0;
+    // After the target died: the unit the last search found, or 0.
+    std::int32_t _stand = 0;
 };
 
 // The strike (on the first call) and the rest of the attack cycle.

@@ -653,3 +653,49 @@ TEST(UnitActions, AUnitThatFoundNobodyTakesAnEnemyPlacedInReachAtOnce) {
                   enemy->SummonId());
     }
 }
+
+// While its target is dead, an attack start needs only whether a search would find anyone before
+// its count ends, and the unit found the turn before answers that until it drops out: out of
+// reach, dead or not targetable. Then the next search finds nobody and the attack ends that turn.
+TEST(UnitActions, AnAttackWhoseTargetDiedEndsOnceTheNextEnemyDropsOut) {
+    using Modules::BattleInterface::StatusFlags;
+    enum class DropOut { Leaves, Dies, TurnsInvincible };
+    for (const DropOut how : {DropOut::Leaves, DropOut::Dies, DropOut::TurnsInvincible}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Battle battle;
+        Recorder seen(battle);
+        UnitStateBase& fighter = *battle.Place(MakeFighter(battle, 900, 40, 60), 0, FieldPosition(30, 19));
+        CardDef& card = MakeUnitCard(battle, 901);
+        TestMover& first = TestMover::Create(battle, card, 1, FieldPosition(33, 19));
+        TestMover& second = TestMover::Create(battle, card, 1, FieldPosition(34, 19));
+        first.Step = second.Step = FieldPosition(0, 0);
+        std::int32_t turn = battle.NextTurn();
+        for (; fighter.CurrentAction()->Kind() != UnitActionKind::AttackStart && turn < 200; ++turn) {
+            battle.RunTo(turn);
+        }
+        ASSERT_EQ(fighter.CurrentAction()->Kind(), UnitActionKind::AttackStart);
+        ASSERT_EQ(static_cast<const A::AttackStart*>(fighter.CurrentAction())->AttackTargetSummonId(),
+                  first.SummonId());
+        first.HitPoint = 0;
+        battle.RunTo(battle.NextTurn() + 5);
+        ASSERT_EQ(fighter.CurrentAction()->Kind(), UnitActionKind::AttackStart) << "the second one is in reach";
+        switch (how) {
+            case DropOut::Leaves:
+                second.SetPosition(FieldPosition(40, 19));
+                break;
+            case DropOut::Dies:
+                second.HitPoint = 0;
+                break;
+            case DropOut::TurnsInvincible:
+                second.SetSystemFlags(second.SystemFlags() | StatusFlags::Invinsible);
+                break;
+        }
+        const std::int32_t dropped = battle.NextTurn();
+        battle.RunTo(dropped);
+        const auto ends = seen.Of(fighter.SummonId(), "AttackFinished");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].Turn, dropped);
+        EXPECT_FALSE(ends[0].Finished);
+        EXPECT_TRUE(seen.Of(fighter.SummonId(), "Attacked").empty());
+    }
+}
