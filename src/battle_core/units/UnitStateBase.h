@@ -91,8 +91,9 @@ protected:
 
 public:
     // The last target search box found with no enemy block in it, and the enemy team's entry stamp
-    // then (UnitAlgorithm::FindAttackTarget): while the stamp stands, the same box is empty still.
-    // Card and cell give the box: UnitAlgorithm::NoTargetYet compares those instead.
+    // then (UnitAlgorithm::FindAttackTarget): the box is empty still while no enemy has entered
+    // its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
+    // the searches look it up by those before working the box out.
     struct EmptySearch {
         std::uint64_t Stamp = 0;
         const BattleCore::CardDef* Card = nullptr;
