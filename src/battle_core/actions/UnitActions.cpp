@@ -60,16 +60,6 @@ UnitStateBase* Resolve(const UnitAction& action, std::int32_t summonId) {
     return summonId != 0 && backEnd != nullptr ? backEnd->FindUnitState(summonId) : nullptr;
 }
 
-// Needed for UnitAlgorithm::NoTargetYet: the last empty search was taken at the current entry
-// stamp of its team. In a crowd some enemy enters a block every turn, and this one compare turns
-// the unit down before the call; a false answer only means searching as before.
-bool MayFindNobodyAgain(const UnitStateBase& unit) {
-    const UnitStateBase::EmptySearch& empty = unit.LastEmptySearch;
-    const CardStateCore* core = unit.Core();
-    return core != nullptr && (empty.Team == 0 || empty.Team == 1) &&
-           empty.Stamp == core->BackEnd->SearchIndex().EntryStamp(empty.Team);
-}
-
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
 
 // True only when UnitAlgorithm::FindAttackTarget would find someone, the nearest of those its walk
@@ -518,11 +508,8 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     if (kind == MoveKind::Leave || kind == MoveKind::AttackDecoy || kind == MoveKind::MoveDecoy) {
         return this;
     }
-    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass. A
-    // search whose last answer still holds finds nobody again.
-    if (MayFindNobodyAgain(*UnitState) && UnitAlgorithm::NoTargetYet(*UnitState)) {
-        return this;
-    }
+    // Stopping hands the choice to the stay action, which asks the algorithm in the same pass. The
+    // search answers a remembered empty box itself before working anything out.
     return UnitAlgorithm::FindAttackTarget(*UnitState) != nullptr ? UnitState->CreateStayAction() : this;
 }
 
