@@ -293,21 +293,28 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     _secondPassUnits.clear();
     for (std::size_t i = 0; i < unitCount; ++i) {
         UnitStateBase* unit = _unitList[i];
-        unit->UpdateStatusFlags();
         switch (unit->PassKind()) {
             case UnitStateBase::TurnPassKind::Fort:
+                // A tower at rest would announce nothing and its pass would change nothing.
+                if (unit->RestsStill(_searchIndex.EntryStamp(unit->RestTeam()))) {
+                    break;
+                }
+                unit->UpdateStatusFlags();
                 static_cast<FortStateBase*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Building:
+                unit->UpdateStatusFlags();
                 static_cast<BuildingState*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Movable: {
+                unit->UpdateStatusFlags();
                 if (static_cast<MovableUnitState*>(unit)->UpdateTurnSetupAndFirstPass()) {
                     _secondPassUnits.push_back(unit);
                 }
                 break;
             }
             case UnitStateBase::TurnPassKind::Virtual:
+                unit->UpdateStatusFlags();
                 unit->UpdateTurnSetupPass();
                 unit->UpdateTurnFirstPass();
                 _secondPassUnits.push_back(unit);

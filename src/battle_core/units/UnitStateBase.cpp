@@ -90,6 +90,7 @@ void UnitStateBase::OnSaveToPool() {
     _systemFlags = _statusFlags = StatusFlags::None;
     _isBirthed = false;
     _turnStartWork = true;
+    _restStamp = 0;
 }
 
 void UnitStateBase::SetPosition(FieldPosition position) {
@@ -97,6 +98,7 @@ void UnitStateBase::SetPosition(FieldPosition position) {
     if (core.Position == position) {
         return;
     }
+    Wake();
     if (core.BackEnd == nullptr) {
         core.Position = position;
         return;
@@ -124,6 +126,7 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     _currentAction = unitAction;
     _actionMark = MarkOf(unitAction);
     _turnStartWork = true;
+    _restStamp = 0;
 }
 
 void UnitStateBase::ChangeAction(UnitAction* newAction) {
@@ -133,6 +136,7 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
     _currentAction = newAction;
     _actionMark = MarkOf(newAction);
     _turnStartWork = true;
+    Wake();
     if (newAction == nullptr) {
         return;
     }
@@ -153,6 +157,7 @@ void UnitStateBase::ResetEffect() {
     EffectedParam.MoveSpeedEffect = SpeedEffect::Normal;
     EffectedParam.CardId = 0;
     _effectSet = false;
+    Wake();
     if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned) {
         const auto& stun = static_cast<const UnitActions::Stunned&>(*_currentAction);
         EffectedParam.Stun = true;
@@ -183,6 +188,7 @@ void UnitStateBase::ParamEffective(std::int32_t cardId, std::int32_t turnBegin, 
     }
     _effectSet = true;
     _turnStartWork = true;
+    Wake();
     const Common::FixedInt value = cardEffect->EffectValue;
     auto attack = [&](SpeedEffect effect) {
         EffectedParam.AttackTurnSpeed = value.ToFloat();
@@ -264,6 +270,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
 void UnitStateBase::AnnounceStatusFlags(StatusFlags now) {
     const StatusFlags old = _statusFlags;
     _statusFlags = now;
+    Wake();
     BattleCore::BackEnd& backEnd = *BackEnd();
     backEnd.InvokeOnMessage(Messages::StatusFlagsChanged::Create(
         backEnd.Pools(), backEnd.CurrentTurn(), SummonId(), EffectedParam.CardId, now, old,
