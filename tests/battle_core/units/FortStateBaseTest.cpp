@@ -10,6 +10,7 @@
 
 #include "battle_core/BattleTestSupport.h"
 #include "battle_core/SpellTestSupport.h"
+#include "battle_core/actions/UnitActions.h"
 
 using namespace BattleTest;
 using Modules::BattleInterface::FieldPosition;
@@ -53,24 +54,26 @@ std::vector<std::string> Texts(const Battle& battle, std::size_t first) {
 TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
     struct Case {
         const char* Name;
-        std::function<void(Battle&, FortState&)> Poke;
+        // far: an enemy placed at turn 0 out of every tower's reach.
+        std::function<void(Battle&, FortState&, UnitStateBase& far)> Poke;
     };
     const Case cases[] = {
         {"an enemy placed in reach",
-         [](Battle& b, FortState&) { b.Place(MakeTarget(b, 900), 0, FieldPosition(71, 7)); }},
+         [](Battle& b, FortState&, UnitStateBase&) { b.Place(MakeTarget(b, 900), 0, FieldPosition(71, 7)); }},
         {"moved beside an enemy that stands still",
-         [](Battle&, FortState& fort) {
-             // The target was placed at turn 0 (below), out of every tower's reach.
-             fort.SetPosition(FieldPosition(50, 12));
+         [](Battle&, FortState& fort, UnitStateBase&) { fort.SetPosition(FieldPosition(50, 12)); }},
+        {"handed an attack",
+         [](Battle&, FortState& fort, UnitStateBase& far) {
+             fort.ChangeAction(Modules::BattleCore::UnitActions::AttackStart::Create(fort, &far));
          }},
         {"stunned",
-         [](Battle& b, FortState& fort) {
+         [](Battle& b, FortState& fort, UnitStateBase&) {
              CardDef& stunner = MakeTarget(b, 901);
              stunner.RunningTurn = 12;
              fort.Damaged(*b.Place(stunner, 0, FieldPosition(46, 36)), true);
          }},
         {"enchanted",
-         [](Battle& b, FortState& fort) {
+         [](Battle& b, FortState& fort, UnitStateBase&) {
              CardDef& slower = MakeTarget(b, 902);
              slower.RunningTurn = 4;
              slower.CardEffects.emplace_back(SpecialEffect::EffectAttackSpeedDown, SpecialEffectTarget::Hitted, 1,
@@ -78,7 +81,7 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
              fort.EnchantEffected(*b.Place(slower, 0, FieldPosition(46, 36)));
          }},
         {"inside an area effect",
-         [](Battle& b, FortState&) {
+         [](Battle& b, FortState&, UnitStateBase&) {
              CardDef& mud = MakeSpellCard(b, 36);
              mud.RunningTurn = 6;
              mud.DefaultItemName = "Mud";
@@ -90,16 +93,17 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
              ASSERT_NE(b.BackEnd->CreateEffect(core, nullptr), nullptr);
          }},
         {"made invincible",
-         [](Battle&, FortState& fort) {
+         [](Battle&, FortState& fort, UnitStateBase&) {
              fort.SetSystemFlags(fort.SystemFlags() | Modules::BattleInterface::StatusFlags::Invinsible);
          }},
-        {"struck down", [](Battle& b, FortState& fort) { fort.Damage(fort.HitPoint, b.King(0)); }},
+        {"struck down", [](Battle& b, FortState& fort, UnitStateBase&) { fort.Damage(fort.HitPoint, b.King(0)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TwinBattles twins;
+        UnitStateBase* far[2] = {};
         for (Battle* b : {&twins.Rested, &twins.Awake}) {
-            b->Place(MakeTarget(*b, 903), 0, FieldPosition(46, 12));
+            far[b == &twins.Awake] = b->Place(MakeTarget(*b, 903), 0, FieldPosition(46, 12));
         }
         twins.RunTo(30);
         const std::size_t first = twins.Awake.Messages.size();
@@ -107,7 +111,7 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
         std::snprintf(fortId, sizeof fortId, "[%08X]", static_cast<unsigned>(twins.Awake.Fort(1, 0).SummonId()));
         ASSERT_EQ(twins.Rested.Messages.size(), first);
         for (Battle* b : {&twins.Rested, &twins.Awake}) {
-            c.Poke(*b, b->Fort(1, 0));
+            c.Poke(*b, b->Fort(1, 0), *far[b == &twins.Awake]);
         }
         twins.RunTo(160);
         const std::vector<std::string> awake = Texts(twins.Awake, first);
