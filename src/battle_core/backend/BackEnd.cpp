@@ -223,6 +223,9 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     _searchIndex.Add(*unit, core.TeamId, *core.CardDef, core.Position, _unitOrder++);
     MapInsert(_unitMap, core.SummonId, unit);
     _unitLookup[UnitLookupSlot(core.SummonId)] = UnitLookup{core.SummonId, unit};
+    if (unit->HasTurnStartWork()) {
+        NoteTurnStartWork();
+    }
     if (unit->DamageInTurn() != 0) {
         NoteUnitDamage();
     }
@@ -360,18 +363,25 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 void BackEnd::RemoveDeadObjects() {
     // Only units noted for it can be dead or have effects to reset or enchantments to apply; each
     // unit's reset and enchantments touch that unit alone and send nothing, so they run here.
+    // Most turns no unit was noted since the last scan, and none kept work from it.
     _deadUnits.clear();
-    for (UnitStateBase* unit : _unitList) {
-        if (!unit->HasTurnStartWork()) {
-            continue;
+    if (_turnStartNotes) {
+        bool kept = false;
+        for (UnitStateBase* unit : _unitList) {
+            if (!unit->HasTurnStartWork()) {
+                continue;
+            }
+            if (unit->IsDied()) {
+                _deadUnits.push_back(unit);
+            } else {
+                unit->PreUpdateTurn();
+                unit->UpdateEnchantEffect();
+                unit->EndTurnStartWork();
+                kept = kept || unit->HasTurnStartWork();
+            }
         }
-        if (unit->IsDied()) {
-            _deadUnits.push_back(unit);
-        } else {
-            unit->PreUpdateTurn();
-            unit->UpdateEnchantEffect();
-            unit->EndTurnStartWork();
-        }
+        // The notes the scan's own work made are of units whose flags it has just recomputed.
+        _turnStartNotes = kept;
     }
     for (UnitStateBase* unit : _deadUnits) {
         const std::int32_t id = unit->SummonId();

@@ -125,8 +125,15 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     _generates = card != nullptr && card->GeneratingUnitId != 0;
     _currentAction = unitAction;
     _actionMark = MarkOf(unitAction);
-    _turnStartWork = true;
+    NoteTurnStartWork();
     _restStamp = 0;
+}
+
+void UnitStateBase::NoteTurnStartWork() {
+    _turnStartWork = true;
+    if (BattleCore::BackEnd* backEnd = BackEnd()) {
+        backEnd->NoteTurnStartWork();
+    }
 }
 
 void UnitStateBase::ChangeAction(UnitAction* newAction) {
@@ -135,7 +142,7 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
     }
     _currentAction = newAction;
     _actionMark = MarkOf(newAction);
-    _turnStartWork = true;
+    NoteTurnStartWork();
     Wake();
     if (newAction == nullptr) {
         return;
@@ -187,7 +194,7 @@ void UnitStateBase::ParamEffective(std::int32_t cardId, std::int32_t turnBegin, 
         return;
     }
     _effectSet = true;
-    _turnStartWork = true;
+    NoteTurnStartWork();
     Wake();
     const Common::FixedInt value = cardEffect->EffectValue;
     auto attack = [&](SpeedEffect effect) {
@@ -258,7 +265,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
         _unitEnchantEffectList.erase(same);
     }
     const std::int32_t turn = BackEnd()->CurrentTurn();
-    _turnStartWork = true;
+    NoteTurnStartWork();
     for (const CardEffect& effect : card->CardEffects) {
         if (IsEnchantEffect(effect)) {
             _unitEnchantEffectList.push_back(

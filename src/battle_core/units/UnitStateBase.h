@@ -55,7 +55,8 @@ private:
     bool _generates = false;
     bool _isBirthed = false;
     // The turn-start scan has something to do for this unit: it may be dead, have effects to reset
-    // or enchantments to apply. Set wherever one of those may begin, recomputed by the scan.
+    // or enchantments to apply. Set wherever one of those may begin (NoteTurnStartWork, which
+    // tells the back end), recomputed by the scan.
     bool _turnStartWork = true;
     // The current action's kind as the per-turn checks ask it (an action's kind never changes),
     // kept with the pointer so that they need not reach the action.
@@ -124,7 +125,7 @@ public:
     void SetCurrentAction(UnitAction* action) {
         _currentAction = action;
         _actionMark = MarkOf(action);
-        _turnStartWork = true;
+        NoteTurnStartWork();
         Wake();
     }
     StatusFlags GetStatusFlags() const { return _statusFlags; }
@@ -300,6 +301,7 @@ protected:
 
 private:
     void Die();
+    void NoteTurnStartWork();
     bool UpdatePlacement();
     void ApplyEnchantEffects();
     void AnnounceStatusFlags(StatusFlags now);
