@@ -278,8 +278,11 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     _unitContactList.clear();
     RemoveDeadObjects();
 
+    // Read once: the meters' stores could alias them.
+    const bool isTag = IsTag();
+    const std::int32_t remaining = RemainingTurn();
     for (const auto& player : _players) {
-        player->Energy.TurnUpdate(IsTag(), RemainingTurn(), _battleOptions);
+        player->Energy.TurnUpdate(isTag, remaining, _battleOptions);
         if (player->Hand.UpdateTurn()) {
             OnCardDraw.Invoke(player->PlayerIndex);
         }
@@ -357,7 +360,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
         contact.Light->PushedByMove(*contact.Heavy);
     }
     _unitContactList.clear();
-    CheckWinner();
+    // Most turns no king is down and no announced second is reached: CheckWinner would return.
+    if (RemainingTurn() <= BattleCoreConstants::Remain60SecTurn || IsKingDead(0) || IsKingDead(1)) {
+        CheckWinner();
+    }
 }
 
 void BackEnd::RemoveDeadObjects() {
