@@ -367,55 +367,18 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
 }
 
 void BackEnd::RemoveDeadObjects() {
-    // Only units noted for it can be dead or have effects to reset or enchantments to apply; each
-    // unit's reset and enchantments touch that unit alone and send nothing, so they run here.
-    // Most turns no unit was noted since the last scan, and none kept work from it.
-    _deadUnits.clear();
+    // Only units noted for it can be dead or have effects to reset or enchantments to apply (a
+    // unit's death action notes it). Most turns no unit was noted since the last scan, and none
+    // kept work from it.
     if (_turnStartNotes) {
-        bool kept = false;
-        for (UnitStateBase* unit : _unitList) {
-            if (!unit->HasTurnStartWork()) {
-                continue;
-            }
-            if (unit->IsDied()) {
-                _deadUnits.push_back(unit);
-            } else {
-                unit->PreUpdateTurn();
-                unit->UpdateEnchantEffect();
-                unit->EndTurnStartWork();
-                kept = kept || unit->HasTurnStartWork();
-            }
-        }
-        // The notes the scan's own work made are of units whose flags it has just recomputed.
-        _turnStartNotes = kept;
+        ScanTurnStartWork();
     }
-    for (UnitStateBase* unit : _deadUnits) {
-        const std::int32_t id = unit->SummonId();
-        InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
-        _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
-        MapErase(_unitMap, id);
-        if (UnitLookup& slot = _unitLookup[UnitLookupSlot(id)]; slot.Id == id) {
-            slot = UnitLookup{};
+    // Most turns no spell ended either.
+    for (std::size_t i = 0, n = _spellList.size(); i < n; ++i) {
+        if (!_spellList[i]->HasCurrentAction()) {
+            RemoveEndedSpells(i);
+            break;
         }
-        _searchIndex.Remove(*unit);
-        unit->SaveToPool();
-    }
-
-    _deadSpells.clear();
-    for (SpellState* spell : _spellList) {
-        if (!spell->HasCurrentAction()) {
-            _deadSpells.push_back(spell);
-        }
-    }
-    for (SpellState* spell : _deadSpells) {
-        const std::int32_t id = spell->SummonId();
-        const CardDef* card = spell->CardDef();
-        if (card == nullptr || card->DevUnitName != BattleCoreConstants::InvisibleUnitName) {
-            InvokeOnMessage(Messages::DestroySpell::Create(*_pools, _currentTurn, id));
-        }
-        _spellList.erase(std::find(_spellList.begin(), _spellList.end(), spell));
-        MapErase(_spellMap, id);
-        spell->SaveToPool();
     }
 
     // Most turns nothing finished: the scan stops there, before any bookkeeping.
@@ -429,6 +392,57 @@ void BackEnd::RemoveDeadObjects() {
     };
     removeFinished(_bulletList);
     removeFinished(_effectList);
+}
+
+void BackEnd::ScanTurnStartWork() {
+    // Each unit's reset and enchantments touch that unit alone and send nothing, so they run here.
+    _deadUnits.clear();
+    bool kept = false;
+    for (UnitStateBase* unit : _unitList) {
+        if (!unit->HasTurnStartWork()) {
+            continue;
+        }
+        if (unit->IsDied()) {
+            _deadUnits.push_back(unit);
+        } else {
+            unit->PreUpdateTurn();
+            unit->UpdateEnchantEffect();
+            unit->EndTurnStartWork();
+            kept = kept || unit->HasTurnStartWork();
+        }
+    }
+    // The notes the scan's own work made are of units whose flags it has just recomputed.
+    _turnStartNotes = kept;
+    for (UnitStateBase* unit : _deadUnits) {
+        const std::int32_t id = unit->SummonId();
+        InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
+        _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
+        MapErase(_unitMap, id);
+        if (UnitLookup& slot = _unitLookup[UnitLookupSlot(id)]; slot.Id == id) {
+            slot = UnitLookup{};
+        }
+        _searchIndex.Remove(*unit);
+        unit->SaveToPool();
+    }
+}
+
+void BackEnd::RemoveEndedSpells(std::size_t first) {
+    _deadSpells.clear();
+    for (std::size_t i = first; i < _spellList.size(); ++i) {
+        if (!_spellList[i]->HasCurrentAction()) {
+            _deadSpells.push_back(_spellList[i]);
+        }
+    }
+    for (SpellState* spell : _deadSpells) {
+        const std::int32_t id = spell->SummonId();
+        const CardDef* card = spell->CardDef();
+        if (card == nullptr || card->DevUnitName != BattleCoreConstants::InvisibleUnitName) {
+            InvokeOnMessage(Messages::DestroySpell::Create(*_pools, _currentTurn, id));
+        }
+        _spellList.erase(std::find(_spellList.begin(), _spellList.end(), spell));
+        MapErase(_spellMap, id);
+        spell->SaveToPool();
+    }
 }
 
 void BackEnd::RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first) {

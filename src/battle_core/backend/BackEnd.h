@@ -258,6 +258,10 @@ private:
     void CreateTowers();
     void CreateTower(std::int32_t teamId, std::int32_t level, std::int32_t cardId, BattleInterface::FieldPosition cell);
     void RemoveDeadObjects();
+    // The units noted for turn-start work: their reset and enchantments, and the dead ones leave.
+    void ScanTurnStartWork();
+    // Releases the ended spells, the first of them at index first, in list order.
+    void RemoveEndedSpells(std::size_t first);
     // Releases the finished items of list, the first of them at index first, in list order.
     void RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first);
     UnitStateBase* FindUnitStateInMap(std::int32_t summonID) const;
