@@ -223,6 +223,9 @@ void BackEnd::RegisterUnitState(UnitStateBase* unit) {
     _searchIndex.Add(*unit, core.TeamId, *core.CardDef, core.Position, _unitOrder++);
     MapInsert(_unitMap, core.SummonId, unit);
     _unitLookup[UnitLookupSlot(core.SummonId)] = UnitLookup{core.SummonId, unit};
+    if (unit->HasTurnStartWork()) {
+        NoteTurnStartWork();
+    }
     if (unit->DamageInTurn() != 0) {
         NoteUnitDamage();
     }
@@ -275,8 +278,11 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     _unitContactList.clear();
     RemoveDeadObjects();
 
+    // Read once: the meters' stores could alias them.
+    const bool isTag = IsTag();
+    const std::int32_t remaining = RemainingTurn();
     for (const auto& player : _players) {
-        player->Energy.TurnUpdate(IsTag(), RemainingTurn(), _battleOptions);
+        player->Energy.TurnUpdate(isTag, remaining, _battleOptions);
         if (player->Hand.UpdateTurn()) {
             OnCardDraw.Invoke(player->PlayerIndex);
         }
@@ -293,21 +299,28 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     _secondPassUnits.clear();
     for (std::size_t i = 0; i < unitCount; ++i) {
         UnitStateBase* unit = _unitList[i];
-        unit->UpdateStatusFlags();
         switch (unit->PassKind()) {
             case UnitStateBase::TurnPassKind::Fort:
+                // A tower at rest would announce nothing and its pass would change nothing.
+                if (unit->RestsStill(_searchIndex.EntryStamp(unit->RestTeam()))) {
+                    break;
+                }
+                unit->UpdateStatusFlags();
                 static_cast<FortStateBase*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Building:
+                unit->UpdateStatusFlags();
                 static_cast<BuildingState*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Movable: {
+                unit->UpdateStatusFlags();
                 if (static_cast<MovableUnitState*>(unit)->UpdateTurnSetupAndFirstPass()) {
                     _secondPassUnits.push_back(unit);
                 }
                 break;
             }
             case UnitStateBase::TurnPassKind::Virtual:
+                unit->UpdateStatusFlags();
                 unit->UpdateTurnSetupPass();
                 unit->UpdateTurnFirstPass();
                 _secondPassUnits.push_back(unit);
@@ -347,52 +360,25 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
         contact.Light->PushedByMove(*contact.Heavy);
     }
     _unitContactList.clear();
-    CheckWinner();
+    // Most turns no king is down and no announced second is reached: CheckWinner would return.
+    if (RemainingTurn() <= BattleCoreConstants::Remain60SecTurn || IsKingDead(0) || IsKingDead(1)) {
+        CheckWinner();
+    }
 }
 
 void BackEnd::RemoveDeadObjects() {
-    // Only units noted for it can be dead or have effects to reset or enchantments to apply; each
-    // unit's reset and enchantments touch that unit alone and send nothing, so they run here.
-    _deadUnits.clear();
-    for (UnitStateBase* unit : _unitList) {
-        if (!unit->HasTurnStartWork()) {
-            continue;
-        }
-        if (unit->IsDied()) {
-            _deadUnits.push_back(unit);
-        } else {
-            unit->PreUpdateTurn();
-            unit->UpdateEnchantEffect();
-            unit->EndTurnStartWork();
-        }
+    // Only units noted for it can be dead or have effects to reset or enchantments to apply (a
+    // unit's death action notes it). Most turns no unit was noted since the last scan, and none
+    // kept work from it.
+    if (_turnStartNotes) {
+        ScanTurnStartWork();
     }
-    for (UnitStateBase* unit : _deadUnits) {
-        const std::int32_t id = unit->SummonId();
-        InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
-        _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
-        MapErase(_unitMap, id);
-        if (UnitLookup& slot = _unitLookup[UnitLookupSlot(id)]; slot.Id == id) {
-            slot = UnitLookup{};
+    // Most turns no spell ended either.
+    for (std::size_t i = 0, n = _spellList.size(); i < n; ++i) {
+        if (!_spellList[i]->HasCurrentAction()) {
+            RemoveEndedSpells(i);
+            break;
         }
-        _searchIndex.Remove(*unit);
-        unit->SaveToPool();
-    }
-
-    _deadSpells.clear();
-    for (SpellState* spell : _spellList) {
-        if (!spell->HasCurrentAction()) {
-            _deadSpells.push_back(spell);
-        }
-    }
-    for (SpellState* spell : _deadSpells) {
-        const std::int32_t id = spell->SummonId();
-        const CardDef* card = spell->CardDef();
-        if (card == nullptr || card->DevUnitName != BattleCoreConstants::InvisibleUnitName) {
-            InvokeOnMessage(Messages::DestroySpell::Create(*_pools, _currentTurn, id));
-        }
-        _spellList.erase(std::find(_spellList.begin(), _spellList.end(), spell));
-        MapErase(_spellMap, id);
-        spell->SaveToPool();
     }
 
     // Most turns nothing finished: the scan stops there, before any bookkeeping.
@@ -406,6 +392,57 @@ void BackEnd::RemoveDeadObjects() {
     };
     removeFinished(_bulletList);
     removeFinished(_effectList);
+}
+
+void BackEnd::ScanTurnStartWork() {
+    // Each unit's reset and enchantments touch that unit alone and send nothing, so they run here.
+    _deadUnits.clear();
+    bool kept = false;
+    for (UnitStateBase* unit : _unitList) {
+        if (!unit->HasTurnStartWork()) {
+            continue;
+        }
+        if (unit->IsDied()) {
+            _deadUnits.push_back(unit);
+        } else {
+            unit->PreUpdateTurn();
+            unit->UpdateEnchantEffect();
+            unit->EndTurnStartWork();
+            kept = kept || unit->HasTurnStartWork();
+        }
+    }
+    // The notes the scan's own work made are of units whose flags it has just recomputed.
+    _turnStartNotes = kept;
+    for (UnitStateBase* unit : _deadUnits) {
+        const std::int32_t id = unit->SummonId();
+        InvokeOnMessage(Messages::DestroyUnit::Create(*_pools, _currentTurn, id));
+        _unitList.erase(std::find(_unitList.begin(), _unitList.end(), unit));
+        MapErase(_unitMap, id);
+        if (UnitLookup& slot = _unitLookup[UnitLookupSlot(id)]; slot.Id == id) {
+            slot = UnitLookup{};
+        }
+        _searchIndex.Remove(*unit);
+        unit->SaveToPool();
+    }
+}
+
+void BackEnd::RemoveEndedSpells(std::size_t first) {
+    _deadSpells.clear();
+    for (std::size_t i = first; i < _spellList.size(); ++i) {
+        if (!_spellList[i]->HasCurrentAction()) {
+            _deadSpells.push_back(_spellList[i]);
+        }
+    }
+    for (SpellState* spell : _deadSpells) {
+        const std::int32_t id = spell->SummonId();
+        const CardDef* card = spell->CardDef();
+        if (card == nullptr || card->DevUnitName != BattleCoreConstants::InvisibleUnitName) {
+            InvokeOnMessage(Messages::DestroySpell::Create(*_pools, _currentTurn, id));
+        }
+        _spellList.erase(std::find(_spellList.begin(), _spellList.end(), spell));
+        MapErase(_spellMap, id);
+        spell->SaveToPool();
+    }
 }
 
 void BackEnd::RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first) {

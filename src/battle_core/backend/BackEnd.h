@@ -242,6 +242,9 @@ public:
     void ForgetUnit(UnitStateBase& unit) { _searchIndex.Remove(unit); }
     // A unit's damage of this turn changed (UnitStateBase): the end of the turn applies damage.
     void NoteUnitDamage() { ++_damageNotes; }
+    // A listed unit may have turn-start work (UnitStateBase::HasTurnStartWork): the next removal
+    // phase scans the units.
+    void NoteTurnStartWork() { _turnStartNotes = true; }
     // Scratch of the moving units' step checks.
     UnitMoveAlgorithms::MoveRouteScratch& RouteScratch() { return _routeScratch; }
 
@@ -255,6 +258,10 @@ private:
     void CreateTowers();
     void CreateTower(std::int32_t teamId, std::int32_t level, std::int32_t cardId, BattleInterface::FieldPosition cell);
     void RemoveDeadObjects();
+    // The units noted for turn-start work: their reset and enchantments, and the dead ones leave.
+    void ScanTurnStartWork();
+    // Releases the ended spells, the first of them at index first, in list order.
+    void RemoveEndedSpells(std::size_t first);
     // Releases the finished items of list, the first of them at index first, in list order.
     void RemoveFinishedItems(std::vector<ItemStateBase*>& list, std::size_t first);
     UnitStateBase* FindUnitStateInMap(std::int32_t summonID) const;
@@ -328,6 +335,8 @@ private:
     std::vector<ItemStateBase*> _deadItems;
     // Damage noted since the last end-of-turn application; while 0 no listed unit holds any.
     std::uint32_t _damageNotes = 0;
+    // Some listed unit may have turn-start work; while false none has.
+    bool _turnStartNotes = true;
     // The units whose second pass runs this turn, in list order.
     std::vector<UnitStateBase*> _secondPassUnits;
 };

@@ -18,10 +18,10 @@ void Energy::Setup(FixedInt chargeSpeedRate, FixedInt chargeSpeedRateByRemaining
     CurrentEnergy = BattleCoreConstants::DefaultEnergy;
     MaxEnergy = BattleCoreConstants::MaxEnergy;
     WastedEnergy = 0;
-    IncrementationProgress = 0.0f;
     _energyChargeTime = 0;
     _threshold = ThresholdAt(chargeSpeedRate);
     _thresholdByRemaining60Sec = ThresholdAt(chargeSpeedRateByRemaining60Sec);
+    _progressThreshold = _threshold;
 }
 
 std::int32_t Energy::ThresholdAt(FixedInt rate) {

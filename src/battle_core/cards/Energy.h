@@ -36,7 +36,7 @@ public:
                 ++WastedEnergy;
             }
         }
-        IncrementationProgress = static_cast<float>(_energyChargeTime) / static_cast<float>(threshold);
+        _progressThreshold = threshold;
         if (options.Energish) {
             CurrentEnergy = MaxEnergy;
         }
@@ -53,8 +53,11 @@ public:
     std::int32_t CurrentEnergy = BattleCoreConstants::DefaultEnergy;
     std::int32_t MaxEnergy = BattleCoreConstants::MaxEnergy;
     std::int32_t WastedEnergy = 0;
-    // Share of the next point already charged, for the display only.
-    float IncrementationProgress = 0.0f;
+    // Share of the next point already charged, for the display only: worked out when asked, at
+    // the rate of the last update.
+    float IncrementationProgress() const {
+        return static_cast<float>(_energyChargeTime) / static_cast<float>(_progressThreshold);
+    }
 
 private:
     // The charge that makes one point at a rate.
@@ -64,6 +67,8 @@ private:
     // The thresholds of the two rates, fixed at set-up: every turn asks for one.
     std::int32_t _threshold = ThresholdAt(Common::FixedInt::One);
     std::int32_t _thresholdByRemaining60Sec = ThresholdAt(Common::FixedInt::Two);
+    // The threshold the last update used (the first rate's before any).
+    std::int32_t _progressThreshold = _threshold;
 };
 
 }  // namespace Modules::BattleCore

@@ -2,6 +2,7 @@
 
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
+#include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/field/PaintCells.h"
 
@@ -21,6 +22,14 @@ void FortStateBase::UpdateTurnFirstPass() {
         // answers the stun flag alone. The stay has nothing in the first pass, and nothing in the
         // second while its search still finds nobody.
         if (EffectedParam.Stun || backEnd.GetBattleOptions().PoorTower || UnitAlgorithm::NoTargetYet(*this)) {
+            // Nothing was written on the way here, and the same state answers the same (the
+            // search's memory now carries today's stamp): the loop may skip this pass until the
+            // enemy team enters a block or something wakes the tower. A placing tower would
+            // count its placement first.
+            const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
+            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1)) {
+                RestUntilEntry(enemyTeam, backEnd.SearchIndex().EntryStamp(enemyTeam));
+            }
             return;
         }
         // No tower overrides UpdateAction: its second pass, inline.

@@ -90,6 +90,7 @@ void UnitStateBase::OnSaveToPool() {
     _systemFlags = _statusFlags = StatusFlags::None;
     _isBirthed = false;
     _turnStartWork = true;
+    _restStamp = 0;
 }
 
 void UnitStateBase::SetPosition(FieldPosition position) {
@@ -97,6 +98,7 @@ void UnitStateBase::SetPosition(FieldPosition position) {
     if (core.Position == position) {
         return;
     }
+    Wake();
     if (core.BackEnd == nullptr) {
         core.Position = position;
         return;
@@ -123,7 +125,15 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     _generates = card != nullptr && card->GeneratingUnitId != 0;
     _currentAction = unitAction;
     _actionMark = MarkOf(unitAction);
+    NoteTurnStartWork();
+    _restStamp = 0;
+}
+
+void UnitStateBase::NoteTurnStartWork() {
     _turnStartWork = true;
+    if (BattleCore::BackEnd* backEnd = BackEnd()) {
+        backEnd->NoteTurnStartWork();
+    }
 }
 
 void UnitStateBase::ChangeAction(UnitAction* newAction) {
@@ -132,7 +142,8 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
     }
     _currentAction = newAction;
     _actionMark = MarkOf(newAction);
-    _turnStartWork = true;
+    NoteTurnStartWork();
+    Wake();
     if (newAction == nullptr) {
         return;
     }
@@ -153,6 +164,7 @@ void UnitStateBase::ResetEffect() {
     EffectedParam.MoveSpeedEffect = SpeedEffect::Normal;
     EffectedParam.CardId = 0;
     _effectSet = false;
+    Wake();
     if (_currentAction != nullptr && _currentAction->Kind() == UnitActionKind::Stunned) {
         const auto& stun = static_cast<const UnitActions::Stunned&>(*_currentAction);
         EffectedParam.Stun = true;
@@ -182,7 +194,8 @@ void UnitStateBase::ParamEffective(std::int32_t cardId, std::int32_t turnBegin, 
         return;
     }
     _effectSet = true;
-    _turnStartWork = true;
+    NoteTurnStartWork();
+    Wake();
     const Common::FixedInt value = cardEffect->EffectValue;
     auto attack = [&](SpeedEffect effect) {
         EffectedParam.AttackTurnSpeed = value.ToFloat();
@@ -252,7 +265,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
         _unitEnchantEffectList.erase(same);
     }
     const std::int32_t turn = BackEnd()->CurrentTurn();
-    _turnStartWork = true;
+    NoteTurnStartWork();
     for (const CardEffect& effect : card->CardEffects) {
         if (IsEnchantEffect(effect)) {
             _unitEnchantEffectList.push_back(
@@ -264,6 +277,7 @@ void UnitStateBase::EnchantEffected(ObjectState& objectState) {
 void UnitStateBase::AnnounceStatusFlags(StatusFlags now) {
     const StatusFlags old = _statusFlags;
     _statusFlags = now;
+    Wake();
     BattleCore::BackEnd& backEnd = *BackEnd();
     backEnd.InvokeOnMessage(Messages::StatusFlagsChanged::Create(
         backEnd.Pools(), backEnd.CurrentTurn(), SummonId(), EffectedParam.CardId, now, old,

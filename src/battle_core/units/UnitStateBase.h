@@ -55,12 +55,18 @@ private:
     bool _generates = false;
     bool _isBirthed = false;
     // The turn-start scan has something to do for this unit: it may be dead, have effects to reset
-    // or enchantments to apply. Set wherever one of those may begin, recomputed by the scan.
+    // or enchantments to apply. Set wherever one of those may begin (NoteTurnStartWork, which
+    // tells the back end), recomputed by the scan.
     bool _turnStartWork = true;
     // The current action's kind as the per-turn checks ask it (an action's kind never changes),
     // kept with the pointer so that they need not reach the action.
     enum class ActionMark : std::uint8_t { None, Running, Stunned, Died };
     ActionMark _actionMark = ActionMark::None;
+    // The enemy team whose entry stamp _restStamp is (see RestsStill).
+    std::uint8_t _restTeam = 0;
+    // The enemy team's entry stamp when the unit's first pass last found it at rest; 0 while
+    // awake (stamps start at an epoch above 0, so 0 never matches).
+    std::uint64_t _restStamp = 0;
     static ActionMark MarkOf(const UnitAction* action) {
         if (action == nullptr) {
             return ActionMark::None;
@@ -119,12 +125,31 @@ public:
     void SetCurrentAction(UnitAction* action) {
         _currentAction = action;
         _actionMark = MarkOf(action);
-        _turnStartWork = true;
+        NoteTurnStartWork();
+        Wake();
     }
     StatusFlags GetStatusFlags() const { return _statusFlags; }
-    void SetStatusFlags(StatusFlags flags) { _statusFlags = flags; }
+    void SetStatusFlags(StatusFlags flags) {
+        _statusFlags = flags;
+        Wake();
+    }
     StatusFlags SystemFlags() const { return _systemFlags; }
-    void SetSystemFlags(StatusFlags flags) { _systemFlags = flags; }
+    void SetSystemFlags(StatusFlags flags) {
+        _systemFlags = flags;
+        Wake();
+    }
+    // A unit at rest: its status flags would stay as they are and its first pass would change
+    // nothing while the enemy team's entry stamp is the one it noted (its empty search holds, see
+    // UnitAlgorithm::NoTargetYet), it keeps hit points (public, so asked here) and nothing else
+    // that pass reads changed: every writer of those (action, effects, flags, position, set-up,
+    // release) wakes it. Only a tower notes a rest (FortStateBase::UpdateTurnFirstPass).
+    bool RestsStill(std::uint64_t enemyEntryStamp) const { return _restStamp == enemyEntryStamp && HitPoint >= 1; }
+    std::int32_t RestTeam() const { return _restTeam; }
+    void RestUntilEntry(std::int32_t enemyTeam, std::uint64_t enemyEntryStamp) {
+        _restTeam = static_cast<std::uint8_t>(enemyTeam);
+        _restStamp = enemyEntryStamp;
+    }
+    void Wake() { _restStamp = 0; }
     StatusFlags EffectFlags() const {
         StatusFlags flags = StatusFlags::None;
         if (EffectedParam.Stun) {
@@ -276,6 +301,7 @@ protected:
 
 private:
     void Die();
+    void NoteTurnStartWork();
     bool UpdatePlacement();
     void ApplyEnchantEffects();
     void AnnounceStatusFlags(StatusFlags now);

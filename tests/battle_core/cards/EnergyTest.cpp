@@ -38,10 +38,10 @@ TEST(Energy, StartsAtFiveOfTenAndGainsAPointEvery300Turns) {
         energy.TurnUpdate(false, remaining--, BattleOptions{});
     }
     EXPECT_EQ(energy.CurrentEnergy, 5);
-    EXPECT_FLOAT_EQ(energy.IncrementationProgress, 2990.0f / 3000.0f);
+    EXPECT_FLOAT_EQ(energy.IncrementationProgress(), 2990.0f / 3000.0f);
     energy.TurnUpdate(false, remaining--, BattleOptions{});
     EXPECT_EQ(energy.CurrentEnergy, 6);
-    EXPECT_FLOAT_EQ(energy.IncrementationProgress, 0.0f);
+    EXPECT_FLOAT_EQ(energy.IncrementationProgress(), 0.0f);
     EXPECT_EQ(TurnsToNextPoint(energy, false, remaining), 300);
 }
 
@@ -59,7 +59,7 @@ TEST(Energy, AFullMeterCountsEveryFurtherPointAsWasted) {
     }
     EXPECT_EQ(energy.CurrentEnergy, 10);
     EXPECT_EQ(energy.WastedEnergy, 2);
-    EXPECT_FLOAT_EQ(energy.IncrementationProgress, 0.5f);  // the charge keeps cycling
+    EXPECT_FLOAT_EQ(energy.IncrementationProgress(), 0.5f);  // the charge keeps cycling
 }
 
 TEST(Energy, TheThresholdHalvesFrom5999RemainingTurnsInATwoPlayerBattleOnly) {
