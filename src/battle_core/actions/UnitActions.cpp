@@ -7,6 +7,7 @@
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/units/MovableUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/GameDesignConstants.h"
@@ -61,6 +62,13 @@ UnitStateBase* Resolve(const UnitAction& action, std::int32_t summonId) {
 }
 
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
+
+// The move algorithm's kind; for the moving units (the only ones tagged Movable) without a virtual call.
+MoveKind MoveKindOf(const UnitStateBase& unit) {
+    return unit.PassKind() == UnitStateBase::TurnPassKind::Movable
+               ? static_cast<const MovableUnitState&>(unit).MoveAlgorithmKind()
+               : unit.MoveAlgorithmKind();
+}
 
 // True only when UnitAlgorithm::FindAttackTarget would find someone, the nearest of those its walk
 // takes: these are the walk's tests on one listed enemy (a unit found by id is listed, with the
@@ -512,7 +520,7 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     if (IsForce) {
         return this;
     }
-    const MoveKind kind = UnitState->MoveAlgorithmKind();
+    const MoveKind kind = MoveKindOf(*UnitState);
     if (kind == MoveKind::Leave || kind == MoveKind::AttackDecoy || kind == MoveKind::MoveDecoy) {
         return this;
     }
