@@ -7,6 +7,7 @@
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/units/MovableUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/GameDesignConstants.h"
@@ -61,6 +62,13 @@ UnitStateBase* Resolve(const UnitAction& action, std::int32_t summonId) {
 }
 
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
+
+// The move algorithm's kind; for the moving units (the only ones tagged Movable) without a virtual call.
+MoveKind MoveKindOf(const UnitStateBase& unit) {
+    return unit.PassKind() == UnitStateBase::TurnPassKind::Movable
+               ? static_cast<const MovableUnitState&>(unit).MoveAlgorithmKind()
+               : unit.MoveAlgorithmKind();
+}
 
 // True only when UnitAlgorithm::FindAttackTarget would find someone, the nearest of those its walk
 // takes: these are the walk's tests on one listed enemy (a unit found by id is listed, with the
@@ -480,11 +488,19 @@ UnitAction* Moving::UpdateTurnFirstPass() {
     if (!IsForce) {
         const FieldCells& cells = BackEnd()->GetFieldCells();
         CollisionMemo& memo = _collisionMemo;
-        if (memo.Stamp != cells.OccupancyStamp() || memo.From != own || memo.To != Destination) {
-            memo.Found = cells.CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
-            memo.Stamp = cells.OccupancyStamp();
-            memo.From = own;
-            memo.To = Destination;
+        const std::uint64_t stamp = cells.OccupancyStamp();
+        if (memo.Stamp != stamp || memo.From != own || memo.To != Destination) {
+            // The probe reads the cells around Destination alone (own + the step): while none of
+            // them changed since the memo's stamp, it finds the same unit, and the memo holds at
+            // the grid's stamp now as well.
+            if (memo.Stamp == 0 || memo.From != own || memo.To != Destination ||
+                !cells.ProbeUnchangedSince(Destination.X, Destination.Y, memo.CellSize, memo.Stamp)) {
+                memo.Found = cells.CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
+                memo.From = own;
+                memo.To = Destination;
+                memo.CellSize = unit.Core()->CardDef->CellSize;
+            }
+            memo.Stamp = stamp;
         }
         UnitStateBase* other = memo.Found;
         CardStateCore* otherCore = other != nullptr ? other->Core() : nullptr;
@@ -504,7 +520,7 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     if (IsForce) {
         return this;
     }
-    const MoveKind kind = UnitState->MoveAlgorithmKind();
+    const MoveKind kind = MoveKindOf(*UnitState);
     if (kind == MoveKind::Leave || kind == MoveKind::AttackDecoy || kind == MoveKind::MoveDecoy) {
         return this;
     }

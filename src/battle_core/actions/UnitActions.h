@@ -204,14 +204,15 @@ public:
     bool IsForce = false;
 
 private:
-    // The last collision check (its answer, the cells it probed, the grid's occupancy stamp
-    // then; stamp 0: none): a step lasts many turns, and while no unit entered or left any cell
-    // the same probe finds the same unit.
+    // The last collision check (its answer, the cells it probed, the prober's size, and a grid
+    // occupancy stamp at which it still held; stamp 0: none): a step lasts many turns, and while
+    // no unit entered or left a cell the probe reads, the same probe finds the same unit.
     struct CollisionMemo {
         std::uint64_t Stamp = 0;
         BattleInterface::FieldPosition From;
         BattleInterface::FieldPosition To;
         UnitStateBase* Found = nullptr;
+        std::int32_t CellSize = 0;
     };
     CollisionMemo _collisionMemo;
 };

@@ -149,6 +149,7 @@ FieldCells::FieldCells() {
     _flags.resize(_cells.size());
     _firstGround.resize(_cells.size());
     _firstAir.resize(_cells.size());
+    _cellStamps.resize(_cells.size());
     for (std::size_t i = 0; i < _cells.size(); ++i) {
         UpdateFlags(i);
     }
@@ -222,6 +223,7 @@ void FieldCells::EditFootprint(UnitStateBase* unit, Edit edit) {
             edit(cell.Air, unit);
         }
         UpdateFlags(Index(x, y), layers);
+        _cellStamps[Index(x, y)] = _occupancyStamp;
     }
 }
 
@@ -342,6 +344,17 @@ bool FieldCells::Walkable(std::int32_t x, std::int32_t y) const {
     return Contains(x, y) && (_flags[Index(x, y)] & IsWalkable) != 0;
 }
 
+bool FieldCells::PlusUnchangedSince(std::int32_t x, std::int32_t y, std::uint64_t stamp) const {
+    for (const FieldPosition& offset : BattleCoreUtilities::SizeOffsets(3)) {
+        const std::int32_t cx = x + offset.X;
+        const std::int32_t cy = y + offset.Y;
+        if (Contains(cx, cy) && _cellStamps[Index(cx, cy)] > stamp) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FieldCells::Intersect(FieldPosition position, std::int32_t size) const {
     const std::int32_t x = position.X;
     const std::int32_t y = position.Y;
@@ -367,6 +380,7 @@ void FieldCells::ClearCollision() {
     for (std::size_t i = 0; i < _cells.size(); ++i) {
         _cells[i].ClearCollision();
         UpdateFlags(i);
+        _cellStamps[i] = _occupancyStamp;
     }
 }
 

@@ -202,6 +202,24 @@ public:
     // Grows with every AddCollision, RemoveCollision and ClearCollision (never 0): while it stands,
     // every collision check answers as before.
     std::uint64_t OccupancyStamp() const { return _occupancyStamp; }
+    // No unit entered or left a cell that CheckCollision of a card of cellSize at (x, y) reads
+    // since OccupancyStamp() was stamp: the probe answers as it did then. A step that lasts many
+    // turns asks this instead of the whole grid's stamp.
+    bool ProbeUnchangedSince(std::int32_t x, std::int32_t y, std::int32_t cellSize, std::uint64_t stamp) const {
+        if (cellSize == 1) {
+            return !Contains(x, y) || _cellStamps[Index(x, y)] <= stamp;
+        }
+        // Size 2 has no footprint cells; 3 and more probe the plus of size 3.
+        if (cellSize < 3) {
+            return true;
+        }
+        if (x >= 1 && x < XCount - 1 && y >= 1 && y < YCount - 1) {
+            const std::uint64_t* centre = &_cellStamps[Index(x, y)];
+            return (centre[0] <= stamp) & (centre[-1] <= stamp) & (centre[1] <= stamp) & (centre[-YCount] <= stamp) &
+                   (centre[YCount] <= stamp);
+        }
+        return PlusUnchangedSince(x, y, stamp);
+    }
 
 private:
     static constexpr std::size_t Index(std::int32_t x, std::int32_t y) {
@@ -211,6 +229,8 @@ private:
     FieldCell* At(std::int32_t x, std::int32_t y);
     const FieldCell* At(std::int32_t x, std::int32_t y) const;
     bool Walkable(std::int32_t x, std::int32_t y) const;
+    // ProbeUnchangedSince's plus at the grid's edge, its cells outside skipped.
+    bool PlusUnchangedSince(std::int32_t x, std::int32_t y, std::uint64_t stamp) const;
 
     // Keeps the occupant flags of a cell, and the first occupants of the layers given, after its
     // lists changed.
@@ -226,6 +246,8 @@ private:
     // Per cell: the first unit of each list (null when empty), which most probes need alone.
     std::vector<UnitStateBase*> _firstGround;
     std::vector<UnitStateBase*> _firstAir;
+    // Per cell: the occupancy stamp of the last change of its lists (0: none yet).
+    std::vector<std::uint64_t> _cellStamps;
 };
 
 }  // namespace Modules::BattleCore

@@ -259,6 +259,45 @@ TEST(FieldCells, ProbeFindsFirstOccupantSharingALayerWithinAtMostThePlusOfSizeTh
     EXPECT_EQ(cells.CheckCollision(31, 10, battle.Card(9007, 0, CollisionFlag::Ground), nullptr, false), nullptr);
 }
 
+// A step's collision memo keys on the cells its probe reads: a unit entering or leaving any cell
+// that changes the probe's answer must show; changes two cells away must not.
+TEST(FieldCells, ProbeStampChangesWithEveryCellTheProbeReads) {
+    FieldBattle battle;
+    bc::FieldCells& cells = battle.Field();
+    const bc::CardDef& one = battle.Card(9020, 1, CollisionFlag::Ground);
+    for (const int size : {0, 1, 2, 3, 5}) {
+        const bc::CardDef& probe = battle.Card(9021 + size, size, CollisionFlag::Ground);
+        for (const FieldPosition at : {FieldPosition(30, 10), FieldPosition(0, 0), FieldPosition(91, 37)}) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const FieldPosition cell(at.X + dx, at.Y + dy);
+                    if (!bc::FieldCells::Contains(cell.X, cell.Y)) {
+                        continue;
+                    }
+                    SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.ToString() << " cell "
+                                                    << cell.ToString());
+                    TestUnit* unit = battle.Unit(one, 0, cell);
+                    const std::uint64_t before = cells.OccupancyStamp();
+                    cells.AddCollision(unit);
+                    const bool seen = cells.CheckCollision(at.X, at.Y, probe, nullptr, false) != nullptr;
+                    const bool unchanged = cells.ProbeUnchangedSince(at.X, at.Y, size, before);
+                    EXPECT_FALSE(seen && unchanged);
+                    if (std::abs(dx) == 2 || std::abs(dy) == 2) {
+                        EXPECT_TRUE(unchanged);
+                    }
+                    const std::uint64_t added = cells.OccupancyStamp();
+                    EXPECT_TRUE(cells.ProbeUnchangedSince(at.X, at.Y, size, added));
+                    cells.RemoveCollision(unit);
+                    EXPECT_EQ(cells.ProbeUnchangedSince(at.X, at.Y, size, added), unchanged);
+                }
+            }
+        }
+        const std::uint64_t before = cells.OccupancyStamp();
+        cells.ClearCollision();
+        EXPECT_EQ(cells.ProbeUnchangedSince(30, 10, size, before), size == 0 || size == 2);
+    }
+}
+
 TEST(FieldCells, FindIndexCountsUnitsOnTheSamePosition) {
     FieldBattle battle;
     bc::FieldCells& cells = battle.Field();
