@@ -141,6 +141,59 @@ __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const Un
     }
 }
 
+#if defined(__SSE2__)
+// A walker's cell within this on both axes, and every record within UnitSearchIndex::FarLimit
+// (the team's far list empty), keep every difference of two cells inside 16 bits and every
+// straight-line distance inside 32 bits: neither wraps.
+constexpr std::int32_t CompactLimit = 1 << 14;
+static_assert(CompactLimit + UnitSearchIndex::FarLimit < 32767 && CompactLimit <= NearLimit);
+
+// As ForEachWithinBound, eight records a step on the index's 16-bit copies of their cells. A
+// distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least the
+// larger of the two), tested per axis as one unsigned range: dx + best - 1 within 0 .. 2 best - 2.
+// Needs at least eight records and the conditions above.
+template <class Measure>
+__attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<const UnitSearchIndex::Near> records,
+                                                                     const std::int16_t* xs, const std::int16_t* ys,
+                                                                     FieldPosition position, const std::int32_t& best,
+                                                                     Measure& measure) {
+    const std::size_t size = records.size();
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t bound = 0;
+    __m128i offsetX = zero;
+    __m128i offsetY = zero;
+    __m128i width = zero;
+    // Records from at on, but not the first skip of them, tested against best.
+    const auto step = [&](std::size_t at, unsigned skip) __attribute__((always_inline)) {
+        if (bound != best) {
+            bound = best;
+            offsetX = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.X));
+            offsetY = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.Y));
+            width = _mm_set1_epi16(static_cast<std::int16_t>(2 * bound - 2));
+        }
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + at));
+        const __m128i outX = _mm_subs_epu16(_mm_add_epi16(x, offsetX), width);
+        const __m128i outY = _mm_subs_epu16(_mm_add_epi16(y, offsetY), width);
+        const __m128i in = _mm_cmpeq_epi16(_mm_or_si128(outX, outY), zero);
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(in, zero))) >> skip << skip;
+        while (hits != 0) {
+            measure(records[at + static_cast<std::size_t>(__builtin_ctz(hits))]);
+            hits &= hits - 1;
+        }
+    };
+    std::size_t i = 0;
+    // Distances never fall below 0: once best is 0 no record can be taken.
+    for (; i + 8 <= size && best > 0; i += 8) {
+        step(i, 0);
+    }
+    // The last records in one step ending at the last, leaving out those already tested.
+    if (i < size && best > 0) {
+        step(size - 8, static_cast<unsigned>(i - (size - 8)));
+    }
+}
+#endif
+
 const CardDef& LiveCardOf(UnitStateBase& unit) {
     const CardDef* card = unit.CardDef();
     if (card == nullptr) {
@@ -373,7 +426,18 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
                                     index.BlocksEmpty(enemy, position.X - (range - 1), position.X + (range - 1),
                                                       position.Y - (range - 1), position.Y + (range - 1));
         if (!nothingInReach) {
-            ForEachWithinBound(index.TeamRecords(enemy), position, best, measure);
+            const auto records = index.TeamRecords(enemy);
+#if defined(__SSE2__)
+            if (records.size() >= MinRecordsInFours && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
+                position.X <= CompactLimit && position.Y >= -CompactLimit && position.Y <= CompactLimit) {
+                ForEachWithinBoundCompact(records, index.TeamXs(enemy).data(), index.TeamYs(enemy).data(), position,
+                                          best, measure);
+            } else {
+                ForEachWithinBound(records, position, best, measure);
+            }
+#else
+            ForEachWithinBound(records, position, best, measure);
+#endif
         }
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.

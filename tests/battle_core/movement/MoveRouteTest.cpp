@@ -207,6 +207,46 @@ TEST(MoveRoute, ACrowdOfEnemiesGivesWhatTheWalkOfTheUnitListGives) {
     EXPECT_LT(searched, static_cast<std::int32_t>(probes.size()));
 }
 
+// Cells no play reaches, where the straight-line distance wraps below reach: an enemy 2^31 columns
+// away, and a walker so far out that its distance to an enemy overflows. The walk of the list takes
+// such an enemy; the crowd's search must too, without its shortcuts for cells on the field.
+TEST(MoveRoute, ACrowdSearchTakesWhatTheWalkTakesWhereDistancesWrap) {
+    Battle battle;
+    CardDef& walker = MakeWalkerCard(battle, 9001);
+    CardDef& flyer = MakeWalkerCard(battle, 9002);
+    flyer.Type = Zorvane::JsonSchema::CardType::UnitAir;
+    flyer.CollisionFlags = CollisionFlag::Air;
+    // Enough enemies that the search walks the crowd, none of them near the walkers.
+    for (std::int32_t i = 0; i < 40; ++i) {
+        Spawn(battle, walker, 1, {60 + i % 8, 5 + i / 8});
+    }
+    UnitStateBase& odd = Spawn(battle, walker, 1, {70, 30});
+    MovableUnitState& probe = SpawnMover(battle, flyer, 0, {10, 10});
+    battle.RunTo(0);
+    struct WrapCase {
+        const char* Name;
+        FieldPosition Enemy;
+        FieldPosition Walker;
+    };
+    const WrapCase cases[] = {
+        // dx = -2^31 negates to itself: the distance is negative.
+        {"an enemy 2^31 columns away", {INT32_MIN + 10, 10}, {10, 10}},
+        // dx = 2^31 - 1000 and dy = 2000 add up past 2^31 - 1, from either end.
+        {"an enemy whose distance overflows", {INT32_MIN + 1010, 10}, {10, 2010}},
+        {"a walker whose distance overflows", {-4000, 10}, {INT32_MAX - 4999, 2010}},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        odd.SetPosition(c.Enemy);
+        probe.SetPosition(c.Walker);
+        MoveRouteTarget expectedRoute;
+        ASSERT_EQ(WalkOfTheUnitList(battle, probe, expectedRoute), &odd);
+        MoveRouteTarget route;
+        EXPECT_EQ(MoveRoute::GetTargetAndRoute(probe, route), &odd);
+        EXPECT_EQ(route.ToString(), expectedRoute.ToString());
+    }
+}
+
 // A unit at (20, 10) and whatever the test puts beside it.
 class StepCheck : public ::testing::Test {
 protected:
