@@ -51,6 +51,15 @@ static_assert(LeftExitX == 42 && RightExitX == 49);
 
 constexpr bool IsBridge(Area area) { return FieldCell::Area::IsBridge(area); }
 
+// FieldCells::GetAreaType without the call: every route estimate asks it twice.
+Area AreaOf(const FieldCells& fieldCells, FieldPosition position) {
+    if (!position.Valid()) {
+        return Area::None;
+    }
+    const FieldCell* cell = fieldCells.Find(position.X, position.Y);
+    return cell != nullptr ? cell->AreaType : Area::None;
+}
+
 constexpr Bridge BridgeOf(Area area) {
     switch (area) {
         case Area::BridgeLower:
@@ -268,6 +277,53 @@ bool RiverEdges::CheckAcross(IntVector2 p1, IntVector2 d1, IntVector2 p2, IntVec
 }
 
 bool RiverEdges::Check(FieldPosition position1, FieldPosition position2) {
+    // The outline bounds four stretches of water, [86, 98] x [0, 8], [20, 32], [44, 56] and
+    // [68, 76] doubled (the field's bottom and top edges are not part of it). For cells within
+    // QuickLimit columns and on rows 0 to 37, no product here or in CheckAcross wraps and the line
+    // stays between those two edges, so CheckAcross answers just whether the closed segments meet;
+    // a line's ends (odd doubled coordinates) never lie on an edge (even ones), so none is collinear
+    // with one. The line then meets the outline exactly when it meets a stretch without both ends
+    // inside it; it meets a box when their bounds overlap and the box's corners are not all strictly
+    // on one side of it.
+    constexpr std::int32_t QuickLimit = 1 << 12;
+    const auto quick = [](FieldPosition p) {
+        return static_cast<std::uint32_t>(p.X) + QuickLimit <= 2u * QuickLimit &&
+               static_cast<std::uint32_t>(p.Y) <= 37u;
+    };
+    if (quick(position1) && quick(position2)) {
+        constexpr std::int32_t Left = 86;
+        constexpr std::int32_t Right = 98;
+        const std::int32_t x1 = 2 * position1.X + 1;
+        const std::int32_t y1 = 2 * position1.Y + 1;
+        const std::int32_t x2 = 2 * position2.X + 1;
+        const std::int32_t y2 = 2 * position2.Y + 1;
+        if (std::max(x1, x2) < Left || std::min(x1, x2) > Right) {
+            return false;
+        }
+        const std::int32_t dx = x2 - x1;
+        const std::int32_t dy = y2 - y1;
+        const auto side = [&](std::int32_t cx, std::int32_t cy) { return dx * (cy - y1) - dy * (cx - x1); };
+        const auto inside = [](std::int32_t x, std::int32_t y, std::int32_t low, std::int32_t high) {
+            return Left < x && x < Right && low < y && y < high;
+        };
+        constexpr std::array<std::array<std::int32_t, 2>, 4> water{{{0, 8}, {20, 32}, {44, 56}, {68, 76}}};
+        for (const auto& [low, high] : water) {
+            if (std::max(y1, y2) < low || std::min(y1, y2) > high) {
+                continue;
+            }
+            const std::int32_t s0 = side(Left, low);
+            const std::int32_t s1 = side(Right, low);
+            const std::int32_t s2 = side(Left, high);
+            const std::int32_t s3 = side(Right, high);
+            if ((s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || (s0 < 0 && s1 < 0 && s2 < 0 && s3 < 0)) {
+                continue;
+            }
+            if (!inside(x1, y1, low, high) || !inside(x2, y2, low, high)) {
+                return true;
+            }
+        }
+        return false;
+    }
     const IntVector2 p(2 * position1.X + 1, 2 * position1.Y + 1);
     const IntVector2 v(2 * (position2.X - position1.X), 2 * (position2.Y - position1.Y));
     for (std::size_t i = 0; i < Count; ++i) {
@@ -294,8 +350,8 @@ std::int32_t MoveRoute::GetRoute(const FieldCells& fieldCells, bool isAir, std::
     if (direct >= maxLength) {
         return maxLength;
     }
-    const Area startArea = fieldCells.GetAreaType(start);
-    const Area targetArea = fieldCells.GetAreaType(target);
+    const Area startArea = AreaOf(fieldCells, start);
+    const Area targetArea = AreaOf(fieldCells, target);
     const bool targetOnBridge = IsBridge(targetArea);
     if (startArea == targetArea || isAir ||
         (IsBridge(startArea) && !targetOnBridge && !IsAcrossRiver(start, target))) {

@@ -79,6 +79,43 @@ TEST(MoveRoute, TheRiverLineCountsABridgeCornerAsCrossing) {
     EXPECT_FALSE(RiverEdges::CheckAcross({86, 0}, {0, 4}, {86, 0}, {0, 8}));
 }
 
+// The river line tested stretch by stretch of water answers what its fourteen segments answer: for
+// every pair of cells around the river and across the field, off its rows, and far enough out that
+// the segments' products wrap.
+TEST(MoveRoute, TheRiverLineAnswersAsItsSegmentsForEveryPairOfCells) {
+    const auto segments = [](FieldPosition from, FieldPosition to) {
+        const Modules::Common::IntVector2 p(2 * from.X + 1, 2 * from.Y + 1);
+        const Modules::Common::IntVector2 v(2 * (to.X - from.X), 2 * (to.Y - from.Y));
+        for (std::int32_t i = 0; i < RiverEdges::Count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (RiverEdges::CheckAcross(p, v, RiverEdges::Points[k], RiverEdges::Vectors[k])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<FieldPosition> cells;
+    for (std::int32_t x : {1, 20, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 70, 90}) {
+        for (std::int32_t y = -2; y <= 40; ++y) {
+            cells.emplace_back(x, y);
+        }
+    }
+    for (const FieldPosition far : {FieldPosition(-4096, 5), FieldPosition(4096, 5), FieldPosition(30, 4096),
+                                    FieldPosition(30, -4096), FieldPosition(-4097, 5), FieldPosition(4097, 30),
+                                    FieldPosition(5, 1 << 28), FieldPosition(1 << 29, 3)}) {
+        cells.push_back(far);
+    }
+    std::int32_t crossing = 0;
+    for (const FieldPosition& from : cells) {
+        for (const FieldPosition& to : cells) {
+            const bool expected = segments(from, to);
+            ASSERT_EQ(RiverEdges::Check(from, to), expected) << from.ToString() << " to " << to.ToString();
+            crossing += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(crossing, 0);
+}
+
 TEST(MoveRoute, HistoryBlocksACellForTwoHundredTurnsAndKeepsTheLastSix) {
     MoveHistory history;
     history.Add({5, 5}, 100);
