@@ -52,7 +52,7 @@ static_assert(LeftExitX == 42 && RightExitX == 49);
 constexpr bool IsBridge(Area area) { return FieldCell::Area::IsBridge(area); }
 
 // FieldCells::GetAreaType without the call: every route estimate asks it twice.
-Area AreaOf(const FieldCells& fieldCells, FieldPosition position) {
+__attribute__((always_inline)) inline Area AreaOf(const FieldCells& fieldCells, FieldPosition position) {
     if (!position.Valid()) {
         return Area::None;
     }
@@ -157,21 +157,31 @@ __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const Un
 constexpr std::int32_t CompactLimit = 1 << 14;
 static_assert(CompactLimit + UnitSearchIndex::FarLimit < 32767 && CompactLimit <= NearLimit);
 
-// As ForEachWithinBound, eight records a step on the index's 16-bit copies of their cells. A
+// As ForEachWithinBound, 32 records a step on the index's 16-bit copies of their cells. A
 // distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least the
 // larger of the two), tested per axis as one unsigned range: dx + best - 1 within 0 .. 2 best - 2.
-// Needs at least eight records and the conditions above.
+// Needs at least 32 records and the conditions above.
 template <class Measure>
 __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<const UnitSearchIndex::Near> records,
                                                                      const std::int16_t* xs, const std::int16_t* ys,
                                                                      FieldPosition position, const std::int32_t& best,
                                                                      Measure& measure) {
+    constexpr std::size_t Step = 32;
+    static_assert(MinRecordsInFours >= Step, "the walk is taken only for at least one step of records");
     const std::size_t size = records.size();
     const __m128i zero = _mm_setzero_si128();
     std::int32_t bound = 0;
     __m128i offsetX = zero;
     __m128i offsetY = zero;
     __m128i width = zero;
+    // All ones in the lanes of the eight records from at whose cells pass.
+    const auto within = [&](std::size_t at) __attribute__((always_inline)) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + at));
+        const __m128i outX = _mm_subs_epu16(_mm_add_epi16(x, offsetX), width);
+        const __m128i outY = _mm_subs_epu16(_mm_add_epi16(y, offsetY), width);
+        return _mm_cmpeq_epi16(_mm_or_si128(outX, outY), zero);
+    };
     // Records from at on, but not the first skip of them, tested against best.
     const auto step = [&](std::size_t at, unsigned skip) __attribute__((always_inline)) {
         if (bound != best) {
@@ -180,12 +190,10 @@ __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<c
             offsetY = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.Y));
             width = _mm_set1_epi16(static_cast<std::int16_t>(2 * bound - 2));
         }
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + at));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + at));
-        const __m128i outX = _mm_subs_epu16(_mm_add_epi16(x, offsetX), width);
-        const __m128i outY = _mm_subs_epu16(_mm_add_epi16(y, offsetY), width);
-        const __m128i in = _mm_cmpeq_epi16(_mm_or_si128(outX, outY), zero);
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(in, zero))) >> skip << skip;
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), within(at + 8))));
+        const auto high =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at + 16), within(at + 24))));
+        auto hits = (low | high << 16) >> skip << skip;
         while (hits != 0) {
             measure(records[at + static_cast<std::size_t>(__builtin_ctz(hits))]);
             hits &= hits - 1;
@@ -193,12 +201,12 @@ __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<c
     };
     std::size_t i = 0;
     // Distances never fall below 0: once best is 0 no record can be taken.
-    for (; i + 8 <= size && best > 0; i += 8) {
+    for (; i + Step <= size && best > 0; i += Step) {
         step(i, 0);
     }
     // The last records in one step ending at the last, leaving out those already tested.
     if (i < size && best > 0) {
-        step(size - 8, static_cast<unsigned>(i - (size - 8)));
+        step(size - Step, static_cast<unsigned>(i - (size - Step)));
     }
 }
 #endif
