@@ -570,6 +570,27 @@ void MoveRoute::Update(MovableUnitState& unit, UnitStateBase* target) {
     _reScanCounter = 0;
 }
 
+struct MoveRoute::StepProbe {
+    explicit StepProbe(MovableUnitState& unit)
+        : backEnd(*unit.Core()->BackEnd),
+          card(*unit.Core()->CardDef),
+          fieldCells(backEnd.GetFieldCells()),
+          scratch(backEnd.RouteScratch()),
+          footprint(BattleCoreUtilities::SizeOffsets(std::min(card.CellSize, 3))),
+          position(unit.Position()),
+          turn(backEnd.CurrentTurn()),
+          layers(FieldCells::LayerFlags(card)) {}
+
+    BattleCore::BackEnd& backEnd;
+    const CardDef& card;
+    FieldCells& fieldCells;
+    MoveRouteScratch& scratch;
+    std::span<const FieldPosition> footprint;
+    FieldPosition position;
+    std::int32_t turn;
+    std::uint8_t layers;
+};
+
 MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
     const FieldPosition p = unit.Position();
     if (_curTarget.Position == FieldPosition::Invalid) {
@@ -584,12 +605,13 @@ MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
     const std::int32_t ay = std::abs(diffY);
     const Candidates order = ay < ax ? HorizontalOrder(sx, sy) : ax < ay ? VerticalOrder(sx, sy) : DiagonalOrder(sx, sy);
 
-    MoveRouteScratch& scratch = unit.Core()->BackEnd->RouteScratch();
+    // Nothing the probe reads changes before a check passes, and the search ends there.
+    const StepProbe probe(unit);
     MoveTarget answer;
     for (std::int32_t stage = 0; stage < static_cast<std::int32_t>(CheckMoveStage::MAX); ++stage) {
-        scratch.FailedCache.fill(false);
+        probe.scratch.FailedCache.fill(false);
         for (const Direction& d : order) {
-            if (CheckMoveTarget(unit, d.X, d.Y, static_cast<CheckMoveStage>(stage), answer)) {
+            if (CheckStep(unit, probe, d.X, d.Y, static_cast<CheckMoveStage>(stage), answer)) {
                 return answer;
             }
         }
@@ -599,11 +621,14 @@ MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
 
 bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY,
                                 CheckMoveStage stage, MoveTarget& moveTarget) {
-    CardStateCore& core = *unit.Core();
-    BattleCore::BackEnd& backEnd = *core.BackEnd;
-    const CardDef& card = *core.CardDef;
-    const std::int32_t turn = backEnd.CurrentTurn();
-    const FieldPosition p = unit.Position();
+    return CheckStep(unit, StepProbe(unit), moveDirectionX, moveDirectionY, stage, moveTarget);
+}
+
+bool MoveRoute::CheckStep(MovableUnitState& unit, const StepProbe& probe, std::int32_t moveDirectionX,
+                          std::int32_t moveDirectionY, CheckMoveStage stage, MoveTarget& moveTarget) {
+    const CardDef& card = probe.card;
+    const std::int32_t turn = probe.turn;
+    const FieldPosition p = probe.position;
     const FieldPosition n(p.X + moveDirectionX, p.Y + moveDirectionY);
     if (!n.Valid()) {
         return false;
@@ -612,9 +637,9 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
         return false;
     }
 
-    MoveRouteScratch& scratch = backEnd.RouteScratch();
-    FieldCells& fieldCells = backEnd.GetFieldCells();
-    const auto footprint = BattleCoreUtilities::SizeOffsets(std::min(card.CellSize, 3));
+    MoveRouteScratch& scratch = probe.scratch;
+    FieldCells& fieldCells = probe.fieldCells;
+    const auto footprint = probe.footprint;
     // Footprint cells lie within two cells of the unit, so they always index the 5 x 5 cache.
     const auto cacheIndex = [&](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>((x - (p.X - 2)) * MoveRouteScratch::CacheSize + (y - (p.Y - 2)));
@@ -635,7 +660,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
 
     const bool occupantsBlock = stage == CheckMoveStage::CheckFull || stage == CheckMoveStage::IgnoreHistory;
-    const std::uint8_t layers = FieldCells::LayerFlags(card);
+    const std::uint8_t layers = probe.layers;
     const bool ground = (layers & FieldCells::HasGround) != 0;
     const bool air = (layers & FieldCells::HasAir) != 0;
     scratch.PushList.clear();
@@ -679,7 +704,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
     if (passed) {
         for (MovableUnitState* light : scratch.PushList) {
-            backEnd.UnitContactList().emplace_back(&unit, light);
+            probe.backEnd.UnitContactList().emplace_back(&unit, light);
         }
         _history.Add(n, turn);
         moveTarget = MoveTarget{n, contact || stage >= CheckMoveStage::IgnoreWeight};
