@@ -157,17 +157,16 @@ __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const Un
 constexpr std::int32_t CompactLimit = 1 << 14;
 static_assert(CompactLimit + UnitSearchIndex::FarLimit < 32767 && CompactLimit <= NearLimit);
 
-// As ForEachWithinBound, 32 records a step on the index's 16-bit copies of their cells. A
-// distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least the
-// larger of the two), tested per axis as one unsigned range: dx + best - 1 within 0 .. 2 best - 2.
-// Needs at least 32 records and the conditions above.
-template <class Measure>
+// As ForEachWithinBound, Step (8 or 32) records a step on the index's 16-bit copies of their
+// cells. A distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least
+// the larger of the two), tested per axis as one unsigned range: dx + best - 1 within
+// 0 .. 2 best - 2. Needs at least Step records and the conditions above.
+template <std::size_t Step, class Measure>
 __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<const UnitSearchIndex::Near> records,
                                                                      const std::int16_t* xs, const std::int16_t* ys,
                                                                      FieldPosition position, const std::int32_t& best,
                                                                      Measure& measure) {
-    constexpr std::size_t Step = 32;
-    static_assert(MinRecordsInFours >= Step, "the walk is taken only for at least one step of records");
+    static_assert(Step == 8 || Step == 32);
     const std::size_t size = records.size();
     const __m128i zero = _mm_setzero_si128();
     std::int32_t bound = 0;
@@ -190,10 +189,16 @@ __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<c
             offsetY = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.Y));
             width = _mm_set1_epi16(static_cast<std::int16_t>(2 * bound - 2));
         }
-        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), within(at + 8))));
-        const auto high =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at + 16), within(at + 24))));
-        auto hits = (low | high << 16) >> skip << skip;
+        unsigned hits;
+        if constexpr (Step == 8) {
+            hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), zero)));
+        } else {
+            const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), within(at + 8))));
+            const auto high =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at + 16), within(at + 24))));
+            hits = low | high << 16;
+        }
+        hits = hits >> skip << skip;
         while (hits != 0) {
             measure(records[at + static_cast<std::size_t>(__builtin_ctz(hits))]);
             hits &= hits - 1;
@@ -492,10 +497,15 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
         if (!nothingInReach) {
             const auto records = index.TeamRecords(enemy);
 #if defined(__SSE2__)
-            if (records.size() >= MinRecordsInFours && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
+            if (records.size() >= 8 && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
                 position.X <= CompactLimit && position.Y >= -CompactLimit && position.Y <= CompactLimit) {
-                ForEachWithinBoundCompact(records, index.TeamXs(enemy).data(), index.TeamYs(enemy).data(), position,
-                                          best, measure);
+                const std::int16_t* xs = index.TeamXs(enemy).data();
+                const std::int16_t* ys = index.TeamYs(enemy).data();
+                if (records.size() >= 32) {
+                    ForEachWithinBoundCompact<32>(records, xs, ys, position, best, measure);
+                } else {
+                    ForEachWithinBoundCompact<8>(records, xs, ys, position, best, measure);
+                }
             } else {
                 ForEachWithinBound(records, position, best, measure);
             }

@@ -248,18 +248,6 @@ TEST(MoveRoute, ACrowdOfEnemiesGivesWhatTheWalkOfTheUnitListGives) {
 // away, and a walker so far out that its distance to an enemy overflows. The walk of the list takes
 // such an enemy; the crowd's search must too, without its shortcuts for cells on the field.
 TEST(MoveRoute, ACrowdSearchTakesWhatTheWalkTakesWhereDistancesWrap) {
-    Battle battle;
-    CardDef& walker = MakeWalkerCard(battle, 9001);
-    CardDef& flyer = MakeWalkerCard(battle, 9002);
-    flyer.Type = Zorvane::JsonSchema::CardType::UnitAir;
-    flyer.CollisionFlags = CollisionFlag::Air;
-    // Enough enemies that the search walks the crowd, none of them near the walkers.
-    for (std::int32_t i = 0; i < 40; ++i) {
-        Spawn(battle, walker, 1, {60 + i % 8, 5 + i / 8});
-    }
-    UnitStateBase& odd = Spawn(battle, walker, 1, {70, 30});
-    MovableUnitState& probe = SpawnMover(battle, flyer, 0, {10, 10});
-    battle.RunTo(0);
     struct WrapCase {
         const char* Name;
         FieldPosition Enemy;
@@ -272,15 +260,29 @@ TEST(MoveRoute, ACrowdSearchTakesWhatTheWalkTakesWhereDistancesWrap) {
         {"an enemy whose distance overflows", {INT32_MIN + 1010, 10}, {10, 2010}},
         {"a walker whose distance overflows", {-4000, 10}, {INT32_MAX - 4999, 2010}},
     };
-    for (const WrapCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        odd.SetPosition(c.Enemy);
-        probe.SetPosition(c.Walker);
-        MoveRouteTarget expectedRoute;
-        ASSERT_EQ(WalkOfTheUnitList(battle, probe, expectedRoute), &odd);
-        MoveRouteTarget route;
-        EXPECT_EQ(MoveRoute::GetTargetAndRoute(probe, route), &odd);
-        EXPECT_EQ(route.ToString(), expectedRoute.ToString());
+    // The forts alone, more enemies and a crowd of them: walked one by one, eight and 32 a step.
+    for (const std::int32_t enemies : {0, 12, 40}) {
+        Battle battle;
+        CardDef& walker = MakeWalkerCard(battle, 9001);
+        CardDef& flyer = MakeWalkerCard(battle, 9002);
+        flyer.Type = Zorvane::JsonSchema::CardType::UnitAir;
+        flyer.CollisionFlags = CollisionFlag::Air;
+        for (std::int32_t i = 0; i < enemies; ++i) {
+            Spawn(battle, walker, 1, {60 + i % 8, 5 + i / 8});
+        }
+        UnitStateBase& odd = Spawn(battle, walker, 1, {70, 30});
+        MovableUnitState& probe = SpawnMover(battle, flyer, 0, {10, 10});
+        battle.RunTo(0);
+        for (const WrapCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " among " + std::to_string(enemies));
+            odd.SetPosition(c.Enemy);
+            probe.SetPosition(c.Walker);
+            MoveRouteTarget expectedRoute;
+            ASSERT_EQ(WalkOfTheUnitList(battle, probe, expectedRoute), &odd);
+            MoveRouteTarget route;
+            EXPECT_EQ(MoveRoute::GetTargetAndRoute(probe, route), &odd);
+            EXPECT_EQ(route.ToString(), expectedRoute.ToString());
+        }
     }
 }
 
