@@ -170,13 +170,12 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
         return;
     }
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
-    const auto group = static_cast<std::size_t>(GroupOf(entry.Team));
-    const auto teamIndex = static_cast<std::size_t>(entry.TeamIndex);
-    Near& teamRecord = _teamNear[group][teamIndex];
+    Near& teamRecord = _teamNear[static_cast<std::size_t>(GroupOf(entry.Team))][static_cast<std::size_t>(entry.TeamIndex)];
     teamRecord.X = position.X;
     teamRecord.Y = position.Y;
-    _teamX16[group][teamIndex] = Low16(position.X);
-    _teamY16[group][teamIndex] = Low16(position.Y);
+    const auto group = static_cast<std::size_t>(GroupOf(entry.Team));
+    _teamX16[group][static_cast<std::size_t>(entry.TeamIndex)] = Low16(position.X);
+    _teamY16[group][static_cast<std::size_t>(entry.TeamIndex)] = Low16(position.Y);
     const std::int32_t list = ListOf(entry.Team, position.X, position.Y);
     if (list == entry.List) {
         Near& record = RecordAt(list, entry.ListIndex);
