@@ -51,6 +51,15 @@ static_assert(LeftExitX == 42 && RightExitX == 49);
 
 constexpr bool IsBridge(Area area) { return FieldCell::Area::IsBridge(area); }
 
+// FieldCells::GetAreaType without the call: every route estimate asks it twice.
+__attribute__((always_inline)) inline Area AreaOf(const FieldCells& fieldCells, FieldPosition position) {
+    if (!position.Valid()) {
+        return Area::None;
+    }
+    const FieldCell* cell = fieldCells.Find(position.X, position.Y);
+    return cell != nullptr ? cell->AreaType : Area::None;
+}
+
 constexpr Bridge BridgeOf(Area area) {
     switch (area) {
         case Area::BridgeLower:
@@ -141,6 +150,72 @@ __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const Un
     }
 }
 
+#if defined(__SSE2__)
+// A walker's cell within this on both axes, and every record within UnitSearchIndex::FarLimit
+// (the team's far list empty), keep every difference of two cells inside 16 bits and every
+// straight-line distance inside 32 bits: neither wraps.
+constexpr std::int32_t CompactLimit = 1 << 14;
+static_assert(CompactLimit + UnitSearchIndex::FarLimit < 32767 && CompactLimit <= NearLimit);
+
+// As ForEachWithinBound, Step (8 or 32) records a step on the index's 16-bit copies of their
+// cells. A distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least
+// the larger of the two), tested per axis as one unsigned range: dx + best - 1 within
+// 0 .. 2 best - 2. Needs at least Step records and the conditions above.
+template <std::size_t Step, class Measure>
+__attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<const UnitSearchIndex::Near> records,
+                                                                     const std::int16_t* xs, const std::int16_t* ys,
+                                                                     FieldPosition position, const std::int32_t& best,
+                                                                     Measure& measure) {
+    static_assert(Step == 8 || Step == 32);
+    const std::size_t size = records.size();
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t bound = 0;
+    __m128i offsetX = zero;
+    __m128i offsetY = zero;
+    __m128i width = zero;
+    // All ones in the lanes of the eight records from at whose cells pass.
+    const auto within = [&](std::size_t at) __attribute__((always_inline)) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + at));
+        const __m128i outX = _mm_subs_epu16(_mm_add_epi16(x, offsetX), width);
+        const __m128i outY = _mm_subs_epu16(_mm_add_epi16(y, offsetY), width);
+        return _mm_cmpeq_epi16(_mm_or_si128(outX, outY), zero);
+    };
+    // Records from at on, but not the first skip of them, tested against best.
+    const auto step = [&](std::size_t at, unsigned skip) __attribute__((always_inline)) {
+        if (bound != best) {
+            bound = best;
+            offsetX = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.X));
+            offsetY = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.Y));
+            width = _mm_set1_epi16(static_cast<std::int16_t>(2 * bound - 2));
+        }
+        unsigned hits;
+        if constexpr (Step == 8) {
+            hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), zero)));
+        } else {
+            const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), within(at + 8))));
+            const auto high =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at + 16), within(at + 24))));
+            hits = low | high << 16;
+        }
+        hits = hits >> skip << skip;
+        while (hits != 0) {
+            measure(records[at + static_cast<std::size_t>(__builtin_ctz(hits))]);
+            hits &= hits - 1;
+        }
+    };
+    std::size_t i = 0;
+    // Distances never fall below 0: once best is 0 no record can be taken.
+    for (; i + Step <= size && best > 0; i += Step) {
+        step(i, 0);
+    }
+    // The last records in one step ending at the last, leaving out those already tested.
+    if (i < size && best > 0) {
+        step(size - Step, static_cast<unsigned>(i - (size - Step)));
+    }
+}
+#endif
+
 const CardDef& LiveCardOf(UnitStateBase& unit) {
     const CardDef* card = unit.CardDef();
     if (card == nullptr) {
@@ -215,6 +290,53 @@ bool RiverEdges::CheckAcross(IntVector2 p1, IntVector2 d1, IntVector2 p2, IntVec
 }
 
 bool RiverEdges::Check(FieldPosition position1, FieldPosition position2) {
+    // The outline bounds four stretches of water, [86, 98] x [0, 8], [20, 32], [44, 56] and
+    // [68, 76] doubled (the field's bottom and top edges are not part of it). For cells within
+    // QuickLimit columns and on rows 0 to 37, no product here or in CheckAcross wraps and the line
+    // stays between those two edges, so CheckAcross answers just whether the closed segments meet;
+    // a line's ends (odd doubled coordinates) never lie on an edge (even ones), so none is collinear
+    // with one. The line then meets the outline exactly when it meets a stretch without both ends
+    // inside it; it meets a box when their bounds overlap and the box's corners are not all strictly
+    // on one side of it.
+    constexpr std::int32_t QuickLimit = 1 << 12;
+    const auto quick = [](FieldPosition p) {
+        return static_cast<std::uint32_t>(p.X) + QuickLimit <= 2u * QuickLimit &&
+               static_cast<std::uint32_t>(p.Y) <= 37u;
+    };
+    if (quick(position1) && quick(position2)) {
+        constexpr std::int32_t Left = 86;
+        constexpr std::int32_t Right = 98;
+        const std::int32_t x1 = 2 * position1.X + 1;
+        const std::int32_t y1 = 2 * position1.Y + 1;
+        const std::int32_t x2 = 2 * position2.X + 1;
+        const std::int32_t y2 = 2 * position2.Y + 1;
+        if (std::max(x1, x2) < Left || std::min(x1, x2) > Right) {
+            return false;
+        }
+        const std::int32_t dx = x2 - x1;
+        const std::int32_t dy = y2 - y1;
+        const auto side = [&](std::int32_t cx, std::int32_t cy) { return dx * (cy - y1) - dy * (cx - x1); };
+        const auto inside = [](std::int32_t x, std::int32_t y, std::int32_t low, std::int32_t high) {
+            return Left < x && x < Right && low < y && y < high;
+        };
+        constexpr std::array<std::array<std::int32_t, 2>, 4> water{{{0, 8}, {20, 32}, {44, 56}, {68, 76}}};
+        for (const auto& [low, high] : water) {
+            if (std::max(y1, y2) < low || std::min(y1, y2) > high) {
+                continue;
+            }
+            const std::int32_t s0 = side(Left, low);
+            const std::int32_t s1 = side(Right, low);
+            const std::int32_t s2 = side(Left, high);
+            const std::int32_t s3 = side(Right, high);
+            if ((s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || (s0 < 0 && s1 < 0 && s2 < 0 && s3 < 0)) {
+                continue;
+            }
+            if (!inside(x1, y1, low, high) || !inside(x2, y2, low, high)) {
+                return true;
+            }
+        }
+        return false;
+    }
     const IntVector2 p(2 * position1.X + 1, 2 * position1.Y + 1);
     const IntVector2 v(2 * (position2.X - position1.X), 2 * (position2.Y - position1.Y));
     for (std::size_t i = 0; i < Count; ++i) {
@@ -241,8 +363,8 @@ std::int32_t MoveRoute::GetRoute(const FieldCells& fieldCells, bool isAir, std::
     if (direct >= maxLength) {
         return maxLength;
     }
-    const Area startArea = fieldCells.GetAreaType(start);
-    const Area targetArea = fieldCells.GetAreaType(target);
+    const Area startArea = AreaOf(fieldCells, start);
+    const Area targetArea = AreaOf(fieldCells, target);
     const bool targetOnBridge = IsBridge(targetArea);
     if (startArea == targetArea || isAir ||
         (IsBridge(startArea) && !targetOnBridge && !IsAcrossRiver(start, target))) {
@@ -373,7 +495,23 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
                                     index.BlocksEmpty(enemy, position.X - (range - 1), position.X + (range - 1),
                                                       position.Y - (range - 1), position.Y + (range - 1));
         if (!nothingInReach) {
-            ForEachWithinBound(index.TeamRecords(enemy), position, best, measure);
+            const auto records = index.TeamRecords(enemy);
+#if defined(__SSE2__)
+            if (records.size() >= 8 && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
+                position.X <= CompactLimit && position.Y >= -CompactLimit && position.Y <= CompactLimit) {
+                const std::int16_t* xs = index.TeamXs(enemy).data();
+                const std::int16_t* ys = index.TeamYs(enemy).data();
+                if (records.size() >= 32) {
+                    ForEachWithinBoundCompact<32>(records, xs, ys, position, best, measure);
+                } else {
+                    ForEachWithinBoundCompact<8>(records, xs, ys, position, best, measure);
+                }
+            } else {
+                ForEachWithinBound(records, position, best, measure);
+            }
+#else
+            ForEachWithinBound(records, position, best, measure);
+#endif
         }
     } else {
         // The groups merged by list order; the group of other teams may hold the unit's own.
@@ -442,6 +580,27 @@ void MoveRoute::Update(MovableUnitState& unit, UnitStateBase* target) {
     _reScanCounter = 0;
 }
 
+struct MoveRoute::StepProbe {
+    explicit StepProbe(MovableUnitState& unit)
+        : backEnd(*unit.Core()->BackEnd),
+          card(*unit.Core()->CardDef),
+          fieldCells(backEnd.GetFieldCells()),
+          scratch(backEnd.RouteScratch()),
+          footprint(BattleCoreUtilities::SizeOffsets(std::min(card.CellSize, 3))),
+          position(unit.Position()),
+          turn(backEnd.CurrentTurn()),
+          layers(FieldCells::LayerFlags(card)) {}
+
+    BattleCore::BackEnd& backEnd;
+    const CardDef& card;
+    FieldCells& fieldCells;
+    MoveRouteScratch& scratch;
+    std::span<const FieldPosition> footprint;
+    FieldPosition position;
+    std::int32_t turn;
+    std::uint8_t layers;
+};
+
 MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
     const FieldPosition p = unit.Position();
     if (_curTarget.Position == FieldPosition::Invalid) {
@@ -456,12 +615,13 @@ MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
     const std::int32_t ay = std::abs(diffY);
     const Candidates order = ay < ax ? HorizontalOrder(sx, sy) : ax < ay ? VerticalOrder(sx, sy) : DiagonalOrder(sx, sy);
 
-    MoveRouteScratch& scratch = unit.Core()->BackEnd->RouteScratch();
+    // Nothing the probe reads changes before a check passes, and the search ends there.
+    const StepProbe probe(unit);
     MoveTarget answer;
     for (std::int32_t stage = 0; stage < static_cast<std::int32_t>(CheckMoveStage::MAX); ++stage) {
-        scratch.FailedCache.fill(false);
+        probe.scratch.FailedCache.fill(false);
         for (const Direction& d : order) {
-            if (CheckMoveTarget(unit, d.X, d.Y, static_cast<CheckMoveStage>(stage), answer)) {
+            if (CheckStep(unit, probe, d.X, d.Y, static_cast<CheckMoveStage>(stage), answer)) {
                 return answer;
             }
         }
@@ -471,11 +631,14 @@ MoveTarget MoveRoute::GetMoveTarget(MovableUnitState& unit) {
 
 bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY,
                                 CheckMoveStage stage, MoveTarget& moveTarget) {
-    CardStateCore& core = *unit.Core();
-    BattleCore::BackEnd& backEnd = *core.BackEnd;
-    const CardDef& card = *core.CardDef;
-    const std::int32_t turn = backEnd.CurrentTurn();
-    const FieldPosition p = unit.Position();
+    return CheckStep(unit, StepProbe(unit), moveDirectionX, moveDirectionY, stage, moveTarget);
+}
+
+bool MoveRoute::CheckStep(MovableUnitState& unit, const StepProbe& probe, std::int32_t moveDirectionX,
+                          std::int32_t moveDirectionY, CheckMoveStage stage, MoveTarget& moveTarget) {
+    const CardDef& card = probe.card;
+    const std::int32_t turn = probe.turn;
+    const FieldPosition p = probe.position;
     const FieldPosition n(p.X + moveDirectionX, p.Y + moveDirectionY);
     if (!n.Valid()) {
         return false;
@@ -484,9 +647,9 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
         return false;
     }
 
-    MoveRouteScratch& scratch = backEnd.RouteScratch();
-    FieldCells& fieldCells = backEnd.GetFieldCells();
-    const auto footprint = BattleCoreUtilities::SizeOffsets(std::min(card.CellSize, 3));
+    MoveRouteScratch& scratch = probe.scratch;
+    FieldCells& fieldCells = probe.fieldCells;
+    const auto footprint = probe.footprint;
     // Footprint cells lie within two cells of the unit, so they always index the 5 x 5 cache.
     const auto cacheIndex = [&](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>((x - (p.X - 2)) * MoveRouteScratch::CacheSize + (y - (p.Y - 2)));
@@ -507,7 +670,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
 
     const bool occupantsBlock = stage == CheckMoveStage::CheckFull || stage == CheckMoveStage::IgnoreHistory;
-    const std::uint8_t layers = FieldCells::LayerFlags(card);
+    const std::uint8_t layers = probe.layers;
     const bool ground = (layers & FieldCells::HasGround) != 0;
     const bool air = (layers & FieldCells::HasAir) != 0;
     scratch.PushList.clear();
@@ -551,7 +714,7 @@ bool MoveRoute::CheckMoveTarget(MovableUnitState& unit, std::int32_t moveDirecti
     }
     if (passed) {
         for (MovableUnitState* light : scratch.PushList) {
-            backEnd.UnitContactList().emplace_back(&unit, light);
+            probe.backEnd.UnitContactList().emplace_back(&unit, light);
         }
         _history.Add(n, turn);
         moveTarget = MoveTarget{n, contact || stage >= CheckMoveStage::IgnoreWeight};

@@ -130,6 +130,11 @@ public:
     std::string GetTargetString(UnitStateBase& unit) const;
 
 private:
+    // What the checks of one step read of the unit and its battle, read once for all of them.
+    struct StepProbe;
+    bool CheckStep(MovableUnitState& unit, const StepProbe& probe, std::int32_t moveDirectionX,
+                   std::int32_t moveDirectionY, CheckMoveStage stage, MoveTarget& moveTarget);
+
     std::int32_t _targetSummonID = 0;
     MoveRouteTarget _curTarget;
     std::int32_t _reScanCounter = 0;

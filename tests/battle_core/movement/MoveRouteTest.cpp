@@ -79,6 +79,43 @@ TEST(MoveRoute, TheRiverLineCountsABridgeCornerAsCrossing) {
     EXPECT_FALSE(RiverEdges::CheckAcross({86, 0}, {0, 4}, {86, 0}, {0, 8}));
 }
 
+// The river line tested stretch by stretch of water answers what its fourteen segments answer: for
+// every pair of cells around the river and across the field, off its rows, and far enough out that
+// the segments' products wrap.
+TEST(MoveRoute, TheRiverLineAnswersAsItsSegmentsForEveryPairOfCells) {
+    const auto segments = [](FieldPosition from, FieldPosition to) {
+        const Modules::Common::IntVector2 p(2 * from.X + 1, 2 * from.Y + 1);
+        const Modules::Common::IntVector2 v(2 * (to.X - from.X), 2 * (to.Y - from.Y));
+        for (std::int32_t i = 0; i < RiverEdges::Count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (RiverEdges::CheckAcross(p, v, RiverEdges::Points[k], RiverEdges::Vectors[k])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<FieldPosition> cells;
+    for (std::int32_t x : {1, 20, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 70, 90}) {
+        for (std::int32_t y = -2; y <= 40; ++y) {
+            cells.emplace_back(x, y);
+        }
+    }
+    for (const FieldPosition far : {FieldPosition(-4096, 5), FieldPosition(4096, 5), FieldPosition(30, 4096),
+                                    FieldPosition(30, -4096), FieldPosition(-4097, 5), FieldPosition(4097, 30),
+                                    FieldPosition(5, 1 << 28), FieldPosition(1 << 29, 3)}) {
+        cells.push_back(far);
+    }
+    std::int32_t crossing = 0;
+    for (const FieldPosition& from : cells) {
+        for (const FieldPosition& to : cells) {
+            const bool expected = segments(from, to);
+            ASSERT_EQ(RiverEdges::Check(from, to), expected) << from.ToString() << " to " << to.ToString();
+            crossing += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(crossing, 0);
+}
+
 TEST(MoveRoute, HistoryBlocksACellForTwoHundredTurnsAndKeepsTheLastSix) {
     MoveHistory history;
     history.Add({5, 5}, 100);
@@ -205,6 +242,48 @@ TEST(MoveRoute, ACrowdOfEnemiesGivesWhatTheWalkOfTheUnitListGives) {
     // Both answers occur: an enemy within reach, and only the king.
     EXPECT_GT(searched, 0);
     EXPECT_LT(searched, static_cast<std::int32_t>(probes.size()));
+}
+
+// Cells no play reaches, where the straight-line distance wraps below reach: an enemy 2^31 columns
+// away, and a walker so far out that its distance to an enemy overflows. The walk of the list takes
+// such an enemy; the crowd's search must too, without its shortcuts for cells on the field.
+TEST(MoveRoute, ACrowdSearchTakesWhatTheWalkTakesWhereDistancesWrap) {
+    struct WrapCase {
+        const char* Name;
+        FieldPosition Enemy;
+        FieldPosition Walker;
+    };
+    const WrapCase cases[] = {
+        // dx = -2^31 negates to itself: the distance is negative.
+        {"an enemy 2^31 columns away", {INT32_MIN + 10, 10}, {10, 10}},
+        // dx = 2^31 - 1000 and dy = 2000 add up past 2^31 - 1, from either end.
+        {"an enemy whose distance overflows", {INT32_MIN + 1010, 10}, {10, 2010}},
+        {"a walker whose distance overflows", {-4000, 10}, {INT32_MAX - 4999, 2010}},
+    };
+    // The forts alone, more enemies and a crowd of them: walked one by one, eight and 32 a step.
+    for (const std::int32_t enemies : {0, 12, 40}) {
+        Battle battle;
+        CardDef& walker = MakeWalkerCard(battle, 9001);
+        CardDef& flyer = MakeWalkerCard(battle, 9002);
+        flyer.Type = Zorvane::JsonSchema::CardType::UnitAir;
+        flyer.CollisionFlags = CollisionFlag::Air;
+        for (std::int32_t i = 0; i < enemies; ++i) {
+            Spawn(battle, walker, 1, {60 + i % 8, 5 + i / 8});
+        }
+        UnitStateBase& odd = Spawn(battle, walker, 1, {70, 30});
+        MovableUnitState& probe = SpawnMover(battle, flyer, 0, {10, 10});
+        battle.RunTo(0);
+        for (const WrapCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " among " + std::to_string(enemies));
+            odd.SetPosition(c.Enemy);
+            probe.SetPosition(c.Walker);
+            MoveRouteTarget expectedRoute;
+            ASSERT_EQ(WalkOfTheUnitList(battle, probe, expectedRoute), &odd);
+            MoveRouteTarget route;
+            EXPECT_EQ(MoveRoute::GetTargetAndRoute(probe, route), &odd);
+            EXPECT_EQ(route.ToString(), expectedRoute.ToString());
+        }
+    }
 }
 
 // A unit at (20, 10) and whatever the test puts beside it.
