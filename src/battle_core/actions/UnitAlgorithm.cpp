@@ -55,10 +55,11 @@ std::int32_t ReachOf(std::int32_t range2) {
     return r;
 }
 
-// The remembered box was empty when the enemy team's entry stamp was empty.Stamp: it is empty
-// still while no enemy has entered any block since, or none of the box's blocks (then the memory
-// takes today's stamp, which the next look compares at once). Once an enemy has entered, the
-// memory is dropped: it never holds again, and the blocks are not looked at again.
+// The remembered box held nobody to take when the enemy team's entry stamp was empty.Stamp: it
+// holds nobody still while no enemy has entered or moved in any block since, or in none of the
+// box's blocks (then the memory takes today's stamp, which the next look compares at once). Once
+// an enemy has, the memory is dropped: it never holds again, and the blocks are not looked at
+// again.
 [[gnu::noinline]] bool EmptyDespiteEntries(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index,
                                            std::uint64_t now) {
     if (!index.NoEntrySince(empty.Team, empty.X0, empty.X1, empty.Y0, empty.Y1, empty.Stamp)) {
@@ -114,9 +115,9 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
     const FieldPosition own = core->Position;
     const UnitSearchIndex& index = core->BackEnd->SearchIndex();
-    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
-    // entered any block, or none of its blocks. The same card at the same cell searches the same
-    // box (a card's range and bullets stay as loaded).
+    // A unit at rest asks the same box again and again: while no enemy entered or moved in any
+    // block, or in none of its blocks, whom it held stand where they stood. The same card at the
+    // same cell searches the same box (a card's range and bullets stay as loaded).
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
     if (twoTeams && empty.Card == &card && empty.Position == own && empty.Team == enemyTeam &&
@@ -154,9 +155,10 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
     const std::int32_t y1 = own.Y + reach;
     // Inlined into the block walks: a call per record costs as much as its tests.
     const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
-    bool sawOne = false;
+    // An enemy in range turned away for its state (dead, not targetable) may be taken later
+    // without moving: then no memory of the miss.
+    bool turnedAway = false;
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
-        sawOne = true;
         // The walks hand out only units in the box (outside it nothing is in range).
         if (!near.KindIn(hitKinds)) {
             return;
@@ -176,6 +178,7 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
         // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
         assert(unit->Core() == nullptr || unit->Core()->Position == at);
         if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
+            turnedAway = true;
             return;
         }
         bestDistance = d;
@@ -192,10 +195,11 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
-        const UnitSearchIndex::Blocks blocks = index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
-        // Only a walk that met nobody can have found the blocks empty.
-        if (blocks == UnitSearchIndex::Blocks::Empty ||
-            (!sawOne && blocks == UnitSearchIndex::Blocks::Unknown && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1))) {
+        index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
+        // Nobody taken and nobody turned away: every enemy in the box's blocks is beyond the
+        // range or of a kind the card cannot hit, by cell and card alone. That holds while none
+        // enters those blocks or moves within them (either grows their entry stamps).
+        if (best == nullptr && !turnedAway) {
             empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
         }
     } else {

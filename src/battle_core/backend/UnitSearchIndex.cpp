@@ -86,6 +86,16 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uin
     }
 }
 
+void UnitSearchIndex::StampWithin(std::int32_t list) {
+    const std::int32_t group = std::min(list / ListsPerTeam, 2);
+    const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(group)];
+    _listEntry[static_cast<std::size_t>(list)] = stamp;
+    const std::int32_t block = list % ListsPerTeam;
+    if (group < 2 && block < BlocksX * BlocksY) {
+        _columnEntry[static_cast<std::size_t>(group)][static_cast<std::size_t>(block / BlocksY)] = stamp;
+    }
+}
+
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
     _listEntry[static_cast<std::size_t>(list)] = stamp;
@@ -172,6 +182,7 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
         Near& record = RecordAt(list, entry.ListIndex);
         record.X = position.X;
         record.Y = position.Y;
+        StampWithin(list);
         return;
     }
     Unlink(slot);

@@ -157,13 +157,15 @@ public:
                     [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) { return true; });
     }
 
-    // Grows whenever a unit of the group enters a block (or the far list): while it stands still,
+    // Grows whenever a unit of the group enters a block (or the far list) or moves within one:
+    // while it stands still, the units of blocks not entered since stand where they stood, and
     // blocks found empty stay empty. Each index, and each clear, starts from an epoch of its own
     // above every earlier one, so a stamp kept from another index or from before a clear never
     // matches, nor passes NoEntrySince.
     std::uint64_t EntryStamp(std::int32_t group) const { return _entryStamp[static_cast<std::size_t>(group)]; }
-    // No unit of teamId (0 or 1) entered a block holding [x0, x1] x [y0, y1], nor the far list,
-    // after EntryStamp(teamId) was stamp: blocks empty then are empty still.
+    // No unit of teamId (0 or 1) entered or moved within a block holding [x0, x1] x [y0, y1],
+    // nor the far list, after EntryStamp(teamId) was stamp: the units in those blocks then are
+    // there still, at the same cells, and none has joined them.
     bool NoEntrySince(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                       std::uint64_t stamp) const {
         const std::int32_t team = teamId & 1;
@@ -260,6 +262,9 @@ private:
     // Keeps the block column and row counts and occupied bits of a block list (not the far or
     // other-team lists) after its size changed by delta; an entry (delta > 0) stamps its column.
     void CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry);
+    // A unit moved within the list: stamped as an entry, so that a search that found the list's
+    // units all out of reach knows when one may have come nearer.
+    void StampWithin(std::int32_t list);
 
     void Link(std::int32_t slot, const Near& near, std::int32_t list);
     void Unlink(std::int32_t slot);
@@ -288,7 +293,7 @@ private:
     std::uint64_t _epoch = NextEpoch();
     std::array<std::uint64_t, 3> _entryStamp{_epoch, _epoch, _epoch};
     // Per list, and per team 0 and 1 and block column: the team's EntryStamp() given at the last
-    // entry into it.
+    // entry into it or move within it.
     std::vector<std::uint64_t> _listEntry;
     std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
     static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");

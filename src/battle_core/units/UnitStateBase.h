@@ -90,9 +90,9 @@ protected:
     IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
 
 public:
-    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
-    // then (UnitAlgorithm::FindAttackTarget): the box is empty still while no enemy has entered
-    // its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
+    // The last target search box found with nobody to take, and the enemy team's entry stamp then
+    // (UnitAlgorithm::FindAttackTarget): it holds nobody still while no enemy has entered or moved
+    // in its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
     // the searches look it up by those before working the box out.
     struct EmptySearch {
         std::uint64_t Stamp = 0;

@@ -222,8 +222,8 @@ TEST(UnitAlgorithm, AnEmptySearchIsRememberedOnlyUntilAnEnemyEntersABlock) {
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &edge) << "moved inside its block into range";
 }
 
-// The memory of an empty box outlives enemies entering blocks elsewhere, even in the box's block
-// columns, and ends when one enters a block of the box, wherever in it.
+// The memory of a box with nobody to take outlives enemies entering blocks elsewhere, even in the
+// box's block columns, and ends when one enters a block of the box or moves in one.
 TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
     Battle battle;
     // The box is 33..47 x 12..26: block columns 8 to 11, block rows 3 to 6.
@@ -240,9 +240,39 @@ TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
     sameColumn.SetPosition(FieldPosition(40, 12));
     EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "entered a block of the box, out of range";
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
-    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "its blocks are not empty";
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "its blocks hold only an enemy out of range";
     sameColumn.SetPosition(FieldPosition(40, 15));
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "moved inside its block";
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &sameColumn) << "moved inside its block into range";
+}
+
+// A search that finds nobody only because of an enemy's state (dead, not targetable) is not
+// remembered: the enemy may be taken later without moving. One whose enemies are all out of
+// range or of kinds it cannot hit is remembered until one of them moves.
+TEST(UnitAlgorithm, AMissIsRememberedOnlyWhenCellsAndKindsAloneDecideIt) {
+    Battle battle;
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    const_cast<CardDef*>(attacker->CardDef())->AttackTarget = AttackTarget::Air;
+    TestMover& ground = Enemy(battle, 901, FieldPosition(41, 19));
+    CardDef& flier = MakeUnitCard(battle, 902);
+    flier.HitPoint = 100;
+    flier.Type = CardType::UnitAir;
+    TestMover& shielded = TestMover::Create(battle, flier, 1, FieldPosition(40, 21));
+    shielded.SetSystemFlags(Modules::BattleInterface::StatusFlags::Invinsible);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "turned away for its state";
+    shielded.SetSystemFlags(Modules::BattleInterface::StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &shielded) << "targetable again where it stood";
+
+    shielded.SetPosition(FieldPosition(40, 26));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "a ground unit in reach and an air unit beyond it";
+    ground.SetPosition(FieldPosition(42, 19));
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "moved inside its block";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker));
+    shielded.SetPosition(FieldPosition(40, 24));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &shielded) << "moved inside its block into range";
 }
 
 // The searches' kind mask answers what the per-unit test answers, for every attack target the
