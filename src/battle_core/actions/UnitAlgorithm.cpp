@@ -55,11 +55,37 @@ std::int32_t ReachOf(std::int32_t range2) {
     return r;
 }
 
+// What the search asks of an enemy in range before taking it.
+bool Takeable(UnitStateBase& unit) { return unit.Core() != nullptr && unit.IsAlive() && unit.IsTargetEnabled(); }
+
+// The enemies the remembered search turned away would be turned away again: each is no longer
+// listed (then it is in no block), or its slot holds it still and it is not takeable. A slot that
+// holds another unit means the remembered one left the index; the other is tested all the same,
+// which can only send the caller to the search. One that left is forgotten: listed again, it
+// entered a block, which the stamps see.
+[[gnu::noinline]] bool StillTurnedAway(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index) {
+    for (std::int32_t i = 0; i < empty.TurnedCount;) {
+        UnitStateBase* unit = empty.Turned[i];
+        if (index.UnitInSlot(empty.TurnedSlots[i]) != unit) {
+            --empty.TurnedCount;
+            empty.Turned[i] = empty.Turned[empty.TurnedCount];
+            empty.TurnedSlots[i] = empty.TurnedSlots[empty.TurnedCount];
+            continue;
+        }
+        if (Takeable(*unit)) {
+            empty.Team = UnitSearchIndex::None;
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 // The remembered box held nobody to take when the enemy team's entry stamp was empty.Stamp: it
 // holds nobody still while no enemy has entered or moved in any block since, or in none of the
-// box's blocks (then the memory takes today's stamp, which the next look compares at once). Once
-// an enemy has, the memory is dropped: it never holds again, and the blocks are not looked at
-// again.
+// box's blocks (then the memory takes today's stamp, which the next look compares at once), and
+// those it turned away are turned away still. Once an enemy has, the memory is dropped: it never
+// holds again, and the blocks are not looked at again.
 [[gnu::noinline]] bool EmptyDespiteEntries(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index,
                                            std::uint64_t now) {
     if (!index.NoEntrySince(empty.Team, empty.X0, empty.X1, empty.Y0, empty.Y1, empty.Stamp)) {
@@ -67,13 +93,17 @@ std::int32_t ReachOf(std::int32_t range2) {
         return false;
     }
     empty.Stamp = now;
-    return true;
+    return empty.TurnedCount == 0 || StillTurnedAway(empty, index);
 }
 
 // Inlined, the blocks out of line: the stamp answers most calls, which then call nothing.
 inline bool StillEmpty(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index, std::int32_t enemyTeam) {
     const std::uint64_t now = index.EntryStamp(enemyTeam);
-    return empty.Stamp == now || EmptyDespiteEntries(empty, index, now);
+    // Either call is the last thing done: no registers to save on the way.
+    if (empty.Stamp == now) {
+        return empty.TurnedCount == 0 || StillTurnedAway(empty, index);
+    }
+    return EmptyDespiteEntries(empty, index, now);
 }
 
 }  // namespace
@@ -155,9 +185,11 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
     const std::int32_t y1 = own.Y + reach;
     // Inlined into the block walks: a call per record costs as much as its tests.
     const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
-    // An enemy in range turned away for its state (dead, not targetable) may be taken later
-    // without moving: then no memory of the miss.
-    bool turnedAway = false;
+    // Enemies in range turned away for their state (dead, not targetable) may be taken later
+    // without moving: the memory of a miss keeps a few, and none past that.
+    std::int32_t turnedCount = 0;
+    std::int32_t turnedSlots[UnitStateBase::EmptySearch::MaxTurned];
+    UnitStateBase* turned[UnitStateBase::EmptySearch::MaxTurned];
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
         // The walks hand out only units in the box (outside it nothing is in range).
         if (!near.KindIn(hitKinds)) {
@@ -177,8 +209,12 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
         UnitStateBase* unit = index.UnitOf(near);
         // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
         assert(unit->Core() == nullptr || unit->Core()->Position == at);
-        if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
-            turnedAway = true;
+        if (!Takeable(*unit)) {
+            if (turnedCount < UnitStateBase::EmptySearch::MaxTurned) {
+                turnedSlots[turnedCount] = static_cast<std::int32_t>(near.Slot);
+                turned[turnedCount] = unit;
+            }
+            ++turnedCount;
             return;
         }
         bestDistance = d;
@@ -196,11 +232,23 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
         index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
-        // Nobody taken and nobody turned away: every enemy in the box's blocks is beyond the
-        // range or of a kind the card cannot hit, by cell and card alone. That holds while none
+        // Nobody taken: every enemy in the box's blocks is beyond the range or of a kind the card
+        // cannot hit, by cell and card alone, but the few turned away. That holds while none
         // enters those blocks or moves within them (either grows their entry stamps).
-        if (best == nullptr && !turnedAway) {
-            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
+        if (best == nullptr && turnedCount <= UnitStateBase::EmptySearch::MaxTurned) {
+            empty.Stamp = index.EntryStamp(enemyTeam);
+            empty.Card = &card;
+            empty.Position = own;
+            empty.Team = enemyTeam;
+            empty.X0 = x0;
+            empty.X1 = x1;
+            empty.Y0 = y0;
+            empty.Y1 = y1;
+            empty.TurnedCount = turnedCount;
+            for (std::int32_t i = 0; i < turnedCount; ++i) {
+                empty.TurnedSlots[i] = turnedSlots[i];
+                empty.Turned[i] = turned[i];
+            }
         }
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {

@@ -80,6 +80,11 @@ public:
 
     const Entry& At(const Near& near) const { return _entries[near.Slot]; }
     UnitStateBase* UnitOf(const Near& near) const { return _entries[near.Slot].Unit; }
+    // The unit entered in slot (Near::Slot), or null when the slot is free or unknown.
+    UnitStateBase* UnitInSlot(std::int32_t slot) const {
+        return static_cast<std::size_t>(slot) < _entries.size() ? _entries[static_cast<std::size_t>(slot)].Unit
+                                                                : nullptr;
+    }
 
     // Entries of team 0, of team 1, or (OtherTeams) of any other team.
     static constexpr std::int32_t OtherTeams = 2;

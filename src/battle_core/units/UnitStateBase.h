@@ -93,8 +93,11 @@ public:
     // The last target search box found with nobody to take, and the enemy team's entry stamp then
     // (UnitAlgorithm::FindAttackTarget): it holds nobody still while no enemy has entered or moved
     // in its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
-    // the searches look it up by those before working the box out.
+    // the searches look it up by those before working the box out. Enemies in range that the
+    // search turned away for their state (dead, not targetable) are kept with their search slots:
+    // the box holds nobody while each is still turned away or no longer listed.
     struct EmptySearch {
+        static constexpr std::int32_t MaxTurned = 2;
         std::uint64_t Stamp = 0;
         const BattleCore::CardDef* Card = nullptr;
         BattleInterface::FieldPosition Position;
@@ -103,6 +106,9 @@ public:
         std::int32_t X1 = 0;
         std::int32_t Y0 = 0;
         std::int32_t Y1 = 0;
+        std::int32_t TurnedCount = 0;
+        std::int32_t TurnedSlots[MaxTurned] = {};
+        UnitStateBase* Turned[MaxTurned] = {};
     };
     // Next to the downcast above: a fort at rest reads both every turn (UnitAlgorithm::NoTargetYet).
     EmptySearch LastEmptySearch;

@@ -246,10 +246,9 @@ TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &sameColumn) << "moved inside its block into range";
 }
 
-// A search that finds nobody only because of an enemy's state (dead, not targetable) is not
-// remembered: the enemy may be taken later without moving. One whose enemies are all out of
-// range or of kinds it cannot hit is remembered until one of them moves.
-TEST(UnitAlgorithm, AMissIsRememberedOnlyWhenCellsAndKindsAloneDecideIt) {
+// A search that finds nobody is remembered while the cells and kinds of the enemies in its box
+// decide it: an enemy of a kind it cannot hit in reach, and one beyond reach, until one moves.
+TEST(UnitAlgorithm, AMissIsRememberedUntilAnEnemyInItsBlocksMoves) {
     Battle battle;
     UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
     const_cast<CardDef*>(attacker->CardDef())->AttackTarget = AttackTarget::Air;
@@ -257,22 +256,51 @@ TEST(UnitAlgorithm, AMissIsRememberedOnlyWhenCellsAndKindsAloneDecideIt) {
     CardDef& flier = MakeUnitCard(battle, 902);
     flier.HitPoint = 100;
     flier.Type = CardType::UnitAir;
-    TestMover& shielded = TestMover::Create(battle, flier, 1, FieldPosition(40, 21));
-    shielded.SetSystemFlags(Modules::BattleInterface::StatusFlags::Invinsible);
-    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
-    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "turned away for its state";
-    shielded.SetSystemFlags(Modules::BattleInterface::StatusFlags::None);
-    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &shielded) << "targetable again where it stood";
-
-    shielded.SetPosition(FieldPosition(40, 26));
+    TestMover& air = TestMover::Create(battle, flier, 1, FieldPosition(40, 26));
+    air.SetSystemFlags(Modules::BattleInterface::StatusFlags::None);
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
     EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "a ground unit in reach and an air unit beyond it";
     ground.SetPosition(FieldPosition(42, 19));
     EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "moved inside its block";
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
     EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker));
-    shielded.SetPosition(FieldPosition(40, 24));
-    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &shielded) << "moved inside its block into range";
+    air.SetPosition(FieldPosition(40, 24));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &air) << "moved inside its block into range";
+}
+
+// Enemies in range turned away for their state (here: not targetable) may be taken later where
+// they stand: the memory of the miss holds only while each is turned away still, keeps no more
+// than two, and forgets one that left the index.
+TEST(UnitAlgorithm, AMissWatchesTheEnemiesItTurnedAway) {
+    using Modules::BattleInterface::StatusFlags;
+    Battle battle;
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    TestMover& first = Enemy(battle, 901, FieldPosition(40, 21));
+    TestMover& second = Enemy(battle, 902, FieldPosition(42, 19));
+    first.SetSystemFlags(StatusFlags::Invinsible);
+    second.SetSystemFlags(StatusFlags::Invinsible);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "both turned away still";
+    second.SetSystemFlags(StatusFlags::None);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "the second is targetable where it stood";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &second);
+
+    second.SetSystemFlags(StatusFlags::Invinsible);
+    TestMover& third = Enemy(battle, 903, FieldPosition(38, 19));
+    third.SetSystemFlags(StatusFlags::Invinsible);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "three turned away: more than the memory keeps";
+    third.SetSystemFlags(StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &third);
+
+    battle.BackEnd->ForgetUnit(third);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    battle.BackEnd->ForgetUnit(second);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "the one that left is forgotten";
+    second.SetSystemFlags(StatusFlags::None);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "unlisted, whatever its state";
+    first.SetSystemFlags(StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &first);
 }
 
 // The searches' kind mask answers what the per-unit test answers, for every attack target the
