@@ -88,7 +88,8 @@ bool Takeable(UnitStateBase& unit) { return unit.Core() != nullptr && unit.IsAli
 // holds again, and the blocks are not looked at again.
 [[gnu::noinline]] bool EmptyDespiteEntries(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index,
                                            std::uint64_t now) {
-    if (!index.NoEntrySince(empty.Team, empty.X0, empty.X1, empty.Y0, empty.Y1, empty.Stamp)) {
+    if (!index.NoEntrySinceInBlocks(empty.Team, empty.BlockX0, empty.BlockX1, empty.BlockY0, empty.BlockY1,
+                                    empty.Stamp)) {
         empty.Team = UnitSearchIndex::None;
         return false;
     }
@@ -240,10 +241,10 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
             empty.Card = &card;
             empty.Position = own;
             empty.Team = enemyTeam;
-            empty.X0 = x0;
-            empty.X1 = x1;
-            empty.Y0 = y0;
-            empty.Y1 = y1;
+            empty.BlockX0 = UnitSearchIndex::BlockColumnOf(x0);
+            empty.BlockX1 = UnitSearchIndex::BlockColumnOf(x1);
+            empty.BlockY0 = UnitSearchIndex::BlockRowOf(y0);
+            empty.BlockY1 = UnitSearchIndex::BlockRowOf(y1);
             empty.TurnedCount = turnedCount;
             for (std::int32_t i = 0; i < turnedCount; ++i) {
                 empty.TurnedSlots[i] = turnedSlots[i];

@@ -238,10 +238,8 @@ void UnitSearchIndex::Clear() {
     _entryStamp.fill(_epoch);
 }
 
-bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0,
-                                       std::int32_t y1, std::uint64_t stamp) const {
-    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
-    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t by0,
+                                       std::int32_t by1, std::uint64_t stamp) const {
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
         if (_columnEntry[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] <= stamp) {
             continue;

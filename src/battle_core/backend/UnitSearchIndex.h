@@ -173,22 +173,31 @@ public:
     // there still, at the same cells, and none has joined them.
     bool NoEntrySince(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                       std::uint64_t stamp) const {
+        return NoEntrySinceInBlocks(teamId, BlockColumnOf(x0), BlockColumnOf(x1), BlockRowOf(y0), BlockRowOf(y1),
+                                    stamp);
+    }
+    // The same for the blocks of columns bx0..bx1 and rows by0..by1 (BlockColumnOf, BlockRowOf),
+    // which a caller asking often works out once.
+    bool NoEntrySinceInBlocks(std::int32_t teamId, std::int32_t bx0, std::int32_t bx1, std::int32_t by0,
+                              std::int32_t by1, std::uint64_t stamp) const {
         const std::int32_t team = teamId & 1;
         if (stamp < _epoch || stamp > _entryStamp[static_cast<std::size_t>(team)] ||
             _listEntry[static_cast<std::size_t>(FarList(team))] > stamp) {
             return false;
         }
         const std::uint64_t* columns = _columnEntry[static_cast<std::size_t>(team)].data();
-        const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
-        for (std::int32_t bx = BlockOf(x0, FieldPosition::MaxX); bx <= bx1; ++bx) {
+        for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
             // A column nobody entered since holds no block entered since; the blocks of the
             // others are looked at out of line.
             if (columns[bx] > stamp) {
-                return NoEntryInColumns(team, bx, bx1, y0, y1, stamp);
+                return NoEntryInColumns(team, bx, bx1, by0, by1, stamp);
             }
         }
         return true;
     }
+    // The block column and row holding a cell (cells off the grid: the edge blocks).
+    static constexpr std::int32_t BlockColumnOf(std::int32_t x) { return BlockOf(x, FieldPosition::MaxX); }
+    static constexpr std::int32_t BlockRowOf(std::int32_t y) { return BlockOf(y, FieldPosition::MaxY); }
     // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
     bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
@@ -261,8 +270,8 @@ private:
     static constexpr bool Occupied(std::uint32_t mask, std::int32_t low, std::int32_t high) {
         return high >= low && ((mask >> low) & ((2u << (high - low)) - 1u)) != 0;
     }
-    // No entry after stamp into the blocks of columns bx0..bx1 holding rows [y0, y1].
-    bool NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0, std::int32_t y1,
+    // No entry after stamp into the blocks of columns bx0..bx1 and rows by0..by1.
+    bool NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1,
                           std::uint64_t stamp) const;
     // Keeps the block column and row counts and occupied bits of a block list (not the far or
     // other-team lists) after its size changed by delta; an entry (delta > 0) stamps its column.

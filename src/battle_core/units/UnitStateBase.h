@@ -102,10 +102,11 @@ public:
         const BattleCore::CardDef* Card = nullptr;
         BattleInterface::FieldPosition Position;
         std::int32_t Team = 0;
-        std::int32_t X0 = 0;
-        std::int32_t X1 = 0;
-        std::int32_t Y0 = 0;
-        std::int32_t Y1 = 0;
+        // The box's block columns and rows (UnitSearchIndex::BlockColumnOf, BlockRowOf).
+        std::int32_t BlockX0 = 0;
+        std::int32_t BlockX1 = 0;
+        std::int32_t BlockY0 = 0;
+        std::int32_t BlockY1 = 0;
         std::int32_t TurnedCount = 0;
         std::int32_t TurnedSlots[MaxTurned] = {};
         UnitStateBase* Turned[MaxTurned] = {};
