@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -53,6 +55,13 @@ std::int32_t ReachOf(std::int32_t range2) {
         ++r;
     }
     return r;
+}
+
+// Whether the memory was made at this cell: one 64-bit compare instead of two and a merge of
+// their flags (a cell is its two 32-bit coordinates, no padding), on the path of every look.
+static_assert(sizeof(FieldPosition) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<FieldPosition>);
+inline bool SameCell(FieldPosition a, FieldPosition b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // What the search asks of an enemy in range before taking it.
@@ -151,7 +160,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     // same cell searches the same box (a card's range and bullets stay as loaded).
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
-    if (twoTeams && empty.Card == &card && empty.Position == own && empty.Team == enemyTeam &&
+    if (twoTeams && empty.Card == &card && SameCell(empty.Position, own) && empty.Team == enemyTeam &&
         StillEmpty(empty, index, enemyTeam)) {
         return nullptr;
     }
@@ -269,8 +278,9 @@ bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     // The same card at the same cell searches the same box against the same team.
-    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && empty.Position == core->Position &&
-           empty.Team == enemyTeam && StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
+    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef &&
+           SameCell(empty.Position, core->Position) && empty.Team == enemyTeam &&
+           StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
 }
 
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,
