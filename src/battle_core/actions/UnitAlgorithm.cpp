@@ -64,8 +64,10 @@ inline bool SameCell(FieldPosition a, FieldPosition b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// What the search asks of an enemy in range before taking it.
-bool Takeable(UnitStateBase& unit) { return unit.Core() != nullptr && unit.IsAlive() && unit.IsTargetEnabled(); }
+// What the search asks of an enemy in range before taking it; inlined into the block walks.
+[[gnu::always_inline]] inline bool Takeable(UnitStateBase& unit) {
+    return unit.Core() != nullptr && unit.IsAlive() && unit.IsTargetEnabled();
+}
 
 // The enemies the remembered search turned away would be turned away again: each is no longer
 // listed (then it is in no block), or its slot holds it still and it is not takeable. A slot that
