@@ -159,7 +159,7 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     const UnitSearchIndex& index = core->BackEnd->SearchIndex();
     // A unit at rest asks the same box again and again: while no enemy entered or moved in any
     // block, or in none of its blocks, whom it held stand where they stood. The same card at the
-    // same cell searches the same box (a card's range and bullets stay as loaded).
+    // same cell searches the same box (a card's range, bullets and targets stay as loaded).
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
     if (twoTeams && empty.Card == &card && SameCell(empty.Position, own) && empty.Team == enemyTeam &&
