@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -55,24 +57,65 @@ std::int32_t ReachOf(std::int32_t range2) {
     return r;
 }
 
-// The remembered box was empty when the enemy team's entry stamp was empty.Stamp: it is empty
-// still while no enemy has entered any block since, or none of the box's blocks (then the memory
-// takes today's stamp, which the next look compares at once). Once an enemy has entered, the
-// memory is dropped: it never holds again, and the blocks are not looked at again.
+// Whether the memory was made at this cell: one 64-bit compare instead of two and a merge of
+// their flags (a cell is its two 32-bit coordinates, no padding), on the path of every look.
+static_assert(sizeof(FieldPosition) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<FieldPosition>);
+inline bool SameCell(FieldPosition a, FieldPosition b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// What the search asks of an enemy in range before taking it; inlined into the block walks.
+[[gnu::always_inline]] inline bool Takeable(UnitStateBase& unit) {
+    return unit.Core() != nullptr && unit.IsAlive() && unit.IsTargetEnabled();
+}
+
+// The enemies the remembered search turned away would be turned away again: each is no longer
+// listed (then it is in no block), or its slot holds it still and it is not takeable. A slot that
+// holds another unit means the remembered one left the index; the other is tested all the same,
+// which can only send the caller to the search. One that left is forgotten: listed again, it
+// entered a block, which the stamps see.
+[[gnu::noinline]] bool StillTurnedAway(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index) {
+    for (std::int32_t i = 0; i < empty.TurnedCount;) {
+        UnitStateBase* unit = empty.Turned[i];
+        if (index.UnitInSlot(empty.TurnedSlots[i]) != unit) {
+            --empty.TurnedCount;
+            empty.Turned[i] = empty.Turned[empty.TurnedCount];
+            empty.TurnedSlots[i] = empty.TurnedSlots[empty.TurnedCount];
+            continue;
+        }
+        if (Takeable(*unit)) {
+            empty.Team = UnitSearchIndex::None;
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// The remembered box held nobody to take when the enemy team's entry stamp was empty.Stamp: it
+// holds nobody still while no enemy has entered or moved in any block since, or in none of the
+// box's blocks (then the memory takes today's stamp, which the next look compares at once), and
+// those it turned away are turned away still. Once an enemy has, the memory is dropped: it never
+// holds again, and the blocks are not looked at again.
 [[gnu::noinline]] bool EmptyDespiteEntries(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index,
                                            std::uint64_t now) {
-    if (!index.NoEntrySince(empty.Team, empty.X0, empty.X1, empty.Y0, empty.Y1, empty.Stamp)) {
+    if (!index.NoEntrySinceInBlocks(empty.Team, empty.BlockX0, empty.BlockX1, empty.BlockY0, empty.BlockY1,
+                                    empty.Stamp)) {
         empty.Team = UnitSearchIndex::None;
         return false;
     }
     empty.Stamp = now;
-    return true;
+    return empty.TurnedCount == 0 || StillTurnedAway(empty, index);
 }
 
 // Inlined, the blocks out of line: the stamp answers most calls, which then call nothing.
 inline bool StillEmpty(UnitStateBase::EmptySearch& empty, const UnitSearchIndex& index, std::int32_t enemyTeam) {
     const std::uint64_t now = index.EntryStamp(enemyTeam);
-    return empty.Stamp == now || EmptyDespiteEntries(empty, index, now);
+    // Either call is the last thing done: no registers to save on the way.
+    if (empty.Stamp == now) {
+        return empty.TurnedCount == 0 || StillTurnedAway(empty, index);
+    }
+    return EmptyDespiteEntries(empty, index, now);
 }
 
 }  // namespace
@@ -114,12 +157,12 @@ UnitStateBase* UnitAlgorithm::FindAttackTarget(UnitStateBase& unitState) {
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
     const FieldPosition own = core->Position;
     const UnitSearchIndex& index = core->BackEnd->SearchIndex();
-    // A unit at rest asks the same empty box again and again: nothing entered it while no enemy
-    // entered any block, or none of its blocks. The same card at the same cell searches the same
-    // box (a card's range and bullets stay as loaded).
+    // A unit at rest asks the same box again and again: while no enemy entered or moved in any
+    // block, or in none of its blocks, whom it held stand where they stood. The same card at the
+    // same cell searches the same box (a card's range, bullets and targets stay as loaded).
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     const bool twoTeams = enemyTeam == 0 || enemyTeam == 1;
-    if (twoTeams && empty.Card == &card && empty.Position == own && empty.Team == enemyTeam &&
+    if (twoTeams && empty.Card == &card && SameCell(empty.Position, own) && empty.Team == enemyTeam &&
         StillEmpty(empty, index, enemyTeam)) {
         return nullptr;
     }
@@ -154,9 +197,12 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
     const std::int32_t y1 = own.Y + reach;
     // Inlined into the block walks: a call per record costs as much as its tests.
     const std::uint32_t hitKinds = EffectiveKinds(card.AttackTarget);
-    bool sawOne = false;
+    // Enemies in range turned away for their state (dead, not targetable) may be taken later
+    // without moving: the memory of a miss keeps a few, and none past that.
+    std::int32_t turnedCount = 0;
+    std::int32_t turnedSlots[UnitStateBase::EmptySearch::MaxTurned];
+    UnitStateBase* turned[UnitStateBase::EmptySearch::MaxTurned];
     const auto consider = [&](const UnitSearchIndex::Near& near) __attribute__((always_inline)) {
-        sawOne = true;
         // The walks hand out only units in the box (outside it nothing is in range).
         if (!near.KindIn(hitKinds)) {
             return;
@@ -175,7 +221,12 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
         UnitStateBase* unit = index.UnitOf(near);
         // Listed units move only through UnitStateBase::SetPosition, which keeps the index current.
         assert(unit->Core() == nullptr || unit->Core()->Position == at);
-        if (unit->Core() == nullptr || !unit->IsAlive() || !unit->IsTargetEnabled()) {
+        if (!Takeable(*unit)) {
+            if (turnedCount < UnitStateBase::EmptySearch::MaxTurned) {
+                turnedSlots[turnedCount] = static_cast<std::int32_t>(near.Slot);
+                turned[turnedCount] = unit;
+            }
+            ++turnedCount;
             return;
         }
         bestDistance = d;
@@ -192,11 +243,24 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
             const std::int64_t dy = std::max({0, lowY - slack - own.Y, own.Y - highY - slack});
             return dx * dx + dy * dy <= std::min(range2, bestDistance);
         };
-        const UnitSearchIndex::Blocks blocks = index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
-        // Only a walk that met nobody can have found the blocks empty.
-        if (blocks == UnitSearchIndex::Blocks::Empty ||
-            (!sawOne && blocks == UnitSearchIndex::Blocks::Unknown && index.BlocksEmpty(enemyTeam, x0, x1, y0, y1))) {
-            empty = UnitStateBase::EmptySearch{index.EntryStamp(enemyTeam), &card, own, enemyTeam, x0, x1, y0, y1};
+        index.ForEachNear(enemyTeam, x0, x1, y0, y1, consider, mayHold);
+        // Nobody taken: every enemy in the box's blocks is beyond the range or of a kind the card
+        // cannot hit, by cell and card alone, but the few turned away. That holds while none
+        // enters those blocks or moves within them (either grows their entry stamps).
+        if (best == nullptr && turnedCount <= UnitStateBase::EmptySearch::MaxTurned) {
+            empty.Stamp = index.EntryStamp(enemyTeam);
+            empty.Card = &card;
+            empty.Position = own;
+            empty.Team = enemyTeam;
+            empty.BlockX0 = UnitSearchIndex::BlockColumnOf(x0);
+            empty.BlockX1 = UnitSearchIndex::BlockColumnOf(x1);
+            empty.BlockY0 = UnitSearchIndex::BlockRowOf(y0);
+            empty.BlockY1 = UnitSearchIndex::BlockRowOf(y1);
+            empty.TurnedCount = turnedCount;
+            for (std::int32_t i = 0; i < turnedCount; ++i) {
+                empty.TurnedSlots[i] = turnedSlots[i];
+                empty.Turned[i] = turned[i];
+            }
         }
     } else {
         index.ForEachOfTeam(UnitSearchIndex::OtherTeams, [&](const UnitSearchIndex::Near& near) {
@@ -216,8 +280,9 @@ bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
     const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
     UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
     // The same card at the same cell searches the same box against the same team.
-    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && empty.Position == core->Position &&
-           empty.Team == enemyTeam && StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
+    return (enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef &&
+           SameCell(empty.Position, core->Position) && empty.Team == enemyTeam &&
+           StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
 }
 
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,

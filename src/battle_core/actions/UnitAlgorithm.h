@@ -25,9 +25,9 @@ public:
     // The enemy unitState attacks next, or null. Lowers an increasing-damage building's AttackingWait
     // instead of searching while it is 1 or more.
     static UnitStateBase* FindAttackTarget(UnitStateBase& unitState);
-    // True when FindAttackTarget would answer null from its memory of an empty search, touching
-    // nothing but that memory (never for an increasing-damage building, whose wait counts down
-    // first).
+    // True when FindAttackTarget would answer null from its memory of a search that found nobody,
+    // touching nothing but that memory (never for an increasing-damage building, whose wait counts
+    // down first).
     static bool NoTargetYet(UnitStateBase& unitState);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
@@ -61,8 +61,8 @@ public:
                                      UnitStateBase& targetUnitState);
 
 private:
-    // The search itself, out of line: the memory of an empty box answers most calls, which then
-    // save no registers.
+    // The search itself, out of line: the memory of a box holding nobody to take answers most
+    // calls, which then save no registers.
     [[gnu::noinline]] static UnitStateBase* Search(UnitStateBase& unitState, const CardStateCore& core);
     // Alive, targetable and of a type attackingCard may hit.
     static bool IsHittable(const CardDef& attackingCard, UnitStateBase& target);

@@ -90,6 +90,16 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uin
     }
 }
 
+void UnitSearchIndex::StampWithin(std::int32_t list) {
+    const std::int32_t group = std::min(list / ListsPerTeam, 2);
+    const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(group)];
+    _listEntry[static_cast<std::size_t>(list)] = stamp;
+    const std::int32_t block = list % ListsPerTeam;
+    if (group < 2 && block < BlocksX * BlocksY) {
+        _columnEntry[static_cast<std::size_t>(group)][static_cast<std::size_t>(block / BlocksY)] = stamp;
+    }
+}
+
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
     _listEntry[static_cast<std::size_t>(list)] = stamp;
@@ -181,6 +191,7 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
         Near& record = RecordAt(list, entry.ListIndex);
         record.X = position.X;
         record.Y = position.Y;
+        StampWithin(list);
         return;
     }
     Unlink(slot);
@@ -242,10 +253,8 @@ void UnitSearchIndex::Clear() {
     _entryStamp.fill(_epoch);
 }
 
-bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0,
-                                       std::int32_t y1, std::uint64_t stamp) const {
-    const std::int32_t by0 = BlockOf(y0, FieldPosition::MaxY);
-    const std::int32_t by1 = BlockOf(y1, FieldPosition::MaxY);
+bool UnitSearchIndex::NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t by0,
+                                       std::int32_t by1, std::uint64_t stamp) const {
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
         if (_columnEntry[static_cast<std::size_t>(team)][static_cast<std::size_t>(bx)] <= stamp) {
             continue;

@@ -80,6 +80,11 @@ public:
 
     const Entry& At(const Near& near) const { return _entries[near.Slot]; }
     UnitStateBase* UnitOf(const Near& near) const { return _entries[near.Slot].Unit; }
+    // The unit entered in slot (Near::Slot), or null when the slot is free or unknown.
+    UnitStateBase* UnitInSlot(std::int32_t slot) const {
+        return static_cast<std::size_t>(slot) < _entries.size() ? _entries[static_cast<std::size_t>(slot)].Unit
+                                                                : nullptr;
+    }
 
     // Entries of team 0, of team 1, or (OtherTeams) of any other team.
     static constexpr std::int32_t OtherTeams = 2;
@@ -157,31 +162,42 @@ public:
                     [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) { return true; });
     }
 
-    // Grows whenever a unit of the group enters a block (or the far list): while it stands still,
+    // Grows whenever a unit of the group enters a block (or the far list) or moves within one:
+    // while it stands still, the units of blocks not entered since stand where they stood, and
     // blocks found empty stay empty. Each index, and each clear, starts from an epoch of its own
     // above every earlier one, so a stamp kept from another index or from before a clear never
     // matches, nor passes NoEntrySince.
     std::uint64_t EntryStamp(std::int32_t group) const { return _entryStamp[static_cast<std::size_t>(group)]; }
-    // No unit of teamId (0 or 1) entered a block holding [x0, x1] x [y0, y1], nor the far list,
-    // after EntryStamp(teamId) was stamp: blocks empty then are empty still.
+    // No unit of teamId (0 or 1) entered or moved within a block holding [x0, x1] x [y0, y1],
+    // nor the far list, after EntryStamp(teamId) was stamp: the units in those blocks then are
+    // there still, at the same cells, and none has joined them.
     bool NoEntrySince(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                       std::uint64_t stamp) const {
+        return NoEntrySinceInBlocks(teamId, BlockColumnOf(x0), BlockColumnOf(x1), BlockRowOf(y0), BlockRowOf(y1),
+                                    stamp);
+    }
+    // The same for the blocks of columns bx0..bx1 and rows by0..by1 (BlockColumnOf, BlockRowOf),
+    // which a caller asking often works out once.
+    bool NoEntrySinceInBlocks(std::int32_t teamId, std::int32_t bx0, std::int32_t bx1, std::int32_t by0,
+                              std::int32_t by1, std::uint64_t stamp) const {
         const std::int32_t team = teamId & 1;
         if (stamp < _epoch || stamp > _entryStamp[static_cast<std::size_t>(team)] ||
             _listEntry[static_cast<std::size_t>(FarList(team))] > stamp) {
             return false;
         }
         const std::uint64_t* columns = _columnEntry[static_cast<std::size_t>(team)].data();
-        const std::int32_t bx1 = BlockOf(x1, FieldPosition::MaxX);
-        for (std::int32_t bx = BlockOf(x0, FieldPosition::MaxX); bx <= bx1; ++bx) {
+        for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
             // A column nobody entered since holds no block entered since; the blocks of the
             // others are looked at out of line.
             if (columns[bx] > stamp) {
-                return NoEntryInColumns(team, bx, bx1, y0, y1, stamp);
+                return NoEntryInColumns(team, bx, bx1, by0, by1, stamp);
             }
         }
         return true;
     }
+    // The block column and row holding a cell (cells off the grid: the edge blocks).
+    static constexpr std::int32_t BlockColumnOf(std::int32_t x) { return BlockOf(x, FieldPosition::MaxX); }
+    static constexpr std::int32_t BlockRowOf(std::int32_t y) { return BlockOf(y, FieldPosition::MaxY); }
     // No unit of teamId (0 or 1) in the blocks holding [x0, x1] x [y0, y1], nor in the far list.
     bool BlocksEmpty(std::int32_t teamId, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
@@ -267,12 +283,15 @@ private:
     static constexpr bool Occupied(std::uint32_t mask, std::int32_t low, std::int32_t high) {
         return high >= low && ((mask >> low) & ((2u << (high - low)) - 1u)) != 0;
     }
-    // No entry after stamp into the blocks of columns bx0..bx1 holding rows [y0, y1].
-    bool NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t y0, std::int32_t y1,
+    // No entry after stamp into the blocks of columns bx0..bx1 and rows by0..by1.
+    bool NoEntryInColumns(std::int32_t team, std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1,
                           std::uint64_t stamp) const;
     // Keeps the block column and row counts and occupied bits of a block list (not the far or
     // other-team lists) after its size changed by delta; an entry (delta > 0) stamps its column.
     void CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry);
+    // A unit moved within the list: stamped as an entry, so that a search that found the list's
+    // units all out of reach knows when one may have come nearer.
+    void StampWithin(std::int32_t list);
 
     void Link(std::int32_t slot, const Near& near, std::int32_t list);
     void Unlink(std::int32_t slot);
@@ -304,7 +323,7 @@ private:
     std::uint64_t _epoch = NextEpoch();
     std::array<std::uint64_t, 3> _entryStamp{_epoch, _epoch, _epoch};
     // Per list, and per team 0 and 1 and block column: the team's EntryStamp() given at the last
-    // entry into it.
+    // entry into it or move within it.
     std::vector<std::uint64_t> _listEntry;
     std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
     static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");

@@ -96,19 +96,26 @@ protected:
     IncreasingDamageUnitState* _asIncreasingDamageUnit = nullptr;
 
 public:
-    // The last target search box found with no enemy block in it, and the enemy team's entry stamp
-    // then (UnitAlgorithm::FindAttackTarget): the box is empty still while no enemy has entered
-    // its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
-    // the searches look it up by those before working the box out.
+    // The last target search box found with nobody to take, and the enemy team's entry stamp then
+    // (UnitAlgorithm::FindAttackTarget): it holds nobody still while no enemy has entered or moved
+    // in its blocks since, and the stamp is then brought up to date. Card and cell give the box, so
+    // the searches look it up by those before working the box out. Enemies in range that the
+    // search turned away for their state (dead, not targetable) are kept with their search slots:
+    // the box holds nobody while each is still turned away or no longer listed.
     struct EmptySearch {
+        static constexpr std::int32_t MaxTurned = 2;
         std::uint64_t Stamp = 0;
         const BattleCore::CardDef* Card = nullptr;
         BattleInterface::FieldPosition Position;
         std::int32_t Team = 0;
-        std::int32_t X0 = 0;
-        std::int32_t X1 = 0;
-        std::int32_t Y0 = 0;
-        std::int32_t Y1 = 0;
+        // The box's block columns and rows (UnitSearchIndex::BlockColumnOf, BlockRowOf).
+        std::int32_t BlockX0 = 0;
+        std::int32_t BlockX1 = 0;
+        std::int32_t BlockY0 = 0;
+        std::int32_t BlockY1 = 0;
+        std::int32_t TurnedCount = 0;
+        std::int32_t TurnedSlots[MaxTurned] = {};
+        UnitStateBase* Turned[MaxTurned] = {};
     };
     // Next to the downcast above: a fort at rest reads both every turn (UnitAlgorithm::NoTargetYet).
     EmptySearch LastEmptySearch;

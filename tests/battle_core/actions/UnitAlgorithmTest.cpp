@@ -222,8 +222,8 @@ TEST(UnitAlgorithm, AnEmptySearchIsRememberedOnlyUntilAnEnemyEntersABlock) {
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &edge) << "moved inside its block into range";
 }
 
-// The memory of an empty box outlives enemies entering blocks elsewhere, even in the box's block
-// columns, and ends when one enters a block of the box, wherever in it.
+// The memory of a box with nobody to take outlives enemies entering blocks elsewhere, even in the
+// box's block columns, and ends when one enters a block of the box or moves in one.
 TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
     Battle battle;
     // The box is 33..47 x 12..26: block columns 8 to 11, block rows 3 to 6.
@@ -240,9 +240,67 @@ TEST(UnitAlgorithm, AnEmptySearchOutlivesEntriesIntoOtherBlocks) {
     sameColumn.SetPosition(FieldPosition(40, 12));
     EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "entered a block of the box, out of range";
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
-    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "its blocks are not empty";
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "its blocks hold only an enemy out of range";
     sameColumn.SetPosition(FieldPosition(40, 15));
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "moved inside its block";
     EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &sameColumn) << "moved inside its block into range";
+}
+
+// A search that finds nobody is remembered while the cells and kinds of the enemies in its box
+// decide it: an enemy of a kind it cannot hit in reach, and one beyond reach, until one moves.
+TEST(UnitAlgorithm, AMissIsRememberedUntilAnEnemyInItsBlocksMoves) {
+    Battle battle;
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    const_cast<CardDef*>(attacker->CardDef())->AttackTarget = AttackTarget::Air;
+    TestMover& ground = Enemy(battle, 901, FieldPosition(41, 19));
+    CardDef& flier = MakeUnitCard(battle, 902);
+    flier.HitPoint = 100;
+    flier.Type = CardType::UnitAir;
+    TestMover& air = TestMover::Create(battle, flier, 1, FieldPosition(40, 26));
+    air.SetSystemFlags(Modules::BattleInterface::StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "a ground unit in reach and an air unit beyond it";
+    ground.SetPosition(FieldPosition(42, 19));
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "moved inside its block";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker));
+    air.SetPosition(FieldPosition(40, 24));
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &air) << "moved inside its block into range";
+}
+
+// Enemies in range turned away for their state (here: not targetable) may be taken later where
+// they stand: the memory of the miss holds only while each is turned away still, keeps no more
+// than two, and forgets one that left the index.
+TEST(UnitAlgorithm, AMissWatchesTheEnemiesItTurnedAway) {
+    using Modules::BattleInterface::StatusFlags;
+    Battle battle;
+    UnitStateBase* attacker = Attacker(battle, 900, 0, FieldPosition(40, 19), 25);
+    TestMover& first = Enemy(battle, 901, FieldPosition(40, 21));
+    TestMover& second = Enemy(battle, 902, FieldPosition(42, 19));
+    first.SetSystemFlags(StatusFlags::Invinsible);
+    second.SetSystemFlags(StatusFlags::Invinsible);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "both turned away still";
+    second.SetSystemFlags(StatusFlags::None);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "the second is targetable where it stood";
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &second);
+
+    second.SetSystemFlags(StatusFlags::Invinsible);
+    TestMover& third = Enemy(battle, 903, FieldPosition(38, 19));
+    third.SetSystemFlags(StatusFlags::Invinsible);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    EXPECT_FALSE(UnitAlgorithm::NoTargetYet(*attacker)) << "three turned away: more than the memory keeps";
+    third.SetSystemFlags(StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &third);
+
+    battle.BackEnd->ForgetUnit(third);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), nullptr);
+    battle.BackEnd->ForgetUnit(second);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "the one that left is forgotten";
+    second.SetSystemFlags(StatusFlags::None);
+    EXPECT_TRUE(UnitAlgorithm::NoTargetYet(*attacker)) << "unlisted, whatever its state";
+    first.SetSystemFlags(StatusFlags::None);
+    EXPECT_EQ(UnitAlgorithm::FindAttackTarget(*attacker), &first);
 }
 
 // The searches' kind mask answers what the per-unit test answers, for every attack target the

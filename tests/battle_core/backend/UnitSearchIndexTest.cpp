@@ -323,7 +323,7 @@ TEST(UnitSearchIndex, ABlockReportsWhetherItHoldsALargerUnit) {
     EXPECT_FALSE(largeInBlock()) << "after a clear";
 }
 
-// Remembered empty boxes hold while no unit entered their blocks since a stamp. A unit from the
+// Remembered boxes hold while no unit entered or moved in their blocks since a stamp. A unit from the
 // pools keeps the stamp of its last empty search: a stamp of another index, or from before a
 // clear, must never match nor pass, whatever that index's blocks saw.
 TEST(UnitSearchIndex, EntryStampsTellBlocksEnteredSinceAndNeverPassAcrossIndexesOrClears) {
@@ -346,6 +346,14 @@ TEST(UnitSearchIndex, EntryStampsTellBlocksEnteredSinceAndNeverPassAcrossIndexes
     first.Move(*walker, FieldPosition(40, 26));
     EXPECT_FALSE(quiet(first, stamp)) << "entered a block of the box";
     EXPECT_TRUE(quiet(first, first.EntryStamp(1)));
+    // A move within a block counts as an entry: a search that found the block's units out of
+    // reach must see one come nearer. Rows 24..27 are one block row.
+    const std::uint64_t settled = first.EntryStamp(1);
+    first.Move(*walker, FieldPosition(41, 24));
+    EXPECT_FALSE(quiet(first, settled)) << "moved within a block of the box";
+    EXPECT_TRUE(first.NoEntrySinceInBlocks(1, UnitSearchIndex::BlockColumnOf(33), UnitSearchIndex::BlockColumnOf(39),
+                                           UnitSearchIndex::BlockRowOf(12), UnitSearchIndex::BlockRowOf(26), settled))
+        << "its block column is not among these";
 
     UnitSearchIndex second;
     EXPECT_NE(first.EntryStamp(1), second.EntryStamp(1));
