@@ -21,13 +21,16 @@ void FortStateBase::UpdateTurnFirstPass() {
         // At rest, alive, and the stay is neither the stun nor the death: the common status check
         // answers the stun flag alone. The stay has nothing in the first pass, and nothing in the
         // second while its search still finds nobody.
-        if (EffectedParam.Stun || backEnd.GetBattleOptions().PoorTower || UnitAlgorithm::NoTargetYet(*this)) {
+        const bool held = EffectedParam.Stun || backEnd.GetBattleOptions().PoorTower;
+        if (held || UnitAlgorithm::NoTargetYet(*this)) {
             // Nothing was written on the way here, and the same state answers the same (the
             // search's memory now carries today's stamp): the loop may skip this pass until the
-            // enemy team enters a block or something wakes the tower. A placing tower would
-            // count its placement first.
+            // enemy team enters or moves in a block or something wakes the tower. A placing
+            // tower would count its placement first. A memory that turned enemies away also
+            // holds only while they stay untakeable, which no stamp tells: that tower looks again.
             const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
-            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1)) {
+            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1) &&
+                (held || LastEmptySearch.TurnedCount == 0)) {
                 RestUntilEntry(enemyTeam, backEnd.SearchIndex().EntryStamp(enemyTeam));
             }
             return;

@@ -123,3 +123,28 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
         EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
     }
 }
+
+// A tower's search that turned an enemy in reach away (here: all its hit points promised to a
+// shot in flight) is remembered while that enemy stays untakeable, which no entry stamp tells:
+// such a tower must not rest on the stamp alone.
+TEST(FortStateBase, ATowerThatTurnedAnEnemyAwayAnswersItBecomingTakeable) {
+    constexpr std::int32_t shotCard = 905;
+    TwinBattles twins;
+    UnitStateBase* promised[2] = {};
+    for (Battle* b : {&twins.Rested, &twins.Awake}) {
+        UnitStateBase* unit = b->Place(MakeTarget(*b, 904), 0, FieldPosition(71, 7));
+        unit->AddReserveDamage(shotCard, unit->HitPoint);
+        promised[b == &twins.Awake] = unit;
+    }
+    twins.RunTo(30);
+    const std::size_t first = twins.Awake.Messages.size();
+    ASSERT_EQ(twins.Rested.Messages.size(), first);
+    for (UnitStateBase* unit : promised) {
+        unit->DeleteReserveDamage(shotCard);
+    }
+    twins.RunTo(160);
+    const std::vector<std::string> awake = Texts(twins.Awake, first);
+    EXPECT_FALSE(awake.empty());
+    EXPECT_EQ(Texts(twins.Rested, first), awake);
+    EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
+}
