@@ -1,5 +1,6 @@
 #include "battle_core/field/PaintCells.h"
 
+#include <algorithm>
 #include <cassert>
 #include <stdexcept>
 
@@ -99,6 +100,11 @@ void PaintCells::PaintFiller::TryFill(PaintCells& cells, PaintPosition seed, Pla
     if (!seed.Valid() || cells._cells[Index(seed)].OwnerTeamId() == player.TeamId) {
         return;
     }
+    // The search answers "open" for such a region too: it visits every cell of the region, the
+    // last cell of the run among them, and gives up on stepping from that cell off the area.
+    if (OpenInLine(cells, seed, player.TeamId)) {
+        return;
+    }
     _listPaint.clear();
     NewSearch();
     if (!GetFillList(cells, seed, player.TeamId)) {
@@ -109,6 +115,23 @@ void PaintCells::PaintFiller::TryFill(PaintCells& cells, PaintPosition seed, Pla
             _result.push_back(position);
         }
     }
+}
+
+bool PaintCells::PaintFiller::OpenInLine(const PaintCells& cells, PaintPosition seed, std::int32_t teamId) {
+    constexpr std::int32_t steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const auto& step : steps) {
+        PaintPosition at = seed;
+        while (true) {
+            at = PaintPosition(at.X + step[0], at.Y + step[1]);
+            if (!at.Valid()) {
+                return true;
+            }
+            if (cells._cells[Index(at)].OwnerTeamId() == teamId) {
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 void PaintCells::PaintFiller::NewSearch() {
@@ -213,12 +236,16 @@ std::int32_t PaintCells::CountTeamPoint(std::int32_t teamId) const {
 }
 
 void PaintCells::PaintCircleArea(const CardStateCore& core, std::int32_t range, std::int32_t delayTurn) {
-    _circlePaintCellQueue.push_back(
-        CirclePaintCell{core.Position, _backEnd->CurrentTurn() + delayTurn, core.Player, core.TeamId, range});
+    const std::int32_t turn = _backEnd->CurrentTurn() + delayTurn;
+    _circlePaintCellQueue.push_back(CirclePaintCell{core.Position, turn, core.Player, core.TeamId, range});
+    _nextCircleTurn = std::min(_nextCircleTurn, turn);
 }
 
-void PaintCells::Update() {
+void PaintCells::PaintDueCircles() {
     const std::int32_t turn = _backEnd->CurrentTurn();
+    if (turn < _nextCircleTurn) {
+        return;
+    }
     for (std::size_t i = _circlePaintCellQueue.size(); i-- > 0;) {
         if (_circlePaintCellQueue[i].Turn > turn) {
             continue;
@@ -226,6 +253,10 @@ void PaintCells::Update() {
         const CirclePaintCell circle = _circlePaintCellQueue[i];
         _circlePaintCellQueue.erase(_circlePaintCellQueue.begin() + static_cast<std::ptrdiff_t>(i));
         PaintCircle(circle);
+    }
+    _nextCircleTurn = std::numeric_limits<std::int32_t>::max();
+    for (const CirclePaintCell& circle : _circlePaintCellQueue) {
+        _nextCircleTurn = std::min(_nextCircleTurn, circle.Turn);
     }
 }
 
