@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -223,14 +224,21 @@ PaintCell* PaintCells::At(std::int32_t x, std::int32_t y) {
     return cell;
 }
 
+namespace {
+
+// The cells column[I...] the team owns, written out: no loop test per cell.
+template <std::size_t... I>
+std::int32_t CountOwned(const PaintCell* column, std::int32_t teamId, std::index_sequence<I...>) {
+    return (0 + ... + static_cast<std::int32_t>(column[I].OwnerTeamId() == teamId));
+}
+
+}  // namespace
+
 std::int32_t PaintCells::CountTeamPoint(std::int32_t teamId) const {
     std::int32_t count = 0;
     for (std::int32_t x = 1; x <= 30; ++x) {
-        for (std::int32_t y = 1; y <= 12; ++y) {
-            if (_cells[Index(x, y)].OwnerTeamId() == teamId) {
-                ++count;
-            }
-        }
+        // Rows 1..12 of the column lie next to each other.
+        count += CountOwned(&_cells[Index(x, 1)], teamId, std::make_index_sequence<12>());
     }
     return count;
 }
