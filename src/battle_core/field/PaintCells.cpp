@@ -118,18 +118,42 @@ void PaintCells::PaintFiller::TryFill(PaintCells& cells, PaintPosition seed, Pla
     }
 }
 
+namespace {
+
+constexpr std::int32_t Steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
+}  // namespace
+
+// The run from start (not included) in one direction: true when it steps off the scoring area
+// before meeting a cell of the team.
+bool PaintCells::PaintFiller::RunLeaves(const PaintCells& cells, PaintPosition start, std::int32_t stepX,
+                                        std::int32_t stepY, std::int32_t teamId) {
+    PaintPosition at = start;
+    while (true) {
+        at = PaintPosition(at.X + stepX, at.Y + stepY);
+        if (!at.Valid()) {
+            return true;
+        }
+        if (cells._cells[Index(at)].OwnerTeamId() == teamId) {
+            return false;
+        }
+    }
+}
+
 bool PaintCells::PaintFiller::OpenInLine(const PaintCells& cells, PaintPosition seed, std::int32_t teamId) {
-    constexpr std::int32_t steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-    for (const auto& step : steps) {
-        PaintPosition at = seed;
-        while (true) {
-            at = PaintPosition(at.X + step[0], at.Y + step[1]);
-            if (!at.Valid()) {
+    for (const auto& step : Steps) {
+        if (RunLeaves(cells, seed, step[0], step[1], teamId)) {
+            return true;
+        }
+    }
+    // Runs that turn once: every cell of a straight run from the seed is in its region too.
+    for (const auto& step : Steps) {
+        PaintPosition at = PaintPosition(seed.X + step[0], seed.Y + step[1]);
+        while (at.Valid() && cells._cells[Index(at)].OwnerTeamId() != teamId) {
+            if (RunLeaves(cells, at, step[1], step[0], teamId) || RunLeaves(cells, at, -step[1], -step[0], teamId)) {
                 return true;
             }
-            if (cells._cells[Index(at)].OwnerTeamId() == teamId) {
-                break;
-            }
+            at = PaintPosition(at.X + step[0], at.Y + step[1]);
         }
     }
     return false;

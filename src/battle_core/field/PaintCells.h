@@ -108,9 +108,12 @@ public:
         };
 
         void TryFill(PaintCells& cells, PaintPosition seed, PlayerInfo& player, std::int32_t turn);
-        // True when a straight run of cells not the team's leads from seed off the scoring area:
-        // the region is open then, which the search may find only after walking much of it.
+        // True when a run of cells not the team's, straight or turning once, leads from seed off
+        // the scoring area: the region is open then, which the search may find only after
+        // walking much of it.
         static bool OpenInLine(const PaintCells& cells, PaintPosition seed, std::int32_t teamId);
+        static bool RunLeaves(const PaintCells& cells, PaintPosition start, std::int32_t stepX, std::int32_t stepY,
+                              std::int32_t teamId);
         // Depth-first search of the region around seed; true when it is enclosed. _listPaint holds
         // the visited cells in visiting order.
         bool GetFillList(const PaintCells& cells, PaintPosition seed, std::int32_t teamId);
