@@ -1,7 +1,6 @@
 #include "debug/DigestTrace.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -99,22 +98,6 @@ struct DigestRecorder::State {
     BattleCore::BattleManager* Manager = nullptr;
     bool KeepSnapshots = true;
     DigestTrace Trace;
-    // turn % interval of the last turn seen, carried from turn to turn: the clock runs turns one
-    // after another, and a division per turn would cost more than the rest of the check. 64-bit
-    // and out of the turns' range at first, so that the first turn divides and nothing wraps.
-    std::int64_t LastTurn = std::numeric_limits<std::int64_t>::min();
-    std::int32_t LastRemainder = 0;
-
-    std::int32_t Remainder(std::int32_t turn) {
-        if (turn == LastTurn + 1) {
-            // (t + 1) % n from t % n, with the sign of t % n as C++ gives it (truncation).
-            LastRemainder = LastRemainder + 1 == Trace.Interval ? 0 : LastRemainder + 1;
-        } else {
-            LastRemainder = turn % Trace.Interval;
-        }
-        LastTurn = turn;
-        return LastRemainder;
-    }
 
     void Sample(std::int32_t turn) {
         BattleCore::BackEnd* backEnd = Manager->GetBackEnd();
@@ -145,16 +128,12 @@ DigestRecorder::DigestRecorder(BattleCore::BattleManager& manager, std::int32_t 
     _state->Manager = &manager;
     _state->KeepSnapshots = keepSnapshots;
     _state->Trace.Interval = interval;
-    auto& clock = manager.Controller().TurnManager();
-    BattleCore::ITurnManager::TurnUpdate inner = clock.OnTurnUpdate();
-    // The wrapper holds the state, not the recorder: a recorder gone first leaves it inert, and a
-    // manager gone first replaces the whole callback.
-    clock.SetOnTurnUpdate([inner = std::move(inner), state = _state](std::int32_t turn) {
-        const bool stop = inner(turn);
-        if (state->Manager != nullptr && (state->Remainder(turn) == 0 || stop)) {
+    // The sampler holds the state, not the recorder: a recorder gone first leaves it inert, and a
+    // manager gone first takes the sampler with it.
+    manager.SetTurnSampler(interval, [state = _state](std::int32_t turn) {
+        if (state->Manager != nullptr) {
             state->Sample(turn);
         }
-        return stop;
     });
 }
 

@@ -4,8 +4,8 @@
 // sample by sample. The first sample that differs, in turn or in digest, is the report: its turn
 // and a readable dump of both states.
 //
-// A recorder wraps the battle clock's turn callback, so it sees every turn the battle manager
-// runs, re-simulations included: when a re-simulation runs a turn again, the samples from that
+// A recorder is the battle manager's turn sampler, so it sees every turn the manager runs,
+// re-simulations included: when a re-simulation runs a turn again, the samples from that
 // turn on are dropped and taken anew, so the trace always describes the battle as it now stands.
 
 #include <cstdint>

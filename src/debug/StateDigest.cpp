@@ -68,15 +68,26 @@ class Fnv64 {
 public:
     void Add(std::int32_t value) {
         const auto u = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8) {
-            _hash ^= (u >> shift) & 0xFFu;
-            _hash *= 0x100000001B3ull;
+        if (u < 0x100u) {
+            // The three zero bytes leave the xor steps unchanged, and products modulo 2^64
+            // regroup: one multiplication by Prime^4 gives the same hash. Most values (paint
+            // owners, small counts) take this path.
+            _hash = (_hash ^ u) * Prime4;
+            return;
         }
+        // Byte by byte, lowest first; written out, as the unowned paint cells (-1) take it.
+        _hash = (_hash ^ (u & 0xFFu)) * Prime;
+        _hash = (_hash ^ ((u >> 8) & 0xFFu)) * Prime;
+        _hash = (_hash ^ ((u >> 16) & 0xFFu)) * Prime;
+        _hash = (_hash ^ (u >> 24)) * Prime;
     }
     void AddSize(std::size_t size) { Add(static_cast<std::int32_t>(size)); }
     std::uint64_t Value() const { return _hash; }
 
 private:
+    static constexpr std::uint64_t Prime = 0x100000001B3ull;
+    static constexpr std::uint64_t Prime4 = Prime * Prime * Prime * Prime;
+
     std::uint64_t _hash = 0xCBF29CE484222325ull;
 };
 

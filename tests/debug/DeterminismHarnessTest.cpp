@@ -175,7 +175,7 @@ TEST(DeterminismHarness, ResetAtTurn5000ResimulatesInFramesOfAThousandTurns) {
     EXPECT_FALSE(mismatch) << mismatch->ToString();
 }
 
-// The recorder carries turn % interval from turn to turn; a reset that runs earlier turns again
+// The sampler settles a turn from the last one it checked; a reset that runs earlier turns again
 // must start it over, here at a turn that is no multiple of the interval.
 TEST(DeterminismHarness, AnOddIntervalSamplesTheSameTurnsAcrossAReset) {
     constexpr std::int32_t Interval = 7;

@@ -342,7 +342,35 @@ bool BattleManager::OnTurnUpdate(std::int32_t turn) {
         }
         _controller->RequestSyncChek(_myPlayerIndex, hash);
     }
-    return _backEnd->WinnerTeamId() != -1;
+    const bool decided = _backEnd->WinnerTeamId() != -1;
+    if (_turnSampler) {
+        if (decided || turn <= _samplerLastTurn || turn >= _samplerNextTurn) {
+            SampleTurn(turn, decided);
+        } else {
+            _samplerLastTurn = turn;
+        }
+    }
+    return decided;
+}
+
+void BattleManager::SetTurnSampler(std::int32_t interval, TurnSampler sampler) {
+    if (interval < 1) {
+        throw std::invalid_argument("a turn sampler needs an interval of at least one turn");
+    }
+    _turnSampler = std::move(sampler);
+    _samplerInterval = interval;
+    _samplerLastTurn = std::numeric_limits<std::int64_t>::min();
+    _samplerNextTurn = std::numeric_limits<std::int64_t>::min();
+}
+
+void BattleManager::SampleTurn(std::int32_t turn, bool decided) {
+    // Truncating: a negative turn has a remainder of its own sign.
+    const std::int64_t remainder = turn % _samplerInterval;
+    _samplerLastTurn = turn;
+    _samplerNextTurn = static_cast<std::int64_t>(turn) - remainder + (remainder >= 0 ? _samplerInterval : 0);
+    if (remainder == 0 || decided) {
+        _turnSampler(turn);
+    }
 }
 
 void BattleManager::ExecuteCommand(std::int32_t turn) {

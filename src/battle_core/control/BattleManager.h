@@ -139,6 +139,13 @@ public:
     // The back end's message outlet: forwarded while playing, otherwise buffered for a recovery.
     void OnBackEndMessage(BattleInterface::BackEndMessagePtr message);
 
+    // For the determinism tools: sampler(turn) runs after every turn that is a multiple of interval
+    // (>= 1; turn 0 included) and after the turn that decides the battle, re-simulated turns
+    // included. Called from the turn itself rather than by wrapping the clock's callback, which
+    // would add two calls to every turn. One sampler at a time; an empty one removes it.
+    using TurnSampler = std::function<void(std::int32_t turn)>;
+    void SetTurnSampler(std::int32_t interval, TurnSampler sampler);
+
     // Accessors.
     IController& Controller() { return *_controller; }
     BackEnd* GetBackEnd() { return _backEnd.get(); }
@@ -187,6 +194,8 @@ private:
     void SetupComputers();
     void ChangeStatus(Status status) { _status = status; }
     bool OnTurnUpdate(std::int32_t turn);
+    // The sampler's check for a turn its fast test in OnTurnUpdate does not settle.
+    void SampleTurn(std::int32_t turn, bool decided);
     void ExecuteCommand(std::int32_t turn);
     // The first turn at which cmd can run, given that a pass over the queue ran at passedTurn
     // without running it; std::int64_t max for never.
@@ -221,6 +230,13 @@ private:
     std::array<Computer*, 4> _turnComputers{};
     std::size_t _turnComputerCount = 0;
     std::int32_t _applicationPaused = PauseSource::Empty;
+    TurnSampler _turnSampler;
+    std::int32_t _samplerInterval = 1;
+    // The last turn the sampler checked, and the smallest multiple of its interval above it: a
+    // turn between the two is no multiple, which settles most turns without a division. 64-bit
+    // and out of the turns' range at first, so that the first turn takes the full check.
+    std::int64_t _samplerLastTurn = std::numeric_limits<std::int64_t>::min();
+    std::int64_t _samplerNextTurn = std::numeric_limits<std::int64_t>::min();
     std::unique_ptr<MT19937> _random;
     std::array<std::int32_t, 4> _requestCount{0, 0, 0, 0};
     std::string _battleVersion;

@@ -1,7 +1,9 @@
 #include "battle_core/field/PaintCells.h"
 
+#include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
@@ -99,6 +101,11 @@ void PaintCells::PaintFiller::TryFill(PaintCells& cells, PaintPosition seed, Pla
     if (!seed.Valid() || cells._cells[Index(seed)].OwnerTeamId() == player.TeamId) {
         return;
     }
+    // The search answers "open" for such a region too: it visits every cell of the region, the
+    // last cell of the run among them, and gives up on stepping from that cell off the area.
+    if (OpenInLine(cells, seed, player.TeamId)) {
+        return;
+    }
     _listPaint.clear();
     NewSearch();
     if (!GetFillList(cells, seed, player.TeamId)) {
@@ -109,6 +116,47 @@ void PaintCells::PaintFiller::TryFill(PaintCells& cells, PaintPosition seed, Pla
             _result.push_back(position);
         }
     }
+}
+
+namespace {
+
+constexpr std::int32_t Steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
+}  // namespace
+
+// The run from start (not included) in one direction: true when it steps off the scoring area
+// before meeting a cell of the team.
+bool PaintCells::PaintFiller::RunLeaves(const PaintCells& cells, PaintPosition start, std::int32_t stepX,
+                                        std::int32_t stepY, std::int32_t teamId) {
+    PaintPosition at = start;
+    while (true) {
+        at = PaintPosition(at.X + stepX, at.Y + stepY);
+        if (!at.Valid()) {
+            return true;
+        }
+        if (cells._cells[Index(at)].OwnerTeamId() == teamId) {
+            return false;
+        }
+    }
+}
+
+bool PaintCells::PaintFiller::OpenInLine(const PaintCells& cells, PaintPosition seed, std::int32_t teamId) {
+    for (const auto& step : Steps) {
+        if (RunLeaves(cells, seed, step[0], step[1], teamId)) {
+            return true;
+        }
+    }
+    // Runs that turn once: every cell of a straight run from the seed is in its region too.
+    for (const auto& step : Steps) {
+        PaintPosition at = PaintPosition(seed.X + step[0], seed.Y + step[1]);
+        while (at.Valid() && cells._cells[Index(at)].OwnerTeamId() != teamId) {
+            if (RunLeaves(cells, at, step[1], step[0], teamId) || RunLeaves(cells, at, -step[1], -step[0], teamId)) {
+                return true;
+            }
+            at = PaintPosition(at.X + step[0], at.Y + step[1]);
+        }
+    }
+    return false;
 }
 
 void PaintCells::PaintFiller::NewSearch() {
@@ -200,25 +248,36 @@ PaintCell* PaintCells::At(std::int32_t x, std::int32_t y) {
     return cell;
 }
 
+namespace {
+
+// The cells column[I...] the team owns, written out: no loop test per cell.
+template <std::size_t... I>
+std::int32_t CountOwned(const PaintCell* column, std::int32_t teamId, std::index_sequence<I...>) {
+    return (0 + ... + static_cast<std::int32_t>(column[I].OwnerTeamId() == teamId));
+}
+
+}  // namespace
+
 std::int32_t PaintCells::CountTeamPoint(std::int32_t teamId) const {
     std::int32_t count = 0;
     for (std::int32_t x = 1; x <= 30; ++x) {
-        for (std::int32_t y = 1; y <= 12; ++y) {
-            if (_cells[Index(x, y)].OwnerTeamId() == teamId) {
-                ++count;
-            }
-        }
+        // Rows 1..12 of the column lie next to each other.
+        count += CountOwned(&_cells[Index(x, 1)], teamId, std::make_index_sequence<12>());
     }
     return count;
 }
 
 void PaintCells::PaintCircleArea(const CardStateCore& core, std::int32_t range, std::int32_t delayTurn) {
-    _circlePaintCellQueue.push_back(
-        CirclePaintCell{core.Position, _backEnd->CurrentTurn() + delayTurn, core.Player, core.TeamId, range});
+    const std::int32_t turn = _backEnd->CurrentTurn() + delayTurn;
+    _circlePaintCellQueue.push_back(CirclePaintCell{core.Position, turn, core.Player, core.TeamId, range});
+    _nextCircleTurn = std::min(_nextCircleTurn, turn);
 }
 
-void PaintCells::Update() {
+void PaintCells::PaintDueCircles() {
     const std::int32_t turn = _backEnd->CurrentTurn();
+    if (turn < _nextCircleTurn) {
+        return;
+    }
     for (std::size_t i = _circlePaintCellQueue.size(); i-- > 0;) {
         if (_circlePaintCellQueue[i].Turn > turn) {
             continue;
@@ -226,6 +285,10 @@ void PaintCells::Update() {
         const CirclePaintCell circle = _circlePaintCellQueue[i];
         _circlePaintCellQueue.erase(_circlePaintCellQueue.begin() + static_cast<std::ptrdiff_t>(i));
         PaintCircle(circle);
+    }
+    _nextCircleTurn = std::numeric_limits<std::int32_t>::max();
+    for (const CirclePaintCell& circle : _circlePaintCellQueue) {
+        _nextCircleTurn = std::min(_nextCircleTurn, circle.Turn);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
         };
 
         void TryFill(PaintCells& cells, PaintPosition seed, PlayerInfo& player, std::int32_t turn);
+        // True when a run of cells not the team's, straight or turning once, leads from seed off
+        // the scoring area: the region is open then, which the search may find only after
+        // walking much of it.
+        static bool OpenInLine(const PaintCells& cells, PaintPosition seed, std::int32_t teamId);
+        static bool RunLeaves(const PaintCells& cells, PaintPosition start, std::int32_t stepX, std::int32_t stepY,
+                              std::int32_t teamId);
         // Depth-first search of the region around seed; true when it is enclosed. _listPaint holds
         // the visited cells in visiting order.
         bool GetFillList(const PaintCells& cells, PaintPosition seed, std::int32_t teamId);
@@ -152,7 +159,12 @@ public:
     // turns from now.
     void PaintCircleArea(const CardStateCore& core, std::int32_t range, std::int32_t delayTurn);
     // Once per turn before any unit acts: paints the circles that are due, last queued first.
-    void Update();
+    // Inline: most turns have no circle queued.
+    void Update() {
+        if (!_circlePaintCellQueue.empty()) {
+            PaintDueCircles();
+        }
+    }
     // A unit finished a step or jump: it paints its paint cell once it stands on the cell's centre
     // row or column. Does nothing for a unit whose core is gone.
     void PaintByMove(const UnitStateBase& unit, std::int32_t moveDirectionX, std::int32_t moveDirectionY);
@@ -180,6 +192,7 @@ private:
     // Paints one cell for the player and, when it changed, reports it and claims what it encloses.
     void PaintAndClaim(PaintPosition position, PlayerInfo* player, std::int32_t teamId, std::int32_t dirX,
                        std::int32_t dirY);
+    void PaintDueCircles();
     void PaintCircle(const CirclePaintCell& circle);
     static void MakeUnowned(PaintCell& cell);
 
@@ -188,6 +201,8 @@ private:
     std::vector<PaintCell> _cells;
     PaintFiller _filler;
     std::vector<CirclePaintCell> _circlePaintCellQueue;
+    // The earliest turn of a queued circle: before it no circle is due and the walk is skipped.
+    std::int32_t _nextCircleTurn = std::numeric_limits<std::int32_t>::max();
     // Circle scratch: the field cells of the circle and which paint cells it has handled.
     std::vector<FieldPosition> _circlePositions;
     std::array<std::uint32_t, static_cast<std::size_t>(XCount) * YCount> _circleStamp{};

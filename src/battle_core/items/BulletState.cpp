@@ -35,23 +35,35 @@ void BulletState::Setup(CardStateCore* core, UnitStateBase& ownerUnitState, Unit
     targetUnitState.AddReserveDamage(core->SummonId, _damage.Aimed);
 }
 
-UnitStateBase* BulletState::Target() {
+// Inline: every flying bullet asks it every turn.
+inline UnitStateBase* BulletState::Target(CardStateCore*& targetCore) {
     BattleCore::BackEnd* backEnd = BackEnd();
     if (_targetSummonId == 0 || backEnd == nullptr) {
         return nullptr;
     }
     UnitStateBase* target = backEnd->FindUnitState(_targetSummonId);
+    if (target == nullptr) {
+        return nullptr;
+    }
     // A unit released while still listed (the back end going down) no longer counts.
-    return target != nullptr && target->Core() != nullptr ? target : nullptr;
+    targetCore = target->Core();
+    return targetCore != nullptr ? target : nullptr;
+}
+
+UnitStateBase* BulletState::Target() {
+    CardStateCore* targetCore = nullptr;
+    return Target(targetCore);
 }
 
 void BulletState::UpdateTurn() {
     if (_isFinished) {
         return;
     }
-    UnitStateBase* target = Target();
+    CardStateCore* targetCore = nullptr;
+    UnitStateBase* target = Target(targetCore);
     if (target != nullptr) {
-        _targetPosition = target->Position();
+        // The target's Position(), its core just checked live.
+        _targetPosition = targetCore->Position;
     }
     ++_turnCount;
     if (_turnCount < _turnToFinish) {

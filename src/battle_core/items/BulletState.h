@@ -45,6 +45,8 @@ protected:
 
 private:
     UnitStateBase* Target();
+    // The same, with the target's live core.
+    UnitStateBase* Target(CardStateCore*& targetCore);
 
     bool _isFinished = false;
     std::int32_t _turnToFinish = 0;

@@ -427,3 +427,25 @@ TEST(BattleManager, StatusHashEveryThousandTurnsReachesTheController) {
     }
     EXPECT_EQ(manager->LastBattleStatusTurn(1), 2000);
 }
+
+// The sampler settles most turns from the last one it checked; a reset that runs earlier turns
+// again must be seen afresh from turn 0, though the re-run passes the same multiples.
+TEST(BattleManager, TheTurnSamplerSeesEveryMultipleAgainAfterAReset) {
+    Harness h;
+    std::vector<std::int32_t> sampled;
+    h.Manager->SetTurnSampler(7, [&](std::int32_t turn) { sampled.push_back(turn); });
+    h.Controller.Start();
+    h.RunTo(40);
+    EXPECT_EQ(sampled, (std::vector<std::int32_t>{0, 7, 14, 21, 28, 35}));
+
+    sampled.clear();
+    h.Manager->ResetBattle(33, nullptr);
+    h.RunTo(43);
+    EXPECT_EQ(sampled, (std::vector<std::int32_t>{0, 7, 14, 21, 28, 35, 42}));
+
+    EXPECT_THROW(h.Manager->SetTurnSampler(0, [](std::int32_t) {}), std::invalid_argument);
+    sampled.clear();
+    h.Manager->SetTurnSampler(1, {});
+    h.RunTo(45);
+    EXPECT_TRUE(sampled.empty());
+}
