@@ -17,6 +17,7 @@
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/units/UnitStateBase.h"
+#include "foundation/WrappingMath.h"
 
 namespace Modules::BattleCore::UnitMoveAlgorithms {
 
@@ -277,13 +278,14 @@ bool RiverEdges::CheckAcross(IntVector2 p1, IntVector2 d1, IntVector2 p2, IntVec
     if (a == 0) {
         return false;
     }
-    const IntVector2 w(p2.X - p1.X, p2.Y - p1.Y);
+    // Far cells wrap in 32 bits, as the cross products do.
+    const IntVector2 w(Common::Wrapping::Sub(p2.X, p1.X), Common::Wrapping::Sub(p2.Y, p1.Y));
     std::int32_t b = IntVector2::Cross(w, d1);
     std::int32_t c = IntVector2::Cross(w, d2);
     if (a < 0) {
-        a = -a;
-        b = -b;
-        c = -c;
+        a = Common::Wrapping::Neg(a);
+        b = Common::Wrapping::Neg(b);
+        c = Common::Wrapping::Neg(c);
     }
     // Inclusive bounds: a line through a bridge corner counts as crossing.
     return 0 <= b && b <= a && 0 <= c && c <= a;
@@ -337,8 +339,9 @@ bool RiverEdges::Check(FieldPosition position1, FieldPosition position2) {
         }
         return false;
     }
-    const IntVector2 p(2 * position1.X + 1, 2 * position1.Y + 1);
-    const IntVector2 v(2 * (position2.X - position1.X), 2 * (position2.Y - position1.Y));
+    using namespace Common::Wrapping;
+    const IntVector2 p(Add(Mul(2, position1.X), 1), Add(Mul(2, position1.Y), 1));
+    const IntVector2 v(Mul(2, Sub(position2.X, position1.X)), Mul(2, Sub(position2.Y, position1.Y)));
     for (std::size_t i = 0; i < Count; ++i) {
         if (CheckAcross(p, v, Points[i], Vectors[i])) {
             return true;
