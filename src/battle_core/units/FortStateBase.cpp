@@ -27,7 +27,7 @@ void FortStateBase::UpdateTurnFirstPass() {
             // enemy team enters a block or something wakes the tower. A placing tower would
             // count its placement first.
             const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
-            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1)) {
+            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1) && MemoryHoldsOnEntryStamp()) {
                 RestUntilEntry(enemyTeam, backEnd.SearchIndex().EntryStamp(enemyTeam));
             }
             return;
