@@ -2,6 +2,7 @@
 
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
+#include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
 
@@ -39,6 +40,12 @@ void BuildingState::UpdateTurnFirstPass() {
         return;
     }
     CheckGenerating();
+    // At rest (noted below): still the same stay whose search still finds nobody, and no first
+    // pass; only the decay above had anything to do.
+    const UnitSearchIndex& index = BackEnd()->SearchIndex();
+    if (RestsStill(index.EntryStamp(RestTeam()))) {
+        return;
+    }
     if (AsIncreasingDamageUnit() != nullptr) {
         UpdateAction(0);
         UpdateAction(1);
@@ -53,6 +60,13 @@ void BuildingState::UpdateTurnFirstPass() {
     }
     if (current == nullptr || current->Kind() != UnitActionKind::FixedStay || !UnitAlgorithm::NoTargetYet(*this)) {
         StepSecondPass();
+        return;
+    }
+    // The same state answers the same until the enemy team enters a block or something wakes the
+    // building (see RestsStill); the turn loop still runs this pass, for the decay.
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
+    if ((enemyTeam == 0 || enemyTeam == 1) && MemoryHoldsOnEntryStamp()) {
+        RestUntilEntry(enemyTeam, index.EntryStamp(enemyTeam));
     }
 }
 

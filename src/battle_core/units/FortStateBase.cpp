@@ -29,8 +29,7 @@ void FortStateBase::UpdateTurnFirstPass() {
             // tower would count its placement first. A memory that turned enemies away also
             // holds only while they stay untakeable, which no stamp tells: that tower looks again.
             const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
-            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1) &&
-                (held || LastEmptySearch.TurnedCount == 0)) {
+            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1) && (held || MemoryHoldsOnEntryStamp())) {
                 RestUntilEntry(enemyTeam, backEnd.SearchIndex().EntryStamp(enemyTeam));
             }
             return;

@@ -149,7 +149,8 @@ public:
     // nothing while the enemy team's entry stamp is the one it noted (its empty search holds, see
     // UnitAlgorithm::NoTargetYet), it keeps hit points (public, so asked here) and nothing else
     // that pass reads changed: every writer of those (action, effects, flags, position, set-up,
-    // release) wakes it. Only a tower notes a rest (FortStateBase::UpdateTurnFirstPass).
+    // release) wakes it. Towers note a rest (FortStateBase::UpdateTurnFirstPass) and the turn loop
+    // skips them; a building notes one only to skip its search (it decays every turn).
     bool RestsStill(std::uint64_t enemyEntryStamp) const { return _restStamp == enemyEntryStamp && HitPoint >= 1; }
     std::int32_t RestTeam() const { return _restTeam; }
     void RestUntilEntry(std::int32_t enemyTeam, std::uint64_t enemyEntryStamp) {
