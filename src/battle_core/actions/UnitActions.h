@@ -20,6 +20,7 @@
 #include <string>
 
 #include "battle_core/actions/UnitAction.h"
+#include "battle_core/field/FieldCells.h"
 #include "battle_interface/FieldPosition.h"
 
 namespace Modules::BattleCore {
@@ -194,6 +195,32 @@ public:
     std::string ToString() const override;
     BattleInterface::BackEndMessagePtr CreateEnterMessage() override;
     UnitAction* UpdateTurnFirstPass() override;
+    // The common first pass of a step under way, inline for the moving unit's turn: the step goes
+    // on past this turn and the collision memo still holds, so UpdateTurnFirstPass would only
+    // count the turn. Counts it and answers true; false changes nothing. A holding memo means the
+    // way is clear: a memo that found a team-mate never outlives its turn (the unit stops and this
+    // action goes back to its pool), and the unit it found stays in the probed cells with the same
+    // live core, hence the same team, while the memo holds (a unit leaves the cells when it dies).
+    bool ContinueStep(const FieldCells& cells, BattleInterface::FieldPosition own) {
+        if (RemainingTurn <= 1) {
+            return false;
+        }
+        if (!IsForce) {
+            CollisionMemo& memo = _collisionMemo;
+            if (memo.Stamp == 0 || memo.From != own || memo.To != Destination) {
+                return false;
+            }
+            const std::uint64_t stamp = cells.OccupancyStamp();
+            if (memo.Stamp != stamp) {
+                if (!cells.ProbeUnchangedSince(Destination.X, Destination.Y, memo.CellSize, memo.Stamp)) {
+                    return false;
+                }
+                memo.Stamp = stamp;
+            }
+        }
+        --RemainingTurn;
+        return true;
+    }
     UnitAction* UpdateTurnSecondPass() override;
     void OnSaveToPool() override;
     void SaveToPool() override;

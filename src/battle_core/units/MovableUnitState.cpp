@@ -129,12 +129,31 @@ inline bool MovableUnitState::PrepareTurn() {
         return false;
     }
     CheckGenerating();
-    CheckChargeCount();
+    // Only the charge kind counts (it is final): no virtual call for the others.
+    if (_countsCharge) {
+        static_cast<ChargeUnitState*>(this)->ChargeUnitState::CheckChargeCount();
+    }
     _updateAction = true;
     return true;
 }
 
 void MovableUnitState::UpdateTurnSetupPass() { PrepareTurn(); }
+
+[[gnu::always_inline]] inline void MovableUnitState::RunTurnFirstPass() {
+    UpdateMoveAlgorithm();
+    UnitAction* current = CurrentAction();
+    if (current == nullptr) {
+        return;
+    }
+    // Most turns of a walking unit only count its step: answered inline, else the full pass.
+    if (current->Kind() == UnitActionKind::Moving) {
+        CardStateCore& core = LiveCore();
+        if (static_cast<UnitActions::Moving*>(current)->ContinueStep(core.BackEnd->GetFieldCells(), core.Position)) {
+            return;
+        }
+    }
+    ActionFirstPass(current);
+}
 
 bool MovableUnitState::UpdateTurnSetupAndFirstPass() {
     if (!PrepareTurn()) {
@@ -150,12 +169,7 @@ void MovableUnitState::UpdateTurnFirstPass() {
     }
 }
 
-void MovableUnitState::RunTurnFirstPass() {
-    UpdateMoveAlgorithm();
-    UnitAction* current = CurrentAction();
-    if (current == nullptr) {
-        return;
-    }
+void MovableUnitState::ActionFirstPass(UnitAction* current) {
     UnitAction* next = current->UpdateTurnFirstPass();
     if (next == current) {
         return;

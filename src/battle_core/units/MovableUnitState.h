@@ -95,6 +95,8 @@ protected:
 private:
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
     void RunTurnFirstPass();
+    // The current action's first pass and the change it answers; out of line, off the common path.
+    [[gnu::noinline]] void ActionFirstPass(UnitAction* current);
     void SwitchFinishedMoveAlgorithm();
     // One round of the second pass; true when the unit landed in a temporary action and goes on.
     bool SecondPassRound();
@@ -110,6 +112,10 @@ private:
     bool _reservedNextMove = false;
     FieldPosition _reservedNextMoveDestination;
     bool _updateAction = false;
+
+protected:
+    // Set once by ChargeUnitState's constructor: the set-up pass counts its charge.
+    bool _countsCharge = false;
 };
 
 class VerticalState final : public MovableUnitState {
@@ -231,6 +237,9 @@ public:
     std::int32_t CardAttackTurnPerCycle = 0;
     std::int32_t BeforeLevel = 0;
     std::int32_t ChargeCount = 0;
+
+    // For the pools.
+    ChargeUnitState() { _countsCharge = true; }
 
 protected:
     const char* ClassName() const override { return "ChargeUnitState"; }

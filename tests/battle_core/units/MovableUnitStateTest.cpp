@@ -201,6 +201,37 @@ TEST(MovableUnitState, APushFromTheSideReservesAStepOneRowAwayFromThePusher) {
     EXPECT_FALSE(light.IsNextMoveReserved());
 }
 
+// Most turns of a step are counted without the full first pass while its collision memo holds: a
+// team-mate coming onto the destination mid-step, also after an enemy there left, stops it; an
+// enemy staying there does not, and the step still lasts its turns.
+TEST(MovableUnitState, AStepUnderWayStopsForATeamMateArrivingOnItsDestination) {
+    for (const int setting : {0, 1, 2}) {
+        const bool enemyFirst = setting != 0;
+        const bool friendComes = setting != 2;
+        SCOPED_TRACE(setting);
+        Battle battle;
+        MovableUnitState& walker = SpawnMover(battle, MakeWalkerCard(battle, 9001, 10, 40), 0, {20, 10});
+        CardDef& standing = MakeWalkerCard(battle, 9002, 10, 100000);
+        MovableUnitState* enemy = enemyFirst ? &SpawnMover(battle, standing, 1, {21, 10}) : nullptr;
+        // The first turn sets the effective pace the step's length is read from.
+        battle.RunTo(battle.NextTurn());
+        walker.ChangeAction(A::Moving::Create(walker, FieldPosition(21, 10)));
+        battle.RunTo(battle.NextTurn() + 5);
+        ASSERT_EQ(walker.CurrentAction()->Kind(), UnitActionKind::Moving);
+        if (friendComes) {
+            if (enemy != nullptr) {
+                enemy->SetPosition(FieldPosition(21, 25));
+            }
+            SpawnMover(battle, standing, 0, {21, 10});
+        }
+        const std::int32_t arrival = battle.NextTurn() + 33;
+        battle.RunTo(arrival - 1);
+        EXPECT_EQ(walker.Position(), FieldPosition(20, 10));
+        battle.RunTo(arrival);
+        EXPECT_EQ(walker.Position(), friendComes ? FieldPosition(20, 10) : FieldPosition(21, 10));
+    }
+}
+
 TEST(RushUnitState, RushesAfterNineStraightOrSixDiagonalCellsAndStartsOverAfterAnAttackOrStun) {
     Battle battle;
     CardDef& tiger = MakeWalkerCard(battle, 16, 10, 20);
