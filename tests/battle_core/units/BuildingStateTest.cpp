@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/RestTwinSupport.h"
 #include "battle_core/SpellTestSupport.h"
 #include "battle_core/actions/UnitActions.h"
 
@@ -57,14 +58,6 @@ struct TwinBattles {
     }
 };
 
-std::vector<std::string> Texts(const Battle& battle, std::size_t first) {
-    std::vector<std::string> texts;
-    for (const RecordedMessage& m : battle.MessagesFrom(first)) {
-        texts.push_back(std::to_string(m.Turn) + " #" + std::to_string(m.SeqId) + " " + m.Text);
-    }
-    return texts;
-}
-
 }  // namespace
 
 // A building at rest skips its search while the enemy team enters no block; each case changes
@@ -103,10 +96,10 @@ TEST(BuildingState, ABuildingAtRestAnswersEveryChangeItsSearchReads) {
             c.Poke(*b, *twins.Building[i], *twins.Far[i]);
         }
         twins.RunTo(160);
-        const std::vector<std::string> awake = Texts(twins.Awake, first);
+        const std::vector<std::string> awake = MessageTexts(twins.Awake, first);
         EXPECT_TRUE(std::any_of(awake.begin(), awake.end(),
                                 [&](const std::string& t) { return t.find(id) != std::string::npos; }));
-        EXPECT_EQ(Texts(twins.Rested, first), awake);
+        EXPECT_EQ(MessageTexts(twins.Rested, first), awake);
         EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
     }
 }
@@ -115,23 +108,6 @@ TEST(BuildingState, ABuildingAtRestAnswersEveryChangeItsSearchReads) {
 // holds only while that enemy stays untakeable, which no entry stamp tells: the building must not
 // rest on the stamp alone.
 TEST(BuildingState, ABuildingThatTurnedAnEnemyAwayAnswersItBecomingTakeable) {
-    constexpr std::int32_t shotCard = 906;
     TwinBattles twins;
-    UnitStateBase* promised[2] = {};
-    for (Battle* b : {&twins.Rested, &twins.Awake}) {
-        UnitStateBase* unit = b->Place(MakeTarget(*b, 904), 0, FieldPosition(60, 28));
-        unit->AddReserveDamage(shotCard, unit->HitPoint);
-        promised[b == &twins.Awake] = unit;
-    }
-    twins.RunTo(30);
-    const std::size_t first = twins.Awake.Messages.size();
-    ASSERT_EQ(twins.Rested.Messages.size(), first);
-    for (UnitStateBase* unit : promised) {
-        unit->DeleteReserveDamage(shotCard);
-    }
-    twins.RunTo(160);
-    const std::vector<std::string> awake = Texts(twins.Awake, first);
-    EXPECT_FALSE(awake.empty());
-    EXPECT_EQ(Texts(twins.Rested, first), awake);
-    EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
+    ExpectAnswersATurnedAwayEnemyBecomingTakeable(twins, FieldPosition(60, 28));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_core/BattleTestSupport.h"
+#include "battle_core/RestTwinSupport.h"
 #include "battle_core/SpellTestSupport.h"
 #include "battle_core/actions/UnitActions.h"
 
@@ -37,14 +38,6 @@ struct TwinBattles {
         }
     }
 };
-
-std::vector<std::string> Texts(const Battle& battle, std::size_t first) {
-    std::vector<std::string> texts;
-    for (const RecordedMessage& m : battle.MessagesFrom(first)) {
-        texts.push_back(std::to_string(m.Turn) + " #" + std::to_string(m.SeqId) + " " + m.Text);
-    }
-    return texts;
-}
 
 }  // namespace
 
@@ -114,11 +107,11 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
             c.Poke(*b, b->Fort(1, 0), *far[b == &twins.Awake]);
         }
         twins.RunTo(160);
-        const std::vector<std::string> awake = Texts(twins.Awake, first);
+        const std::vector<std::string> awake = MessageTexts(twins.Awake, first);
         // The change shows: the woken tower says something about it.
         EXPECT_TRUE(std::any_of(awake.begin(), awake.end(),
                                 [&](const std::string& t) { return t.find(fortId) != std::string::npos; }));
-        EXPECT_EQ(Texts(twins.Rested, first), awake);
+        EXPECT_EQ(MessageTexts(twins.Rested, first), awake);
         EXPECT_EQ(twins.Rested.Fort(1, 0).HitPoint, twins.Awake.Fort(1, 0).HitPoint);
         EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
     }
@@ -128,23 +121,6 @@ TEST(FortStateBase, ATowerAtRestAnswersEveryChangeItsPassReads) {
 // shot in flight) is remembered while that enemy stays untakeable, which no entry stamp tells:
 // such a tower must not rest on the stamp alone.
 TEST(FortStateBase, ATowerThatTurnedAnEnemyAwayAnswersItBecomingTakeable) {
-    constexpr std::int32_t shotCard = 905;
     TwinBattles twins;
-    UnitStateBase* promised[2] = {};
-    for (Battle* b : {&twins.Rested, &twins.Awake}) {
-        UnitStateBase* unit = b->Place(MakeTarget(*b, 904), 0, FieldPosition(71, 7));
-        unit->AddReserveDamage(shotCard, unit->HitPoint);
-        promised[b == &twins.Awake] = unit;
-    }
-    twins.RunTo(30);
-    const std::size_t first = twins.Awake.Messages.size();
-    ASSERT_EQ(twins.Rested.Messages.size(), first);
-    for (UnitStateBase* unit : promised) {
-        unit->DeleteReserveDamage(shotCard);
-    }
-    twins.RunTo(160);
-    const std::vector<std::string> awake = Texts(twins.Awake, first);
-    EXPECT_FALSE(awake.empty());
-    EXPECT_EQ(Texts(twins.Rested, first), awake);
-    EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
+    ExpectAnswersATurnedAwayEnemyBecomingTakeable(twins, FieldPosition(71, 7));
 }
