@@ -488,19 +488,12 @@ UnitAction* Moving::UpdateTurnFirstPass() {
     if (!IsForce) {
         const FieldCells& cells = BackEnd()->GetFieldCells();
         CollisionMemo& memo = _collisionMemo;
-        const std::uint64_t stamp = cells.OccupancyStamp();
-        if (memo.Stamp != stamp || memo.From != own || memo.To != Destination) {
-            // The probe reads the cells around Destination alone (own + the step): while none of
-            // them changed since the memo's stamp, it finds the same unit, and the memo holds at
-            // the grid's stamp now as well.
-            if (memo.Stamp == 0 || memo.From != own || memo.To != Destination ||
-                !cells.ProbeUnchangedSince(Destination.X, Destination.Y, memo.CellSize, memo.Stamp)) {
-                memo.Found = cells.CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
-                memo.From = own;
-                memo.To = Destination;
-                memo.CellSize = unit.Core()->CardDef->CellSize;
-            }
-            memo.Stamp = stamp;
+        if (!MemoHolds(cells, own)) {
+            memo.Found = cells.CheckCollision(&unit, Destination.X - own.X, Destination.Y - own.Y);
+            memo.From = own;
+            memo.To = Destination;
+            memo.CellSize = unit.Core()->CardDef->CellSize;
+            memo.Stamp = cells.OccupancyStamp();
         }
         UnitStateBase* other = memo.Found;
         CardStateCore* otherCore = other != nullptr ? other->Core() : nullptr;

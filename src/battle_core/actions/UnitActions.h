@@ -202,21 +202,8 @@ public:
     // action goes back to its pool), and the unit it found stays in the probed cells with the same
     // live core, hence the same team, while the memo holds (a unit leaves the cells when it dies).
     bool ContinueStep(const FieldCells& cells, BattleInterface::FieldPosition own) {
-        if (RemainingTurn <= 1) {
+        if (RemainingTurn <= 1 || (!IsForce && !MemoHolds(cells, own))) {
             return false;
-        }
-        if (!IsForce) {
-            CollisionMemo& memo = _collisionMemo;
-            if (memo.Stamp == 0 || memo.From != own || memo.To != Destination) {
-                return false;
-            }
-            const std::uint64_t stamp = cells.OccupancyStamp();
-            if (memo.Stamp != stamp) {
-                if (!cells.ProbeUnchangedSince(Destination.X, Destination.Y, memo.CellSize, memo.Stamp)) {
-                    return false;
-                }
-                memo.Stamp = stamp;
-            }
         }
         --RemainingTurn;
         return true;
@@ -242,6 +229,24 @@ private:
         std::int32_t CellSize = 0;
     };
     CollisionMemo _collisionMemo;
+
+    // Whether the last collision check answers for the unit at own now, taking the grid's stamp
+    // when it does. The probe reads the cells around Destination alone (own + the step): while
+    // none of them changed since the memo's stamp, it finds the same unit.
+    bool MemoHolds(const FieldCells& cells, BattleInterface::FieldPosition own) {
+        CollisionMemo& memo = _collisionMemo;
+        if (memo.Stamp == 0 || memo.From != own || memo.To != Destination) {
+            return false;
+        }
+        const std::uint64_t stamp = cells.OccupancyStamp();
+        if (memo.Stamp != stamp) {
+            if (!cells.ProbeUnchangedSince(Destination.X, Destination.Y, memo.CellSize, memo.Stamp)) {
+                return false;
+            }
+            memo.Stamp = stamp;
+        }
+        return true;
+    }
 };
 
 // A finished step (temporary): paints and reports the distance walked.

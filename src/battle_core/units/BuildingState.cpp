@@ -2,7 +2,6 @@
 
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
-#include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
 
@@ -42,8 +41,7 @@ void BuildingState::UpdateTurnFirstPass() {
     CheckGenerating();
     // At rest (noted below): still the same stay whose search still finds nobody, and no first
     // pass; only the decay above had anything to do.
-    const UnitSearchIndex& index = BackEnd()->SearchIndex();
-    if (RestsStill(index.EntryStamp(RestTeam()))) {
+    if (RestsStill(BackEnd()->SearchIndex().EntryStamp(RestTeam()))) {
         return;
     }
     if (AsIncreasingDamageUnit() != nullptr) {
@@ -64,10 +62,7 @@ void BuildingState::UpdateTurnFirstPass() {
     }
     // The same state answers the same until the enemy team enters a block or something wakes the
     // building (see RestsStill); the turn loop still runs this pass, for the decay.
-    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
-    if ((enemyTeam == 0 || enemyTeam == 1) && MemoryHoldsOnEntryStamp()) {
-        RestUntilEntry(enemyTeam, index.EntryStamp(enemyTeam));
-    }
+    RestOnEntryStamp(false);
 }
 
 void BuildingState::OnSaveToPool() {

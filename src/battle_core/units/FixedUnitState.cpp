@@ -1,10 +1,19 @@
 #include "battle_core/units/FixedUnitState.h"
 
 #include "battle_core/actions/UnitActions.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/backend/BattleCoreUtilities.h"
 
 namespace Modules::BattleCore {
 
 UnitAction* FixedUnitState::CreateStayAction() { return UnitActions::FixedStay::Create(*this); }
+
+void FixedUnitState::RestOnEntryStamp(bool held) {
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
+    if ((enemyTeam == 0 || enemyTeam == 1) && (held || LastEmptySearch.TurnedCount == 0)) {
+        RestUntilEntry(enemyTeam, BackEnd()->SearchIndex().EntryStamp(enemyTeam));
+    }
+}
 
 bool FixedUnitState::StepAction(int pass) {
     UnitAction* current = CurrentAction();

@@ -25,12 +25,11 @@ public:
 
 protected:
     const char* ClassName() const override { return "FixedUnitState"; }
-    // Called when the stay's search has just been answered from its memory of finding nobody:
-    // whether that memory holds, unasked, for as long as the enemy team's entry stamp stays (see
-    // RestsStill). Towers and buildings both note their rests through this one test, so that a
-    // memory that can stop holding with no stamp moving keeps both awake: one that turned enemies
-    // away holds only while they stay untakeable, which no stamp tells.
-    bool MemoryHoldsOnEntryStamp() const { return LastEmptySearch.TurnedCount == 0; }
+    // Called when the stay's pass has just been answered without a change (held: by the stun or
+    // the battle's options, else by the search's memory of finding nobody): the unit rests on the
+    // enemy team's entry stamp (see RestsStill). A memory that turned enemies away holds only
+    // while they stay untakeable, which no stamp tells: then the unit looks again next turn.
+    void RestOnEntryStamp(bool held);
     // Runs one pass of the current action and installs its answer; true when the action changed.
     bool StepAction(int pass);
     // UpdateAction(1) as this class runs it, inline: most turns the action only counts and keeps

@@ -2,7 +2,6 @@
 
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/backend/BackEnd.h"
-#include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/field/PaintCells.h"
 
@@ -26,11 +25,9 @@ void FortStateBase::UpdateTurnFirstPass() {
             // Nothing was written on the way here, and the same state answers the same (the
             // search's memory now carries today's stamp): the loop may skip this pass until the
             // enemy team enters or moves in a block or something wakes the tower. A placing
-            // tower would count its placement first. A memory that turned enemies away also
-            // holds only while they stay untakeable, which no stamp tells: that tower looks again.
-            const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(Core()->TeamId);
-            if (!IsPlacement() && (enemyTeam == 0 || enemyTeam == 1) && (held || MemoryHoldsOnEntryStamp())) {
-                RestUntilEntry(enemyTeam, backEnd.SearchIndex().EntryStamp(enemyTeam));
+            // tower would count its placement first.
+            if (!IsPlacement()) {
+                RestOnEntryStamp(held);
             }
             return;
         }
