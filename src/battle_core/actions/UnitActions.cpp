@@ -519,7 +519,16 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     }
     // Stopping hands the choice to the stay action, which asks the algorithm in the same pass. The
     // search answers a remembered empty box itself before working anything out.
-    return UnitAlgorithm::FindAttackTarget(*UnitState) != nullptr ? UnitState->CreateStayAction() : this;
+    if (UnitAlgorithm::FindAttackTarget(*UnitState) != nullptr) {
+        return UnitState->CreateStayAction();
+    }
+    // Until an enemy comes near, each turn of the step would ask the same memory: the unit rests
+    // on it. The step's last turn ends it in the first pass, before this pass.
+    const std::int32_t lastTurn = BackEnd()->CurrentTurn() + RemainingTurn - 1;
+    if (lastTurn > BackEnd()->CurrentTurn()) {
+        UnitAlgorithm::RestOnEmptySearch(*UnitState, lastTurn);
+    }
+    return this;
 }
 
 void Moving::OnSaveToPool() {

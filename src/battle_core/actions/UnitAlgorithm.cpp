@@ -285,6 +285,23 @@ bool UnitAlgorithm::NoTargetYet(UnitStateBase& unitState) {
            StillEmpty(empty, core->BackEnd->SearchIndex(), enemyTeam);
 }
 
+void UnitAlgorithm::RestOnEmptySearch(UnitStateBase& unitState, std::int32_t until) {
+    CardStateCore* core = unitState.Core();
+    if (core == nullptr) {
+        return;
+    }
+    const std::int32_t enemyTeam = BattleCoreUtilities::GetOpponentTeamIdOf(core->TeamId);
+    const UnitStateBase::EmptySearch& empty = unitState.LastEmptySearch;
+    UnitSearchIndex& index = core->BackEnd->SearchIndex();
+    // Current: no enemy entered anywhere since the memory was made or last found holding, so the
+    // watches, which start now, see every entry that could break it.
+    if ((enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && SameCell(empty.Position, core->Position) &&
+        empty.Team == enemyTeam && empty.TurnedCount == 0 && empty.Stamp == index.EntryStamp(enemyTeam)) {
+        index.WatchBlocks(unitState, unitState.BeginSearchRest(until), until, enemyTeam, empty.BlockX0, empty.BlockX1,
+                          empty.BlockY0, empty.BlockY1);
+    }
+}
+
 bool UnitAlgorithm::IsTargetInAttackRange(UnitStateBase& attackingState, const CardDef& targetCard,
                                           FieldPosition targetPosition) {
     const CardDef* card = attackingState.CardDef();

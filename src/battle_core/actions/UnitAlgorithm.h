@@ -29,6 +29,10 @@ public:
     // touching nothing but that memory (never for an increasing-damage building, whose wait counts
     // down first).
     static bool NoTargetYet(UnitStateBase& unitState);
+    // After FindAttackTarget answered null: when its memory of an empty search is current and
+    // turned nobody away, the unit rests on it (UnitStateBase::SearchRestsIn) up to turn until,
+    // or until an enemy enters or moves within the blocks it covers.
+    static void RestOnEmptySearch(UnitStateBase& unitState, std::int32_t until);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.
     static bool IsEffectiveType(Zorvane::JsonSchema::AttackTarget attackTarget, Zorvane::JsonSchema::CardType cardType);
     // The same per card type 0 to 3 (the kinds the search index folds types to), bit k for type k:

@@ -273,6 +273,7 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
         return;
     }
     _currentTurn = turn;
+    _searchIndex.SetTurn(turn);
     std::fill(std::begin(_serialNumbers), std::end(_serialNumbers), 0);
     _paintCells.Update();
     _unitContactList.clear();

@@ -236,6 +236,7 @@ public:
     std::vector<UnitContact>& UnitContactList() { return _unitContactList; }
     // The listed units by team and field block, for the target search.
     const UnitSearchIndex& SearchIndex() const { return _searchIndex; }
+    UnitSearchIndex& SearchIndex() { return _searchIndex; }
     // A listed unit's cell changed (UnitStateBase::SetPosition).
     void OnUnitMoved(UnitStateBase& unit, BattleInterface::FieldPosition position) { _searchIndex.Move(unit, position); }
     // A unit leaves the search index before it goes back to its pool outside the removal phase.

@@ -43,7 +43,15 @@ UnitSearchIndex::UnitSearchIndex()
       _listLarge(ListCount, 0),
       _inPlace(static_cast<std::size_t>(ListCount * InPlace)),
       _spilled(ListCount),
-      _listEntry(ListCount, 0) {
+      _listEntry(ListCount, 0),
+      _areaOfList(ListCount, None) {
+    for (std::int32_t team = 0; team < 2; ++team) {
+        for (std::int32_t bx = 0; bx < BlocksX; ++bx) {
+            for (std::int32_t by = 0; by < BlocksY; ++by) {
+                _areaOfList[static_cast<std::size_t>(ListIndexOf(team, bx, by))] = AreaOf(team, bx, by);
+            }
+        }
+    }
     _entries.reserve(InitialSlots);
     for (auto& records : _teamNear) {
         records.reserve(InitialSlots);
@@ -93,16 +101,79 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uin
 void UnitSearchIndex::StampWithin(std::int32_t list) {
     const std::int32_t group = std::min(list / ListsPerTeam, 2);
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(group)];
-    _listEntry[static_cast<std::size_t>(list)] = stamp;
+    Entered(list, stamp);
     const std::int32_t block = list % ListsPerTeam;
     if (group < 2 && block < BlocksX * BlocksY) {
         _columnEntry[static_cast<std::size_t>(group)][static_cast<std::size_t>(block / BlocksY)] = stamp;
     }
 }
 
+void UnitSearchIndex::WakeWatchers(std::int32_t area, std::int32_t list) {
+    const std::int32_t block = list % ListsPerTeam;
+    const std::int32_t bx = block / BlocksY;
+    const std::int32_t by = block % BlocksY;
+    std::vector<Watcher>& watchers = _watchers[static_cast<std::size_t>(area)];
+    // The others of the area keep watching; ended rests go.
+    std::erase_if(watchers, [&](const Watcher& w) {
+        if (w.Until < _turn) {
+            return true;
+        }
+        if (!w.Watches(bx, by)) {
+            return false;
+        }
+        if (w.Unit->SearchRest() == w.Rest) {
+            w.Unit->Wake();
+        }
+        return true;
+    });
+}
+
+void UnitSearchIndex::WakeEveryone() {
+    for (const Entry& entry : _entries) {
+        if (entry.Unit != nullptr) {
+            entry.Unit->Wake();
+        }
+    }
+}
+
+void UnitSearchIndex::SweepWatchers(std::vector<Watcher>& watchers) {
+    std::erase_if(watchers, [this](const Watcher& w) { return w.Until < _turn || w.Unit->SearchRest() != w.Rest; });
+    // Doubles if fewer than half went, so that each sweep pays for as many watches.
+    if (watchers.size() * 2 > watchers.capacity()) {
+        watchers.reserve(watchers.capacity() * 2);
+    }
+}
+
+void UnitSearchIndex::WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
+                                  std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1) {
+    const std::int32_t team = teamId & 1;
+    const Watcher watcher{&unit,
+                          rest,
+                          until,
+                          static_cast<std::uint8_t>(bx0),
+                          static_cast<std::uint8_t>(bx1),
+                          static_cast<std::uint8_t>(by0),
+                          static_cast<std::uint8_t>(by1)};
+    // An entry into the far list wakes every unit (none is reached in play).
+    for (std::int32_t ax = bx0 >> AreaShift; ax <= bx1 >> AreaShift; ++ax) {
+        for (std::int32_t ay = by0 >> AreaShift; ay <= by1 >> AreaShift; ++ay) {
+            const auto area = static_cast<std::size_t>((team * AreasX + ax) * AreasY + ay);
+            std::vector<Watcher>& watchers = _watchers[area];
+            std::int32_t& latest = _watchedUntil[area];
+            if (latest < _turn) {
+                watchers.clear();
+            } else if (watchers.size() == watchers.capacity() && !watchers.empty()) {
+                SweepWatchers(watchers);
+            }
+            latest = std::max(latest, until);
+            watchers.push_back(watcher);
+        }
+    }
+}
+
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
-    _listEntry[static_cast<std::size_t>(list)] = stamp;
+    Entered(list, stamp);
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
@@ -248,6 +319,11 @@ void UnitSearchIndex::Clear() {
     _occupied = {};
     _columnMask.fill(0);
     _rowMask.fill(0);
+    // Nobody rests on this index's stamps any more: a new epoch fails every remembered search.
+    for (auto& watchers : _watchers) {
+        watchers.clear();
+    }
+    _watchedUntil.fill(0);
     // Block entry stamps stay: every block is empty from here, and later entries stamp above them.
     _epoch = NextEpoch();
     _entryStamp.fill(_epoch);

@@ -195,6 +195,15 @@ public:
         }
         return true;
     }
+    // Watches the blocks of columns bx0..bx1 and rows by0..by1 and the far list of teamId (0 or
+    // 1) for the unit while it rests with the given number (UnitStateBase::SearchRest), up to turn
+    // until: the first entry into one of them, or move within one (what NoEntrySinceInBlocks
+    // reads), wakes it. Watches of rests that ended are dropped as they are met: all of an area
+    // at once when the last turn of each has passed, which is how most rests end.
+    void WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
+                     std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1);
+    // The turn the battle is in, for the watches.
+    void SetTurn(std::int32_t turn) { _turn = turn; }
     // The block column and row holding a cell (cells off the grid: the edge blocks).
     static constexpr std::int32_t BlockColumnOf(std::int32_t x) { return BlockOf(x, FieldPosition::MaxX); }
     static constexpr std::int32_t BlockRowOf(std::int32_t y) { return BlockOf(y, FieldPosition::MaxY); }
@@ -293,6 +302,23 @@ private:
     // units all out of reach knows when one may have come nearer.
     void StampWithin(std::int32_t list);
 
+    // A unit entered the list or moved within it: the units watching its block wake.
+    void Entered(std::int32_t list, std::uint64_t stamp) {
+        const auto at = static_cast<std::size_t>(list);
+        _listEntry[at] = stamp;
+        if (const std::int32_t area = _areaOfList[at]; area != None) {
+            if (!_watchers[static_cast<std::size_t>(area)].empty()) {
+                WakeWatchers(area, list);
+            }
+        } else if (list == FarList(0) || list == FarList(1)) {
+            WakeEveryone();
+        }
+    }
+    void WakeWatchers(std::int32_t area, std::int32_t list);
+    [[gnu::noinline]] void WakeEveryone();
+    struct Watcher;
+    void SweepWatchers(std::vector<Watcher>& watchers);
+
     void Link(std::int32_t slot, const Near& near, std::int32_t list);
     void Unlink(std::int32_t slot);
 
@@ -326,6 +352,29 @@ private:
     // entry into it or move within it.
     std::vector<std::uint64_t> _listEntry;
     std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
+    // The resting units watch areas of AreaBlocks x AreaBlocks blocks, each with the number and
+    // last turn of its rest and the blocks it watches, and each area keeps the latest of those
+    // turns: a unit watches a few areas instead of many blocks, and an entry wakes those of the
+    // area that watch its block. They point into the battle's pools, whose objects stay valid
+    // while the battle lasts.
+    static constexpr std::int32_t AreaShift = 1;
+    static constexpr std::int32_t AreasX = (BlocksX + (1 << AreaShift) - 1) >> AreaShift;
+    static constexpr std::int32_t AreasY = (BlocksY + (1 << AreaShift) - 1) >> AreaShift;
+    static constexpr std::int32_t AreaOf(std::int32_t team, std::int32_t bx, std::int32_t by) {
+        return (team * AreasX + (bx >> AreaShift)) * AreasY + (by >> AreaShift);
+    }
+    struct Watcher {
+        UnitStateBase* Unit;
+        std::uint32_t Rest;
+        std::int32_t Until;
+        std::uint8_t X0, X1, Y0, Y1;
+        bool Watches(std::int32_t bx, std::int32_t by) const { return bx >= X0 && bx <= X1 && by >= Y0 && by <= Y1; }
+    };
+    std::array<std::vector<Watcher>, 2 * AreasX * AreasY> _watchers;
+    std::array<std::int32_t, 2 * AreasX * AreasY> _watchedUntil{};
+    // Per list: its area, None for the far and other-team lists.
+    std::vector<std::int32_t> _areaOfList;
+    std::int32_t _turn = 0;
     static_assert(BlocksX <= 32 && BlocksY <= 32, "block masks are 32 bits");
     static_assert(sizeof(Near) == 16, "four records to a cache line");
 };

@@ -188,8 +188,12 @@ inline bool MovableUnitState::SecondPassRound() {
 }
 
 void MovableUnitState::UpdateTurnSecondPass() {
+    // A unit at rest in its search would find nobody and keep its step. The rest of the round
+    // changes nothing either: the set-up pass found it alive and not stunned, its hit points
+    // change only after the second passes, and a new action (not a temporary one) wakes it.
     // Most turns end after one round: the guarded loop only starts on a temporary action.
-    if (_updateAction && SecondPassRound()) {
+    if (_updateAction && !(SearchRest() != 0 && SearchRestsIn(LiveCore().BackEnd->CurrentTurn())) &&
+        SecondPassRound()) {
         ContinueSecondPass();
     }
 }
@@ -234,6 +238,8 @@ void MovableUnitState::SetTargetMoveAlgorithm(Algorithms::UnitMoveAlgorithm* new
 void MovableUnitState::MoveAlgorithmChange(Algorithms::UnitMoveAlgorithm* newMoveAlgorithm) {
     Algorithms::UnitMoveAlgorithm* old = _unitMoveAlgorithm;
     _unitMoveAlgorithm = newMoveAlgorithm;
+    // The second pass of a step asks the algorithm's kind.
+    Wake();
     BattleCore::BackEnd& backEnd = *BackEnd();
     if (newMoveAlgorithm->Kind() == Kind::AttackDecoy && !IsActionKind(CurrentAction(), UnitActionKind::MovableStay)) {
         ChangeAction(UnitActions::MovableStay::Create(*this));

@@ -67,6 +67,12 @@ private:
     // The enemy team's entry stamp when the unit's first pass last found it at rest; 0 while
     // awake (stamps start at an epoch above 0, so 0 never matches).
     std::uint64_t _restStamp = 0;
+    // The number of a moving unit's search rest while it lasts, else 0 (see SearchRestsIn), the
+    // last number given (each rest takes a new one, so the index's watches of older rests fail)
+    // and the last turn the rest may answer for.
+    std::uint32_t _searchRest = 0;
+    std::uint32_t _searchRestCount = 0;
+    std::int32_t _searchRestUntil = 0;
     static ActionMark MarkOf(const UnitAction* action) {
         if (action == nullptr) {
             return ActionMark::None;
@@ -157,7 +163,26 @@ public:
         _restTeam = static_cast<std::uint8_t>(enemyTeam);
         _restStamp = enemyEntryStamp;
     }
-    void Wake() { _restStamp = 0; }
+    // A moving unit at rest in its search in this turn: its second pass would find nobody from
+    // the memory of its last empty search and change nothing else while no enemy enters or moves
+    // within the blocks of that search, which the search index watches for it until the rest's
+    // last turn (UnitSearchIndex::WatchBlocks), and nothing else that pass reads changed (the
+    // writers wake it, as above).
+    bool SearchRestsIn(std::int32_t turn) const { return _searchRest != 0 && turn <= _searchRestUntil; }
+    std::uint32_t SearchRest() const { return _searchRest; }
+    // Starts a rest that answers up to turn until; its number.
+    std::uint32_t BeginSearchRest(std::int32_t until) {
+        if (++_searchRestCount == 0) {
+            _searchRestCount = 1;
+        }
+        _searchRest = _searchRestCount;
+        _searchRestUntil = until;
+        return _searchRest;
+    }
+    void Wake() {
+        _restStamp = 0;
+        _searchRest = 0;
+    }
     StatusFlags EffectFlags() const {
         StatusFlags flags = StatusFlags::None;
         if (EffectedParam.Stun) {
