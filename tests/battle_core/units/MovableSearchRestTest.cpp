@@ -1,0 +1,85 @@
+// Walking units rest in their target search while no enemy comes near (the search index wakes
+// them): two copies of one battle, a rested one and one whose units are all woken before each
+// turn, must say the same things turn by turn.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle_core/BattleTestSupport.h"
+#include "battle_core/RestTwinSupport.h"
+#include "battle_core/units/UnitStateBase.h"
+
+using namespace BattleTest;
+using Modules::BattleInterface::FieldPosition;
+
+namespace {
+
+BattleOptions CrowdOptions(bool invincible) {
+    BattleOptions options;
+    options.TimeLimitDisabled = true;
+    options.AllCardUsable = true;
+    options.Energish = true;
+    options.IsInvincible = invincible;
+    return options;
+}
+
+struct TwinCrowds {
+    explicit TwinCrowds(bool invincible) : Rested(CrowdOptions(invincible)), Awake(CrowdOptions(invincible)) {}
+
+    // Both sides play a walking card at a spread of cells every few turns (melee and bullets,
+    // ground and air, sizes 1 and 3) while the crowd walks into itself.
+    void Play(std::int32_t turn) {
+        constexpr std::array<std::int32_t, 4> cards = {3, 11, 5, 2};
+        for (std::int32_t player = 0; player < 2; ++player) {
+            const std::int32_t x = 3 + (request * 7) % 36;
+            const std::int32_t y = 2 + (request * 5) % 34;
+            const std::int32_t card = cards[static_cast<std::size_t>(request) % cards.size()];
+            for (Battle* b : {&Rested, &Awake}) {
+                b->BackEnd->UseHand(turn + 50, player, card, player == 0 ? x : 91 - x, y, request);
+            }
+            ++request;
+        }
+    }
+
+    void Turn(std::int32_t turn) {
+        for (UnitStateBase* unit : Awake.BackEnd->UnitList()) {
+            unit->Wake();
+        }
+        Rested.RunTo(turn);
+        Awake.RunTo(turn);
+    }
+
+    Battle Rested;
+    Battle Awake;
+    std::int32_t request = 0;
+};
+
+}  // namespace
+
+// Enemies walk into the blocks the resting units searched, move within them, die and are played
+// there, in the first passes of units before and after the resting one and between turns; every
+// one must wake it in the turn an asking unit would see it.
+TEST(MovableSearchRest, AWalkingUnitAtRestInItsSearchAnswersEveryEnemyComingNear) {
+    for (const bool invincible : {true, false}) {
+        SCOPED_TRACE(invincible ? "invincible crowd" : "mortal crowd");
+        TwinCrowds twins(invincible);
+        std::size_t checked = 0;
+        for (std::int32_t turn = 0; turn < 900; ++turn) {
+            if (turn < 240 && turn % 6 == 0) {
+                twins.Play(turn);
+            }
+            twins.Turn(turn);
+            const std::vector<std::string> rested = MessageTexts(twins.Rested, checked);
+            const std::vector<std::string> awake = MessageTexts(twins.Awake, checked);
+            ASSERT_EQ(rested, awake) << "turn " << turn;
+            ASSERT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash())
+                << "turn " << turn;
+            checked = twins.Awake.Messages.size();
+        }
+        EXPECT_GT(checked, 1000u);
+    }
+}
