@@ -525,8 +525,8 @@ UnitAction* Moving::UpdateTurnSecondPass() {
     // Until an enemy comes near, each turn of the step would ask the same memory: the unit rests
     // on it. The step's last turn ends it in the first pass, before this pass.
     const std::int32_t lastTurn = BackEnd()->CurrentTurn() + RemainingTurn - 1;
-    if (lastTurn > BackEnd()->CurrentTurn()) {
-        UnitAlgorithm::RestOnEmptySearch(*UnitState, lastTurn);
+    if (lastTurn > BackEnd()->CurrentTurn() && UnitState->PassKind() == UnitStateBase::TurnPassKind::Movable) {
+        static_cast<MovableUnitState*>(UnitState)->RestInSearch(lastTurn);
     }
     return this;
 }

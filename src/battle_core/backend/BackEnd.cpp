@@ -314,8 +314,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
                 static_cast<BuildingState*>(unit)->UpdateTurnFirstPass();
                 break;
             case UnitStateBase::TurnPassKind::Movable: {
-                unit->UpdateStatusFlags();
-                if (static_cast<MovableUnitState*>(unit)->UpdateTurnSetupAndFirstPass()) {
+                auto* movable = static_cast<MovableUnitState*>(unit);
+                // At rest its flags stand and its second pass may still be woken in this turn.
+                if (movable->ContinueAtRest(turn, _fieldCells) ||
+                    (unit->UpdateStatusFlags(), movable->UpdateTurnSetupAndFirstPass())) {
                     _secondPassUnits.push_back(unit);
                 }
                 break;

@@ -10,6 +10,7 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/CardEffect.h"
 #include "battle_core/actions/UnitActions.h"
+#include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_interface/BackEndMessages.h"
 #include "foundation/Errors.h"
 
@@ -97,6 +98,15 @@ bool MovableUnitState::IsTargetEnabled() const {
     }
     const Kind kind = MoveAlgorithmKind();
     return kind != Kind::Leave && kind != Kind::Jump;
+}
+
+void MovableUnitState::RestInSearch(std::int32_t lastTurn) {
+    // The set-up pass counts nothing (no charge, no generating, placed), the flags stand and the
+    // algorithm never finishes: while nothing wakes the unit its turns only count the step.
+    if (_countsCharge || !SetupQuiet() || MoveAlgorithmKind() != Kind::Normal) {
+        return;
+    }
+    UnitAlgorithm::RestOnEmptySearch(*this, lastTurn);
 }
 
 UnitAction* MovableUnitState::MoveAlgorithmGetAction() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle_core/actions/UnitActions.h"
 #include "battle_core/movement/MoveRoute.h"
 #include "battle_core/movement/UnitMoveAlgorithms.h"
 #include "battle_core/units/UnitStateBase.h"
@@ -70,6 +71,18 @@ public:
     // The set-up and first passes in one call for the turn loop; answers UpdatesAction().
     bool UpdateTurnSetupAndFirstPass();
     bool IsTargetEnabled() const override;
+    // After its step's second pass found nobody to attack: the unit rests in its search up to
+    // lastTurn when its turns would change nothing but the step's count meanwhile.
+    void RestInSearch(std::int32_t lastTurn);
+    // The set-up and first passes of a unit at rest in its search this turn, whose step goes on:
+    // alive, they would check it and count the step. True when done; false changes nothing.
+    bool ContinueAtRest(std::int32_t turn, const FieldCells& cells) {
+        if (!SearchRestsIn(turn) || HitPoint < 1) {
+            return false;
+        }
+        // A rest starts in a step and a new action ends it.
+        return static_cast<UnitActions::Moving*>(CurrentAction())->ContinueStep(cells, LiveCore().Position);
+    }
 
     bool IsMovableUnit() const override { return true; }
     UnitMoveAlgorithmKind MoveAlgorithmKind() const final {

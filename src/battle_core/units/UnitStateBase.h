@@ -170,6 +170,12 @@ public:
     // writers wake it, as above).
     bool SearchRestsIn(std::int32_t turn) const { return _searchRest != 0 && turn <= _searchRestUntil; }
     std::uint32_t SearchRest() const { return _searchRest; }
+    // The unit's set-up pass would only check it (placed, generating nothing) and its status
+    // flags are announced as they are: while nothing wakes it, both stay so.
+    bool SetupQuiet() const {
+        return !_isPlacement && !_generates &&
+               (_effectSet ? _systemFlags | EffectFlags() : _systemFlags) == _statusFlags;
+    }
     // Starts a rest that answers up to turn until; its number.
     std::uint32_t BeginSearchRest(std::int32_t until) {
         if (++_searchRestCount == 0) {
