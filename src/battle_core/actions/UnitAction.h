@@ -56,7 +56,7 @@ public:
     // The message announcing the action, or null.
     virtual BattleInterface::BackEndMessagePtr CreateEnterMessage() { return nullptr; }
     // Only these kinds override UpdateTurnFirstPass; every other kind answers itself there, so a
-    // fixed unit can skip the pass without a virtual call.
+    // unit can skip the pass without a virtual call.
     bool ActsInFirstPass() const {
         constexpr std::uint32_t kinds = KindBit(UnitActionKind::Moving) | KindBit(UnitActionKind::KnockBack) |
                                         KindBit(UnitActionKind::Pushed);

@@ -13,7 +13,7 @@
 // left the battle is simply not found.
 //
 // Only Moving, KnockBack and Pushed act in the first pass: a kind that starts to must be added to
-// UnitAction::ActsInFirstPass, or fixed units skip its first pass.
+// UnitAction::ActsInFirstPass, or the units skip its first pass.
 
 #include <cstdint>
 #include <optional>

@@ -332,7 +332,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     }
     for (UnitStateBase* unit : _secondPassUnits) {
         if (unit->PassKind() == UnitStateBase::TurnPassKind::Movable) {
-            static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
+            // A unit still at rest in its search here would change nothing in its pass.
+            if (!unit->SearchRestsIn(turn)) {
+                static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
+            }
         } else {
             unit->UpdateTurnSecondPass();
         }

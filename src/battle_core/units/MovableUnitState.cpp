@@ -155,12 +155,15 @@ void MovableUnitState::UpdateTurnSetupPass() { PrepareTurn(); }
     if (current == nullptr) {
         return;
     }
-    // Most turns of a walking unit only count its step: answered inline, else the full pass.
+    // Most turns of a walking unit only count its step: answered inline, else the full pass. The
+    // other kinds but two do nothing in a first pass.
     if (current->Kind() == UnitActionKind::Moving) {
         CardStateCore& core = LiveCore();
         if (static_cast<UnitActions::Moving*>(current)->ContinueStep(core.BackEnd->GetFieldCells(), core.Position)) {
             return;
         }
+    } else if (!current->ActsInFirstPass()) {
+        return;
     }
     ActionFirstPass(current);
 }
