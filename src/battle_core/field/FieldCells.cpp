@@ -31,7 +31,7 @@ inline const CardDef& LiveCardDef(const UnitStateBase* unit) {
 }
 
 // The first unit of list that is not except.
-UnitStateBase* FirstBut(const std::vector<UnitStateBase*>& list, const UnitStateBase* except) {
+UnitStateBase* FirstBut(const CellOccupants& list, const UnitStateBase* except) {
     for (UnitStateBase* unit : list) {
         if (unit != except) {
             return unit;
@@ -45,14 +45,8 @@ FieldPosition EvenAnchor(FieldPosition position) {
     return FieldPosition(position.X > 46 ? position.X + 1 : position.X, position.Y > 19 ? position.Y + 1 : position.Y);
 }
 
-void RemoveFirst(std::vector<UnitStateBase*>& list, const UnitStateBase* unit) {
-    const auto it = std::find(list.begin(), list.end(), unit);
-    if (it != list.end()) {
-        list.erase(it);
-    }
-}
 
-std::int32_t IndexOnOwnCell(const std::vector<UnitStateBase*>& list, const UnitStateBase* unit) {
+std::int32_t IndexOnOwnCell(const CellOccupants& list, const UnitStateBase* unit) {
     const FieldPosition position = unit->Position();
     std::int32_t index = 0;
     for (const UnitStateBase* other : list) {
@@ -73,8 +67,6 @@ std::string FieldCell::Area::ToString() const {
     return "[Area: Min=" + Min.ToString() + ", Max=" + Max.ToString() + "]";
 }
 
-// The lists take memory only when a unit first stands on the cell (PushOccupant): most cells
-// of a battle are never stood on.
 FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
     if (x < BridgeMiddleArea.Min.X) {
         AreaType = Area::Type::Left;
@@ -95,35 +87,44 @@ FieldCell::FieldCell(std::int32_t x, std::int32_t y) {
     }
 }
 
-namespace {
-
-// A crowd stacks a few units on a cell: room for four at the first instead of growing from one.
-void PushOccupant(std::vector<UnitStateBase*>& list, UnitStateBase* unit) {
-    if (list.capacity() == 0) {
-        list.reserve(4);
+void CellOccupants::EraseFirst(const UnitStateBase* unit) {
+    if (_size <= InPlace) {
+        UnitStateBase** last = _inPlace + _size;
+        UnitStateBase** it = std::find(_inPlace, last, unit);
+        if (it != last) {
+            std::copy(it + 1, last, it);
+            --_size;
+        }
+        return;
     }
-    list.push_back(unit);
+    const auto it = std::find(_spilled.begin(), _spilled.end(), unit);
+    if (it == _spilled.end()) {
+        return;
+    }
+    _spilled.erase(it);
+    if (--_size == InPlace) {
+        std::copy(_spilled.begin(), _spilled.end(), _inPlace);
+        _spilled.clear();
+    }
 }
-
-}  // namespace
 
 void FieldCell::AddCollision(UnitStateBase* unit) {
     const CollisionFlag flags = LiveCardDef(unit).CollisionFlags;
     if (HasFlag(flags, CollisionFlag::Ground)) {
-        PushOccupant(Ground, unit);
+        Ground.push_back(unit);
     }
     if (HasFlag(flags, CollisionFlag::Air)) {
-        PushOccupant(Air, unit);
+        Air.push_back(unit);
     }
 }
 
 void FieldCell::RemoveCollision(UnitStateBase* unit) {
     const CollisionFlag flags = LiveCardDef(unit).CollisionFlags;
     if (HasFlag(flags, CollisionFlag::Ground)) {
-        RemoveFirst(Ground, unit);
+        Ground.EraseFirst(unit);
     }
     if (HasFlag(flags, CollisionFlag::Air)) {
-        RemoveFirst(Air, unit);
+        Air.EraseFirst(unit);
     }
 }
 
@@ -228,11 +229,11 @@ void FieldCells::EditFootprint(UnitStateBase* unit, Edit edit) {
 }
 
 void FieldCells::AddCollision(UnitStateBase* unit) {
-    EditFootprint(unit, [](std::vector<UnitStateBase*>& list, UnitStateBase* u) { PushOccupant(list, u); });
+    EditFootprint(unit, [](CellOccupants& list, UnitStateBase* u) { list.push_back(u); });
 }
 
 void FieldCells::RemoveCollision(UnitStateBase* unit) {
-    EditFootprint(unit, [](std::vector<UnitStateBase*>& list, UnitStateBase* u) { RemoveFirst(list, u); });
+    EditFootprint(unit, [](CellOccupants& list, UnitStateBase* u) { list.EraseFirst(u); });
 }
 
 UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const CardDef& cardDef,
@@ -245,7 +246,7 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
     const std::uint8_t layers = LayerFlags(cardDef);
     const bool ground = (layers & HasGround) != 0;
     const bool air = (layers & HasAir) != 0;
-    const auto firstOf = [&](const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+    const auto firstOf = [&](const CellOccupants& list) -> UnitStateBase* {
         for (UnitStateBase* unit : list) {
             if (unit == except) {
                 continue;
@@ -260,7 +261,7 @@ UnitStateBase* FieldCells::CheckCollision(std::int32_t x, std::int32_t y, const 
     // The first unit of a layer's list that is not except: the list's first unless that is except
     // and the list holds more; the list itself is read only then.
     const auto firstIn = [&](std::size_t i, std::uint8_t has, std::uint8_t many, UnitStateBase* first,
-                             const std::vector<UnitStateBase*>& list) -> UnitStateBase* {
+                             const CellOccupants& list) -> UnitStateBase* {
         const std::uint8_t flags = _flags[i];
         if ((flags & has) == 0) {
             return nullptr;

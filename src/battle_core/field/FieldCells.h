@@ -25,6 +25,45 @@ namespace Modules::BattleCore {
 class CardDef;
 class UnitStateBase;
 
+// The units whose footprint covers one cell in one layer, in the order they came. A crowd stacks
+// a few on a cell: the first InPlace stay inside the cell, so that walking onto a cell allocates
+// nothing; more move all of them to the heap until they are InPlace again.
+class CellOccupants {
+public:
+    static constexpr std::uint32_t InPlace = 3;
+
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    UnitStateBase* front() const { return data()[0]; }
+    UnitStateBase* const* begin() const { return data(); }
+    UnitStateBase* const* end() const { return data() + _size; }
+    void push_back(UnitStateBase* unit) {
+        if (_size < InPlace) {
+            _inPlace[_size++] = unit;
+            return;
+        }
+        if (_size == InPlace) {
+            _spilled.assign(_inPlace, _inPlace + InPlace);
+        }
+        _spilled.push_back(unit);
+        ++_size;
+    }
+    // Removes the first entry of unit, if any; the others keep their order.
+    void EraseFirst(const UnitStateBase* unit);
+    void clear() {
+        _size = 0;
+        _spilled.clear();
+    }
+
+private:
+    UnitStateBase* const* data() const { return _size <= InPlace ? _inPlace : _spilled.data(); }
+
+    std::uint32_t _size = 0;
+    UnitStateBase* _inPlace[InPlace] = {};
+    // All of them while more than InPlace.
+    std::vector<UnitStateBase*> _spilled;
+};
+
 namespace FieldCellDetail {
 // Low and high field corners of a paint cell.
 constexpr BattleInterface::FieldPosition PaintLow(std::int32_t px, std::int32_t py) {
@@ -128,8 +167,8 @@ public:
     bool PlacableGround = false;
     // A building may be placed with its centre here.
     bool PlacableBulding = false;
-    std::vector<UnitStateBase*> Air;
-    std::vector<UnitStateBase*> Ground;
+    CellOccupants Air;
+    CellOccupants Ground;
 
 private:
     static constexpr bool IsEdge(const Area& bridge, std::int32_t x, std::int32_t y) {

@@ -683,7 +683,7 @@ bool MoveRoute::CheckStep(MovableUnitState& unit, const StepProbe& probe, std::i
         return std::find(scratch.PushList.begin(), scratch.PushList.end(), other) != scratch.PushList.end();
     };
     // False when the cell's occupants block the step.
-    const auto visit = [&](const std::vector<UnitStateBase*>& list) {
+    const auto visit = [&](const CellOccupants& list) {
         for (UnitStateBase* other : list) {
             if (other == &unit || inPushList(other)) {
                 continue;

@@ -363,4 +363,41 @@ TEST(FieldCells, PositionsOutsideTheGridReadAsWallWithoutOccupantsAndWritesAreIg
     EXPECT_DEBUG_DEATH(EXPECT_EQ(FieldMap::Map({-1, 0}), FieldMap::X), "outside the map");
 }
 
+// A cell keeps its occupants in the order they came, in place or on the heap: the probes take
+// the first one, so each removal must close up the rest in order, across the move both ways.
+TEST(CellOccupants, KeepTheOrderTheyCameInAcrossTheMoveToTheHeapAndBack) {
+    std::vector<bc::UnitStateBase*> units;
+    for (std::uintptr_t i = 1; i <= 6; ++i) {
+        units.push_back(reinterpret_cast<bc::UnitStateBase*>(i * 64));
+    }
+    bc::CellOccupants list;
+    std::vector<bc::UnitStateBase*> expected;
+    const auto same = [&] { return std::vector<bc::UnitStateBase*>(list.begin(), list.end()) == expected; };
+    for (bc::UnitStateBase* unit : units) {
+        list.push_back(unit);
+        expected.push_back(unit);
+        ASSERT_TRUE(same()) << expected.size();
+    }
+    // From the heap (six, five, four) back in place (three, two), each time from the middle.
+    for (const std::size_t at : {2u, 0u, 3u, 1u, 0u}) {
+        list.EraseFirst(expected[at]);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_TRUE(same()) << expected.size();
+        EXPECT_EQ(list.front(), expected.front());
+    }
+    // Absent units leave it as it is; a unit listed twice loses its first entry only.
+    list.EraseFirst(units[0]);
+    list.push_back(expected.front());
+    list.push_back(units[1]);
+    list.push_back(units[2]);
+    expected.insert(expected.end(), {expected.front(), units[1], units[2]});
+    list.EraseFirst(expected.front());
+    expected.erase(expected.begin());
+    EXPECT_TRUE(same());
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    list.push_back(units[5]);
+    EXPECT_EQ(list.front(), units[5]);
+}
+
 }  // namespace
