@@ -352,12 +352,12 @@ private:
     // entry into it or move within it.
     std::vector<std::uint64_t> _listEntry;
     std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
-    // The resting units watch areas of AreaBlocks x AreaBlocks blocks, each with the number and
+    // The resting units watch areas of 4 x 4 blocks (AreaShift), each with the number and
     // last turn of its rest and the blocks it watches, and each area keeps the latest of those
     // turns: a unit watches a few areas instead of many blocks, and an entry wakes those of the
     // area that watch its block. They point into the battle's pools, whose objects stay valid
     // while the battle lasts.
-    static constexpr std::int32_t AreaShift = 1;
+    static constexpr std::int32_t AreaShift = 2;
     static constexpr std::int32_t AreasX = (BlocksX + (1 << AreaShift) - 1) >> AreaShift;
     static constexpr std::int32_t AreasY = (BlocksY + (1 << AreaShift) - 1) >> AreaShift;
     static constexpr std::int32_t AreaOf(std::int32_t team, std::int32_t bx, std::int32_t by) {
