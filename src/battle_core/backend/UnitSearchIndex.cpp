@@ -154,7 +154,7 @@ void UnitSearchIndex::WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::
                           static_cast<std::uint8_t>(bx1),
                           static_cast<std::uint8_t>(by0),
                           static_cast<std::uint8_t>(by1)};
-    // An entry into the far list wakes every unit (none is reached in play).
+    // The far list is watched by nobody: an entry there wakes every unit (none is reached in play).
     for (std::int32_t ax = bx0 >> AreaShift; ax <= bx1 >> AreaShift; ++ax) {
         for (std::int32_t ay = by0 >> AreaShift; ay <= by1 >> AreaShift; ++ay) {
             const auto area = static_cast<std::size_t>((team * AreasX + ax) * AreasY + ay);

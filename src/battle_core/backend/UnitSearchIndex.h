@@ -198,8 +198,9 @@ public:
     // Watches the blocks of columns bx0..bx1 and rows by0..by1 and the far list of teamId (0 or
     // 1) for the unit while it rests with the given number (UnitStateBase::SearchRest), up to turn
     // until: the first entry into one of them, or move within one (what NoEntrySinceInBlocks
-    // reads), wakes it. Watches of rests that ended are dropped as they are met: all of an area
-    // at once when the last turn of each has passed, which is how most rests end.
+    // reads), wakes it (an entry into a far list wakes every unit). Watches of rests that ended
+    // are dropped as they are met: all of an area at once when the last turn of each has passed,
+    // which is how most rests end.
     void WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
                      std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1);
     // The turn the battle is in, for the watches.
