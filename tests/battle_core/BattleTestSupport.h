@@ -101,4 +101,25 @@ private:
     std::int32_t _next = 0;
 };
 
+// The crowd battles of the tests and the turn benchmark: energy refilled each turn, every card
+// usable, no time limit.
+inline BattleOptions CrowdOptions(bool invincible) {
+    BattleOptions options;
+    options.TimeLimitDisabled = true;
+    options.AllCardUsable = true;
+    options.Energish = true;
+    options.IsInvincible = invincible;
+    return options;
+}
+
+// Plays the crowd's card number `request` for player in turn: small melee and bullet units,
+// ground and air, sizes 1 and 3, spread over the player's own half away from the river.
+inline void PlayCrowdCard(Modules::BattleCore::BackEnd& backEnd, std::int32_t turn, std::int32_t player,
+                          std::int32_t request) {
+    constexpr std::int32_t cards[] = {3, 11, 5, 2};
+    const std::int32_t x = 3 + (request * 7) % 36;
+    const std::int32_t y = 2 + (request * 5) % 34;
+    backEnd.UseHand(turn + 50, player, cards[request % 4], player == 0 ? x : 91 - x, y, request);
+}
+
 }  // namespace BattleTest

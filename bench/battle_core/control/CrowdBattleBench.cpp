@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "battle_core/AllocationCounter.h"
+#include "battle_core/BattleTestSupport.h"
 #include "battle_core/SampleBackEnd.h"
 
 namespace {
@@ -20,28 +20,12 @@ using namespace Modules::BattleCore;
 // Turns the crowd walks and fights after the last card before it is measured.
 constexpr std::int32_t SettleTurns = 300;
 
-BattleOptions CrowdOptions() {
-    BattleOptions options;
-    options.TimeLimitDisabled = true;
-    options.AllCardUsable = true;
-    options.Energish = true;
-    options.IsInvincible = true;
-    return options;
-}
-
 struct CrowdBattle : BenchBattle::SampleBackEnd {
-    explicit CrowdBattle(std::size_t liveUnits) : SampleBackEnd(CrowdOptions()) {
-        // Goblins, imps, archers, knights: ground and air, melee and bullets, sizes 1 and 3.
-        constexpr std::array<std::int32_t, 4> crowdCards = {3, 11, 5, 2};
+    explicit CrowdBattle(std::size_t liveUnits) : SampleBackEnd(BattleTest::CrowdOptions(true)) {
         std::int32_t request = 0;
         while (backEnd->UnitList().size() < liveUnits) {
             for (std::int32_t player = 0; player < 2; ++player) {
-                // Cells spread over the player's own half, away from the river.
-                const std::int32_t x = 3 + (request * 7) % 36;
-                const std::int32_t y = 2 + (request * 5) % 34;
-                backEnd->UseHand(turn + 50, player, crowdCards[static_cast<std::size_t>(request) % crowdCards.size()],
-                                 player == 0 ? x : 91 - x, y, request);
-                ++request;
+                BattleTest::PlayCrowdCard(*backEnd, turn, player, request++);
             }
             backEnd->TurnUpdate(turn++);
         }

@@ -30,15 +30,6 @@ struct Fnv {
     }
 };
 
-BattleOptions CrowdOptions(bool invincible) {
-    BattleOptions options;
-    options.TimeLimitDisabled = true;
-    options.AllCardUsable = true;
-    options.Energish = true;
-    options.IsInvincible = invincible;
-    return options;
-}
-
 // Every message's text and, after each turn, every unit's cell, points and action.
 struct CrowdRun {
     explicit CrowdRun(bool invincible) : battle(CrowdOptions(invincible), false) {
@@ -73,15 +64,10 @@ struct CrowdRun {
 // The crowd of the turn benchmark: small melee, bullet, ground and air units that never die.
 TEST(CrowdTargetDigest, InvincibleCrowdOf900) {
     CrowdRun run(true);
-    constexpr std::array<std::int32_t, 4> cards = {3, 11, 5, 2};
     std::int32_t request = 0;
     while (run.battle.BackEnd->UnitList().size() < 900) {
         for (std::int32_t player = 0; player < 2; ++player) {
-            const std::int32_t x = 3 + (request * 7) % 36;
-            const std::int32_t y = 2 + (request * 5) % 34;
-            const std::int32_t card = cards[static_cast<std::size_t>(request) % cards.size()];
-            run.battle.BackEnd->UseHand(run.turn + 50, player, card, player == 0 ? x : 91 - x, y, request);
-            ++request;
+            PlayCrowdCard(*run.battle.BackEnd, run.turn, player, request++);
         }
         run.Turn();
     }

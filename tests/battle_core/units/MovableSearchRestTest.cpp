@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,28 +17,14 @@ using Modules::BattleInterface::FieldPosition;
 
 namespace {
 
-BattleOptions CrowdOptions(bool invincible) {
-    BattleOptions options;
-    options.TimeLimitDisabled = true;
-    options.AllCardUsable = true;
-    options.Energish = true;
-    options.IsInvincible = invincible;
-    return options;
-}
-
 struct TwinCrowds {
     explicit TwinCrowds(bool invincible) : Rested(CrowdOptions(invincible)), Awake(CrowdOptions(invincible)) {}
 
-    // Both sides play a walking card at a spread of cells every few turns (melee and bullets,
-    // ground and air, sizes 1 and 3) while the crowd walks into itself.
+    // Both sides play a walking card every few turns while the crowd walks into itself.
     void Play(std::int32_t turn) {
-        constexpr std::array<std::int32_t, 4> cards = {3, 11, 5, 2};
         for (std::int32_t player = 0; player < 2; ++player) {
-            const std::int32_t x = 3 + (request * 7) % 36;
-            const std::int32_t y = 2 + (request * 5) % 34;
-            const std::int32_t card = cards[static_cast<std::size_t>(request) % cards.size()];
             for (Battle* b : {&Rested, &Awake}) {
-                b->BackEnd->UseHand(turn + 50, player, card, player == 0 ? x : 91 - x, y, request);
+                PlayCrowdCard(*b->BackEnd, turn, player, request);
             }
             ++request;
         }
