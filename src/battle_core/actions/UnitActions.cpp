@@ -321,6 +321,11 @@ UnitAction* Attacked::UpdateTurnSecondPass() {
         target = AttackTarget();
     }
     if (--_remainingTurn > 0) {
+        // Until the last turn the pass only counts, while the target's life stands.
+        const std::int32_t lastTurn = BackEnd()->CurrentTurn() + _remainingTurn - 1;
+        if (lastTurn > BackEnd()->CurrentTurn() && unit.PassKind() == UnitStateBase::TurnPassKind::Movable) {
+            static_cast<MovableUnitState&>(unit).RestInAttack(lastTurn, target);
+        }
         return this;
     }
     if (target == nullptr || !BattleCoreUtilities::IsTargetInAttackRange(unit, *target)) {

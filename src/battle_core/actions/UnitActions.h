@@ -109,6 +109,9 @@ public:
     std::int32_t AttackTargetSummonId() const { return _attackTarget; }
     std::int32_t RemainingTurn() const { return _remainingTurn; }
     bool IsStruck() const { return _struck; }
+    // A turn of the unit at rest while the count goes on (MovableUnitState::RestInAttack): the
+    // pass would only count.
+    void CountAtRest() { --_remainingTurn; }
 
 private:
     void Strike(UnitStateBase* target, bool isStun);

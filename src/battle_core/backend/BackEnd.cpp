@@ -332,8 +332,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     }
     for (UnitStateBase* unit : _secondPassUnits) {
         if (unit->PassKind() == UnitStateBase::TurnPassKind::Movable) {
-            // A unit still at rest in its search here would change nothing in its pass.
-            if (!unit->SearchRestsIn(turn)) {
+            // A unit still at rest here would only count in its pass.
+            if (unit->RestsIn(turn)) {
+                static_cast<MovableUnitState*>(unit)->CountAtRest();
+            } else {
                 static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
             }
         } else {
