@@ -219,6 +219,12 @@ UnitAction* AttackStart::UpdateTurnSecondPass() {
         return this;
     }
     if (--_remainingTurn > 0) {
+        // Until the last turn the pass only counts, while the target's life stands (a charge
+        // unit, which asks its charge, never rests).
+        const std::int32_t lastTurn = BackEnd()->CurrentTurn() + _remainingTurn - 1;
+        if (lastTurn > BackEnd()->CurrentTurn() && UnitState->PassKind() == UnitStateBase::TurnPassKind::Movable) {
+            static_cast<MovableUnitState*>(UnitState)->RestInAttack(lastTurn, target);
+        }
         return this;
     }
     return Attacked::Create(*UnitState, target);

@@ -80,6 +80,9 @@ public:
     UnitStateBase* AttackTarget() const;
     std::int32_t AttackTargetSummonId() const { return _attackTarget; }
     std::int32_t RemainingTurn() const { return _remainingTurn; }
+    // A turn of the unit at rest while the count goes on (MovableUnitState::RestInAttack): the
+    // pass would only count.
+    void CountAtRest() { --_remainingTurn; }
 
     // The unit itself when it is a charge unit, else null.
     UnitStateBase* CachedChargeUnit = nullptr;

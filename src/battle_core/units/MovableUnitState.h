@@ -74,26 +74,28 @@ public:
     // After its step's second pass found nobody to attack: the unit rests in its search up to
     // lastTurn when its turns would change nothing but the step's count meanwhile.
     void RestInSearch(std::int32_t lastTurn);
-    // After its strike's second pass counted on: the unit rests up to lastTurn, watching the
-    // target's life, when its turns would change nothing but the count meanwhile. target: the
-    // attack's target, or null when it has none.
+    // After its attack's second pass counted on (winding up or after the strike): the unit rests
+    // up to lastTurn, watching the target's life, when its turns would change nothing but the
+    // count meanwhile. target: the attack's target, or null when it has none.
     void RestInAttack(std::int32_t lastTurn, UnitStateBase* target);
     // The set-up and first passes of a unit at rest this turn: alive, they would check it and
-    // count a step under way (a strike has no first pass). True when done; false changes nothing.
+    // count a step under way (an attack has no first pass). True when done; false changes nothing.
     bool ContinueAtRest(std::int32_t turn, const FieldCells& cells) {
         if (!RestsIn(turn) || HitPoint < 1) {
             return false;
         }
-        // A rest starts in a step or a strike, and a new action ends it.
+        // A rest starts in a step or an attack, and a new action ends it.
         UnitAction* current = CurrentAction();
         return current->Kind() != UnitActionKind::Moving ||
                static_cast<UnitActions::Moving*>(current)->ContinueStep(cells, LiveCore().Position);
     }
-    // The second pass of a unit at rest this turn: it only counts a strike's cycle.
+    // The second pass of a unit at rest this turn: it only counts an attack's cycle.
     void CountAtRest() {
         UnitAction* current = CurrentAction();
         if (current->Kind() == UnitActionKind::Attacked) {
             static_cast<UnitActions::Attacked*>(current)->CountAtRest();
+        } else if (current->Kind() == UnitActionKind::AttackStart) {
+            static_cast<UnitActions::AttackStart*>(current)->CountAtRest();
         }
     }
 
