@@ -363,5 +363,15 @@ public:
     std::int32_t RemainingTurn = 0;
 };
 
+// The pass of an attack whose unit is at rest this turn: a wind-up or a strike's cycle counts;
+// a step does nothing here.
+inline void CountAttackAtRest(UnitAction& action) {
+    if (action.Kind() == UnitActionKind::Attacked) {
+        static_cast<Attacked&>(action).CountAtRest();
+    } else if (action.Kind() == UnitActionKind::AttackStart) {
+        static_cast<AttackStart&>(action).CountAtRest();
+    }
+}
+
 }  // namespace UnitActions
 }  // namespace Modules::BattleCore

@@ -109,13 +109,8 @@ void MovableUnitState::RestInSearch(std::int32_t lastTurn) {
 }
 
 void MovableUnitState::RestInAttack(std::int32_t lastTurn, UnitStateBase* target) {
-    // A target no longer alive is forgotten at the next count, which must run.
-    if (!TurnsQuiet() || (target != nullptr && !target->IsAlive())) {
-        return;
-    }
-    const std::uint32_t rest = BeginRest(lastTurn);
-    if (target != nullptr) {
-        target->WatchLife(*this, rest);
+    if (TurnsQuiet()) {
+        RestOnTargetLife(lastTurn, target);
     }
 }
 

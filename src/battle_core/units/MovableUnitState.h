@@ -90,14 +90,7 @@ public:
                static_cast<UnitActions::Moving*>(current)->ContinueStep(cells, LiveCore().Position);
     }
     // The second pass of a unit at rest this turn: it only counts an attack's cycle.
-    void CountAtRest() {
-        UnitAction* current = CurrentAction();
-        if (current->Kind() == UnitActionKind::Attacked) {
-            static_cast<UnitActions::Attacked*>(current)->CountAtRest();
-        } else if (current->Kind() == UnitActionKind::AttackStart) {
-            static_cast<UnitActions::AttackStart*>(current)->CountAtRest();
-        }
-    }
+    void CountAtRest() { UnitActions::CountAttackAtRest(*CurrentAction()); }
 
     bool IsMovableUnit() const override { return true; }
     UnitMoveAlgorithmKind MoveAlgorithmKind() const final {

@@ -203,6 +203,18 @@ public:
     // Wakes unit, resting with the given number, at the next change of what IsAlive reads of this
     // unit, of its action, or its return to the pool.
     void WatchLife(UnitStateBase& unit, std::uint32_t rest) { _lifeWatchers.push_back({&unit, rest}); }
+    // Rests up to lastTurn while an attack only counts down: target is the attack's target, or
+    // null when it has none; one no longer alive is forgotten at the next count, which must run.
+    // The caller has checked that nothing else of the unit's turns would change meanwhile.
+    void RestOnTargetLife(std::int32_t lastTurn, UnitStateBase* target) {
+        if (target != nullptr && !target->IsAlive()) {
+            return;
+        }
+        const std::uint32_t rest = BeginRest(lastTurn);
+        if (target != nullptr) {
+            target->WatchLife(*this, rest);
+        }
+    }
     StatusFlags EffectFlags() const {
         StatusFlags flags = StatusFlags::None;
         if (EffectedParam.Stun) {
