@@ -7,6 +7,7 @@
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/actions/UnitAlgorithm.h"
+#include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
@@ -62,6 +63,27 @@ UnitStateBase* Resolve(const UnitAction& action, std::int32_t summonId) {
 }
 
 bool IsAlive(UnitStateBase* unit) { return unit != nullptr && unit->IsAlive(); }
+
+// Until its last turn an attack's pass only counts, while the target's life stands: a moving
+// unit or a tower rests meanwhile when nothing else of its turns would change. remaining: the
+// count after this turn's.
+void RestWhileCounting(UnitStateBase& unit, std::int32_t remaining, UnitStateBase* target) {
+    const std::int32_t turn = unit.BackEnd()->CurrentTurn();
+    const std::int32_t lastTurn = turn + remaining - 1;
+    if (lastTurn <= turn) {
+        return;
+    }
+    switch (unit.PassKind()) {
+        case UnitStateBase::TurnPassKind::Movable:
+            static_cast<MovableUnitState&>(unit).RestInAttack(lastTurn, target);
+            break;
+        case UnitStateBase::TurnPassKind::Fort:
+            static_cast<FortStateBase&>(unit).RestInAttack(lastTurn, target);
+            break;
+        default:
+            break;
+    }
+}
 
 // The move algorithm's kind; for the moving units (the only ones tagged Movable) without a virtual call.
 MoveKind MoveKindOf(const UnitStateBase& unit) {
@@ -219,6 +241,8 @@ UnitAction* AttackStart::UpdateTurnSecondPass() {
         return this;
     }
     if (--_remainingTurn > 0) {
+        // A charge unit, which asks its charge, never rests.
+        RestWhileCounting(*UnitState, _remainingTurn, target);
         return this;
     }
     return Attacked::Create(*UnitState, target);
@@ -321,6 +345,7 @@ UnitAction* Attacked::UpdateTurnSecondPass() {
         target = AttackTarget();
     }
     if (--_remainingTurn > 0) {
+        RestWhileCounting(unit, _remainingTurn, target);
         return this;
     }
     if (target == nullptr || !BattleCoreUtilities::IsTargetInAttackRange(unit, *target)) {

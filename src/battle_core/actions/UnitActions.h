@@ -80,6 +80,9 @@ public:
     UnitStateBase* AttackTarget() const;
     std::int32_t AttackTargetSummonId() const { return _attackTarget; }
     std::int32_t RemainingTurn() const { return _remainingTurn; }
+    // A turn of the unit at rest while the count goes on (MovableUnitState::RestInAttack): the
+    // pass would only count.
+    void CountAtRest() { --_remainingTurn; }
 
     // The unit itself when it is a charge unit, else null.
     UnitStateBase* CachedChargeUnit = nullptr;
@@ -109,6 +112,9 @@ public:
     std::int32_t AttackTargetSummonId() const { return _attackTarget; }
     std::int32_t RemainingTurn() const { return _remainingTurn; }
     bool IsStruck() const { return _struck; }
+    // A turn of the unit at rest while the count goes on (MovableUnitState::RestInAttack): the
+    // pass would only count.
+    void CountAtRest() { --_remainingTurn; }
 
 private:
     void Strike(UnitStateBase* target, bool isStun);
@@ -356,6 +362,16 @@ public:
 
     std::int32_t RemainingTurn = 0;
 };
+
+// The pass of an attack whose unit is at rest this turn: a wind-up or a strike's cycle counts;
+// a step does nothing here.
+inline void CountAttackAtRest(UnitAction& action) {
+    if (action.Kind() == UnitActionKind::Attacked) {
+        static_cast<Attacked&>(action).CountAtRest();
+    } else if (action.Kind() == UnitActionKind::AttackStart) {
+        static_cast<AttackStart&>(action).CountAtRest();
+    }
+}
 
 }  // namespace UnitActions
 }  // namespace Modules::BattleCore

@@ -297,7 +297,7 @@ void UnitAlgorithm::RestOnEmptySearch(UnitStateBase& unitState, std::int32_t unt
     // watches, which start now, see every entry that could break it.
     if ((enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && SameCell(empty.Position, core->Position) &&
         empty.Team == enemyTeam && empty.TurnedCount == 0 && empty.Stamp == index.EntryStamp(enemyTeam)) {
-        index.WatchBlocks(unitState, unitState.BeginSearchRest(until), until, enemyTeam, empty.BlockX0, empty.BlockX1,
+        index.WatchBlocks(unitState, unitState.BeginRest(until), until, enemyTeam, empty.BlockX0, empty.BlockX1,
                           empty.BlockY0, empty.BlockY1);
     }
 }

@@ -30,7 +30,7 @@ public:
     // down first).
     static bool NoTargetYet(UnitStateBase& unitState);
     // After FindAttackTarget answered null: when its memory of an empty search is current and
-    // turned nobody away, the unit rests on it (UnitStateBase::SearchRestsIn) up to turn until,
+    // turned nobody away, the unit rests on it (UnitStateBase::RestsIn) up to turn until,
     // or until an enemy enters or moves within the blocks it covers.
     static void RestOnEmptySearch(UnitStateBase& unitState, std::int32_t until);
     // Whether a card with that AttackTarget may hit a card of that Type: buildings always, units by layer.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "battle_core/actions/UnitActions.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/CardManager.h"
@@ -302,8 +303,13 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
         UnitStateBase* unit = _unitList[i];
         switch (unit->PassKind()) {
             case UnitStateBase::TurnPassKind::Fort:
-                // A tower at rest would announce nothing and its pass would change nothing.
+                // A tower at rest would announce nothing and its pass would change nothing, or
+                // only count its attack.
                 if (unit->RestsStill(_searchIndex.EntryStamp(unit->RestTeam()))) {
+                    break;
+                }
+                if (unit->RestsIn(turn) && unit->HitPoint >= 1) {
+                    UnitActions::CountAttackAtRest(*unit->CurrentAction());
                     break;
                 }
                 unit->UpdateStatusFlags();
@@ -332,8 +338,10 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
     }
     for (UnitStateBase* unit : _secondPassUnits) {
         if (unit->PassKind() == UnitStateBase::TurnPassKind::Movable) {
-            // A unit still at rest in its search here would change nothing in its pass.
-            if (!unit->SearchRestsIn(turn)) {
+            // A unit still at rest here would only count in its pass.
+            if (unit->RestsIn(turn)) {
+                static_cast<MovableUnitState*>(unit)->CountAtRest();
+            } else {
                 static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
             }
         } else {

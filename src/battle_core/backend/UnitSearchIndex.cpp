@@ -121,7 +121,7 @@ void UnitSearchIndex::WakeWatchers(std::int32_t area, std::int32_t list) {
         if (!w.Watches(bx, by)) {
             return false;
         }
-        if (w.Unit->SearchRest() == w.Rest) {
+        if (w.Unit->RestNumber() == w.Rest) {
             w.Unit->Wake();
         }
         return true;
@@ -137,7 +137,7 @@ void UnitSearchIndex::WakeEveryone() {
 }
 
 void UnitSearchIndex::SweepWatchers(std::vector<Watcher>& watchers) {
-    std::erase_if(watchers, [this](const Watcher& w) { return w.Until < _turn || w.Unit->SearchRest() != w.Rest; });
+    std::erase_if(watchers, [this](const Watcher& w) { return w.Until < _turn || w.Unit->RestNumber() != w.Rest; });
     // Doubles if fewer than half went, so that each sweep pays for as many watches.
     if (watchers.size() * 2 > watchers.capacity()) {
         watchers.reserve(watchers.capacity() * 2);

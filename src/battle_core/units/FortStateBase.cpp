@@ -48,6 +48,12 @@ void FortStateBase::UpdateTurnFirstPass() {
     }
 }
 
+void FortStateBase::RestInAttack(std::int32_t lastTurn, UnitStateBase* target) {
+    if (SetupQuiet() && !BackEnd()->GetBattleOptions().PoorTower) {
+        RestOnTargetLife(lastTurn, target);
+    }
+}
+
 void FortState::CreatePool(BattlePools& pools) { pools.CreatePool<FortState>(PoolCount); }
 
 // Towers come from their pools like every other state, so that the pools own them.

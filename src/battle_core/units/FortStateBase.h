@@ -15,6 +15,10 @@ public:
     void Setup(CardStateCore* core);
     void UpdateTurnFirstPass() final;
     FortStateBase* AsFort() override { return this; }
+    // After its attack's pass counted on: the tower rests up to lastTurn, watching the target's
+    // life, when its turns would change nothing but the count meanwhile (placed, flags announced,
+    // towers not held by the battle's options).
+    void RestInAttack(std::int32_t lastTurn, UnitStateBase* target);
 };
 
 class FortState final : public FortStateBase {

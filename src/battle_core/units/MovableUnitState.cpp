@@ -103,10 +103,15 @@ bool MovableUnitState::IsTargetEnabled() const {
 void MovableUnitState::RestInSearch(std::int32_t lastTurn) {
     // The set-up pass counts nothing (no charge, no generating, placed), the flags stand and the
     // algorithm never finishes: while nothing wakes the unit its turns only count the step.
-    if (_countsCharge || !SetupQuiet() || MoveAlgorithmKind() != Kind::Normal) {
-        return;
+    if (TurnsQuiet()) {
+        UnitAlgorithm::RestOnEmptySearch(*this, lastTurn);
     }
-    UnitAlgorithm::RestOnEmptySearch(*this, lastTurn);
+}
+
+void MovableUnitState::RestInAttack(std::int32_t lastTurn, UnitStateBase* target) {
+    if (TurnsQuiet()) {
+        RestOnTargetLife(lastTurn, target);
+    }
 }
 
 UnitAction* MovableUnitState::MoveAlgorithmGetAction() {
@@ -201,12 +206,17 @@ inline bool MovableUnitState::SecondPassRound() {
 }
 
 void MovableUnitState::UpdateTurnSecondPass() {
-    // A unit at rest in its search would find nobody and keep its step. The rest of the round
-    // changes nothing either: the set-up pass found it alive and not stunned, its hit points
-    // change only after the second passes, and a new action (not a temporary one) wakes it.
+    // A unit at rest would find nobody and keep its step, or count its strike's cycle. The rest
+    // of the round changes nothing either: the set-up pass found it alive and not stunned, its
+    // hit points change only after the second passes, and a new action (not a temporary one)
+    // wakes it.
     // Most turns end after one round: the guarded loop only starts on a temporary action.
-    if (_updateAction && !(SearchRest() != 0 && SearchRestsIn(LiveCore().BackEnd->CurrentTurn())) &&
-        SecondPassRound()) {
+    if (!_updateAction) {
+        return;
+    }
+    if (RestNumber() != 0 && RestsIn(LiveCore().BackEnd->CurrentTurn())) {
+        CountAtRest();
+    } else if (SecondPassRound()) {
         ContinueSecondPass();
     }
 }

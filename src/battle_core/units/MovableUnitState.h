@@ -74,15 +74,23 @@ public:
     // After its step's second pass found nobody to attack: the unit rests in its search up to
     // lastTurn when its turns would change nothing but the step's count meanwhile.
     void RestInSearch(std::int32_t lastTurn);
-    // The set-up and first passes of a unit at rest in its search this turn, whose step goes on:
-    // alive, they would check it and count the step. True when done; false changes nothing.
+    // After its attack's second pass counted on (winding up or after the strike): the unit rests
+    // up to lastTurn, watching the target's life, when its turns would change nothing but the
+    // count meanwhile. target: the attack's target, or null when it has none.
+    void RestInAttack(std::int32_t lastTurn, UnitStateBase* target);
+    // The set-up and first passes of a unit at rest this turn: alive, they would check it and
+    // count a step under way (an attack has no first pass). True when done; false changes nothing.
     bool ContinueAtRest(std::int32_t turn, const FieldCells& cells) {
-        if (!SearchRestsIn(turn) || HitPoint < 1) {
+        if (!RestsIn(turn) || HitPoint < 1) {
             return false;
         }
-        // A rest starts in a step and a new action ends it.
-        return static_cast<UnitActions::Moving*>(CurrentAction())->ContinueStep(cells, LiveCore().Position);
+        // A rest starts in a step or an attack, and a new action ends it.
+        UnitAction* current = CurrentAction();
+        return current->Kind() != UnitActionKind::Moving ||
+               static_cast<UnitActions::Moving*>(current)->ContinueStep(cells, LiveCore().Position);
     }
+    // The second pass of a unit at rest this turn: it only counts an attack's cycle.
+    void CountAtRest() { UnitActions::CountAttackAtRest(*CurrentAction()); }
 
     bool IsMovableUnit() const override { return true; }
     UnitMoveAlgorithmKind MoveAlgorithmKind() const final {
@@ -106,6 +114,10 @@ protected:
     std::string AlgorithmText() const;
 
 private:
+    // Set-up pass, status flags and algorithm would change nothing while nothing wakes the unit.
+    bool TurnsQuiet() const {
+        return !_countsCharge && SetupQuiet() && MoveAlgorithmKind() == UnitMoveAlgorithmKind::Normal;
+    }
     void MoveAlgorithmChange(UnitMoveAlgorithms::UnitMoveAlgorithm* newMoveAlgorithm);
     void RunTurnFirstPass();
     // The current action's first pass and the change it answers; out of line, off the common path.

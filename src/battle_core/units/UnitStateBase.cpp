@@ -82,6 +82,7 @@ void UnitStateBase::OnSaveToPool() {
     }
     _reservedDamageDic.clear();
     _reservedDamage = 0;
+    LifeChanges();
     EffectedParam.Reset();
     _effectSet = true;
     HitPoint = ShieldPoint = 0;
@@ -127,6 +128,16 @@ void UnitStateBase::Setup(CardStateCore* core, CardState* ownerCardState, UnitAc
     _actionMark = MarkOf(unitAction);
     NoteTurnStartWork();
     _restStamp = 0;
+    LifeChanges();
+}
+
+void UnitStateBase::WakeLifeWatchers() {
+    for (const auto& [unit, rest] : _lifeWatchers) {
+        if (unit->RestNumber() == rest) {
+            unit->Wake();
+        }
+    }
+    _lifeWatchers.clear();
 }
 
 void UnitStateBase::NoteTurnStartWork() {
@@ -144,6 +155,7 @@ void UnitStateBase::ChangeAction(UnitAction* newAction) {
     _actionMark = MarkOf(newAction);
     NoteTurnStartWork();
     Wake();
+    LifeChanges();
     if (newAction == nullptr) {
         return;
     }
@@ -307,6 +319,7 @@ void UnitStateBase::Damaged(ObjectState& attackingCard, bool isStun) {
 
 void UnitStateBase::AddDamageInTurn(std::int32_t damage) {
     _damageInTurn += damage;
+    LifeChanges();
     if (BattleCore::BackEnd* backEnd = BackEnd()) {
         backEnd->NoteUnitDamage();
     }
@@ -314,6 +327,7 @@ void UnitStateBase::AddDamageInTurn(std::int32_t damage) {
 
 void UnitStateBase::Damage(std::int32_t damage, ObjectState& attackedState) {
     _damageInTurn += damage;
+    LifeChanges();
     BattleCore::BackEnd* backEnd = BackEnd();
     if (backEnd != nullptr) {
         backEnd->NoteUnitDamage();
@@ -338,10 +352,12 @@ void UnitStateBase::ApplyDamageInTurn() {
         }
     }
     _damageInTurn = 0;
+    LifeChanges();
 }
 
 void UnitStateBase::AddReserveDamage(std::int32_t attackingCardID, std::int32_t damage) {
     _reservedDamage += damage;
+    LifeChanges();
     for (auto& entry : _reservedDamageDic) {
         if (entry.first == attackingCardID) {
             entry.second += damage;
@@ -355,6 +371,7 @@ void UnitStateBase::DeleteReserveDamage(std::int32_t attackingCardID) {
     for (auto it = _reservedDamageDic.begin(); it != _reservedDamageDic.end(); ++it) {
         if (it->first == attackingCardID) {
             _reservedDamage -= it->second;
+            LifeChanges();
             _reservedDamageDic.erase(it);
             return;
         }

@@ -67,12 +67,12 @@ private:
     // The enemy team's entry stamp when the unit's first pass last found it at rest; 0 while
     // awake (stamps start at an epoch above 0, so 0 never matches).
     std::uint64_t _restStamp = 0;
-    // The number of a moving unit's search rest while it lasts, else 0 (see SearchRestsIn), the
+    // The number of a moving unit's search rest while it lasts, else 0 (see RestsIn), the
     // last number given (each rest takes a new one, so the index's watches of older rests fail)
     // and the last turn the rest may answer for.
-    std::uint32_t _searchRest = 0;
-    std::uint32_t _searchRestCount = 0;
-    std::int32_t _searchRestUntil = 0;
+    std::uint32_t _rest = 0;
+    std::uint32_t _restCount = 0;
+    std::int32_t _restUntil = 0;
     static ActionMark MarkOf(const UnitAction* action) {
         if (action == nullptr) {
             return ActionMark::None;
@@ -92,6 +92,15 @@ protected:
 
 private:
     std::vector<EnchantEffect> _unitEnchantEffectList;
+    // The resting units that watch IsAlive (WatchLife), with the numbers of their rests. They
+    // point into the battle's pools, whose objects stay valid while the battle lasts.
+    std::vector<std::pair<UnitStateBase*, std::uint32_t>> _lifeWatchers;
+    void LifeChanges() {
+        if (!_lifeWatchers.empty()) {
+            WakeLifeWatchers();
+        }
+    }
+    void WakeLifeWatchers();
 
 public:
     // Changed only by this class's own functions, which note it in _effectSet.
@@ -140,6 +149,7 @@ public:
         _actionMark = MarkOf(action);
         NoteTurnStartWork();
         Wake();
+        LifeChanges();
     }
     StatusFlags GetStatusFlags() const { return _statusFlags; }
     void SetStatusFlags(StatusFlags flags) {
@@ -163,13 +173,14 @@ public:
         _restTeam = static_cast<std::uint8_t>(enemyTeam);
         _restStamp = enemyEntryStamp;
     }
-    // A moving unit at rest in its search in this turn: its second pass would find nobody from
-    // the memory of its last empty search and change nothing else while no enemy enters or moves
-    // within the blocks of that search, which the search index watches for it until the rest's
-    // last turn (UnitSearchIndex::WatchBlocks), and nothing else that pass reads changed (the
-    // writers wake it, as above).
-    bool SearchRestsIn(std::int32_t turn) const { return _searchRest != 0 && turn <= _searchRestUntil; }
-    std::uint32_t SearchRest() const { return _searchRest; }
+    // A moving unit at rest in this turn, up to the rest's last turn: its passes would change
+    // nothing but a count while nothing else they read changed (the writers wake it, as above).
+    // Walking: its second pass would find nobody from the memory of its last empty search while
+    // no enemy enters or moves within the blocks of that search, which the search index watches
+    // for it (UnitSearchIndex::WatchBlocks). Striking: its attack only counts down while its
+    // target's life stands, which the target watches for it (WatchLife).
+    bool RestsIn(std::int32_t turn) const { return _rest != 0 && turn <= _restUntil; }
+    std::uint32_t RestNumber() const { return _rest; }
     // The unit's set-up pass would only check it (placed, generating nothing) and its status
     // flags are announced as they are: while nothing wakes it, both stay so.
     bool SetupQuiet() const {
@@ -177,17 +188,32 @@ public:
                (_effectSet ? _systemFlags | EffectFlags() : _systemFlags) == _statusFlags;
     }
     // Starts a rest that answers up to turn until; its number.
-    std::uint32_t BeginSearchRest(std::int32_t until) {
-        if (++_searchRestCount == 0) {
-            _searchRestCount = 1;
+    std::uint32_t BeginRest(std::int32_t until) {
+        if (++_restCount == 0) {
+            _restCount = 1;
         }
-        _searchRest = _searchRestCount;
-        _searchRestUntil = until;
-        return _searchRest;
+        _rest = _restCount;
+        _restUntil = until;
+        return _rest;
     }
     void Wake() {
         _restStamp = 0;
-        _searchRest = 0;
+        _rest = 0;
+    }
+    // Wakes unit, resting with the given number, at the next change of what IsAlive reads of this
+    // unit, of its action, or its return to the pool.
+    void WatchLife(UnitStateBase& unit, std::uint32_t rest) { _lifeWatchers.push_back({&unit, rest}); }
+    // Rests up to lastTurn while an attack only counts down: target is the attack's target, or
+    // null when it has none; one no longer alive is forgotten at the next count, which must run.
+    // The caller has checked that nothing else of the unit's turns would change meanwhile.
+    void RestOnTargetLife(std::int32_t lastTurn, UnitStateBase* target) {
+        if (target != nullptr && !target->IsAlive()) {
+            return;
+        }
+        const std::uint32_t rest = BeginRest(lastTurn);
+        if (target != nullptr) {
+            target->WatchLife(*this, rest);
+        }
     }
     StatusFlags EffectFlags() const {
         StatusFlags flags = StatusFlags::None;

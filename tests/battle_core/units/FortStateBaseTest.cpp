@@ -124,3 +124,40 @@ TEST(FortStateBase, ATowerThatTurnedAnEnemyAwayAnswersItBecomingTakeable) {
     TwinBattles twins;
     ExpectAnswersATurnedAwayEnemyBecomingTakeable(twins, FieldPosition(71, 7));
 }
+
+// A tower whose attack only counts down rests while its target's life stands: every change of
+// what that life reads, at any moment of the attack, must reach it in the same turn as a tower
+// that never rests.
+TEST(FortStateBase, ATowerStrikingAnswersEveryChangeOfItsTargetsLife) {
+    struct Case {
+        const char* Name;
+        std::function<void(Battle&, UnitStateBase& target)> Poke;
+    };
+    const Case cases[] = {
+        {"struck down", [](Battle& b, UnitStateBase& target) { target.Damage(target.HitPoint, b.King(1)); }},
+        {"all its life promised to a shot in flight",
+         [](Battle&, UnitStateBase& target) { target.AddReserveDamage(999, target.HitPoint); }},
+        {"wounded", [](Battle& b, UnitStateBase& target) { target.Damage(1, b.King(1)); }},
+    };
+    for (const Case& c : cases) {
+        for (const std::int32_t pokeTurn : {24, 27, 30, 33, 36, 39}) {
+            SCOPED_TRACE(std::string(c.Name) + " at turn " + std::to_string(pokeTurn));
+            TwinBattles twins;
+            UnitStateBase* target[2] = {};
+            for (Battle* b : {&twins.Rested, &twins.Awake}) {
+                target[b == &twins.Awake] = b->Place(MakeTarget(*b, 900), 0, FieldPosition(71, 7));
+            }
+            twins.RunTo(pokeTurn);
+            const std::size_t first = twins.Awake.Messages.size();
+            ASSERT_EQ(twins.Rested.Messages.size(), first);
+            for (Battle* b : {&twins.Rested, &twins.Awake}) {
+                c.Poke(*b, *target[b == &twins.Awake]);
+            }
+            twins.RunTo(160);
+            const std::vector<std::string> awake = MessageTexts(twins.Awake, first);
+            EXPECT_FALSE(awake.empty());
+            EXPECT_EQ(MessageTexts(twins.Rested, first), awake);
+            EXPECT_EQ(twins.Rested.BackEnd->CreateBattleStatusHash(), twins.Awake.BackEnd->CreateBattleStatusHash());
+        }
+    }
+}

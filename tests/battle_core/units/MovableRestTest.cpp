@@ -1,4 +1,4 @@
-// Walking units rest in their target search while no enemy comes near (the search index wakes
+// Moving units rest while their turns would only count (the search index or the target wakes
 // them): two copies of one battle, a rested one and one whose units are all woken before each
 // turn, must say the same things turn by turn.
 
@@ -45,10 +45,11 @@ struct TwinCrowds {
 
 }  // namespace
 
-// Enemies walk into the blocks the resting units searched, move within them, die and are played
-// there, in the first passes of units before and after the resting one and between turns; every
-// one must wake it in the turn an asking unit would see it.
-TEST(MovableSearchRest, AWalkingUnitAtRestInItsSearchAnswersEveryEnemyComingNear) {
+// Enemies walk into the blocks the walking units searched, move within them, die and are played
+// there; targets of striking units take damage, are promised it by shots in flight, and die; in
+// the passes of units before and after the resting one and between turns. Every one must wake it
+// in the turn a unit asking each turn would see it.
+TEST(MovableRest, AMovingUnitAtRestAnswersEveryChangeItsTurnsRead) {
     for (const bool invincible : {true, false}) {
         SCOPED_TRACE(invincible ? "invincible crowd" : "mortal crowd");
         TwinCrowds twins(invincible);
