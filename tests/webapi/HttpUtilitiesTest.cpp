@@ -447,10 +447,12 @@ TEST_F(HttpUtilitiesTest, PlayStopsOnceAMinuteBeforeAKnownMaintenance) {
     JS::CommonResponseDefinitionsMaintenance window;
     window.StartDatetime = "2020-01-01 12:10:00";
     Utilities::SetMaintenance(MaintenanceDef(window, clock.UtcNow()));
-    Send<PlayerDeckSetAPI>(Decks(1));
     Advance(8 * 60 + 59);
     Frames(2);
     EXPECT_TRUE(host.Opened.empty());
+    // Still waiting out its delay when play stops: an answer from the peer, which knows no window,
+    // would clear the one set here.
+    Send<PlayerDeckSetAPI>(Decks(1));
     Advance(1);
     Frames(2);
     EXPECT_EQ(host.Opened, std::vector<std::string>{"MaintenanceGoToTop"});
@@ -461,6 +463,7 @@ TEST_F(HttpUtilitiesTest, PlayStopsOnceAMinuteBeforeAKnownMaintenance) {
     host.Press(ButtonCode::FirstButton);
     EXPECT_EQ(host.TitleReturns, 1);
     EXPECT_TRUE(queue->QueueForDebug().empty());
+    EXPECT_EQ(server.Count("/player_deck_set"), 0);
     EXPECT_TRUE(Utilities::CheckBanBattleForMaintenance());
     EXPECT_EQ(host.Opened.back(), "MaintenanceWarning");
 }

@@ -56,9 +56,9 @@ UnitSearchIndex::UnitSearchIndex()
     for (auto& records : _teamNear) {
         records.reserve(InitialSlots);
     }
-    for (std::size_t group = 0; group < _teamX16.size(); ++group) {
-        _teamX16[group].reserve(InitialSlots);
-        _teamY16[group].reserve(InitialSlots);
+    for (std::size_t group = 0; group < _teamX8.size(); ++group) {
+        _teamX8[group].reserve(InitialSlots);
+        _teamY8[group].reserve(InitialSlots);
     }
     _freeSlots.reserve(InitialSlots);
     _kingSlots.reserve(4);
@@ -237,8 +237,8 @@ void UnitSearchIndex::Add(UnitStateBase& unit, std::int32_t teamId, const CardDe
     const auto group = static_cast<std::size_t>(GroupOf(teamId));
     entry.TeamIndex = static_cast<std::int32_t>(_teamNear[group].size());
     _teamNear[group].push_back(near);
-    _teamX16[group].push_back(Low16(position.X));
-    _teamY16[group].push_back(Low16(position.Y));
+    _teamX8[group].push_back(Clamp8(position.X));
+    _teamY8[group].push_back(Clamp8(position.Y));
     if (card.CardId == CardDef::KingCardId) {
         _kingSlots.push_back(slot);
     }
@@ -255,8 +255,8 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
     teamRecord.X = position.X;
     teamRecord.Y = position.Y;
     const auto group = static_cast<std::size_t>(GroupOf(entry.Team));
-    _teamX16[group][static_cast<std::size_t>(entry.TeamIndex)] = Low16(position.X);
-    _teamY16[group][static_cast<std::size_t>(entry.TeamIndex)] = Low16(position.Y);
+    _teamX8[group][static_cast<std::size_t>(entry.TeamIndex)] = Clamp8(position.X);
+    _teamY8[group][static_cast<std::size_t>(entry.TeamIndex)] = Clamp8(position.Y);
     const std::int32_t list = ListOf(entry.Team, position.X, position.Y);
     if (list == entry.List) {
         Near& record = RecordAt(list, entry.ListIndex);
@@ -279,8 +279,8 @@ void UnitSearchIndex::Remove(UnitStateBase& unit) {
     // The team's records stay in list order: the later ones close up.
     std::vector<Near>& records = _teamNear[team];
     records.erase(records.begin() + entry.TeamIndex);
-    _teamX16[team].erase(_teamX16[team].begin() + entry.TeamIndex);
-    _teamY16[team].erase(_teamY16[team].begin() + entry.TeamIndex);
+    _teamX8[team].erase(_teamX8[team].begin() + entry.TeamIndex);
+    _teamY8[team].erase(_teamY8[team].begin() + entry.TeamIndex);
     for (auto i = static_cast<std::size_t>(entry.TeamIndex); i < records.size(); ++i) {
         --_entries[records[i].Slot].TeamIndex;
     }
@@ -303,9 +303,9 @@ void UnitSearchIndex::Clear() {
     for (auto& records : _teamNear) {
         records.clear();
     }
-    for (std::size_t group = 0; group < _teamX16.size(); ++group) {
-        _teamX16[group].clear();
-        _teamY16[group].clear();
+    for (std::size_t group = 0; group < _teamX8.size(); ++group) {
+        _teamX8[group].clear();
+        _teamY8[group].clear();
     }
     std::fill(_listSize.begin(), _listSize.end(), 0);
     std::fill(_listLarge.begin(), _listLarge.end(), 0);

@@ -219,15 +219,10 @@ public:
         }
     }
     std::span<const Near> TeamRecords(std::int32_t group) const { return _teamNear[static_cast<std::size_t>(group)]; }
-    // The cells of TeamRecords(group), index by index, each coordinate cut to its low 16 bits: a
-    // walk of a whole team reads eight cells a load. The cells themselves while the team's far list
-    // is empty (every coordinate within FarLimit).
-    std::span<const std::int16_t> TeamXs(std::int32_t group) const {
-        return _teamX16[static_cast<std::size_t>(group)];
-    }
-    std::span<const std::int16_t> TeamYs(std::int32_t group) const {
-        return _teamY16[static_cast<std::size_t>(group)];
-    }
+    // The cells of TeamRecords(group), index by index, each coordinate clamped to -128..127: a
+    // walk of a whole team reads sixteen cells a load, and every cell of the field is kept as it is.
+    std::span<const std::int8_t> TeamXs(std::int32_t group) const { return _teamX8[static_cast<std::size_t>(group)]; }
+    std::span<const std::int8_t> TeamYs(std::int32_t group) const { return _teamY8[static_cast<std::size_t>(group)]; }
     // No unit of teamId (0 or 1) further than FarLimit from the grid.
     bool FarListEmpty(std::int32_t teamId) const {
         return _listSize[static_cast<std::size_t>(FarList(teamId & 1))] == 0;
@@ -331,9 +326,9 @@ private:
     std::vector<Near> _inPlace;
     std::vector<std::vector<Near>> _spilled;
     std::array<std::vector<Near>, 3> _teamNear;
-    std::array<std::vector<std::int16_t>, 3> _teamX16;
-    std::array<std::vector<std::int16_t>, 3> _teamY16;
-    static std::int16_t Low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+    std::array<std::vector<std::int8_t>, 3> _teamX8;
+    std::array<std::vector<std::int8_t>, 3> _teamY8;
+    static std::int8_t Clamp8(std::int32_t v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); }
     std::vector<std::int32_t> _freeSlots;
     // Few: one king per team.
     std::vector<std::int32_t> _kingSlots;

@@ -153,55 +153,53 @@ __attribute__((always_inline)) inline void ForEachWithinBound(std::span<const Un
 
 #if defined(__SSE2__)
 // A walker's cell within this on both axes, and every record within UnitSearchIndex::FarLimit
-// (the team's far list empty), keep every difference of two cells inside 16 bits and every
-// straight-line distance inside 32 bits: neither wraps.
-constexpr std::int32_t CompactLimit = 1 << 14;
-static_assert(CompactLimit + UnitSearchIndex::FarLimit < 32767 && CompactLimit <= NearLimit);
+// (the team's far list empty), keep every straight-line distance inside 32 bits: none wraps.
+// Every cell within best - 1 of such a walker's on both axes lies within -128..127, so its
+// clamped 8-bit copy is the cell itself.
+constexpr std::int32_t CompactLimit = 100;
+static_assert(CompactLimit + BattleCoreConstants::BattleTargetSearchRange <= 128 && CompactLimit <= NearLimit);
 
-// As ForEachWithinBound, Step (8 or 32) records a step on the index's 16-bit copies of their
-// cells. A distance below best needs |dx| < best and |dy| < best (with no wrapping it is at least
-// the larger of the two), tested per axis as one unsigned range: dx + best - 1 within
-// 0 .. 2 best - 2. Needs at least Step records and the conditions above.
+// As ForEachWithinBound, Step (16 or 64) records a step on the index's clamped 8-bit copies of
+// their cells. A distance below best needs |dx| < best and |dy| < best (with no wrapping it is at
+// least the larger of the two), tested per axis as one range: dx + best - 1 within 0 .. 2 best - 2,
+// modulo 256. A clamped or aliased cell may pass too, and measure tests each again; no cell in
+// the range fails. Needs at least Step records and the conditions above.
 template <std::size_t Step, class Measure>
 __attribute__((always_inline)) inline void ForEachWithinBoundCompact(std::span<const UnitSearchIndex::Near> records,
-                                                                     const std::int16_t* xs, const std::int16_t* ys,
+                                                                     const std::int8_t* xs, const std::int8_t* ys,
                                                                      FieldPosition position, const std::int32_t& best,
                                                                      Measure& measure) {
-    static_assert(Step == 8 || Step == 32);
+    static_assert(Step == 16 || Step == 64);
     const std::size_t size = records.size();
     const __m128i zero = _mm_setzero_si128();
     std::int32_t bound = 0;
     __m128i offsetX = zero;
     __m128i offsetY = zero;
     __m128i width = zero;
-    // All ones in the lanes of the eight records from at whose cells pass.
+    // One bit for each of the sixteen records from at whose cells pass.
     const auto within = [&](std::size_t at) __attribute__((always_inline)) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + at));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + at));
-        const __m128i outX = _mm_subs_epu16(_mm_add_epi16(x, offsetX), width);
-        const __m128i outY = _mm_subs_epu16(_mm_add_epi16(y, offsetY), width);
-        return _mm_cmpeq_epi16(_mm_or_si128(outX, outY), zero);
+        const __m128i outX = _mm_subs_epu8(_mm_add_epi8(x, offsetX), width);
+        const __m128i outY = _mm_subs_epu8(_mm_add_epi8(y, offsetY), width);
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(outX, outY), zero))));
     };
     // Records from at on, but not the first skip of them, tested against best.
     const auto step = [&](std::size_t at, unsigned skip) __attribute__((always_inline)) {
         if (bound != best) {
             bound = best;
-            offsetX = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.X));
-            offsetY = _mm_set1_epi16(static_cast<std::int16_t>(bound - 1 - position.Y));
-            width = _mm_set1_epi16(static_cast<std::int16_t>(2 * bound - 2));
+            offsetX = _mm_set1_epi8(static_cast<char>(bound - 1 - position.X));
+            offsetY = _mm_set1_epi8(static_cast<char>(bound - 1 - position.Y));
+            width = _mm_set1_epi8(static_cast<char>(2 * bound - 2));
         }
-        unsigned hits;
-        if constexpr (Step == 8) {
-            hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), zero)));
-        } else {
-            const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at), within(at + 8))));
-            const auto high =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(within(at + 16), within(at + 24))));
-            hits = low | high << 16;
+        std::uint64_t hits = within(at);
+        if constexpr (Step == 64) {
+            hits |= within(at + 16) << 16 | within(at + 32) << 32 | within(at + 48) << 48;
         }
         hits = hits >> skip << skip;
         while (hits != 0) {
-            measure(records[at + static_cast<std::size_t>(__builtin_ctz(hits))]);
+            measure(records[at + static_cast<std::size_t>(__builtin_ctzll(hits))]);
             hits &= hits - 1;
         }
     };
@@ -500,14 +498,14 @@ UnitStateBase* MoveRoute::GetTargetAndRoute(UnitStateBase& unit, MoveRouteTarget
         if (!nothingInReach) {
             const auto records = index.TeamRecords(enemy);
 #if defined(__SSE2__)
-            if (records.size() >= 8 && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
+            if (records.size() >= 16 && index.FarListEmpty(enemy) && position.X >= -CompactLimit &&
                 position.X <= CompactLimit && position.Y >= -CompactLimit && position.Y <= CompactLimit) {
-                const std::int16_t* xs = index.TeamXs(enemy).data();
-                const std::int16_t* ys = index.TeamYs(enemy).data();
-                if (records.size() >= 32) {
-                    ForEachWithinBoundCompact<32>(records, xs, ys, position, best, measure);
+                const std::int8_t* xs = index.TeamXs(enemy).data();
+                const std::int8_t* ys = index.TeamYs(enemy).data();
+                if (records.size() >= 64) {
+                    ForEachWithinBoundCompact<64>(records, xs, ys, position, best, measure);
                 } else {
-                    ForEachWithinBoundCompact<8>(records, xs, ys, position, best, measure);
+                    ForEachWithinBoundCompact<16>(records, xs, ys, position, best, measure);
                 }
             } else {
                 ForEachWithinBound(records, position, best, measure);

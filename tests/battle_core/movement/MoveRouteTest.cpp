@@ -215,7 +215,7 @@ TEST(MoveRoute, ACrowdOfEnemiesGivesWhatTheWalkOfTheUnitListGives) {
     };
     // A cluster of enemies on the far bank from their towers, some on the same cells, and probes
     // on every cell around it up to the bridges, many just within or beyond reach of its edge.
-    for (std::int32_t i = 0; i < 40; ++i) {
+    for (std::int32_t i = 0; i < 72; ++i) {
         Spawn(battle, i % 4 == 0 ? flyer : walker, 1, {24 + next(7), 14 + next(11)});
     }
     std::vector<MovableUnitState*> probes;
@@ -260,7 +260,7 @@ TEST(MoveRoute, ACrowdSearchTakesWhatTheWalkTakesWhereDistancesWrap) {
         {"an enemy whose distance overflows", {INT32_MIN + 1010, 10}, {10, 2010}},
         {"a walker whose distance overflows", {-4000, 10}, {INT32_MAX - 4999, 2010}},
     };
-    // The forts alone, more enemies and a crowd of them: walked one by one, eight and 32 a step.
+    // The forts alone, more enemies and a crowd of them: walked one by one and four at a time.
     for (const std::int32_t enemies : {0, 12, 40}) {
         Battle battle;
         CardDef& walker = MakeWalkerCard(battle, 9001);
