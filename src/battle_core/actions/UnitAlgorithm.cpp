@@ -252,6 +252,10 @@ UnitStateBase* UnitAlgorithm::Search(UnitStateBase& unitState, const CardStateCo
             empty.Card = &card;
             empty.Position = own;
             empty.Team = enemyTeam;
+            empty.X0 = x0;
+            empty.X1 = x1;
+            empty.Y0 = y0;
+            empty.Y1 = y1;
             empty.BlockX0 = UnitSearchIndex::BlockColumnOf(x0);
             empty.BlockX1 = UnitSearchIndex::BlockColumnOf(x1);
             empty.BlockY0 = UnitSearchIndex::BlockRowOf(y0);
@@ -297,8 +301,7 @@ void UnitAlgorithm::RestOnEmptySearch(UnitStateBase& unitState, std::int32_t unt
     // watches, which start now, see every entry that could break it.
     if ((enemyTeam == 0 || enemyTeam == 1) && empty.Card == core->CardDef && SameCell(empty.Position, core->Position) &&
         empty.Team == enemyTeam && empty.TurnedCount == 0 && empty.Stamp == index.EntryStamp(enemyTeam)) {
-        index.WatchBlocks(unitState, unitState.BeginRest(until), until, enemyTeam, empty.BlockX0, empty.BlockX1,
-                          empty.BlockY0, empty.BlockY1);
+        index.WatchBox(unitState, unitState.BeginRest(until), until, enemyTeam, empty.X0, empty.X1, empty.Y0, empty.Y1);
     }
 }
 

@@ -98,27 +98,24 @@ void UnitSearchIndex::CountBlock(std::int32_t list, std::int32_t delta, std::uin
     }
 }
 
-void UnitSearchIndex::StampWithin(std::int32_t list) {
+void UnitSearchIndex::StampWithin(std::int32_t list, std::int32_t x, std::int32_t y) {
     const std::int32_t group = std::min(list / ListsPerTeam, 2);
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(group)];
-    Entered(list, stamp);
+    Entered(list, stamp, x, y);
     const std::int32_t block = list % ListsPerTeam;
     if (group < 2 && block < BlocksX * BlocksY) {
         _columnEntry[static_cast<std::size_t>(group)][static_cast<std::size_t>(block / BlocksY)] = stamp;
     }
 }
 
-void UnitSearchIndex::WakeWatchers(std::int32_t area, std::int32_t list) {
-    const std::int32_t block = list % ListsPerTeam;
-    const std::int32_t bx = block / BlocksY;
-    const std::int32_t by = block % BlocksY;
+void UnitSearchIndex::WakeWatchers(std::int32_t area, std::int32_t x, std::int32_t y) {
     std::vector<Watcher>& watchers = _watchers[static_cast<std::size_t>(area)];
     // The others of the area keep watching; ended rests go.
     std::erase_if(watchers, [&](const Watcher& w) {
         if (w.Until < _turn) {
             return true;
         }
-        if (!w.Watches(bx, by)) {
+        if (!w.Watches(x, y)) {
             return false;
         }
         if (w.Unit->RestNumber() == w.Rest) {
@@ -144,16 +141,16 @@ void UnitSearchIndex::SweepWatchers(std::vector<Watcher>& watchers) {
     }
 }
 
-void UnitSearchIndex::WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
-                                  std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1) {
+void UnitSearchIndex::WatchBox(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
+                               std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+    static_assert(FarLimit < 32767);
+    const auto clamp16 = [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
     const std::int32_t team = teamId & 1;
-    const Watcher watcher{&unit,
-                          rest,
-                          until,
-                          static_cast<std::uint8_t>(bx0),
-                          static_cast<std::uint8_t>(bx1),
-                          static_cast<std::uint8_t>(by0),
-                          static_cast<std::uint8_t>(by1)};
+    const Watcher watcher{&unit, rest, until, clamp16(x0), clamp16(x1), clamp16(y0), clamp16(y1)};
+    const std::int32_t bx0 = BlockColumnOf(x0);
+    const std::int32_t bx1 = BlockColumnOf(x1);
+    const std::int32_t by0 = BlockRowOf(y0);
+    const std::int32_t by1 = BlockRowOf(y1);
     // The far list is watched by nobody: an entry there wakes every unit (none is reached in play).
     for (std::int32_t ax = bx0 >> AreaShift; ax <= bx1 >> AreaShift; ++ax) {
         for (std::int32_t ay = by0 >> AreaShift; ay <= by1 >> AreaShift; ++ay) {
@@ -173,7 +170,7 @@ void UnitSearchIndex::WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::
 
 void UnitSearchIndex::Link(std::int32_t slot, const Near& near, std::int32_t list) {
     const std::uint64_t stamp = ++_entryStamp[static_cast<std::size_t>(std::min(list / ListsPerTeam, 2))];
-    Entered(list, stamp);
+    Entered(list, stamp, near.X, near.Y);
     Entry& entry = _entries[static_cast<std::size_t>(slot)];
     std::int32_t& size = _listSize[static_cast<std::size_t>(list)];
     entry.List = list;
@@ -262,7 +259,7 @@ void UnitSearchIndex::Move(UnitStateBase& unit, FieldPosition position) {
         Near& record = RecordAt(list, entry.ListIndex);
         record.X = position.X;
         record.Y = position.Y;
-        StampWithin(list);
+        StampWithin(list, position.X, position.Y);
         return;
     }
     Unlink(slot);

@@ -195,14 +195,14 @@ public:
         }
         return true;
     }
-    // Watches the blocks of columns bx0..bx1 and rows by0..by1 and the far list of teamId (0 or
-    // 1) for the unit while it rests with the given number (UnitStateBase::SearchRest), up to turn
-    // until: the first entry into one of them, or move within one (what NoEntrySinceInBlocks
-    // reads), wakes it (an entry into a far list wakes every unit). Watches of rests that ended
-    // are dropped as they are met: all of an area at once when the last turn of each has passed,
-    // which is how most rests end.
-    void WatchBlocks(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId,
-                     std::int32_t bx0, std::int32_t bx1, std::int32_t by0, std::int32_t by1);
+    // Watches the cells [x0, x1] x [y0, y1] and the far list of teamId (0 or 1) for the unit
+    // while it rests with the given number (UnitStateBase::SearchRest), up to turn until: the
+    // first unit of the team to enter the box or move within it wakes it (an entry into a far
+    // list wakes every unit). A search of the box reads nothing else of the team's units but
+    // their cells and cards. Watches of rests that ended are dropped as they are met: all of an
+    // area at once when the last turn of each has passed, which is how most rests end.
+    void WatchBox(UnitStateBase& unit, std::uint32_t rest, std::int32_t until, std::int32_t teamId, std::int32_t x0,
+                  std::int32_t x1, std::int32_t y0, std::int32_t y1);
     // The turn the battle is in, for the watches.
     void SetTurn(std::int32_t turn) { _turn = turn; }
     // The block column and row holding a cell (cells off the grid: the edge blocks).
@@ -296,21 +296,21 @@ private:
     void CountBlock(std::int32_t list, std::int32_t delta, std::uint64_t entry);
     // A unit moved within the list: stamped as an entry, so that a search that found the list's
     // units all out of reach knows when one may have come nearer.
-    void StampWithin(std::int32_t list);
+    void StampWithin(std::int32_t list, std::int32_t x, std::int32_t y);
 
-    // A unit entered the list or moved within it: the units watching its block wake.
-    void Entered(std::int32_t list, std::uint64_t stamp) {
+    // A unit entered the list or moved within it, to cell (x, y): the units watching that cell wake.
+    void Entered(std::int32_t list, std::uint64_t stamp, std::int32_t x, std::int32_t y) {
         const auto at = static_cast<std::size_t>(list);
         _listEntry[at] = stamp;
         if (const std::int32_t area = _areaOfList[at]; area != None) {
             if (!_watchers[static_cast<std::size_t>(area)].empty()) {
-                WakeWatchers(area, list);
+                WakeWatchers(area, x, y);
             }
         } else if (list == FarList(0) || list == FarList(1)) {
             WakeEveryone();
         }
     }
-    void WakeWatchers(std::int32_t area, std::int32_t list);
+    void WakeWatchers(std::int32_t area, std::int32_t x, std::int32_t y);
     [[gnu::noinline]] void WakeEveryone();
     struct Watcher;
     void SweepWatchers(std::vector<Watcher>& watchers);
@@ -349,10 +349,11 @@ private:
     std::vector<std::uint64_t> _listEntry;
     std::array<std::array<std::uint64_t, BlocksX>, 2> _columnEntry{};
     // The resting units watch areas of 4 x 4 blocks (AreaShift), each with the number and
-    // last turn of its rest and the blocks it watches, and each area keeps the latest of those
+    // last turn of its rest and the cells it watches, and each area keeps the latest of those
     // turns: a unit watches a few areas instead of many blocks, and an entry wakes those of the
-    // area that watch its block. They point into the battle's pools, whose objects stay valid
-    // while the battle lasts.
+    // area that watch its cell. They point into the battle's pools, whose objects stay valid
+    // while the battle lasts. The cells are clamped to 16 bits: the listed units outside the far
+    // lists stand within FarLimit, where that changes no answer.
     static constexpr std::int32_t AreaShift = 2;
     static constexpr std::int32_t AreasX = (BlocksX + (1 << AreaShift) - 1) >> AreaShift;
     static constexpr std::int32_t AreasY = (BlocksY + (1 << AreaShift) - 1) >> AreaShift;
@@ -363,8 +364,8 @@ private:
         UnitStateBase* Unit;
         std::uint32_t Rest;
         std::int32_t Until;
-        std::uint8_t X0, X1, Y0, Y1;
-        bool Watches(std::int32_t bx, std::int32_t by) const { return bx >= X0 && bx <= X1 && by >= Y0 && by <= Y1; }
+        std::int16_t X0, X1, Y0, Y1;
+        bool Watches(std::int32_t x, std::int32_t y) const { return x >= X0 && x <= X1 && y >= Y0 && y <= Y1; }
     };
     std::array<std::vector<Watcher>, 2 * AreasX * AreasY> _watchers;
     std::array<std::int32_t, 2 * AreasX * AreasY> _watchedUntil{};

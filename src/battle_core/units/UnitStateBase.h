@@ -123,7 +123,11 @@ public:
         const BattleCore::CardDef* Card = nullptr;
         BattleInterface::FieldPosition Position;
         std::int32_t Team = 0;
-        // The box's block columns and rows (UnitSearchIndex::BlockColumnOf, BlockRowOf).
+        // The box's cells, and its block columns and rows (UnitSearchIndex::BlockColumnOf, BlockRowOf).
+        std::int32_t X0 = 0;
+        std::int32_t X1 = 0;
+        std::int32_t Y0 = 0;
+        std::int32_t Y1 = 0;
         std::int32_t BlockX0 = 0;
         std::int32_t BlockX1 = 0;
         std::int32_t BlockY0 = 0;
@@ -175,9 +179,9 @@ public:
     }
     // A moving unit at rest in this turn, up to the rest's last turn: its passes would change
     // nothing but a count while nothing else they read changed (the writers wake it, as above).
-    // Walking: its second pass would find nobody from the memory of its last empty search while
-    // no enemy enters or moves within the blocks of that search, which the search index watches
-    // for it (UnitSearchIndex::WatchBlocks). Striking: its attack only counts down while its
+    // Walking: its second pass would find nobody again while no enemy enters or moves within the
+    // box of its last empty search, which the search index watches for it
+    // (UnitSearchIndex::WatchBox). Striking: its attack only counts down while its
     // target's life stands, which the target watches for it (WatchLife).
     bool RestsIn(std::int32_t turn) const { return _rest != 0 && turn <= _restUntil; }
     std::uint32_t RestNumber() const { return _rest; }
