@@ -340,7 +340,7 @@ void BackEnd::TurnUpdate(std::int32_t turn) {
         if (unit->PassKind() == UnitStateBase::TurnPassKind::Movable) {
             // A unit still at rest here would only count in its pass.
             if (unit->RestsIn(turn)) {
-                static_cast<MovableUnitState*>(unit)->CountAtRest();
+                UnitActions::CountAttackAtRest(*unit->CurrentAction());
             } else {
                 static_cast<MovableUnitState*>(unit)->UpdateTurnSecondPass();
             }

@@ -215,7 +215,7 @@ void MovableUnitState::UpdateTurnSecondPass() {
         return;
     }
     if (RestNumber() != 0 && RestsIn(LiveCore().BackEnd->CurrentTurn())) {
-        CountAtRest();
+        UnitActions::CountAttackAtRest(*CurrentAction());
     } else if (SecondPassRound()) {
         ContinueSecondPass();
     }

@@ -89,8 +89,6 @@ public:
         return current->Kind() != UnitActionKind::Moving ||
                static_cast<UnitActions::Moving*>(current)->ContinueStep(cells, LiveCore().Position);
     }
-    // The second pass of a unit at rest this turn: it only counts an attack's cycle.
-    void CountAtRest() { UnitActions::CountAttackAtRest(*CurrentAction()); }
 
     bool IsMovableUnit() const override { return true; }
     UnitMoveAlgorithmKind MoveAlgorithmKind() const final {

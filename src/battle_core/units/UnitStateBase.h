@@ -123,7 +123,8 @@ public:
         const BattleCore::CardDef* Card = nullptr;
         BattleInterface::FieldPosition Position;
         std::int32_t Team = 0;
-        // The box's cells, and its block columns and rows (UnitSearchIndex::BlockColumnOf, BlockRowOf).
+        // The box's cells (watched by a rest), and its block columns and rows (UnitSearchIndex::
+        // BlockColumnOf, BlockRowOf), kept for the memory's check on every turn.
         std::int32_t X0 = 0;
         std::int32_t X1 = 0;
         std::int32_t Y0 = 0;
