@@ -340,7 +340,9 @@ protected:
         return static_cast<int>(std::count(list.begin(), list.end(), cmd));
     }
 
-    TestServer server{{"--heartbeat-ms", "0"}};
+    // One start time, hence one deal of the cards, every run: with the room's clock the battle
+    // could end before its last minute, before the script's last card and sync turns.
+    TestServer server{{"--heartbeat-ms", "0", "--start-ms", "1767225600000"}};
     ManualClock clock;
     // Declared before the clients: a network may still report to them while it goes.
     Matching ma, mb;

@@ -1,8 +1,11 @@
 // Loopback battle-room server for the client tests.
 //
 // Usage: node server.js [--heartbeat-ms MS] [--lead-turns N] [--ping-interval MS] [--ping-timeout MS]
+//                       [--start-ms MS]
 // --heartbeat-ms 0 turns the battle clock off: heartbeats then come only from the control channel
 // ("heartbeat <turn>"), so a test on a fake clock decides which turns are released.
+// --start-ms fixes the start time that Prepare gives (by default the time of the first Start): the
+// clients seed their battle with it, so a test that needs one battle every run names it.
 // Listens on 127.0.0.1 on a free port and prints "listening <port>" on stdout.
 //
 // Rooms are made on first join. A client joins ("socket_battle_room_join" {player_id, room_id}),
@@ -49,6 +52,7 @@ function argument(name, fallback) {
 }
 
 const heartbeatMs = argument("--heartbeat-ms", 100);
+const fixedStartMs = argument("--start-ms", undefined);
 // How far the released turns run ahead of the room's own clock (the clients aim 70..100 behind).
 const leadTurns = argument("--lead-turns", 85);
 // A card use must execute after every client's last released turn: it runs 50 turns early.
@@ -157,7 +161,7 @@ function onMessage(socket, payload) {
         }
         if (!Array.isArray(seats) || !seats.every(isInt) || !seats.includes(from)) return;
         r.seats = seats;
-        r.startMs = Date.now();
+        r.startMs = fixedStartMs !== undefined ? fixedStartMs : Date.now();
       }
       if (seatOf(r, from) < 0) return;
       r.started.add(from);
