@@ -16,7 +16,8 @@
 //   remove <json path>          drops a file
 //   crlf <on|off>               manifest rows end in CR LF
 //   manifest <json text|null>   serve this manifest text verbatim (null: generate it again)
-//   fault <json>                {path, kind, status?}: kind "status" (answer with status, an error
+//   fault <json>                {path, kind, status?} (path "qzsync.manifest": the manifest):
+//                               kind "status" (answer with status, an error
 //                               page), "short" (one byte less, honest length), "cut" (half, then the
 //                               connection closes), "badhash" (same length, one byte changed), "long"
 //                               (one byte more), "slow" (half now, the rest never)
@@ -150,13 +151,11 @@ const server = http.createServer((req, res) => {
     return;
   }
   if (path === "/qzsync.manifest") {
-    const fault = faults.get("qzsync.manifest");
-    if (fault && fault.kind === "status") {
-      res.writeHead(fault.status, { "Content-Type": "text/html" });
-      res.end(`<html>error ${fault.status}</html>`);
+    const body = Buffer.from(manifestText());
+    if (faults.has("qzsync.manifest")) {
+      serveFile(res, "qzsync.manifest", body);
       return;
     }
-    const body = Buffer.from(manifestText());
     res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Content-Length": body.length });
     res.end(body);
     return;
