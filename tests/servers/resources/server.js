@@ -12,6 +12,7 @@
 //   tree five                   five small files f1.txt .. f5.txt
 //   tree small <n>              n files of 64..1087 bytes in 100-file folders (benchmark)
 //   tree big <mib>              one file of that many MiB (benchmark)
+//   tree kib <n>                n files of 1 KiB in 100-file folders (benchmark)
 //   put <json {path, text}>     adds or replaces a file (text as UTF-8; "bytes": n gives n made bytes)
 //   remove <json path>          drops a file
 //   crlf <on|off>               manifest rows end in CR LF
@@ -85,6 +86,12 @@ function smallTree(n) {
   for (let i = 0; i < n; i++) {
     t.set(`d${Math.floor(i / 100)}/f${i}.bin`, madeBytes(64 + (i * 37) % 1024, i + 10));
   }
+  return t;
+}
+
+function kibTree(n) {
+  const t = new Map();
+  for (let i = 0; i < n; i++) t.set(`k${Math.floor(i / 100)}/f${i}.bin`, madeBytes(1024, i + 20));
   return t;
 }
 
@@ -190,6 +197,7 @@ function control(line) {
       if (name === "standard") files = standardTree();
       else if (name === "five") files = fiveTree();
       else if (name === "small") files = smallTree(parseInt(arg, 10));
+      else if (name === "kib") files = kibTree(parseInt(arg, 10));
       else if (name === "big") files = new Map([["big.bin", madeBytes(parseInt(arg, 10) * 1024 * 1024, 99)]]);
       else return answer("error tree");
       return answer(`ok tree ${files.size}`);
