@@ -716,7 +716,6 @@ ResultType QzSync::store_manifest_exists() {
 }
 
 ResultType QzSync::write_received() {
-    batch_written_ = 0;
     const auto& batch = write_batch_;
     // A file that is not the listed one is never placed, nor any after it.
     std::size_t good = 0;
@@ -770,7 +769,6 @@ ResultType QzSync::write_received() {
         for (const auto& folder : folders) FlushFolder(folder);
         if (!rows.empty()) AppendRows(manifest_path(), std::move(rows));
         rows.clear();
-        batch_written_ = placed;
     };
     try {
         for (; placed < good; ++placed) {

@@ -186,9 +186,8 @@ private:
     QzSyncFileMap download_list_;
     // The received manifest text, handed to the worker.
     std::string remote_manifest_text_;
-    // The batch handed to the worker, and how many of its files it wrote with their rows.
+    // The received files handed to the worker.
     std::vector<Received> write_batch_;
-    std::size_t batch_written_ = 0;
     // Worker only: the staging folder was made afresh this run; the next staging file's number.
     bool staging_ready_ = false;
     std::uint64_t staging_seq_ = 0;
