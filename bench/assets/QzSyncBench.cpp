@@ -3,6 +3,8 @@
 // download everything; "current" runs find everything up to date, where check_hash decides whether
 // every retained file is read and hashed again. A frame ends at socket activity or after 1 ms, as a
 // frame loop that idles on the sockets would; frames_per_file counts them.
+// BM_MirrorAt60Fps paces frames as a title screen does, 60 a second of real time, and fetches
+// 2,000 files of 1 KiB into an empty folder: its real time is the time the title waits.
 
 #include "assets/QzSync.h"
 #include "foundation/Clock.h"
@@ -12,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -97,7 +101,60 @@ void BM_Mirror(benchmark::State& state) {
     state.counters["frames_per_file"] = done > 0 ? static_cast<double>(frames) / static_cast<double>(done) : 0.0;
 }
 
+// One fresh run at 60 frames a second: each frame is stepped, then the rest of its 1/60 s is slept.
+Outcome MirrorAt60Fps(const fs::path& local) {
+    using Pace = std::chrono::steady_clock;
+    constexpr auto FrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    Host* host = nullptr;
+    engine.RegisterScene("Root", [&](eng::Engine& e, eng::Scene&) { host = &e.CreateGameObject("Host").AddComponent<Host>(); });
+    engine.Boot();
+    Platform::Http::HttpClient client;
+    QzSync sync(TheServer().Url("http"), local.string(), QzSync::Options{&client, {}, &clock});
+    host->StartRoutine(sync.perform(false));
+    long long frames = 0;
+    auto deadline = Pace::now();
+    while (!sync.done()) {
+        engine.Step(1.0f / 60);
+        clock.Advance(Modules::Common::TimeSpan::FromTicks(Modules::Common::TimeSpan::TicksPerSecond / 60));
+        ++frames;
+        deadline += FrameTime;
+        std::this_thread::sleep_until(deadline);
+    }
+    return {sync.result(), frames, sync.total_size()};
+}
+
+void BM_MirrorAt60Fps(benchmark::State& state) {
+    auto& server = TheServer();
+    const std::string answer = server.ControlOk("tree kib " + std::to_string(state.range(0)));
+    const long files = std::stol(answer.substr(8));
+    const fs::path local = fs::temp_directory_path() / ("qzsync-bench60-" + std::to_string(::getpid()));
+    std::uint64_t bytes = 0;
+    long long frames = 0;
+    long done = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(local);
+        state.ResumeTiming();
+        const auto outcome = MirrorAt60Fps(local);
+        if (outcome.result != ResultType::Success) {
+            state.SkipWithError("mirror failed");
+            break;
+        }
+        bytes += outcome.bytes;
+        frames += outcome.frames;
+        done += files;
+    }
+    fs::remove_all(local);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.counters["frames_per_file"] = done > 0 ? static_cast<double>(frames) / static_cast<double>(done) : 0.0;
+}
+
 }  // namespace
+
+BENCHMARK(BM_MirrorAt60Fps)->ArgName("files")->Arg(2000)->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_Mirror)
     ->ArgNames({"big", "check_hash", "fresh"})

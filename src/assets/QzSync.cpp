@@ -4,10 +4,16 @@
 #include "platform/crypto/Crypto.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <ios>
+#include <set>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Modules {
 
@@ -20,6 +26,11 @@ using Platform::Engine::Routine;
 namespace {
 
 constexpr std::size_t HashChunkBytes = 1 << 20;  // bounds the memory a hash of a large file needs
+// Received bytes held for the worker before the next request waits: bounds memory when the disk
+// is slower than the network, and still lets a run of small files run ahead of their writes.
+constexpr std::uint64_t MaxHeldBytes = 64ull << 20;
+// Staging files a batch keeps open at once (written all, then flushed).
+constexpr std::size_t StagingFilesOpen = 64;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -75,12 +86,101 @@ std::string EscapeUriString(std::string_view uri) {
     return out;
 }
 
-void WriteWhole(const fs::path& file, std::string_view bytes, std::ios::openmode mode) {
-    std::ofstream out;
-    out.exceptions(std::ios::failbit | std::ios::badbit);
-    out.open(file, std::ios::binary | std::ios::out | mode);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
+[[noreturn]] void ThrowErrno(const char* what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : _fd(fd) {}
+    ~Fd() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    Fd(Fd&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (_fd >= 0) ::close(_fd);
+            _fd = std::exchange(other._fd, -1);
+        }
+        return *this;
+    }
+    int get() const { return _fd; }
+    // A close can report a write that failed late.
+    void Close(const fs::path& path) {
+        const int fd = std::exchange(_fd, -1);
+        if (fd >= 0 && ::close(fd) != 0) ThrowErrno("close", path);
+    }
+
+private:
+    int _fd;
+};
+
+void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const auto n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("write", path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void Flush(int fd, const fs::path& path) {
+    if (::fsync(fd) != 0) ThrowErrno("fsync", path);
+}
+
+// Makes the names last placed in `dir` survive a power loss.
+void FlushFolder(const fs::path& dir) {
+    const fs::path at = dir.empty() ? fs::path(".") : dir;
+    Fd fd(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) ThrowErrno("open folder", at);
+    Flush(fd.get(), at);
+}
+
+// A file that does not exist yet; a link standing there is an error, never followed.
+Fd CreateNew(const fs::path& file) {
+    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.get() < 0) ThrowErrno("create", file);
+    return fd;
+}
+
+// `file` holds `bytes` on disk afterwards, through a new file renamed over it: the old content or
+// the new, never a mix, and a link standing at `file` is replaced, not written through.
+void ReplaceDurably(const fs::path& file, std::string_view bytes) {
+    auto temp = file;
+    temp += ".new";
+    std::error_code ignored;
+    fs::remove(temp, ignored);  // left by a run that stopped half-way
+    Fd fd = CreateNew(temp);
+    WriteAll(fd.get(), bytes, temp);
+    Flush(fd.get(), temp);
+    fd.Close(temp);
+    fs::rename(temp, file);
+    FlushFolder(file.parent_path());
+}
+
+// Appends to the manifest, on a new line when its last row was torn (a power cut or a full disk
+// during an append), so the torn row cannot swallow the first new one. A link in its place is
+// removed, not written through.
+void AppendRows(const fs::path& file, std::string rows) {
+    constexpr int Flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    Fd fd(::open(file.c_str(), Flags, 0666));
+    if (fd.get() < 0 && errno == ELOOP) {
+        if (::unlink(file.c_str()) != 0) ThrowErrno("unlink", file);
+        fd = Fd(::open(file.c_str(), Flags | O_EXCL, 0666));
+    }
+    if (fd.get() < 0) ThrowErrno("open", file);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ThrowErrno("stat", file);
+    if (!S_ISREG(st.st_mode)) throw fs::filesystem_error("not a plain file", file, std::make_error_code(std::errc::invalid_argument));
+    if (st.st_size > 0) {
+        char last = 0;
+        if (::pread(fd.get(), &last, 1, st.st_size - 1) != 1) ThrowErrno("read", file);
+        if (last != '\n') rows.insert(rows.begin(), '\n');
+    }
+    WriteAll(fd.get(), rows, file);
+    fd.Close(file);
 }
 
 // Files first, then each sub-folder, names sorted; false at the first error (what was found stays).
@@ -123,6 +223,15 @@ void DeleteEmptyDirectories(const fs::path& dir) {
         DeleteEmptyDirectories(folder);
         if (fs::is_empty(folder)) fs::remove(folder);
     }
+}
+
+// A folder standing where a file goes (the server made a folder a file): its files went as
+// unlisted, so only empty folders are left. One that still holds files stays, and the rename fails.
+void RemoveEmptyFolderAt(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(target, ec))) return;
+    DeleteEmptyDirectories(target);
+    fs::remove(target);
 }
 
 }  // namespace
@@ -257,6 +366,8 @@ QzSync::QzSync(std::string remote_uri, std::string local_uri) : QzSync(std::move
 QzSync::QzSync(std::string remote_uri, std::string local_uri, Options options)
     : remote_uri_(std::move(remote_uri)),
       local_uri_(std::move(local_uri)),
+      _stallTimeout(options.StallTimeout),
+      _frameSlice(options.FrameSlice),
       _clock(options.Clock ? *options.Clock : Common::SystemClock::Instance()),
       _ownClient(options.Client ? nullptr : std::make_unique<http::HttpClient>(options.Http)),
       _http(options.Client ? *options.Client : *_ownClient),
@@ -273,6 +384,7 @@ QzSync::~QzSync() {
 
 fs::path QzSync::data_dir() const { return fs::path(local_uri_) / DataSubDirName; }
 fs::path QzSync::manifest_path() const { return fs::path(local_uri_) / ManifestName; }
+fs::path QzSync::staging_dir() const { return fs::path(local_uri_) / StagingDirName; }
 
 void QzSync::cancel() {
     canceled_ = true;
@@ -344,6 +456,42 @@ std::string QzSync::with_nocache(std::string uri) const {
     return uri.append("?nocache=").append(std::to_string(_clock.UtcNow().Ticks()));
 }
 
+struct QzSync::Fetch {
+    struct Progress {
+        std::uint64_t received = 0;
+        std::uint64_t total = 0;
+    };
+    std::shared_ptr<http::HttpRequest> request;
+    std::shared_ptr<Progress> progress;
+    std::uint64_t seen = 0;       // bytes at the last look
+    std::int64_t lastByteAt = 0;  // clock ticks when bytes last came (or the send)
+    std::int64_t started = 0;
+};
+
+void QzSync::start_fetch(Fetch& fetch, const std::string& uri) {
+    fetch.progress = std::make_shared<Fetch::Progress>();
+    fetch.request = make_request(uri);
+    fetch.request->OnProgress = [progress = fetch.progress](std::uint64_t received, std::uint64_t total) {
+        progress->received = received;
+        progress->total = total;
+    };
+    fetch.seen = 0;
+    fetch.started = fetch.lastByteAt = _clock.SteadyTicks();
+    _inFlight = fetch.request;
+    _http.Send(fetch.request);
+    _http.Poll();  // on its way now, not at the next look
+}
+
+bool QzSync::stalled(Fetch& fetch) const {
+    const std::int64_t now = _clock.SteadyTicks();
+    if (fetch.progress->received != fetch.seen) {
+        fetch.seen = fetch.progress->received;
+        fetch.lastByteAt = now;
+        return false;
+    }
+    return _stallTimeout.Ticks() > 0 && now - fetch.lastByteAt >= _stallTimeout.Ticks();
+}
+
 namespace {
 
 // The body of a 2xx answer; anything else is logged (by what was asked for, never the address) and empty.
@@ -363,14 +511,20 @@ std::optional<std::string> TakeSuccessBody(http::HttpRequest& request, const std
 }  // namespace
 
 Routine QzSync::load_remote_manifest() {
-    auto request = make_request(with_nocache(EscapeUriString(remote_uri_) + "/" + std::string(ManifestName)));
-    _inFlight = request;
-    _http.Send(request);
-    _http.Poll();
+    Fetch fetch;
+    start_fetch(fetch, with_nocache(EscapeUriString(remote_uri_) + "/" + std::string(ManifestName)));
+    auto request = fetch.request;
     while (!Ended(*request)) {
         if (canceled_) {
             _http.Abort(request);
             _inFlight.reset();
+            co_return;
+        }
+        if (stalled(fetch)) {
+            _http.Abort(request);
+            _inFlight.reset();
+            Log::Warning("qzsync: " + std::string(ManifestName) + ": nothing received for the stall time-out");
+            result_ = ResultType::ErrorNetwork;
             co_return;
         }
         co_await NextFrame{};
@@ -393,63 +547,107 @@ Routine QzSync::load_remote_manifest() {
 
 Routine QzSync::download_files() {
     if (download_list_.empty()) co_return;
-    struct Progress {
-        std::uint64_t received = 0;
-        std::uint64_t total = 0;
-    };
     const std::string root = EscapeUriString(remote_uri_) + "/" + std::string(DataSubDirName) + "/";
-    std::uint64_t prev = 0;
-    for (std::size_t i = 0; i < download_list_.size(); ++i) {
-        if (canceled_) co_return;
-        const std::string path = (download_list_.begin() + static_cast<std::ptrdiff_t>(i))->first;
-        const qzsyncFileInfo info = (download_list_.begin() + static_cast<std::ptrdiff_t>(i))->second;
-        const std::uint32_t expected = info.size;
-        const std::int64_t started = _clock.SteadyTicks();
-        auto progress = std::make_shared<Progress>();
-        auto request = make_request(with_nocache(root + EscapePath(path)));
-        request->OnProgress = [progress](std::uint64_t received, std::uint64_t total) {
-            progress->received = received;
-            progress->total = total;
-        };
-        _inFlight = request;
-        _http.Send(request);
-        _http.Poll();
-        bool tooLong = false;
-        while (!Ended(*request)) {
-            if (canceled_) {
-                _http.Abort(request);
-                _inFlight.reset();
-                co_return;
-            }
-            // More bytes than listed can never be the file: stop receiving them.
-            if (progress->received > expected) {
-                _http.Abort(request);
-                tooLong = true;
-                break;
-            }
-            const float part = progress->total > 0
-                                   ? std::min(1.0f, static_cast<float>(progress->received) / static_cast<float>(progress->total))
-                                   : 0.0f;
-            const double estimate = std::min<double>(part * static_cast<float>(expected), expected);
-            current_size_ = prev + static_cast<std::uint32_t>(estimate);
-            co_await NextFrame{};
-            _http.Poll();
-        }
-        elapsed_ += (_clock.SteadyTicks() - started) / 10'000;
+    std::uint64_t received = 0;  // sizes of the files received in full (written or waiting)
+    std::uint64_t held = 0;      // bytes received and not yet written
+    std::vector<Received> waiting;
+    bool writing = false;
+    bool writeFailed = false;
+    bool staged = false;
+    bool stop = false;  // no further request: a failure or a cancel
+    std::size_t next = 0;
+    Fetch fetch;
+    std::string fetchPath;
+    qzsyncFileInfo fetchInfo;
+    const auto fail = [this, &stop] {
+        if (result_ == ResultType::Success) result_ = ResultType::ErrorNetwork;
+        stop = true;
+    };
+    const auto drop = [this, &fetch] {
+        _http.Abort(fetch.request);
+        fetch.request.reset();
         _inFlight.reset();
-        auto body = tooLong ? std::nullopt : TakeSuccessBody(*request, std::string(DataSubDirName) + "/" + path);
-        if (tooLong) Log::Warning("qzsync: data/" + path + ": more bytes than the " + std::to_string(expected) + " listed");
-        if (!body) {
-            result_ = ResultType::ErrorNetwork;
-            co_return;
+    };
+    const auto addElapsed = [this, &fetch] { elapsed_ += (_clock.SteadyTicks() - fetch.started) / 10'000; };
+
+    for (;;) {
+        const auto sliceEnd = std::chrono::steady_clock::now() + _frameSlice;
+        bool finished = false;
+        for (;;) {
+            _http.Poll();
+            if (fetch.request && !Ended(*fetch.request)) {
+                if (canceled_) {
+                    drop();
+                    stop = true;
+                } else if (fetch.progress->received > fetchInfo.size) {
+                    // More bytes than listed can never be the file: stop receiving them.
+                    Log::Warning("qzsync: data/" + fetchPath + ": more bytes than the " + std::to_string(fetchInfo.size) + " listed");
+                    addElapsed();
+                    drop();
+                    fail();
+                } else if (stalled(fetch)) {
+                    Log::Warning("qzsync: data/" + fetchPath + ": nothing received for the stall time-out");
+                    addElapsed();
+                    drop();
+                    fail();
+                }
+            } else if (fetch.request) {
+                addElapsed();
+                auto body = TakeSuccessBody(*fetch.request, std::string(DataSubDirName) + "/" + fetchPath);
+                fetch.request.reset();
+                _inFlight.reset();
+                if (body) {
+                    received += fetchInfo.size;
+                    held += body->size();
+                    waiting.push_back({std::move(fetchPath), std::move(fetchInfo), std::move(*body)});
+                } else {
+                    fail();
+                }
+            }
+
+            if (writing && task_->done()) {
+                writing = false;
+                for (std::size_t i = 0; i < write_batch_.size(); ++i) held -= write_batch_[i].bytes.size();
+                write_batch_.clear();
+                if (task_->result() != ResultType::Success) {
+                    if (result_ == ResultType::Success) result_ = task_->result();
+                    writeFailed = stop = true;
+                    waiting.clear();
+                    if (fetch.request) drop();
+                }
+            }
+            if (!writing && !writeFailed && !waiting.empty()) {
+                write_batch_ = std::move(waiting);
+                waiting.clear();
+                task_->post([this](AsyncTask&) { return write_received(); });
+                writing = staged = true;
+            }
+
+            if (!fetch.request && !stop && canceled_) stop = true;
+            if (!fetch.request && !stop && next < download_list_.size() && held < MaxHeldBytes) {
+                const auto& entry = *(download_list_.begin() + static_cast<std::ptrdiff_t>(next++));
+                fetchPath = entry.first;
+                fetchInfo = entry.second;
+                start_fetch(fetch, with_nocache(root + EscapePath(fetchPath)));
+            }
+
+            finished = !fetch.request && !writing && waiting.empty() && (stop || next == download_list_.size());
+            // Without a request in flight only the worker is awaited: look again next frame.
+            if (finished || !fetch.request || std::chrono::steady_clock::now() >= sliceEnd) break;
+            _http.Wait(1);
         }
-        auto bytes = std::make_shared<std::string>(std::move(*body));
-        // Named, not a temporary inside the co_await: g++ 12 mishandles such temporaries' lifetimes.
-        AsyncTaskDelegate write = [this, path, info, bytes](AsyncTask&) { return write_downloaded_file(path, info, *bytes); };
-        co_await on_worker(std::move(write));
-        if (result_ != ResultType::Success) co_return;
-        prev += expected;
-        current_size_ = prev;
+        std::uint64_t estimate = 0;
+        if (fetch.request && fetch.progress->total > 0) {
+            const float part = std::min(1.0f, static_cast<float>(fetch.progress->received) / static_cast<float>(fetch.progress->total));
+            estimate = static_cast<std::uint32_t>(std::min<double>(part * static_cast<float>(fetchInfo.size), fetchInfo.size));
+        }
+        current_size_ = received + estimate;
+        if (finished) break;
+        co_await NextFrame{};
+    }
+    if (staged) {
+        AsyncTaskDelegate cleanup = [this](AsyncTask&) { return remove_staging(); };
+        co_await on_worker(std::move(cleanup));
     }
 }
 
@@ -513,35 +711,86 @@ ResultType QzSync::make_download_list(AsyncTask& task, bool check_hash) {
 ResultType QzSync::store_manifest_exists() {
     std::string text;
     for (const auto& [path, info] : exist_list_) text += manifest_row(path, info);
-    WriteWhole(manifest_path(), text, std::ios::trunc);
+    ReplaceDurably(manifest_path(), text);
     return ResultType::Success;
 }
 
-ResultType QzSync::write_downloaded_file(const std::string& path, const qzsyncFileInfo& info, const std::string& body) {
-    if (body.size() != info.size) {
-        Log::Warning("qzsync: data/" + path + ": received " + std::to_string(body.size()) + " bytes, listed " +
-                     std::to_string(info.size));
-        return ResultType::ErrorNetwork;
+ResultType QzSync::write_received() {
+    const auto& batch = write_batch_;
+    // A file that is not the listed one is never placed, nor any after it.
+    std::size_t good = 0;
+    ResultType verdict = ResultType::Success;
+    for (; good < batch.size(); ++good) {
+        const auto& r = batch[good];
+        if (r.bytes.size() != r.info.size) {
+            Log::Warning("qzsync: data/" + r.path + ": received " + std::to_string(r.bytes.size()) + " bytes, listed " +
+                         std::to_string(r.info.size));
+            verdict = ResultType::ErrorNetwork;
+            break;
+        }
+        const auto computed = BlobHash(r.bytes);
+        if (computed != ExpectedContentHash(r.info.hash)) {
+            Log::Warning("qzsync: data/" + r.path + ": received hash " + computed + ", listed " +
+                         std::string(ExpectedContentHash(r.info.hash)));
+            verdict = ResultType::ErrorNetwork;
+            break;
+        }
     }
-    const auto computed = BlobHash(body);
-    if (computed != ExpectedContentHash(info.hash)) {
-        Log::Warning("qzsync: data/" + path + ": received hash " + computed + ", listed " +
-                     std::string(ExpectedContentHash(info.hash)));
-        return ResultType::ErrorNetwork;
+    if (good == 0) return verdict;
+
+    const auto staging = staging_dir();
+    if (!staging_ready_) {
+        fs::remove_all(staging);  // what a stopped run left
+        fs::create_directories(staging);
+        staging_ready_ = true;
     }
-    const auto target = data_dir() / path;
-    fs::create_directories(target.parent_path());
-    auto partial = target;
-    partial += PartialSuffix;
+    // Written all, then flushed: the flushes of a batch share the file system's journal commits.
+    std::vector<fs::path> staged;
+    staged.reserve(good);
+    for (std::size_t start = 0; start < good; start += StagingFilesOpen) {
+        const std::size_t end = std::min(good, start + StagingFilesOpen);
+        std::vector<Fd> open;
+        for (std::size_t i = start; i < end; ++i) {
+            staged.push_back(staging / std::to_string(staging_seq_++));
+            open.push_back(CreateNew(staged.back()));
+            WriteAll(open.back().get(), batch[i].bytes, staged.back());
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            Flush(open[i - start].get(), staged[i]);
+            open[i - start].Close(staged[i]);
+        }
+    }
+
+    std::string rows;
+    std::set<fs::path> folders;
+    std::size_t placed = 0;
+    // Every file placed gets its row, even when a later one fails; the names go to disk first.
+    const auto publish = [&] {
+        for (const auto& folder : folders) FlushFolder(folder);
+        if (!rows.empty()) AppendRows(manifest_path(), std::move(rows));
+        rows.clear();
+    };
     try {
-        WriteWhole(partial, body, std::ios::trunc);
-        fs::rename(partial, target);
+        for (; placed < good; ++placed) {
+            const auto& r = batch[placed];
+            const auto target = data_dir() / r.path;
+            fs::create_directories(target.parent_path());
+            RemoveEmptyFolderAt(target);
+            fs::rename(staged[placed], target);
+            folders.insert(target.parent_path());
+            rows += manifest_row(r.path, r.info);
+        }
     } catch (...) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+        publish();
         throw;
     }
-    WriteWhole(manifest_path(), manifest_row(path, info), std::ios::app);
+    publish();
+    return verdict;
+}
+
+ResultType QzSync::remove_staging() {
+    std::error_code ignored;
+    if (staging_ready_) fs::remove_all(staging_dir(), ignored);
     return ResultType::Success;
 }
 

@@ -6,15 +6,24 @@
 // data folder, delete unlisted files, read the local manifest, decide what is current, rewrite the
 // local manifest with the retained rows, download the rest one file at a time, remove empty folders.
 // The sequencing and the HTTP waits run as a routine on the main thread, which polls the HTTP client
-// and the current work item once per frame; the file work runs on the mirror's own worker thread, one
-// item at a time. The local manifest gets a file's row only after that file is in place, so an
-// interrupted run resumes where it stopped.
+// and the current work item each frame; the file work runs on the mirror's own worker thread, one
+// item at a time. The local manifest gets a file's row only after that file is in place (and on
+// disk), so an interrupted run resumes where it stopped.
+//
+// Downloads: one request at a time, in manifest order. A finished request starts the next at once,
+// and within a frame's slice of real time the mirror keeps polling, so small files do not cost a
+// frame each. Received files queue for the worker, which writes them in order, a batch per item,
+// while the next ones download; the main thread reads the download list meanwhile, the worker only
+// the batch it was handed. Files received before a failure or a cancel are still written.
 //
 // Safety at the border: a manifest path that could leave the data folder (a ".." or "." segment, an
 // empty segment, an absolute path, a backslash, a drive prefix, a NUL) makes the manifest malformed,
 // and a malformed remote manifest ends the run before anything on disk is touched. Each download is
-// checked against the listed size and hash before it is written, through a temporary file renamed
-// into place. Only a 2xx answer is a manifest or a file. The Basic credential is sent, never logged.
+// checked against the listed size and hash, written to a numbered file in a staging folder beside
+// the data folder (so neither a long name nor a listed name can meet it), flushed to disk and
+// renamed into place. The local manifest is never written through a link: it is rewritten through
+// a new file renamed over it, and appended to only when it is a plain file. Only a 2xx answer is a
+// manifest or a file. The Basic credential is sent, never logged.
 
 #include "assets/AsyncTask.h"
 #include "foundation/Clock.h"
@@ -22,6 +31,7 @@
 #include "platform/http/HttpClient.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,16 +74,21 @@ class QzSync {
 public:
     static constexpr std::string_view ManifestName = "qzsync.manifest";
     static constexpr std::string_view DataSubDirName = "data";
-    // Suffix of the file a download is written to before it is renamed into place.
-    static constexpr std::string_view PartialSuffix = ".qzsync-part";
+    // Folder beside the data folder where downloads are written before they are renamed into place.
+    static constexpr std::string_view StagingDirName = "qzsync.staging";
 
     struct Options {
         // The client the run sends through and polls once per frame; null: the mirror's own.
         Platform::Http::HttpClient* Client = nullptr;
         // Options of the mirror's own client.
         Platform::Http::HttpClientOptions Http;
-        // For "?nocache=" and the download stopwatch; null: the system clock.
+        // For "?nocache=", the download stopwatch and the stall time-out; null: the system clock.
         const Common::IClock* Clock = nullptr;
+        // A transfer that receives no byte for this long ends the run with ErrorNetwork; zero: never.
+        Common::TimeSpan StallTimeout = Common::TimeSpan::FromTicks(30 * Common::TimeSpan::TicksPerSecond);
+        // Real time each frame may spend receiving files one after the other, so many small files
+        // need not cost a frame each; zero: one look per frame.
+        std::chrono::microseconds FrameSlice{4000};
     };
 
     QzSync(std::string remote_uri, std::string local_uri);
@@ -119,6 +134,12 @@ public:
 
 private:
     struct Fetch;
+    // A file received in full, waiting for the worker.
+    struct Received {
+        std::string path;
+        qzsyncFileInfo info;
+        std::string bytes;
+    };
 
     Platform::Engine::Routine perform_internal(bool check_hash);
     Platform::Engine::Routine run_step(int step, bool check_hash);
@@ -134,13 +155,19 @@ private:
     ResultType make_download_list(AsyncTask& task, bool check_hash);
     ResultType store_manifest_exists();
     ResultType delete_empty_sub_directories();
-    ResultType write_downloaded_file(const std::string& path, const qzsyncFileInfo& info, const std::string& body);
+    ResultType write_received();
+    ResultType remove_staging();
 
+    // Sends the request of `uri` and fills `fetch`; `OnProgress` feeds its stall watch.
+    void start_fetch(Fetch& fetch, const std::string& uri);
+    // True when the fetch has received no byte for the stall time-out.
+    bool stalled(Fetch& fetch) const;
     std::shared_ptr<Platform::Http::HttpRequest> make_request(const std::string& uri) const;
     std::string with_nocache(std::string uri) const;
 
     std::filesystem::path data_dir() const;
     std::filesystem::path manifest_path() const;
+    std::filesystem::path staging_dir() const;
 
     bool done_ = false;
     bool canceled_ = false;
@@ -159,6 +186,14 @@ private:
     QzSyncFileMap download_list_;
     // The received manifest text, handed to the worker.
     std::string remote_manifest_text_;
+    // The received files handed to the worker.
+    std::vector<Received> write_batch_;
+    // Worker only: the staging folder was made afresh this run; the next staging file's number.
+    bool staging_ready_ = false;
+    std::uint64_t staging_seq_ = 0;
+
+    Common::TimeSpan _stallTimeout;
+    std::chrono::microseconds _frameSlice;
 
     const Common::IClock& _clock;
     std::unique_ptr<Platform::Http::HttpClient> _ownClient;

@@ -139,14 +139,13 @@ protected:
     }
 
     std::unique_ptr<QzSync> Make(std::string root = {}) {
-        return std::make_unique<QzSync>(root.empty() ? server.Root() : root, local.string(),
-                                        QzSync::Options{&client, {}, &clock});
+        return std::make_unique<QzSync>(root.empty() ? server.Root() : root, local.string(), options);
     }
 
-    // Runs the mirror to its end, one frame at a time; eachFrame runs after every frame.
-    ResultType Run(QzSync& sync, bool checkHash, const std::function<void()>& eachFrame = {}) {
+    // Runs the mirror to its end (or maxFrames), one frame at a time; eachFrame runs after every frame.
+    ResultType Run(QzSync& sync, bool checkHash, const std::function<void()>& eachFrame = {}, int maxFrames = 100000) {
         host->StartRoutine(sync.perform(checkHash));
-        for (int frame = 0; frame < 100000 && !sync.done(); ++frame) {
+        for (int frame = 0; frame < maxFrames && !sync.done(); ++frame) {
             engine.Step(1.0f / 60);
             if (eachFrame) eachFrame();
             if (!sync.done()) client.Wait(2);
@@ -189,6 +188,7 @@ protected:
     eng::Engine engine{clock};
     Host* host = nullptr;
     Platform::Http::HttpClient client;
+    QzSync::Options options{&client, {}, &clock};
     fs::path local;
     std::mutex logMutex;
     std::vector<std::string> logLines;
@@ -395,6 +395,8 @@ TEST_F(QzSyncRun, ABadDownloadIsANetworkErrorAndWritesNothing) {
 }
 
 TEST_F(QzSyncRun, CurrentSizeIsTheSumOfCompletedFilesAfterEachFile) {
+    // One look per frame, so no file can start and end between two samples.
+    options.FrameSlice = {};
     auto sync = Make();
     std::vector<std::uint64_t> seen;
     ASSERT_EQ(Run(*sync, false, [&] { seen.push_back(sync->current_size()); }), ResultType::Success);
@@ -441,6 +443,151 @@ TEST_F(QzSyncRun, TheBasicCredentialIsSentButNeverLogged) {
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
     EXPECT_EQ(log.find(Platform::Crypto::Base64Encode(Platform::Crypto::AsBytes("mirror:s3cret-pass"))), std::string::npos);
     EXPECT_NE(log.find("Sync http://127.0.0.1:" + std::to_string(server.Port()) + " => "), std::string::npos);
+}
+
+TEST_F(QzSyncRun, LongNamesAndNamesLikeATemporaryFileAreMirrored) {
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files;  // put in this order, after the five
+    };
+    const std::string longest(255, 'n');  // the longest name most file systems take
+    for (const Case& c : {Case{"255-byte names", {{longest, "at the limit\n"}, {"deep/" + std::string(244, 'm'), "near it\n"}}},
+                          Case{"a name a download could be staged under", {{"x.qzsync-part", "listed first\n"}, {"x", "target\n"}}}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(local);
+        server.Tree("five");
+        for (const auto& [path, text] : c.files) server.Put(path, text);
+        server.Forget();
+        const auto result = RunNew();
+        EXPECT_EQ(result, ResultType::Success);
+        if (result != ResultType::Success) continue;
+        ExpectMirrored();
+        EXPECT_EQ(server.DataRequests().size(), server.Hashes().size());
+        for (const auto& [path, text] : c.files) EXPECT_EQ(Data()[path], text) << path;
+        // The mirror leaves nothing of its own beside the manifest and the data folder.
+        for (const auto& entry : fs::directory_iterator(local)) {
+            const auto name = entry.path().filename().string();
+            EXPECT_TRUE(name == "qzsync.manifest" || name == "data") << name;
+        }
+        server.Forget();
+        ASSERT_EQ(RunNew(), ResultType::Success);
+        EXPECT_TRUE(server.DataRequests().empty());
+    }
+}
+
+TEST_F(QzSyncRun, AFolderTheServerTurnedIntoAFileIsReplacedByIt) {
+    server.Tree("five");
+    server.Put("foo/bar.txt", "in a folder\n");
+    server.Put("foo/deep/baz.txt", "deeper\n");
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    ASSERT_TRUE(fs::is_directory(local / "data" / "foo"));
+
+    server.Remove("foo/bar.txt");
+    server.Remove("foo/deep/baz.txt");
+    server.Put("foo", "now a file\n");
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    ExpectMirrored();
+    EXPECT_EQ(Data().at("foo"), "now a file\n");
+    server.Forget();
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    EXPECT_TRUE(server.DataRequests().empty());
+}
+
+TEST_F(QzSyncRun, RowsAppendedAfterATornLastRowStillCount) {
+    server.Tree("five");
+    const auto oldHashes = server.Hashes();
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    // A cut in the middle of the last row, as a power cut or a full disk during an append leaves it.
+    auto manifest = LocalManifest();
+    manifest.resize(manifest.size() - 12);
+    WriteFile(local / "qzsync.manifest", manifest);
+    // Every file changes, keeping its size, so nothing is retained and the old rows stay in front.
+    for (int i = 1; i <= 5; ++i) {
+        std::string text;
+        for (int k = 0; k < i; ++k) text += "FILE NUMBER " + std::to_string(i) + "\n";
+        server.Put("f" + std::to_string(i) + ".txt", text);
+    }
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    ExpectMirrored();
+    QzSyncFileMap rows;
+    EXPECT_TRUE(QzSync::parse_manifest(LocalManifest(), rows));
+    for (const auto& [path, hash] : server.Hashes()) {
+        ASSERT_TRUE(rows.Contains(path)) << path;
+        EXPECT_EQ(rows.Find(path)->hash, hash) << path;
+    }
+    // Were the old rows to count, a file turned back to its old bytes would be kept with the new ones.
+    server.Put("f1.txt", "file number 1\n");
+    ASSERT_EQ(server.Hashes().at("f1.txt"), oldHashes.at("f1.txt"));
+    ASSERT_EQ(RunNew(), ResultType::Success);
+    ExpectMirrored();
+}
+
+TEST_F(QzSyncRun, ALinkPlantedAsTheLocalManifestIsReplacedNotWrittenThrough) {
+    server.Tree("five");
+    const fs::path outside = local.string() + "-outside";
+    // Read through the link, the first leaves nothing retained (rows are appended), the second
+    // retains every file (the manifest is written anew).
+    for (const bool validRows : {false, true}) {
+        SCOPED_TRACE(validRows ? "rows of the mirrored files" : "not a manifest");
+        fs::remove_all(local);
+        fs::remove_all(outside);
+        ASSERT_EQ(RunNew(), ResultType::Success);
+        const std::string victim = validRows ? LocalManifest() : std::string("not the mirror's\n");
+        WriteFile(outside / "victim.txt", victim);
+        if (!validRows) fs::remove_all(local / "data");
+        fs::remove(local / "qzsync.manifest");
+        fs::create_symlink(outside / "victim.txt", local / "qzsync.manifest");
+
+        ASSERT_EQ(RunNew(), ResultType::Success);
+        EXPECT_EQ(ReadFile(outside / "victim.txt"), victim);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(local / "qzsync.manifest")));
+        ExpectMirrored();
+        QzSyncFileMap rows;
+        EXPECT_TRUE(QzSync::parse_manifest(LocalManifest(), rows));
+        for (const auto& [path, hash] : server.Hashes()) {
+            ASSERT_TRUE(rows.Contains(path)) << path;
+            EXPECT_EQ(rows.Find(path)->hash, hash) << path;
+        }
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(QzSyncRun, ADownloadThatReceivesNothingForTheStallTimeEndsWithANetworkError) {
+    server.Tree("five");
+    server.Fault("f3.txt", "slow");  // half of it, then nothing
+    const auto hashes = server.Hashes();
+    options.StallTimeout = Modules::Common::TimeSpan::FromSeconds(30);
+    auto sync = Make();
+    const std::uint64_t firstTwo = 14 + 28;
+    std::int64_t stalledFor = 0;  // seconds of clock time since f3's first half came
+    const auto result = Run(*sync, false, [&] {
+        if (sync->current_size() > firstTwo) {
+            clock.Advance(Modules::Common::TimeSpan::FromSeconds(1));
+            ++stalledFor;
+        }
+    }, 400);
+    EXPECT_EQ(result, ResultType::ErrorNetwork);
+    EXPECT_GE(stalledFor, 30);
+    EXPECT_LE(stalledFor, 32);
+    EXPECT_EQ(Data(), (std::map<std::string, std::string>{{"f1.txt", "file number 1\n"},
+                                                          {"f2.txt", "file number 2\nfile number 2\n"}}));
+    EXPECT_EQ(LocalManifest(), "f1.txt\t14\t" + hashes.at("f1.txt") + "\nf2.txt\t28\t" + hashes.at("f2.txt") + "\n");
+    EXPECT_EQ(server.DataRequests(), (std::vector<std::string>{"f1.txt", "f2.txt", "f3.txt"}));
+
+    // The same stall on the manifest.
+    fs::remove_all(local);
+    server.ClearFaults();
+    server.Forget();
+    server.Fault("qzsync.manifest", "slow");
+    auto again = Make();
+    int frames = 0;
+    EXPECT_EQ(Run(*again, false, [&] {
+        clock.Advance(Modules::Common::TimeSpan::FromSeconds(1));
+        ++frames;
+    }, 400), ResultType::ErrorNetwork);
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 34);
+    EXPECT_TRUE(server.DataRequests().empty());
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 //   tree five                   five small files f1.txt .. f5.txt
 //   tree small <n>              n files of 64..1087 bytes in 100-file folders (benchmark)
 //   tree big <mib>              one file of that many MiB (benchmark)
+//   tree kib <n>                n files of 1 KiB in 100-file folders (benchmark)
 //   put <json {path, text}>     adds or replaces a file (text as UTF-8; "bytes": n gives n made bytes)
 //   remove <json path>          drops a file
 //   crlf <on|off>               manifest rows end in CR LF
 //   manifest <json text|null>   serve this manifest text verbatim (null: generate it again)
-//   fault <json>                {path, kind, status?}: kind "status" (answer with status, an error
+//   fault <json>                {path, kind, status?} (path "qzsync.manifest": the manifest):
+//                               kind "status" (answer with status, an error
 //                               page), "short" (one byte less, honest length), "cut" (half, then the
 //                               connection closes), "badhash" (same length, one byte changed), "long"
 //                               (one byte more), "slow" (half now, the rest never)
@@ -87,6 +89,12 @@ function smallTree(n) {
   return t;
 }
 
+function kibTree(n) {
+  const t = new Map();
+  for (let i = 0; i < n; i++) t.set(`k${Math.floor(i / 100)}/f${i}.bin`, madeBytes(1024, i + 20));
+  return t;
+}
+
 function manifestText() {
   if (manifestOverride !== null) return manifestOverride;
   const end = crlf ? "\r\n" : "\n";
@@ -150,13 +158,11 @@ const server = http.createServer((req, res) => {
     return;
   }
   if (path === "/qzsync.manifest") {
-    const fault = faults.get("qzsync.manifest");
-    if (fault && fault.kind === "status") {
-      res.writeHead(fault.status, { "Content-Type": "text/html" });
-      res.end(`<html>error ${fault.status}</html>`);
+    const body = Buffer.from(manifestText());
+    if (faults.has("qzsync.manifest")) {
+      serveFile(res, "qzsync.manifest", body);
       return;
     }
-    const body = Buffer.from(manifestText());
     res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Content-Length": body.length });
     res.end(body);
     return;
@@ -191,6 +197,7 @@ function control(line) {
       if (name === "standard") files = standardTree();
       else if (name === "five") files = fiveTree();
       else if (name === "small") files = smallTree(parseInt(arg, 10));
+      else if (name === "kib") files = kibTree(parseInt(arg, 10));
       else if (name === "big") files = new Map([["big.bin", madeBytes(parseInt(arg, 10) * 1024 * 1024, 99)]]);
       else return answer("error tree");
       return answer(`ok tree ${files.size}`);
