@@ -418,7 +418,7 @@ void PlayerUtilities::OpenChestSlotGem(const JS::ChestSlot* slot, std::int32_t g
         return;
     }
     store->SetGem(store->Gem() - gems);
-    TreasureOpen::Send(JS::TreasureType::ChestSlotGem, *chestId, *slot->PlayerChestSlotId, true, std::nullopt,
+    TreasureOpen::Send(JS::TreasureType::ChestSlotGem, *chestId, *slot->PlayerChestSlotId, gems, std::nullopt,
                        Completion(std::move(callback)));
 }
 

@@ -229,14 +229,14 @@ TEST_F(PlayerUtilitiesChestsTest, ARefusedOpeningCallsBackEmptyAtOnceAndChangesN
     EXPECT_TRUE(queue->QueueForDebug().empty());
 }
 
-TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoOrGemFlag) {
+TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoFlagOrTheGemsPaid) {
     SetCurrencies(0, 20);
-    const JS::ChestSlot slot = Slot(5, 102);
+    const JS::ChestSlot slot = Slot(5, 102);  // 10800 s, not started: 18 gems
     int calls = 0;
     auto count = [&](std::int32_t, std::int32_t, std::int32_t, const Cards* cards) { calls += cards != nullptr; };
     PlayerUtilities::OpenChestSlot(&slot, true, count);
     PlayerUtilities::OpenChestSlot(&slot, false, count);
-    PlayerUtilities::OpenChestSlotGem(&slot, 18, count);
+    PlayerUtilities::OpenChestSlotGem(&slot, PlayerUtilities::ChestOpenCost(slot), count);
     EXPECT_EQ(Data().Gem(), 2) << "the gems are spent before the reply";
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(calls, 3);
@@ -244,7 +244,7 @@ TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoO
               (std::vector<std::string>{
                   Json<JS::TreasureOpenRequest>(R"({"type":1,"slot_id":5,"chest_id":102,"is_view_video":1})"),
                   Json<JS::TreasureOpenRequest>(R"({"type":1,"slot_id":5,"chest_id":102,"is_view_video":0})"),
-                  Json<JS::TreasureOpenRequest>(R"({"type":5,"slot_id":5,"chest_id":102,"use_gem":1})")}));
+                  Json<JS::TreasureOpenRequest>(R"({"type":5,"slot_id":5,"chest_id":102,"use_gem":18})")}));
 }
 
 TEST_F(PlayerUtilitiesChestsTest, LoggedOutAnOpeningStillCallsBackOnce) {
