@@ -432,7 +432,8 @@ void PlayerUtilities::OpenLoginBonusChest(ChestCallback callback) {
         // Never opened (no time yet): the server judges.
         if (const auto last = Common::DateTime::TryParse(store->Player.LastTimeOpenBonusChest)) {
             const auto interval = Common::TimeSpan::FromSeconds(PlayerDataDefs::Constants::BonusChestAcquisitionInterval);
-            if (PlayerPrefs::UtcDateTime() < *last + interval) {
+            // A span, not last + interval: a reply's time near the calendar's end has no date 4 h later.
+            if (PlayerPrefs::UtcDateTime() - *last < interval) {
                 Refuse(callback);
                 return;
             }

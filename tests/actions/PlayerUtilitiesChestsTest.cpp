@@ -112,6 +112,8 @@ TEST_F(PlayerUtilitiesChestsTest, TheLoginBonusChestOpensFourHoursAfterTheLastOr
         {"4 h after", 0, In(-4 * 3600), true},
         {"stocked, just opened", 2, In(0), true},
         {"never opened", 0, "", true},
+        // A reply's time at the calendar's end: four hours later lies past it, and is still not now.
+        {"last opened at the calendar's end", 0, "9999-12-31 23:59:59", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +121,7 @@ TEST_F(PlayerUtilitiesChestsTest, TheLoginBonusChestOpensFourHoursAfterTheLastOr
         Data().Player.LastTimeOpenBonusChest = c.last;
         const int before = Treasures();
         Heard heard;
-        PlayerUtilities::OpenLoginBonusChest(heard.Callback());
+        ASSERT_NO_THROW(PlayerUtilities::OpenLoginBonusChest(heard.Callback()));
         if (!c.opens) {
             EXPECT_TRUE(heard.Refused()) << "at once";
             EXPECT_TRUE(queue->QueueForDebug().empty());
