@@ -418,7 +418,7 @@ void PlayerUtilities::OpenChestSlotGem(const JS::ChestSlot* slot, std::int32_t g
         return;
     }
     store->SetGem(store->Gem() - gems);
-    TreasureOpen::Send(JS::TreasureType::ChestSlotGem, *chestId, *slot->PlayerChestSlotId, true, std::nullopt,
+    TreasureOpen::Send(JS::TreasureType::ChestSlotGem, *chestId, *slot->PlayerChestSlotId, gems, std::nullopt,
                        Completion(std::move(callback)));
 }
 
@@ -432,7 +432,8 @@ void PlayerUtilities::OpenLoginBonusChest(ChestCallback callback) {
         // Never opened (no time yet): the server judges.
         if (const auto last = Common::DateTime::TryParse(store->Player.LastTimeOpenBonusChest)) {
             const auto interval = Common::TimeSpan::FromSeconds(PlayerDataDefs::Constants::BonusChestAcquisitionInterval);
-            if (PlayerPrefs::UtcDateTime() < *last + interval) {
+            // A span, not last + interval: a reply's time near the calendar's end has no date 4 h later.
+            if (PlayerPrefs::UtcDateTime() - *last < interval) {
                 Refuse(callback);
                 return;
             }

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "prefs/AES.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <unordered_map>
@@ -687,6 +688,7 @@ void PlayerPrefs::SetUserTimeOffset(std::int32_t seconds) {
 std::int32_t PlayerPrefs::TimeZone() { return S().timeZone; }
 
 void PlayerPrefs::SetTimeZone(std::int32_t minutes) {
+    minutes = std::clamp(minutes, MinTimeZone, MaxTimeZone);
     if (S().timeZone == minutes) return;
     S().timeZone = minutes;
     Host().OnTimeChanged();

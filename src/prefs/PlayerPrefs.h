@@ -356,7 +356,10 @@ public:
     // Seconds, server time minus device time. Setters notify the host only on a change.
     static std::int32_t UserTimeOffset();
     static void SetUserTimeOffset(std::int32_t seconds);
-    // Minutes east of UTC.
+    // Minutes east of UTC, stored within the zones that exist (-14 h..+14 h): a zone from a reply far
+    // outside them would move the local clock off the calendar.
+    static constexpr std::int32_t MinTimeZone = -14 * 60;
+    static constexpr std::int32_t MaxTimeZone = 14 * 60;
     static std::int32_t TimeZone();
     static void SetTimeZone(std::int32_t minutes);
 

@@ -71,7 +71,7 @@ struct TreasureOpenRequest {
     TreasureType Type = TreasureType::Undefined;  // always written; the kind decides which of the others are set
     std::optional<int32_t> SlotId;
     std::optional<int32_t> ChestId;
-    std::optional<int32_t> UseGem;
+    std::optional<int32_t> UseGem;       // the gems paid for opening at once
     std::optional<int32_t> IsViewVideo;  // 1 when a rewarded video was watched
 
     ZV_JSON_RECORD(TreasureOpenRequest,

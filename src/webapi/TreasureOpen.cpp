@@ -41,7 +41,7 @@ bool ReceiptAccepted(bool hasData, const std::optional<std::string>& reason) {
 }  // namespace
 
 void TreasureOpen::Send(JS::TreasureType type, std::optional<std::int32_t> chestId, std::optional<std::int32_t> slotId,
-                        std::optional<bool> useGem, std::optional<bool> isViewVideo, Callback callback) {
+                        std::optional<std::int32_t> useGem, std::optional<bool> isViewVideo, Callback callback) {
     // Logged out: the caller hears at once, so a waiting chest screen does not hang.
     if (!IsLogon()) {
         if (callback) callback(nullptr);
@@ -61,7 +61,7 @@ void TreasureOpen::Send(JS::TreasureType type, std::optional<std::int32_t> chest
         case JS::TreasureType::ChestSlotGem:
             request.ChestId = chestId;
             request.SlotId = slotId;
-            request.UseGem = Flag(useGem);
+            request.UseGem = useGem;
             break;
         default:
             break;

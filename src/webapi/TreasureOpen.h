@@ -22,10 +22,11 @@ public:
 
     TreasureOpen() = delete;
     // Only the members the type uses are sent: a chest slot takes chest, slot and the video flag, a shop
-    // chest its chest, a chest slot opened with gems chest, slot and the gem flag.
+    // chest its chest, a chest slot opened with gems chest, slot and the gems paid (a server that reads
+    // them as a flag sees it set).
     static void Send(Zorvane::JsonSchema::TreasureType type, std::optional<std::int32_t> chestId,
-                     std::optional<std::int32_t> slotId, std::optional<bool> useGem, std::optional<bool> isViewVideo,
-                     Callback callback);
+                     std::optional<std::int32_t> slotId, std::optional<std::int32_t> useGem,
+                     std::optional<bool> isViewVideo, Callback callback);
 };
 
 class ShopSoftPurchase {

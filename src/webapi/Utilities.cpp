@@ -88,6 +88,13 @@ bool Utilities::ApplyRedirect(std::string_view serverCode, std::string_view apiS
     return true;
 }
 
+bool Utilities::TakeLoginToken(std::string_view accessToken) {
+    if (accessToken.find_first_of(std::string_view("\r\n\0", 3)) != accessToken.npos) return false;
+    S().session.UpdateAuthorization(std::string(accessToken));
+    PlayerPrefs::SetLoginToken(accessToken);
+    return true;
+}
+
 std::string Utilities::AppVersion() {
     State& s = S();
     if (!s.appVersion) {

@@ -54,6 +54,11 @@ public:
     static bool ApplyRedirect(std::string_view serverCode, std::string_view apiServerUrl,
                               std::string_view resourceServerUrl);
 
+    // The title's login: the answer's access token becomes the session token and the stored login token.
+    // A token holding CR, LF or NUL would end its header line early, so it is refused: false, nothing
+    // changes, and the caller treats the login as failed.
+    static bool TakeLoginToken(std::string_view accessToken);
+
     // The application version cut to at most three dot-separated parts; computed once per run from
     // the text given to SetApplicationVersion.
     static std::string AppVersion();

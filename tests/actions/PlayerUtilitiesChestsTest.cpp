@@ -112,6 +112,8 @@ TEST_F(PlayerUtilitiesChestsTest, TheLoginBonusChestOpensFourHoursAfterTheLastOr
         {"4 h after", 0, In(-4 * 3600), true},
         {"stocked, just opened", 2, In(0), true},
         {"never opened", 0, "", true},
+        // A reply's time at the calendar's end: four hours later lies past it, and is still not now.
+        {"last opened at the calendar's end", 0, "9999-12-31 23:59:59", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +121,7 @@ TEST_F(PlayerUtilitiesChestsTest, TheLoginBonusChestOpensFourHoursAfterTheLastOr
         Data().Player.LastTimeOpenBonusChest = c.last;
         const int before = Treasures();
         Heard heard;
-        PlayerUtilities::OpenLoginBonusChest(heard.Callback());
+        ASSERT_NO_THROW(PlayerUtilities::OpenLoginBonusChest(heard.Callback()));
         if (!c.opens) {
             EXPECT_TRUE(heard.Refused()) << "at once";
             EXPECT_TRUE(queue->QueueForDebug().empty());
@@ -229,14 +231,14 @@ TEST_F(PlayerUtilitiesChestsTest, ARefusedOpeningCallsBackEmptyAtOnceAndChangesN
     EXPECT_TRUE(queue->QueueForDebug().empty());
 }
 
-TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoOrGemFlag) {
+TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoFlagOrTheGemsPaid) {
     SetCurrencies(0, 20);
-    const JS::ChestSlot slot = Slot(5, 102);
+    const JS::ChestSlot slot = Slot(5, 102);  // 10800 s, not started: 18 gems
     int calls = 0;
     auto count = [&](std::int32_t, std::int32_t, std::int32_t, const Cards* cards) { calls += cards != nullptr; };
     PlayerUtilities::OpenChestSlot(&slot, true, count);
     PlayerUtilities::OpenChestSlot(&slot, false, count);
-    PlayerUtilities::OpenChestSlotGem(&slot, 18, count);
+    PlayerUtilities::OpenChestSlotGem(&slot, PlayerUtilities::ChestOpenCost(slot), count);
     EXPECT_EQ(Data().Gem(), 2) << "the gems are spent before the reply";
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(calls, 3);
@@ -244,7 +246,7 @@ TEST_F(PlayerUtilitiesChestsTest, SlotOpeningsSendTheirSlotAndChestWithTheVideoO
               (std::vector<std::string>{
                   Json<JS::TreasureOpenRequest>(R"({"type":1,"slot_id":5,"chest_id":102,"is_view_video":1})"),
                   Json<JS::TreasureOpenRequest>(R"({"type":1,"slot_id":5,"chest_id":102,"is_view_video":0})"),
-                  Json<JS::TreasureOpenRequest>(R"({"type":5,"slot_id":5,"chest_id":102,"use_gem":1})")}));
+                  Json<JS::TreasureOpenRequest>(R"({"type":5,"slot_id":5,"chest_id":102,"use_gem":18})")}));
 }
 
 TEST_F(PlayerUtilitiesChestsTest, LoggedOutAnOpeningStillCallsBackOnce) {

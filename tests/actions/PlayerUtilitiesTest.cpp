@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 using namespace ActionsTest;
 
@@ -443,6 +444,39 @@ TEST_F(PlayerUtilitiesTest, FetchesHandTheReplyToTheirCallback) {
               std::vector<std::string>{Json<JS::RankingGetRequest>(R"({"type":4})")});
     EXPECT_EQ(BodiesTo<JS::BattleReplayViewRequest>("/battle_replay_view"),
               std::vector<std::string>{Json<JS::BattleReplayViewRequest>(R"({"battle_replay_id":0})")});
+}
+
+// A reply may carry any zone; the store keeps the nearest real one, so the local day stays on the
+// calendar, the shop's actions answer, and later replies with a card-shop section still pass.
+TEST_F(PlayerUtilitiesTest, AnAbsurdZoneFromAReplyLeavesTheShopWorking) {
+    Own();
+    Data().Player.StockBonusChest = 1;
+    Script("/treasure_open", R"([{"extra":{"player":{"time_zone":-2147483648,"free_gold":100}}}])");
+    int opened = 0;
+    PlayerUtilities::OpenLoginBonusChest(
+        [&](std::int32_t, std::int32_t, std::int32_t, const std::map<std::int32_t, std::int32_t>* cards) {
+            opened += cards != nullptr;
+        });
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(Data().Player.TimeZone, std::numeric_limits<std::int32_t>::min()) << "the record keeps what was sent";
+    EXPECT_EQ(PlayerPrefs::TimeZone(), -14 * 60);
+
+    // 12:00 UTC is 22:00 of the day before, 14 hours west: today's dated offer is not on yet.
+    EXPECT_NO_THROW(EXPECT_EQ(PlayerPrefs::LocalDateString(), "2019-12-31"));
+    EXPECT_NO_THROW(EXPECT_EQ(PlayerUtilities::GetCardShop(1), nullptr));
+    EXPECT_NO_THROW(EXPECT_EQ(Data().GetCurrentPackShop(), nullptr));
+    bool bought = false;
+    EXPECT_NO_THROW(bought = PlayerUtilities::UnitBuy(3, 1, ""));
+    EXPECT_TRUE(bought);
+
+    server.Script("/player_name_set", "[{\"meta\":" + CardShopSection("c2", Offer(1, "2019-12-31", 0)) + "}]");
+    ASSERT_TRUE(PlayerUtilities::PlayerNameSet("later"));
+    queue->Flush();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(host.Opened.empty());
+    EXPECT_EQ(Data().DataHash().CardShop, "c2");
+    EXPECT_NE(PlayerUtilities::GetCardShop(1), nullptr);
 }
 
 TEST_F(PlayerUtilitiesTest, LoggedOutTheLocalChangeStillHappensAndNothingIsSent) {

@@ -275,6 +275,28 @@ TEST_F(PlayerPrefsTest, TheClockAddsTheServerOffsetAndThePlayersZone) {
     EXPECT_EQ(PP::UtcDateTimeString(), "2024-03-01 00:31:30");
 }
 
+TEST_F(PlayerPrefsTest, TheZoneIsStoredWithinTheZonesThatExist) {
+    const struct {
+        std::int32_t given;
+        std::int32_t stored;
+        const char* localDate;  // the clock reads 2024-03-01 00:30 UTC
+    } cases[] = {
+        {INT_MIN, -840, "2024-02-29"},
+        {-841, -840, "2024-02-29"},
+        {-720, -720, "2024-02-29"},
+        {840, 840, "2024-03-01"},
+        {841, 840, "2024-03-01"},
+        {INT_MAX, 840, "2024-03-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        PP::SetTimeZone(c.given);
+        EXPECT_EQ(PP::TimeZone(), c.stored);
+        EXPECT_NO_THROW(EXPECT_EQ(PP::LocalDateString(), c.localDate));
+    }
+    EXPECT_EQ(PP::LocalDateTime(), DateTime(2024, 3, 1, 14, 30, 0));
+}
+
 TEST_F(PlayerPrefsTest, DateKeysDefaultToTheClockAtTheirFirstRead) {
     EXPECT_EQ(PP::BattleReplayLastSharingDateTime(), "2024-02-29 00:30:00");
     EXPECT_EQ(PP::GuildJoinRequestCountResetDate(), "2024-03-01");

@@ -209,6 +209,22 @@ TEST_F(HttpUtilitiesTest, TransportFailuresRetryAfterHalfOneAndTwoSecondsThenAsk
     }
 }
 
+TEST_F(HttpUtilitiesTest, ATokenThatWouldInjectAHeaderFailsAsATransportErrorAndNothingIsSent) {
+    // A stored login token is read back as it was written.
+    Utilities::Session().UpdateAuthorization("tok\r\nX-Injected: yes");
+    Send<PlayerNameSetAPI>(Name("injected"));
+    ASSERT_TRUE(PumpUntil([&] { return queue->NumRetry() == 1; }));
+    Advance(0.5);
+    ASSERT_TRUE(PumpUntil([&] { return queue->NumRetry() == 2; }));
+    Advance(1.0);
+    ASSERT_TRUE(PumpUntil([&] { return queue->NumRetry() == 3; }));
+    Advance(2.0);
+    ASSERT_TRUE(PumpUntil([&] { return !host.Open.empty(); }));
+    EXPECT_EQ(host.Opened, std::vector<std::string>{"NetworkErrorQueryRetry"}) << "retried, then asked";
+    EXPECT_EQ(server.Count("/player_name_set"), 0);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(HttpUtilitiesTest, AFailureAfterTheEightSecondLimitAsksAtOnce) {
     server.Script("/player_name_set", R"([{"close":true},{"close":true}])");
     Send<PlayerNameSetAPI>(Name("late"));

@@ -176,6 +176,29 @@ TEST_F(UtilitiesTest, AResetSessionKeepsItsTokenButIsNotLoggedOn) {
     }
 }
 
+TEST_F(UtilitiesTest, ALoginTokenThatWouldBreakItsHeaderLineIsRefused) {
+    const struct {
+        const char* name;
+        std::string token;
+        bool taken;
+    } cases[] = {
+        {"a plain token", "tok-2.ab_c", true},
+        {"CR LF and a header", "tok\r\nX-Injected: yes", false},
+        {"LF alone", "tok\nX-Injected: yes", false},
+        {"CR alone", "tok\r", false},
+        {"NUL", std::string("tok\0x", 5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Utilities::Session().UpdateAuthorization("earlier");
+        PP::SetLoginToken("earlier");
+        EXPECT_EQ(Utilities::TakeLoginToken(c.token), c.taken);
+        const std::string expected = c.taken ? c.token : "earlier";
+        EXPECT_EQ(Utilities::Session().Authorization(), expected);
+        EXPECT_EQ(PP::LoginToken(), expected);
+    }
+}
+
 TEST_F(UtilitiesTest, AppVersionKeepsAtMostThreePartsAndIsCached) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"1.2.3.4", "1.2.3"}, {"1.2", "1.2"}, {"1.2.3", "1.2.3"}, {"10.0.1.77.3", "10.0.1"}, {"", ""}, {"1..2.3", "1..2"}};

@@ -1,5 +1,7 @@
 #include "platform/http/HttpClient.h"
 
+#include "foundation/Log.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
 }
+
+// CR or LF would end the header line and start one of the sender's choosing; NUL would cut it short.
+bool IsHeaderText(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == text.npos; }
 
 long Milliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
 
@@ -116,6 +121,16 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
     request->_response.reset();
     request->_errorText.clear();
     request->_state = RequestState::Processing;
+
+    for (const auto& [name, value] : request->Headers()) {
+        if (IsHeaderText(name) && IsHeaderText(value)) continue;
+        // Never the value: headers carry tokens. The name only when it is printable as one line.
+        request->_errorText = IsHeaderText(name) ? "header " + name + " holds CR, LF or NUL; request not sent"
+                                                 : std::string("a header name holds CR, LF or NUL; request not sent");
+        Modules::Common::Log::Warning("http: " + request->_errorText);
+        _impl->Pending.emplace_back(request, RequestState::Error);
+        return;
+    }
 
     auto t = std::make_unique<Transfer>();
     t->Request = request;

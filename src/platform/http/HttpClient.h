@@ -110,7 +110,8 @@ public:
 
     // Starts the transfer; the request is kept alive until it has finished. A request already in
     // flight is restarted. Only http and https URLs are accepted (and file URLs for GETs when the options
-    // allow them); any other gives Error at the next Poll.
+    // allow them); any other gives Error at the next Poll. So does a header name or value holding CR, LF
+    // or NUL: nothing is sent, and the log names the header but never its value.
     void Send(const std::shared_ptr<HttpRequest>& request);
     // Stops a transfer in flight; its callback runs with state Aborted at the next Poll.
     void Abort(const std::shared_ptr<HttpRequest>& request);

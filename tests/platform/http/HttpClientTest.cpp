@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "foundation/Log.h"
 #include "support/GameApiServer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -121,6 +124,62 @@ TEST(HttpClient, EndStatesOfTransfers) {
     client.Send(MakeRequest(Method::Post, "file:///etc/hostname", wrongScheme));
     ASSERT_TRUE(PumpUntil(client, [&] { return wrongScheme.Calls > 0; }));
     EXPECT_EQ(wrongScheme.State, RequestState::Error);
+}
+
+TEST(HttpClient, AHeaderHoldingALineBreakOrNulIsNeverSentNorItsValueLogged) {
+    GameApiServer server;
+    ASSERT_TRUE(server.Running());
+    std::vector<std::string> logged;
+    Modules::Common::Log::SetSink([&](Modules::Common::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    struct RestoreSink {
+        ~RestoreSink() { Modules::Common::Log::SetSink({}); }
+    } restore;
+    HttpClient client;
+    const auto uri = server.Url("http") + "/api/battle_end";
+    const struct {
+        const char* name;
+        std::string header;
+        std::string value;
+    } cases[] = {
+        {"CR LF in a value", "Authorization", "tok\r\nX-Injected: yes"},
+        {"LF alone", "Authorization", "tok\nX-Injected: yes"},
+        {"CR alone", "Authorization", "tok\rX-Injected: yes"},
+        {"NUL", "Authorization", std::string("tok\0X-Injected: yes", 19)},
+        {"CR LF in a name", "X-Name\r\nX-Injected", "yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome;
+        auto request = MakeRequest(Method::Post, uri, outcome);
+        request->AddHeader("Request-Hash", "abc");
+        request->AddHeader(c.header, c.value);
+        client.Send(request);
+        ASSERT_TRUE(PumpUntil(client, [&] { return outcome.Calls > 0; }));
+        EXPECT_EQ(outcome.State, RequestState::Error);  // a transport failure: the web API retries, then asks
+        EXPECT_FALSE(outcome.Response);
+        EXPECT_FALSE(request->ErrorText().empty());
+        EXPECT_EQ(request->ErrorText().find("tok"), std::string::npos);
+        EXPECT_EQ(request->ErrorText().find("Injected"), std::string::npos);
+    }
+    EXPECT_EQ(server.Count("/battle_end"), 0) << "nothing reached the peer";
+    ASSERT_EQ(logged.size(), std::size(cases));
+    EXPECT_NE(logged[0].find("Authorization"), std::string::npos) << "the header is named";
+    for (const auto& line : logged) {
+        EXPECT_EQ(line.find("tok"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Injected"), std::string::npos) << line;
+    }
+
+    // The same header without the break goes out as one line.
+    Outcome clean;
+    auto request = MakeRequest(Method::Post, uri, clean);
+    request->AddHeader("Authorization", "tok X-Injected: yes");
+    client.Send(request);
+    ASSERT_TRUE(PumpUntil(client, [&] { return clean.Calls > 0; }));
+    EXPECT_EQ(clean.State, RequestState::Finished);
+    const auto records = server.Requests();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].headers.at("authorization"), "tok X-Injected: yes");
+    EXPECT_EQ(records[0].headers.count("x-injected"), 0u);
 }
 
 TEST(HttpClient, AbortEndsTheTransferAndTellsTheCaller) {
