@@ -126,7 +126,7 @@ TEST_F(AssetsUtilityTest, StartsOnTheBuiltInCopies) {
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), ReadAll(Samples / "dialog.bin"));
     ASSERT_NE(MasterData::Instance(), nullptr);
-    EXPECT_FALSE(MasterData::Instance()->DialogList().List.empty());
+    EXPECT_FALSE(MasterData::Instance()->DialogList()->List.empty());
     EXPECT_EQ(MasterData::Instance()->CardDefList(), nullptr);
 }
 
