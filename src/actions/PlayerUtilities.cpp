@@ -53,13 +53,13 @@ void AddGem(PlayerData& store, std::int64_t amount) { store.SetGem(Narrow(std::i
 
 const JS::Chests* ChestRow(std::int32_t chestId) {
     const MasterData* master = Master();
-    const auto* chests = master != nullptr ? master->ChestList() : nullptr;
+    const auto* chests = master != nullptr ? master->ChestList().get() : nullptr;
     return chests != nullptr ? chests->GetByChestId(chestId) : nullptr;
 }
 
 bool IsCard(std::int32_t cardId) {
     const MasterData* master = Master();
-    const auto* cards = master != nullptr ? master->CardDefList() : nullptr;
+    const auto* cards = master != nullptr ? master->CardDefList().get() : nullptr;
     return cards != nullptr && cards->GetCardByCardId(cardId) != nullptr;
 }
 

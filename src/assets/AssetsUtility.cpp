@@ -8,6 +8,7 @@
 #include "masterdata/LocalizeFile.h"
 #include "masterdata/MasterData.h"
 #include "masterdata/MasterDataErrors.h"
+#include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
 #include "webapi/Utilities.h"
 
@@ -134,9 +135,14 @@ void AssetsUtility::Setup() {
     S().dataPath = S().haveDownloadData ? S().localDownloadPath + "/data/" : std::string(BuiltinPrefix);
     MasterData::SetDefaultServices(HolderServices());
     MasterData::Init();
+    // The store's card infos point into the holder, so each set-up starts an empty store over it.
+    PlayerDataManager::Init();
 }
 
-void AssetsUtility::Clean() { MasterData::Kill(); }
+void AssetsUtility::Clean() {
+    MasterData::Kill();
+    PlayerDataManager::Kill();
+}
 
 void AssetsUtility::UpdateServerEnvironment() {
     const std::string variant = PlainFolderName(PlayerPrefs::ServerVariant());

@@ -7,9 +7,10 @@
 // ("<variant>_Download", or "Download" for no variant), with the files under "/data/". Every data
 // file is named DataPath() + file name; DataPath() is "Download/" for the built-in copies.
 //
-// A data set-up drops the master-data holder and builds a new one from the selected source, so
-// readers see one whole set at a time. The readers never throw: anything that cannot be read
-// answers nothing, and a file name that would leave the data folder ("..", absolute) reads nothing.
+// A data set-up drops the master-data holder and the player-state store and builds new ones, the
+// holder from the selected source, so readers see one whole set at a time and the store starts
+// empty over it. The readers never throw: anything that cannot be read answers nothing, and a file
+// name that would leave the data folder ("..", absolute) reads nothing.
 // All members are static and used on the main thread.
 
 #include <cstdint>
@@ -48,10 +49,10 @@ public:
     static const std::string& LocalDownloadPath();
     static const std::string& LocalCachePath();
 
-    // Recomputes the paths, then builds a new master-data holder from the source they select.
-    // Fails as the holder's construction does.
+    // Recomputes the paths, then builds a new master-data holder from the source they select and
+    // a new, empty player-state store. Fails as the holder's construction does (no new store then).
     static void Setup();
-    // Drops the master-data holder.
+    // Drops the master-data holder, then the player-state store.
     static void Clean();
     // Recomputes LocalDownloadPath from the server variant and ServerPath from the web API layer.
     // A variant that is not a plain folder name has its separators and dots replaced by "_".

@@ -40,7 +40,7 @@ bool IsMuted(std::string_view category) {
 
 const MasterDataDefs::AudioidList* Table() {
     const MasterData* data = MasterData::Instance();
-    return data ? &data->AudioidList() : nullptr;
+    return data ? data->AudioidList().get() : nullptr;
 }
 
 const std::string& Text(const Zorvane::JsonSchema::MasterText& t) {
@@ -191,7 +191,7 @@ void AudioLoader::SetupBattleCommonSe() {
 
 void AudioLoader::SetupBattleSe(std::int32_t cardId) {
     const MasterData* data = MasterData::Instance();
-    const auto* cards = data ? data->CardDefList() : nullptr;
+    const auto* cards = data ? data->CardDefList().get() : nullptr;
     const auto* card = cards ? cards->GetCardByCardId(cardId) : nullptr;
     if (card == nullptr) return;
     const std::string& unitName = Text(card->DevUnitName);

@@ -44,7 +44,7 @@ void AudioUtility::SetRandomSeed(std::uint32_t seed) { Random().seed(seed); }
 
 bool AudioUtility::IsPlayByRatio(std::string_view audioId) {
     const MasterData* data = MasterData::Instance();
-    const auto* row = data ? data->AudioidList().GetByAudioId(audioId) : nullptr;
+    const auto* row = data ? data->AudioidList()->GetByAudioId(audioId) : nullptr;
     if (row == nullptr || row->AudioRatio > 99) return true;
     const int r = std::uniform_int_distribution<int>(0, 99)(Random());
     return r + 1 <= row->AudioRatio;

@@ -29,7 +29,7 @@ const Dialog* FindDialog(std::string_view name) {
         return find(name);
     }
     const MasterData* data = MasterData::Instance();
-    return data != nullptr ? data->DialogList().GetByName(name) : nullptr;
+    return data != nullptr ? data->DialogList()->GetByName(name) : nullptr;
 }
 
 std::string Locale() {

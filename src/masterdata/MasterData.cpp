@@ -16,9 +16,21 @@ MasterDataServices& DefaultServices() {
 }
 
 template <class List>
-std::unique_ptr<const List> Build(const md::Loader::FileSource& files) {
-    return std::make_unique<const List>(List::FromBytes(md::Loader::ReadFromBinaryFile(files, List::BinFile)));
+std::shared_ptr<const List> Build(const md::Loader::FileSource& files) {
+    return std::make_shared<const List>(List::FromBytes(md::Loader::ReadFromBinaryFile(files, List::BinFile)));
 }
+
+// The card cache with the lists it reads, so a kept cache outlives the holder with its own lists.
+struct CardCache {
+    CardCache(std::shared_ptr<const md::CardDefList> cards, std::shared_ptr<const md::CardLevelInfoList> levels,
+              std::shared_ptr<const md::PlayerRankInfoList> ranks)
+        : Cards(std::move(cards)), Levels(std::move(levels)), Ranks(std::move(ranks)), Manager(*Cards, *Levels, *Ranks) {}
+
+    std::shared_ptr<const md::CardDefList> Cards;
+    std::shared_ptr<const md::CardLevelInfoList> Levels;
+    std::shared_ptr<const md::PlayerRankInfoList> Ranks;
+    BattleCore::CardManager Manager;
+};
 
 }  // namespace
 
@@ -50,16 +62,16 @@ MasterData::MasterData() : MasterData(DefaultServices()) {}
 
 namespace {
 // The string table comes first, so the dialogs are read after it.
-md::DialogList TextsThenDialogs(const MasterDataServices& services) {
+std::shared_ptr<const md::DialogList> TextsThenDialogs(const MasterDataServices& services) {
     services.LoadLocalize();
-    return md::DialogList::Load(services.Files);
+    return std::make_shared<const md::DialogList>(md::DialogList::Load(services.Files));
 }
 }  // namespace
 
 MasterData::MasterData(MasterDataServices services)
     : _services(WithDefaults(std::move(services))),
       _dialogList(TextsThenDialogs(_services)),
-      _audioidList(md::AudioidList::FromBytes(md::Loader::ReadFromBinaryFile(_services.Files, md::AudioidList::BinFile))) {}
+      _audioidList(Build<md::AudioidList>(_services.Files)) {}
 
 void MasterData::LoadExtra() {
     const auto& files = _services.Files;
@@ -69,7 +81,7 @@ void MasterData::LoadExtra() {
         // Both files are read before either identifier is checked.
         const auto common = md::Loader::ReadFromBinaryFile(files, md::CardLevelInfoList::BinFileCommon);
         const auto rarity = md::Loader::ReadFromBinaryFile(files, md::CardLevelInfoList::BinFileRarity);
-        _cardLevelInfoList = std::make_unique<const md::CardLevelInfoList>(md::CardLevelInfoList::FromBytes(common, rarity));
+        _cardLevelInfoList = std::make_shared<const md::CardLevelInfoList>(md::CardLevelInfoList::FromBytes(common, rarity));
     }
     _playerRankInfoList = Build<md::PlayerRankInfoList>(files);
     _leagueInfoList = Build<md::LeagueInfoList>(files);
@@ -81,14 +93,15 @@ void MasterData::LoadExtra() {
     _shopChestsList = Build<md::ShopChestsList>(files);
     _shopPacksList = Build<md::ShopPacksList>(files);
     _informationList =
-        std::make_unique<const md::InformationList>(md::InformationList::Load(files, _services.Locale(), _services.Os()));
+        std::make_shared<const md::InformationList>(md::InformationList::Load(files, _services.Locale(), _services.Os()));
     _donationLimitList = Build<md::DonationLimitList>(files);
     _donationConstList = Build<md::DonationConstList>(files);
     _guildConstList = Build<md::GuildConstList>(files);
     _missionStageList = Build<md::MissionStageList>(files);
     _rankingScheduleList = Build<md::RankingScheduleList>(files);
-    _cardManager = std::make_unique<BattleCore::CardManager>(*_cardDefList, *_cardLevelInfoList, *_playerRankInfoList);
-    _hint.emplace(*this);
+    auto cache = std::make_shared<CardCache>(_cardDefList, _cardLevelInfoList, _playerRankInfoList);
+    _cardManager = std::shared_ptr<BattleCore::CardManager>(cache, &cache->Manager);
+    _hint = std::make_shared<const md::Hint>(*this);
 }
 
 }  // namespace Modules

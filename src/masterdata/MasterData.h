@@ -8,12 +8,15 @@
 // failure leaves the lists built before it in place and the failing one and all later ones null.
 // Nothing here catches, logs or substitutes defaults. Once built the holder never changes; a data
 // set-up replaces it whole (SimpleSingleton), so no reader sees lists of two different sets.
-// Main thread only.
+//
+// Each list is shared: the holder hands out its own handle by reference, so a lookup through it
+// touches no reference count, and a caller that copies the handle (or keeps a row with KeepRow)
+// keeps that list of the old set alive and unchanged after a set-up has replaced the holder. A kept
+// card cache keeps the three lists it reads. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "battle_core/cards/CardManager.h"
@@ -46,6 +49,13 @@ class MasterData;
 
 namespace MasterDataDefs {
 
+// A row of a held list, kept alive with that list; empty for a null row. The row must be one of
+// that list's own.
+template <class Row, class List>
+std::shared_ptr<const Row> KeepRow(const std::shared_ptr<const List>& list, const Row* row) {
+    return row != nullptr ? std::shared_ptr<const Row>(list, row) : nullptr;
+}
+
 // A figure derived from the card list: how many cards can be collected.
 struct Hint {
     explicit Hint(const MasterData& masterData);
@@ -74,6 +84,10 @@ public:
     MasterData(const MasterData&) = delete;
     MasterData& operator=(const MasterData&) = delete;
 
+    // The handle of one list (or of the hint), shared with whoever keeps a copy.
+    template <class List>
+    using Shared = std::shared_ptr<const List>;
+
     // The services a holder built without arguments (SimpleSingleton Init) uses.
     static void SetDefaultServices(MasterDataServices services);
 
@@ -81,58 +95,58 @@ public:
     void LoadExtra();
 
     // Set at construction.
-    const MasterDataDefs::DialogList& DialogList() const { return _dialogList; }
-    const MasterDataDefs::AudioidList& AudioidList() const { return _audioidList; }
+    const Shared<MasterDataDefs::DialogList>& DialogList() const { return _dialogList; }
+    const Shared<MasterDataDefs::AudioidList>& AudioidList() const { return _audioidList; }
 
     // Each null until LoadExtra has built it.
-    const MasterDataDefs::PlayerRankInfoList* PlayerRankInfoList() const { return _playerRankInfoList.get(); }
-    const MasterDataDefs::LeagueInfoList* LeagueInfoList() const { return _leagueInfoList.get(); }
-    const MasterDataDefs::BattleRewardList* BattleRewardList() const { return _battleRewardList.get(); }
-    const MasterDataDefs::ChestList* ChestList() const { return _chestList.get(); }
-    const MasterDataDefs::CardDefList* CardDefList() const { return _cardDefList.get(); }
-    const MasterDataDefs::CardDetailList* CardDetailList() const { return _cardDetailList.get(); }
-    const MasterDataDefs::CardLevelInfoList* CardLevelInfoList() const { return _cardLevelInfoList.get(); }
-    const MasterDataDefs::ShopCardsList* ShopCardsList() const { return _shopCardsList.get(); }
-    const MasterDataDefs::ShopGoldsList* ShopGoldsList() const { return _shopGoldsList.get(); }
-    const MasterDataDefs::ShopGemsList* ShopGemsList() const { return _shopGemsList.get(); }
-    const MasterDataDefs::ShopChestsList* ShopChestsList() const { return _shopChestsList.get(); }
-    const MasterDataDefs::ShopPacksList* ShopPacksList() const { return _shopPacksList.get(); }
-    const MasterDataDefs::InformationList* InformationList() const { return _informationList.get(); }
-    const MasterDataDefs::DonationLimitList* DonationLimitList() const { return _donationLimitList.get(); }
-    const MasterDataDefs::DonationConstList* DonationConstList() const { return _donationConstList.get(); }
-    const MasterDataDefs::GuildConstList* GuildConstList() const { return _guildConstList.get(); }
-    const MasterDataDefs::MissionStageList* MissionStageList() const { return _missionStageList.get(); }
-    const MasterDataDefs::RankingScheduleList* RankingScheduleList() const { return _rankingScheduleList.get(); }
+    const Shared<MasterDataDefs::PlayerRankInfoList>& PlayerRankInfoList() const { return _playerRankInfoList; }
+    const Shared<MasterDataDefs::LeagueInfoList>& LeagueInfoList() const { return _leagueInfoList; }
+    const Shared<MasterDataDefs::BattleRewardList>& BattleRewardList() const { return _battleRewardList; }
+    const Shared<MasterDataDefs::ChestList>& ChestList() const { return _chestList; }
+    const Shared<MasterDataDefs::CardDefList>& CardDefList() const { return _cardDefList; }
+    const Shared<MasterDataDefs::CardDetailList>& CardDetailList() const { return _cardDetailList; }
+    const Shared<MasterDataDefs::CardLevelInfoList>& CardLevelInfoList() const { return _cardLevelInfoList; }
+    const Shared<MasterDataDefs::ShopCardsList>& ShopCardsList() const { return _shopCardsList; }
+    const Shared<MasterDataDefs::ShopGoldsList>& ShopGoldsList() const { return _shopGoldsList; }
+    const Shared<MasterDataDefs::ShopGemsList>& ShopGemsList() const { return _shopGemsList; }
+    const Shared<MasterDataDefs::ShopChestsList>& ShopChestsList() const { return _shopChestsList; }
+    const Shared<MasterDataDefs::ShopPacksList>& ShopPacksList() const { return _shopPacksList; }
+    const Shared<MasterDataDefs::InformationList>& InformationList() const { return _informationList; }
+    const Shared<MasterDataDefs::DonationLimitList>& DonationLimitList() const { return _donationLimitList; }
+    const Shared<MasterDataDefs::DonationConstList>& DonationConstList() const { return _donationConstList; }
+    const Shared<MasterDataDefs::GuildConstList>& GuildConstList() const { return _guildConstList; }
+    const Shared<MasterDataDefs::MissionStageList>& MissionStageList() const { return _missionStageList; }
+    const Shared<MasterDataDefs::RankingScheduleList>& RankingScheduleList() const { return _rankingScheduleList; }
     // The card cache builds definitions on first request, so it is the one non-const member.
-    BattleCore::CardManager* CardManager() const { return _cardManager.get(); }
-    const MasterDataDefs::Hint* Hint() const { return _hint ? &*_hint : nullptr; }
+    const std::shared_ptr<BattleCore::CardManager>& CardManager() const { return _cardManager; }
+    const Shared<MasterDataDefs::Hint>& Hint() const { return _hint; }
 
 private:
     static MasterDataServices WithDefaults(MasterDataServices services);
 
     MasterDataServices _services;
-    MasterDataDefs::DialogList _dialogList;
-    MasterDataDefs::AudioidList _audioidList;
-    std::unique_ptr<const MasterDataDefs::PlayerRankInfoList> _playerRankInfoList;
-    std::unique_ptr<const MasterDataDefs::LeagueInfoList> _leagueInfoList;
-    std::unique_ptr<const MasterDataDefs::BattleRewardList> _battleRewardList;
-    std::unique_ptr<const MasterDataDefs::ChestList> _chestList;
-    std::unique_ptr<const MasterDataDefs::CardDefList> _cardDefList;
-    std::unique_ptr<const MasterDataDefs::CardDetailList> _cardDetailList;
-    std::unique_ptr<const MasterDataDefs::CardLevelInfoList> _cardLevelInfoList;
-    std::unique_ptr<const MasterDataDefs::ShopCardsList> _shopCardsList;
-    std::unique_ptr<const MasterDataDefs::ShopGoldsList> _shopGoldsList;
-    std::unique_ptr<const MasterDataDefs::ShopGemsList> _shopGemsList;
-    std::unique_ptr<const MasterDataDefs::ShopChestsList> _shopChestsList;
-    std::unique_ptr<const MasterDataDefs::ShopPacksList> _shopPacksList;
-    std::unique_ptr<const MasterDataDefs::InformationList> _informationList;
-    std::unique_ptr<const MasterDataDefs::DonationLimitList> _donationLimitList;
-    std::unique_ptr<const MasterDataDefs::DonationConstList> _donationConstList;
-    std::unique_ptr<const MasterDataDefs::GuildConstList> _guildConstList;
-    std::unique_ptr<const MasterDataDefs::MissionStageList> _missionStageList;
-    std::unique_ptr<const MasterDataDefs::RankingScheduleList> _rankingScheduleList;
-    std::unique_ptr<BattleCore::CardManager> _cardManager;
-    std::optional<MasterDataDefs::Hint> _hint;
+    Shared<MasterDataDefs::DialogList> _dialogList;
+    Shared<MasterDataDefs::AudioidList> _audioidList;
+    Shared<MasterDataDefs::PlayerRankInfoList> _playerRankInfoList;
+    Shared<MasterDataDefs::LeagueInfoList> _leagueInfoList;
+    Shared<MasterDataDefs::BattleRewardList> _battleRewardList;
+    Shared<MasterDataDefs::ChestList> _chestList;
+    Shared<MasterDataDefs::CardDefList> _cardDefList;
+    Shared<MasterDataDefs::CardDetailList> _cardDetailList;
+    Shared<MasterDataDefs::CardLevelInfoList> _cardLevelInfoList;
+    Shared<MasterDataDefs::ShopCardsList> _shopCardsList;
+    Shared<MasterDataDefs::ShopGoldsList> _shopGoldsList;
+    Shared<MasterDataDefs::ShopGemsList> _shopGemsList;
+    Shared<MasterDataDefs::ShopChestsList> _shopChestsList;
+    Shared<MasterDataDefs::ShopPacksList> _shopPacksList;
+    Shared<MasterDataDefs::InformationList> _informationList;
+    Shared<MasterDataDefs::DonationLimitList> _donationLimitList;
+    Shared<MasterDataDefs::DonationConstList> _donationConstList;
+    Shared<MasterDataDefs::GuildConstList> _guildConstList;
+    Shared<MasterDataDefs::MissionStageList> _missionStageList;
+    Shared<MasterDataDefs::RankingScheduleList> _rankingScheduleList;
+    std::shared_ptr<BattleCore::CardManager> _cardManager;
+    Shared<MasterDataDefs::Hint> _hint;
 };
 
 }  // namespace Modules

@@ -11,7 +11,7 @@ namespace Modules {
 namespace {
 
 BattleCore::CardManager& CardCache(const ::Modules::MasterData& masterData) {
-    BattleCore::CardManager* manager = masterData.CardManager();
+    BattleCore::CardManager* manager = masterData.CardManager().get();
     if (manager == nullptr) throw Common::NullReferenceError("card info needs the loaded card lists");
     return *manager;
 }
@@ -34,7 +34,7 @@ CardInfo::CardInfo(const ::Modules::MasterData& masterData, std::int32_t cardId,
 }
 
 void CardInfo::Update(const ::Modules::MasterData& masterData) {
-    const auto* cards = masterData.CardDefList();
+    const auto* cards = masterData.CardDefList().get();
     MasterData = cards != nullptr ? cards->GetCardByCardId(PlayerData->CardId) : nullptr;
     Def = &CardCache(masterData).GetCardDef(PlayerData->CardId, PlayerData->Level);
     NumberToNextLevel = 0;

@@ -9,7 +9,7 @@ namespace Modules::PlayerDataDefs {
 PlayerCardLevelUpResponse PlayerCardLevelUp::Do(const PlayerCardLevelUpRequest& request) {
     PlayerCardLevelUpResponse response{false, request.level, request.count, request.gold, 0};
     const MasterData* master = MasterData::Instance();
-    const auto* levels = master != nullptr ? master->CardLevelInfoList() : nullptr;
+    const auto* levels = master != nullptr ? master->CardLevelInfoList().get() : nullptr;
     if (levels == nullptr || levels->Get(request.level, request.rarity) == nullptr) return response;
     const auto* next = levels->Get(static_cast<std::int64_t>(request.level) + 1, request.rarity);
     if (next == nullptr) return response;

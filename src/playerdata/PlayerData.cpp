@@ -396,7 +396,7 @@ void PlayerData::UpdateCards(const std::vector<JS::PlayerCard>& cards) {
 
     std::int32_t levelUps = 0;
     const std::int32_t gold = Gold();
-    const auto* levels = Master().CardLevelInfoList();
+    const auto* levels = Master().CardLevelInfoList().get();
     for (const auto& card : _cards) {
         const CardInfo* info = GetCardByCardId(card.CardId);
         if (info == nullptr || info->NumberToNextLevel < 1 || info->Count() < info->NumberToNextLevel) continue;

@@ -11,7 +11,7 @@ namespace {
 
 const MasterDataDefs::PlayerRankInfoList* Ranks() {
     const MasterData* master = MasterData::Instance();
-    return master != nullptr ? master->PlayerRankInfoList() : nullptr;
+    return master != nullptr ? master->PlayerRankInfoList().get() : nullptr;
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include "masterdata/MasterData.h"
 #include "masterdata/MasterDataErrors.h"
 #include "masterdata/schema/localize_generated.h"
+#include "playerdata/PlayerDataManager.h"
 #include "prefs/PrefsTestSupport.h"
 
 namespace fs = std::filesystem;
 using Modules::AssetsUtility;
 using Modules::MasterData;
+using Modules::PlayerDataManager;
 using Modules::PlayerPrefs;
+namespace JS = Zorvane::JsonSchema;
 
 namespace {
 
@@ -43,6 +46,19 @@ std::string LocalizeFile(const char* key, const char* ja, const char* en) {
     }
     fbb.Finish(Zorvane::FlatBuffers::CreateLocalizeList(fbb, fbb.CreateVector(rows)), "LOCL");
     return {reinterpret_cast<const char*>(fbb.GetBufferPointer()), fbb.GetSize()};
+}
+
+// A login's player data owning one copy of the card.
+JS::PlayerData OwningCard(std::int32_t cardId) {
+    JS::PlayerData snapshot;
+    snapshot.Player.Name = "Ren";
+    JS::PlayerCard card;
+    card.Id = 40;
+    card.CardId = cardId;
+    card.Level = 1;
+    card.Count = 1;
+    snapshot.Cards = {card};
+    return snapshot;
 }
 
 // The string table reads its locale from the preferences, as the program wires it.
@@ -126,7 +142,7 @@ TEST_F(AssetsUtilityTest, StartsOnTheBuiltInCopies) {
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), ReadAll(Samples / "dialog.bin"));
     ASSERT_NE(MasterData::Instance(), nullptr);
-    EXPECT_FALSE(MasterData::Instance()->DialogList().List.empty());
+    EXPECT_FALSE(MasterData::Instance()->DialogList()->List.empty());
     EXPECT_EQ(MasterData::Instance()->CardDefList(), nullptr);
 }
 
@@ -210,4 +226,37 @@ TEST_F(AssetsUtilityTest, LocalModeLetsFailuresThrough) {
     AssetsUtility::SetBuiltinDataFolder(Samples);
     EXPECT_NO_THROW(AssetsUtility::SetLocalMode());
     EXPECT_NE(MasterData::Instance()->Hint(), nullptr);
+}
+
+TEST_F(AssetsUtilityTest, EachSetUpStartsAnEmptyStoreOverTheNewHolder) {
+    ASSERT_NE(PlayerDataManager::Instance(), nullptr);
+    {
+        Modules::PlayerData& store = *PlayerDataManager::Instance()->PlayerData;
+        store.Update(OwningCard(1));
+        JS::SyncData sync;
+        sync.Present = JS::SyncDataPresent{"p1", {JS::PlayerPresents{}}};
+        store.UpdateSyncData(sync);
+        // The card map now points into this holder.
+        ASSERT_NE(store.GetCardByCardId(1), nullptr);
+    }
+
+    ASSERT_TRUE(AssetsUtility::LoadPreinstalledData());
+    ASSERT_NE(PlayerDataManager::Instance(), nullptr);
+    Modules::PlayerData& store = *PlayerDataManager::Instance()->PlayerData;
+    EXPECT_TRUE(store.Cards().empty());
+    EXPECT_EQ(store.Player.Name, "");
+    EXPECT_TRUE(store.Present.empty());
+    EXPECT_EQ(store.DataHash().Present, Modules::PlayerData::PlaceholderVersion);
+    EXPECT_EQ(store.GetCardByCardId(1), nullptr);
+
+    // A card taken after the set-up joins the new holder's row.
+    store.Update(OwningCard(1));
+    const Modules::CardInfo* info = store.GetCardByCardId(1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->MasterData, MasterData::Instance()->CardDefList()->GetCardByCardId(1));
+    EXPECT_EQ(info->MasterData->RarityId, JS::RarityId::Rare);
+
+    AssetsUtility::Clean();
+    EXPECT_EQ(MasterData::Instance(), nullptr);
+    EXPECT_EQ(PlayerDataManager::Instance(), nullptr);
 }

@@ -80,8 +80,8 @@ TEST(MasterData, ConstructionLoadsTextsDialogsAndSoundsOnly) {
     const MasterData data(Services(files, &localizeLoads));
     EXPECT_EQ(localizeLoads, 1);
     EXPECT_EQ(files.reads, (std::vector<std::string>{"dialog.bin", "audioid_list.bin"}));
-    EXPECT_FALSE(data.DialogList().List.empty());
-    EXPECT_FALSE(data.AudioidList().List.empty());
+    EXPECT_FALSE(data.DialogList()->List.empty());
+    EXPECT_FALSE(data.AudioidList()->List.empty());
     EXPECT_EQ(SetMembers(data), FirstSet(0));
 }
 
@@ -173,4 +173,40 @@ TEST(MasterData, HintCountsTheDisplayedCards) {
     data.LoadExtra();
     ASSERT_NE(data.Hint(), nullptr);
     EXPECT_EQ(data.Hint()->CollectableUnitNumber, 2);
+}
+
+TEST(MasterData, KeptListsAndRowsOutliveTheHolderThatBuiltThem) {
+    Files files;
+    MasterData::SetDefaultServices(Services(files));
+    MasterData::Init();
+    MasterData::Instance()->LoadExtra();
+    const MasterData& old = *MasterData::Instance();
+    const auto stage = md::KeepRow(old.MissionStageList(), old.MissionStageList()->GetByStage(1, 2));
+    const auto offer = md::KeepRow(old.ShopGoldsList(), old.ShopGoldsList()->GetByGoldCount(10000));
+    const MasterData::Shared<md::ShopGoldsList> golds = old.ShopGoldsList();
+    const auto dialog = md::KeepRow(old.DialogList(), old.DialogList()->GetByName("NetworkErrorQueryRetry"));
+    const std::shared_ptr<Modules::BattleCore::CardManager> cards = old.CardManager();
+    const Zorvane::JsonSchema::Card card = old.CardDefList()->List.at(0);
+    EXPECT_EQ(md::KeepRow(old.ShopGoldsList(), old.ShopGoldsList()->GetByGoldCount(7)), nullptr);
+
+    // The next set-up builds a new holder and drops the old one with its lists.
+    MasterData::Init();
+    MasterData::SetDefaultServices({});
+    ASSERT_NE(MasterData::Instance(), &old);
+    EXPECT_EQ(MasterData::Instance()->ShopGoldsList(), nullptr);
+
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(*stage, (Zorvane::JsonSchema::MissionStages{5, 0, 0, 25, 0, 1, 2}));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(*offer, (Zorvane::JsonSchema::ShopGolds{500, 500, 10000}));
+    ASSERT_EQ(golds->List.size(), 3u);
+    EXPECT_EQ(golds->List[2].GoldCount, 100000);
+    EXPECT_EQ(golds->GetByGoldCount(1000)->GemPrice, 60);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Key, "NetworkErrorQueryRetry");
+    // The kept card cache still reads its own lists.
+    ASSERT_NE(cards->GetMasterDataByCardId(card.CardId), nullptr);
+    EXPECT_EQ(*cards->GetMasterDataByCardId(card.CardId), card);
+    EXPECT_EQ(cards->GetCardDef(card.CardId, 1).CardId, card.CardId);
+    MasterData::Kill();
 }

@@ -279,7 +279,7 @@ void Footer::UpdateDeckBadge() {
     std::int32_t count = 0;
     PlayerData* store = Store();
     const MasterData* master = MasterData::Instance();
-    const auto* levels = master != nullptr ? master->CardLevelInfoList() : nullptr;
+    const auto* levels = master != nullptr ? master->CardLevelInfoList().get() : nullptr;
     if (store != nullptr && levels != nullptr) {
         const std::int32_t gold = store->Gold();
         for (const auto& card : store->Cards()) {
@@ -331,7 +331,7 @@ void Footer::CheckGuildRequestBadge() {
             IsExistsGuildRequest = true;
         } else if (const auto requested = Common::DateTime::TryParse(last)) {
             const MasterData* master = MasterData::Instance();
-            const auto* constants = master != nullptr ? master->DonationConstList() : nullptr;
+            const auto* constants = master != nullptr ? master->DonationConstList().get() : nullptr;
             if (constants != nullptr) {
                 const auto wait = Common::TimeSpan::FromSeconds(constants->GetData().WaitTime);
                 IsExistsGuildRequest = *requested + wait < PlayerPrefs::UtcDateTime();

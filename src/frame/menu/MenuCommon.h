@@ -26,7 +26,7 @@ inline PlayerData* Store() {
 
 inline const MasterDataDefs::PlayerRankInfoList* Ranks() {
     const MasterData* data = MasterData::Instance();
-    return data != nullptr ? data->PlayerRankInfoList() : nullptr;
+    return data != nullptr ? data->PlayerRankInfoList().get() : nullptr;
 }
 
 // The experience total at which a rank starts; 0 for a rank without a row (rank 1 has none).
