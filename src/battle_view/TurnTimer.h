@@ -18,6 +18,17 @@
 
 namespace Modules::BattleView {
 
+// One pending timer of a TurnTimer (declared outside it so the pool sees a complete type).
+class TurnTimerRecord {
+public:
+    // -1 once fired or cancelled.
+    std::int32_t TimerId = 0;
+    // The turn at or after which it fires.
+    std::int32_t Turn = 0;
+    // Passed through to the handler.
+    std::int32_t Value = 0;
+};
+
 class TurnTimer {
 public:
     // Marks a record that has fired or was cancelled; no timer may use it as its id.
@@ -25,12 +36,7 @@ public:
     // Sized for the timers of a busy field; both the pool and the list grow past it.
     static constexpr int InitialCount = 40;
 
-    class Timer {
-    public:
-        std::int32_t TimerId = 0;
-        std::int32_t Turn = 0;
-        std::int32_t Value = 0;
-    };
+    using Timer = TurnTimerRecord;
 
     TurnTimer();
     TurnTimer(const TurnTimer&) = delete;
