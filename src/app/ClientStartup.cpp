@@ -12,6 +12,7 @@
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
+#include "unit_models/GameDesignConstantsBehaviour.h"
 
 namespace Zorvane::App {
 
@@ -48,6 +49,16 @@ HeaderCountUp& TheHeaderCountUp() {
 
 void ClientPrefsHost::SetAudioCategoryVolume(std::string_view category, float volume) {
     Modules::AudioEvent::SetCategoryVolume(category, volume);
+}
+
+Modules::FreeBattleLevels ClientPrefsHost::FrontEndFreeBattleLevels() const {
+    const auto* holder = Modules::UnitModels::GameDesignConstantsBehaviour::Instance();
+    if (holder == nullptr) {
+        return {};
+    }
+    const auto& constants = holder->GameDesignFrontEndConstants;
+    return {constants.FreeBattlePlayerLevel, constants.FreeBattleNormalUnitLevel, constants.FreeBattleRareUnitLevel,
+            constants.FreeBattleSuperRareUnitLevel, constants.FreeBattleUltraRareUnitLevel};
 }
 
 ClientStartup::ClientStartup(StartupOptions options)

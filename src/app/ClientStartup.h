@@ -29,11 +29,12 @@ struct StartupOptions {
     DataFolderSource DataFolder;
 };
 
-// The client's preferences host: the web API layer's server code, and the sound settings reach the audio
-// categories.
+// The client's preferences host: the web API layer's server code, the sound settings reach the audio
+// categories, and the free-battle levels come from the scene's design constants when it has them.
 class ClientPrefsHost : public Modules::WebApiPrefsHost {
 public:
     void SetAudioCategoryVolume(std::string_view category, float volume) override;
+    Modules::FreeBattleLevels FrontEndFreeBattleLevels() const override;
 };
 
 // Reads the rows of "localize.bin" from the folder dataFolder gives at each call (whatever forceLocal

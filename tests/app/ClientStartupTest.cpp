@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "audio/AudioServices.h"
+#include "foundation/Clock.h"
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/MasterDataErrors.h"
 #include "masterdata/schema/localize_generated.h"
 #include "platform/audio/RecordingAudioBackend.h"
+#include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "support/TempDir.h"
+#include "unit_models/GameDesignConstantsBehaviour.h"
 
 using namespace Zorvane::App;
 using Zorvane::Common::LocalizedStrings;
@@ -184,4 +187,39 @@ TEST(ClientStartup, TheFrameShowsTheHeaderAndFooterOnceStarted) {
     ClientStartup startup(Options(dir.Path() / "prefs.bin"));
     const auto& frame = Modules::FrameServices::Current();
     EXPECT_TRUE(frame.HeaderLeft && frame.HeaderRight && frame.HeaderRightInputEnabled && frame.Footer);
+}
+
+TEST(ClientStartup, DebugBattleOptionsTakeTheFreeBattleLevelsOfTheDesignConstantsWhileTheyExist) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+    // Player (collaboration cards), normal, rare, super-rare and ultra-rare levels.
+    const auto levels = [] {
+        const auto options = PP::GetBattleOptions(true);
+        return std::vector<int>{options.CollaborationLevelInAllCards, options.NormalLevelInAllCards,
+                                options.RareLevelInAllCards, options.SuperRareLevelInAllCards,
+                                options.UltraLevelInAllCards};
+    };
+    const std::vector<int> defaults{14, 14, 11, 6, 4};
+    EXPECT_EQ(levels(), defaults);
+
+    namespace eng = Platform::Engine;
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    auto& holder =
+        engine.CreateGameObject("GameDesignConstants").AddComponent<Modules::UnitModels::GameDesignConstantsBehaviour>();
+    auto& constants = holder.GameDesignFrontEndConstants;
+    constants.FreeBattlePlayerLevel = 20;
+    constants.FreeBattleNormalUnitLevel = 19;
+    constants.FreeBattleRareUnitLevel = 18;
+    constants.FreeBattleSuperRareUnitLevel = 17;
+    constants.FreeBattleUltraRareUnitLevel = 16;
+    EXPECT_EQ(levels(), (std::vector<int>{20, 19, 18, 17, 16}));
+
+    engine.Destroy(holder.GetGameObject());
+    engine.Step(0.1f);
+    EXPECT_EQ(levels(), defaults);
 }
