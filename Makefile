@@ -3,11 +3,12 @@ BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR     ?= build-fuzz
 TSAN_DIR     ?= build-tsan
+GCC_ASAN_DIR ?= build-gcc-asan
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test sanitize-compiler test-sanitize test-tsan fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo clean
 
 all: build
 
@@ -43,6 +44,18 @@ test-sanitize: deps sanitize-compiler
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# The engine and frame tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
+# g++: some faults in coroutines are g++'s alone, so the clang sanitizer build cannot see them.
+GCC_ASAN_TESTS = tests/platform/engine/platform_engine_tests tests/frame/frame_tests
+
+test-gcc-asan: deps
+	CXX=g++ cmake -S . -B $(GCC_ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
+	  -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(GCC_ASAN_DIR) -j $(JOBS) --target $(notdir $(GCC_ASAN_TESTS))
+	@set -e; for t in $(GCC_ASAN_TESTS); do \
+	  echo "test-gcc-asan: $$t"; ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(GCC_ASAN_DIR)/$$t; \
+	done
 
 # ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the
 # online battle with its battle-room client.
@@ -89,4 +102,4 @@ demo: build
 	echo "demo: battle and replay agree on winner, points, message digest and state digest"
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(GCC_ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

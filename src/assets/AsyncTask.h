@@ -78,7 +78,8 @@ public:
     // Valid once done() is true.
     ResultType result() const { return result_; }
 
-    // A routine wait that lasts until the item has ended (at least until the next frame).
+    // A routine wait that lasts until the item has ended (at least until the next frame); named
+    // before it is awaited, as every WaitUntil.
     auto Wait() const {
         return Platform::Engine::WaitUntil([this] { return done(); });
     }

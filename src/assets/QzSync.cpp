@@ -438,7 +438,8 @@ Routine QzSync::run_step(int step, bool check_hash) {
 
 Routine QzSync::on_worker(AsyncTaskDelegate func) {
     task_->post(std::move(func));
-    co_await task_->Wait();
+    auto ended = task_->Wait();
+    co_await ended;
     if (task_->result() != ResultType::Success && result_ == ResultType::Success) result_ = task_->result();
 }
 

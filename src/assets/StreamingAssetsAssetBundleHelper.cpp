@@ -293,9 +293,9 @@ Platform::Engine::Routine StreamingAssetsAssetBundleHelper::CopyRoutine(std::sha
     auto manifestRequest = std::make_shared<HttpRequest>(Platform::Http::Method::Get, manifestUrl);
     StartRequest(manifestRequest);
     callbacks->OnProgress(0.1f);
-    // Predicates capture plain pointers: g++ 12 may destroy a co_await temporary twice, which a
-    // captured shared pointer would not survive. The frame's own pointers keep the objects alive.
-    co_await Platform::Engine::WaitUntil([r = manifestRequest.get()] { return IsDone(*r); });
+    // The predicates capture plain pointers: the frame's own pointers keep the objects alive.
+    auto manifestDone = Platform::Engine::WaitUntil([r = manifestRequest.get()] { return IsDone(*r); });
+    co_await manifestDone;
 
     const std::string manifestError = RequestError(*manifestRequest);
     if (!manifestError.empty()) {
@@ -340,7 +340,8 @@ Platform::Engine::Routine StreamingAssetsAssetBundleHelper::CopyRoutine(std::sha
     std::string failure;
     for (auto& [name, job] : jobs) {
         if (failure.empty()) {
-            co_await Platform::Engine::WaitUntil([j = job.get()] { return !j->KeepWaiting(); });
+            auto jobDone = Platform::Engine::WaitUntil([j = job.get()] { return !j->KeepWaiting(); });
+            co_await jobDone;
             if (!job->IsDisposed()) {
                 failure = RequestError(*job->Request());
                 if (failure.empty() && !SaveDownloadedAssetBundle(engine, name, BodyBytes(*job->Request()))) {

@@ -4,10 +4,18 @@
 #include "frame/InputMask.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace Modules {
 
 namespace eng = Platform::Engine;
+
+namespace {
+// The highest sorting order a mature engine allows a canvas: no content canvas sorts above it.
+constexpr int InputMaskSortingOrder = 32767;
+}  // namespace
 
 void DefineFrameLayers(eng::Engine& engine, const RootSceneConfig& config) {
     const char* names[] = {SceneController::Active0LayerName,   SceneController::Active1LayerName,
@@ -30,7 +38,16 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
 
     eng::GameObject& maskObject = engine.CreateGameObject("InputMask", parent);
     auto& mask = maskObject.AddComponent<InputMask>();
+    // The blocking layer: an overlay canvas above every canvas of the content, whose one
+    // transparent full-screen image takes every tap while the mask shows the canvas.
     eng::GameObject& maskCanvas = engine.CreateGameObject("InputMaskCanvas", &maskObject.GetTransform());
+    maskCanvas.AddComponent<eng::RectTransform>();
+    maskCanvas.AddComponent<eng::Canvas>().SetSortingOrder(InputMaskSortingOrder);
+    eng::GameObject& blocker = engine.CreateGameObject("Blocker", &maskCanvas.GetTransform());
+    auto& blockerRect = blocker.AddComponent<eng::RectTransform>();
+    blockerRect.SetAnchors({0, 0}, {1, 1});
+    blockerRect.SetSizeDelta({0, 0});
+    blocker.AddComponent<eng::Image>().SetColor(eng::Color::Clear());
     eng::GameObject& loading = engine.CreateGameObject("Loading", &maskCanvas.GetTransform());
     mask.InputMaskCanvas = &maskCanvas;
     mask.LoadingObject = &loading;

@@ -584,7 +584,8 @@ eng::Routine SceneController::OpenPopupAnimation(std::shared_ptr<PopupHandler> h
     } else {
         capture->arrived = true;
     }
-    co_await eng::WaitUntil([capture] { return capture->arrived; });
+    auto arrived = eng::WaitUntil([capture] { return capture->arrived; });
+    co_await arrived;
     co_await eng::NextFrame{};
     SetupCamera(true, true, 0);
     PopupBase* popup = handle->PopupObject();

@@ -312,6 +312,28 @@ TEST_F(PopupTest, OverAScreenThePopupShowsTheCapturedPictureAndReleasesItWhenGon
     EXPECT_EQ(picture->Width(), 0);  // released with the popup
 }
 
+// The capture service may keep its callback past the opening (it answers once, whenever it can):
+// the callback's share of what it answered must stay valid until the service lets it go.
+TEST_F(PopupTest, ACaptureCallbackHeldPastTheOpeningKeepsItsShareOfThePicture) {
+    std::function<void(std::shared_ptr<eng::Bitmap>)> pending;
+    FrameServices::Current().CaptureBlur = [&](std::function<void(std::shared_ptr<eng::Bitmap>)> cb) {
+        pending = std::move(cb);
+    };
+    BootWithPopups();
+    MenuDialogScene::Popup();
+    Frames(2, 0.05f);
+    auto picture = std::make_shared<eng::RenderTexture>(4, 4);
+    ASSERT_TRUE(pending);
+    pending(picture);
+    Settle();
+    ASSERT_EQ(journal.Count("Menu.show"), 1u);
+    EXPECT_EQ(MenuDialogScene::Instance()->CapturedTexture->Texture(), picture);
+    const long shares = picture.use_count();  // ours, the popup's, the callback's
+    EXPECT_EQ(shares, 3);
+    pending = nullptr;
+    EXPECT_EQ(picture.use_count(), shares - 1);
+}
+
 TEST_F(PopupTest, ARequestWhileAnotherOpensWaitsForItsEnd) {
     BootWithPopups();
     MenuDialogScene::Popup();

@@ -7,7 +7,7 @@
 //   component.StartRoutine(Fade(cover));
 //
 // Waits (the only things a Routine can await):
-// - NextFrame; WaitSeconds (scaled time) and WaitSecondsUnscaled; WaitUntil(predicate); EndOfFrame;
+// - NextFrame; WaitSeconds (scaled time) and WaitSecondsUnscaled; a named WaitUntil(predicate); EndOfFrame;
 // - another Routine, run nested: it starts at once and the caller continues the moment it ends;
 // - the RoutineHandle of a running routine: continues in the first resume pass that finds it
 //   ended (the same pass when that routine resumes earlier in it).
@@ -53,14 +53,18 @@ struct WaitSecondsUnscaled {
     double seconds;
 };
 // The predicate is first asked in the next frame's resume pass, then once per frame.
-// g++ 12 destroys a lambda that is a temporary of the co_await expression twice, so a predicate
-// that captures an owner (a shared_ptr, a string) is named first: auto w = WaitUntil(...);
-// co_await std::move(w). Captures of plain pointers and references are safe either way.
+// Only a named wait can be awaited: auto w = WaitUntil(...); co_await w;. g++ 12 destroys the
+// temporaries of a co_await expression twice, so awaiting a temporary (or a moved-from name)
+// fails to compile rather than freeing what its predicate captured a second time.
 template <class Predicate>
 struct WaitUntil {
     explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
     Predicate predicate;
 };
+
+// False for every wait: it makes the rvalue overload below fail only when it is chosen.
+template <class>
+inline constexpr bool NamedWaitOnly = false;
 
 class [[nodiscard]] Routine {
 public:
@@ -133,11 +137,18 @@ public:
             return Begin(WaitKind::UnscaledSeconds, w.seconds);
         }
         template <class Predicate>
-        std::suspend_always await_transform(WaitUntil<Predicate>&& w) {
-            // The awaited temporary lives until the routine resumes, so pointing at it is safe.
+        std::suspend_always await_transform(WaitUntil<Predicate>& w) {
+            // The named wait lives in the routine's frame until it resumes, so pointing at it is safe.
             root->predicate = [](void* p) -> bool { return static_cast<bool>((*static_cast<Predicate*>(p))()); };
             root->predicateContext = &w.predicate;
             return Begin(WaitKind::Until, 0);
+        }
+        template <class Predicate>
+        std::suspend_always await_transform(WaitUntil<Predicate>&&) {
+            static_assert(NamedWaitOnly<Predicate>,
+                          "co_await of an unnamed WaitUntil (a temporary or a std::move): "
+                          "name it and await the name (auto w = WaitUntil(...); co_await w;)");
+            return {};
         }
         MaybeSuspend await_transform(RoutineHandle h) {
             if (!h.IsRunning()) {

@@ -74,10 +74,11 @@ TEST_F(Routines, WaitUntilAsksOncePerFrameFromTheNextOn) {
     int asked = 0;
     bool open = false;
     auto routine = [&]() -> eng::Routine {
-        co_await eng::WaitUntil([&] {
+        auto opened = eng::WaitUntil([&] {
             ++asked;
             return open;
         });
+        co_await opened;
         marks.push_back("through " + std::to_string(Frame()));
     };
     host->StartRoutine(routine());
@@ -91,9 +92,8 @@ TEST_F(Routines, WaitUntilAsksOncePerFrameFromTheNextOn) {
 }
 
 eng::Routine WaitOnOwner(std::shared_ptr<int> gate) {
-    // Named first: g++ 12 destroys a capturing lambda that is a temporary of the co_await twice.
     auto open = eng::WaitUntil([gate] { return *gate > 0; });
-    co_await std::move(open);
+    co_await open;
 }
 
 TEST_F(Routines, ANamedWaitKeepsWhatItsPredicateOwnsCounted) {

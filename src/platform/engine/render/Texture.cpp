@@ -18,12 +18,20 @@ void Bitmap::Resize(int width, int height) {
 
 void Bitmap::Fill(Color32 c) { std::fill(_pixels.begin(), _pixels.end(), c); }
 
+namespace {
+
+// Into [0, size - 1]. NaN, which std::clamp passes through to an undefined cast to int, takes the
+// first edge.
+float ClampTexel(float f, int size) { return f > 0 ? std::min(f, static_cast<float>(size - 1)) : 0.0f; }
+
+}  // namespace
+
 Color Bitmap::SampleBilinear(float u, float v) const {
     if (_width == 0 || _height == 0) {
         return Color::Clear();
     }
-    float fx = std::clamp(u * static_cast<float>(_width) - 0.5f, 0.0f, static_cast<float>(_width - 1));
-    float fy = std::clamp(v * static_cast<float>(_height) - 0.5f, 0.0f, static_cast<float>(_height - 1));
+    float fx = ClampTexel(u * static_cast<float>(_width) - 0.5f, _width);
+    float fy = ClampTexel(v * static_cast<float>(_height) - 0.5f, _height);
     int x0 = static_cast<int>(fx);
     int y0 = static_cast<int>(fy);
     int x1 = std::min(x0 + 1, _width - 1);

@@ -8,6 +8,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace EngineTesting {
 namespace {
@@ -63,6 +64,27 @@ TEST(Blit, UpscalingInterpolatesBetweenTexelsAndClampsAtEdges) {
     }
 }
 
+TEST(Sampling, NanAndInfiniteCoordinatesSampleAnEdgeTexel) {
+    constexpr Color32 White{255, 255, 255, 255};
+    eng::Texture2D src(2, 2);
+    src.SetPixel(0, 0, Red);
+    src.SetPixel(1, 0, Green);
+    src.SetPixel(0, 1, Blue);
+    src.SetPixel(1, 1, White);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float u, v;
+        Color32 expected;
+    } cases[] = {
+        {nan, 0.25f, Red},  {0.75f, nan, Green}, {nan, nan, Red},     {-nan, 0.75f, Blue},
+        {inf, 0.25f, Green}, {-inf, 0.75f, Blue}, {0.75f, inf, White}, {inf, nan, Green},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Color32::From(src.SampleBilinear(c.u, c.v)), c.expected) << c.u << "," << c.v;
+    }
+}
+
 class RenderTest : public EngineTest {
 protected:
     RenderTest() {
@@ -91,6 +113,27 @@ protected:
     eng::SoftwareRenderer& Renderer() { return engine.Extension<eng::SoftwareRenderer>(); }
     eng::RenderTexture& Screen() { return Renderer().Screen(); }
 };
+
+TEST_F(RenderTest, ARawImageWithANanUvRectDrawsItsEdgeTexel) {
+    MakeCamera("Main", 0, {0, 0, 0});
+    auto texture = std::make_shared<eng::Texture2D>(2, 1);
+    texture->SetPixel(0, 0, Red);
+    texture->SetPixel(1, 0, Green);
+    eng::GameObject& canvas = engine.CreateGameObject("Overlay");
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>();
+    eng::GameObject& picture = engine.CreateGameObject("Picture", &canvas.GetTransform());
+    auto& rect = picture.AddComponent<eng::RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({0, 0});
+    auto& raw = picture.AddComponent<eng::RawImage>();
+    raw.SetTexture(texture);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    raw.SetUvRect({nan, 0, nan, 1});
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Red);
+    EXPECT_EQ(Screen().GetPixel(7, 3), Red);
+}
 
 TEST_F(RenderTest, CamerasDrawInDepthOrderWithTheirClearModes) {
     eng::Camera& top = MakeCamera("Top", 2, {0, 0, 1});
