@@ -281,7 +281,7 @@ std::shared_ptr<MaterialAsset> MaterialAsset::FromBytes(std::string_view name, s
         else if (w[0] == "alpha" && w.size() >= 2) m.SetFloat(eng::Shader::PropertyToID("_Alpha"), WordFloat(w, 1, 1));
         else if (w[0] == "texture" && w.size() >= 5) {
             // A flat texture of one colour (the stage's paint until it has an atlas).
-            auto bitmap = std::make_shared<eng::Texture2D>(4, 4);
+            auto bitmap = std::make_shared<eng::Texture2D>(4, 4, eng::TextureFormat::RGBA32);
             bitmap->Fill({static_cast<std::uint8_t>(WordFloat(w, 1) * 255), static_cast<std::uint8_t>(WordFloat(w, 2) * 255),
                           static_cast<std::uint8_t>(WordFloat(w, 3) * 255), static_cast<std::uint8_t>(WordFloat(w, 4) * 255)});
             m.SetMainTexture(std::move(bitmap));

@@ -80,6 +80,7 @@ struct MaterialAsset {
 struct ModelBuildContext {
     Platform::Engine::Engine* Engine = nullptr;
     std::function<std::shared_ptr<Platform::Engine::AnimatorController>(std::string_view name)> LoadController;
+    std::function<std::shared_ptr<Platform::Engine::Material>(std::string_view name)> LoadMaterial;
 };
 
 // Makes components of models by kind, so that a model may name kinds of higher areas, which

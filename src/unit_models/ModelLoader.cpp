@@ -202,6 +202,8 @@ eng::GameObject* ModelLoader::TemplateOf(std::string_view bundleName, std::strin
             cache->Controllers.emplace(std::string(name), controller);
             return controller;
         };
+        const std::string tag(bundleName);
+        context.LoadMaterial = [this, tag](std::string_view name) { return LoadMaterial(tag, name); };
         made = &ModelComponentRegistry::Instance().Build(*asset, context);
         ++_templateBuilds;
         _templates.emplace_back(made);
