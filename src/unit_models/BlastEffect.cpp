@@ -20,11 +20,16 @@ void BlastEffect::Setup(float radius, eng::Vector3 position, int stateHash) {
     auto* constants = GameDesignConstantsBehaviour::Instance();
     const float k = (constants != nullptr ? constants->GameDesignFrontEndConstants : defaults).SpecialRangeDispScale;
     const float diameter = 2 * radius;
-    range->GetTransform().SetLocalScale({CellWidth * diameter * k, 1, CellHeight * diameter * k});
+    const float depth = range->GetTransform().LocalScale().z;
+    range->GetTransform().SetLocalScale({CellWidth * diameter * k, CellHeight * diameter * k, depth});
     range->SetActive(true);
     // Rings lie on the ground whatever height the blast happened at.
     GetTransform().SetPosition({position.x, 0, position.z});
     if (auto* animator = RangeAnimator.Get()) animator->Play(stateHash, 0, 0);
+}
+
+void BlastEffect::OnEnable() {
+    if (IsFirstEnable()) Hide();
 }
 
 void BlastEffect::Hide() {

@@ -37,6 +37,10 @@ public:
         map.Remap(RangeObject);
         map.Remap(RangeAnimator);
     }
+
+protected:
+    // A new ring starts free.
+    void OnEnable() override;
 };
 
 class BlastEffectFactory : public Platform::Engine::Cloneable<BlastEffectFactory> {

@@ -438,8 +438,6 @@ ModelComponentRegistry::ModelComponentRegistry() {
             if (eng::Transform* range = node.GetTransform().Find(rangeName)) {
                 effect->RangeObject = &range->GetGameObject();
                 effect->RangeAnimator = range->GetGameObject().GetComponent<eng::Animator>();
-                // A ring is free until a blast shows it.
-                range->GetGameObject().SetActive(false);
             }
         });
 }

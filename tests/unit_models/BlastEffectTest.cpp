@@ -27,7 +27,6 @@ protected:
             auto& effect = ring.AddComponent<BlastEffect>();
             auto& range = e.CreateGameObject("Range", &ring.GetTransform());
             range.AddComponent<eng::Animator>().SetController(controller);
-            range.SetActive(false);
             effect.RangeObject = &range;
             effect.RangeAnimator = range.GetComponent<eng::Animator>();
             auto& field = e.CreateGameObject("Field");
@@ -60,6 +59,8 @@ TEST_F(BlastEffectTest, RingsLieOnTheGroundAtTheirDisplaySizeAndPlayTheirState) 
     EXPECT_EQ(red->GetTransform().Position(), (eng::Vector3{3, 0, 4}));
     const float k = 0.95f;  // the design constant's default
     EXPECT_FLOAT_EQ(red->RangeObject->GetTransform().LocalScale().x, 4 * k);
+    EXPECT_FLOAT_EQ(red->RangeObject->GetTransform().LocalScale().y, 4 * k);
+    EXPECT_FLOAT_EQ(red->RangeObject->GetTransform().LocalScale().z, 1) << "the depth is kept";
     EXPECT_EQ(red->RangeAnimator->GetCurrentAnimatorStateInfo(0).shortNameHash, BlastEffect::IdentificationRedHash);
     BlastEffect* blue = BlastEffectFactory::CreateIdentificationCircle(1, {}, false);
     EXPECT_EQ(blue->RangeAnimator->GetCurrentAnimatorStateInfo(0).shortNameHash, BlastEffect::IdentificationBlueHash);

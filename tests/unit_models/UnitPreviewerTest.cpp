@@ -1,6 +1,7 @@
 #include "unit_models/UnitPreviewer.h"
 
 #include "ModelFixture.h"
+#include "masterdata/CardDefList.h"
 #include "unit_models/UnitAnimator.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,16 @@ TEST_F(UnitPreviewerTest, ShowsOneModelOrTheGroupByCard) {
         int sortie;
         std::size_t models;
     };
+    // Card 12 of the test master data: one unit per placement, shown as a group all the same.
+    const auto cards = Modules::MasterDataDefs::CardDefList::Load(ZV_TEST_MASTERDATA);
+    const auto* twelve = cards.GetCardByCardId(12);
+    ASSERT_NE(twelve, nullptr);
+    ASSERT_EQ(twelve->SortieCount, 1);
     for (const Case c : {Case{1, "Squad", 3, 1}, Case{2, "Squad", 5, 3}, Case{12, "Squad", 1, 3}, Case{3, "Cat", 9, 1}}) {
         SCOPED_TRACE(c.id);
-        auto models = Show(Card(c.id, c.unit, c.sortie));
+        auto card = Card(c.id, c.unit, c.sortie);
+        if (c.id == 12) card.SortieCount = twelve->SortieCount;
+        auto models = Show(card);
         ASSERT_EQ(models.size(), c.models);
         for (std::size_t i = 0; i < models.size(); ++i) {
             ASSERT_NE(models[i], nullptr);
