@@ -14,9 +14,13 @@ void Bitmap::Resize(int width, int height) {
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height), Color32{0, 0, 0, 0});
+    ++_changes;
 }
 
-void Bitmap::Fill(Color32 c) { std::fill(_pixels.begin(), _pixels.end(), c); }
+void Bitmap::Fill(Color32 c) {
+    std::fill(_pixels.begin(), _pixels.end(), c);
+    ++_changes;
+}
 
 Color Bitmap::SampleBilinear(float u, float v) const {
     if (_width == 0 || _height == 0) {
