@@ -32,7 +32,7 @@ public:
     // The camera's renderers on the layers it sees, then the canvases placed in front of it.
     virtual void DrawCamera(Camera& camera, RenderTexture& target) = 0;
     // The canvases with no camera, over everything on the screen.
-    virtual void DrawOverlay(RenderTexture& screen) = 0;
+    virtual void DrawOverlay(Engine& engine, RenderTexture& screen) = 0;
     // Copies what is painted on `target` into `into` (of the same size; may be the target itself).
     virtual void ReadBack(RenderTexture& target, Bitmap& into) = 0;
     // `picture` (of the target's size) becomes what is painted on `target`.

@@ -358,8 +358,8 @@ void FlatPainter::DrawCamera(Camera& camera, RenderTexture& target) {
     }
 }
 
-void FlatPainter::DrawOverlay(RenderTexture& screen) {
-    for (Canvas* canvas : _engine->Extension<CanvasRegistry>().Canvases()) {
+void FlatPainter::DrawOverlay(Engine& engine, RenderTexture& screen) {
+    for (Canvas* canvas : engine.Extension<CanvasRegistry>().Canvases()) {
         if (Painting::DrawnBy(*canvas, nullptr)) {
             DrawCanvas(*canvas, nullptr, screen);
         }
@@ -421,7 +421,7 @@ void SoftwareRenderer::RenderFrame() {
     for (Camera* camera : _engine->Extension<CameraRegistry>().ByDepth()) {
         RenderCamera(*camera, true);
     }
-    painter.DrawOverlay(_screen);
+    painter.DrawOverlay(*_engine, _screen);
     painter.EndFrame(_screen);
     _screenRead = &painter == &_flat;
     ++_frames;

@@ -47,7 +47,7 @@ public:
     void BeginFrame(RenderTexture&) override {}
     void Clear(RenderTexture& target, Color color) override;
     void DrawCamera(Camera& camera, RenderTexture& target) override;
-    void DrawOverlay(RenderTexture& screen) override;
+    void DrawOverlay(Engine& engine, RenderTexture& screen) override;
     void ReadBack(RenderTexture& target, Bitmap& into) override;
     void Put(const Bitmap& picture, RenderTexture& target) override;
     void EndFrame(RenderTexture&) override {}

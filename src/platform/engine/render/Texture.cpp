@@ -1,6 +1,7 @@
 #include "platform/engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Platform::Engine {
@@ -8,6 +9,11 @@ namespace Platform::Engine {
 Color32 Color32::From(Color c) {
     auto q = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+std::uint64_t Bitmap::NewCountBase() {
+    static std::atomic<std::uint64_t> next{0};
+    return (next.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
 }
 
 void Bitmap::Resize(int width, int height) {

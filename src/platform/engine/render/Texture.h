@@ -52,7 +52,10 @@ private:
     int _width = 0;
     int _height = 0;
     std::vector<Color32> _pixels;
-    std::uint64_t _changes = 0;
+    // Each picture counts from a base of its own, so a cache keyed by address and count never takes
+    // a new picture at a freed one's address for the old one.
+    static std::uint64_t NewCountBase();
+    std::uint64_t _changes = NewCountBase();
 };
 
 enum class TextureFormat : std::uint8_t { RGB24 = 3, RGBA32 = 4 };

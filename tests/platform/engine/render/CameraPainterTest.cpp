@@ -76,7 +76,7 @@ public:
         painted[&target].g = 200;
         _journal->Add("draw " + camera.GetGameObject().Name());
     }
-    void DrawOverlay(eng::RenderTexture&) override { _journal->Add("overlay"); }
+    void DrawOverlay(eng::Engine&, eng::RenderTexture&) override { _journal->Add("overlay"); }
     void ReadBack(eng::RenderTexture& target, eng::Bitmap& into) override {
         into.Fill(painted[&target]);
         _journal->Add("read");
