@@ -8,8 +8,16 @@
 
 namespace Platform::Window {
 
-SdlWindowBackend::SdlWindowBackend(int screenWidth, int screenHeight, WindowSettings settings)
-    : _settings(std::move(settings)) {
+namespace {
+
+// SDL's video, once started with a display, stays up for the whole process: the X, GL and D-Bus
+// libraries it loads leave allocations behind when unloaded, and loading them again each window
+// repeats that.
+bool VideoUp() {
+    static bool up = false;
+    if (up) {
+        return true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw WindowUnavailable(std::string("window: no display can be opened: ") + SDL_GetError());
     }
@@ -21,20 +29,26 @@ SdlWindowBackend::SdlWindowBackend(int screenWidth, int screenHeight, WindowSett
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowUnavailable("window: no display can be opened: only the " + std::string(driver) + " video driver started");
     }
+    up = true;
+    return true;
+}
+
+}  // namespace
+
+SdlWindowBackend::SdlWindowBackend(int screenWidth, int screenHeight, WindowSettings settings)
+    : _settings(std::move(settings)) {
+    VideoUp();
     const int w = _settings.width > 0 ? _settings.width : screenWidth;
     const int h = _settings.height > 0 ? _settings.height : screenHeight;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (_settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (_window == nullptr) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw WindowUnavailable("window: cannot open a window: " + why);
+        throw WindowUnavailable(std::string("window: cannot open a window: ") + SDL_GetError());
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (_renderer == nullptr) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowUnavailable("window: cannot make a renderer: " + why);
     }
     _painter = std::make_unique<SdlPainter>(_renderer, _settings.painter);
@@ -44,7 +58,6 @@ SdlWindowBackend::~SdlWindowBackend() {
     _painter.reset();
     SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 FrameRect SdlWindowBackend::Frame() const {
