@@ -324,9 +324,19 @@ struct SdlPainter::Impl {
             indices.push_back(b);
             indices.push_back(c);
         }
-        if (!indices.empty()) {
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(n), indices.data(),
-                               static_cast<int>(indices.size()));
+        if (indices.empty()) {
+            return;
+        }
+        // Opaque colours need no blending, and SDL fills uniform unblended triangles by spans.
+        const bool opaque = texture == nullptr &&
+                            std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+        if (opaque) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        }
+        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(n), indices.data(),
+                           static_cast<int>(indices.size()));
+        if (opaque) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         }
     }
 
