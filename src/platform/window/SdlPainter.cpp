@@ -352,15 +352,16 @@ struct SdlPainter::Impl {
         const float u1 = (sprite.rect.x + sprite.rect.width) / tw;
         const float v0 = 1 - sprite.rect.y / th;
         const float v1 = 1 - (sprite.rect.y + sprite.rect.height) / th;
-        const eng::Vector3 corners[4] = {{lo.x, lo.y, 0}, {lo.x, hi.y, 0}, {hi.x, hi.y, 0}, {hi.x, lo.y, 0}};
-        const SDL_FPoint uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
+        const eng::Vector3 corners[4] = {{lo.x, lo.y, 0}, {lo.x, hi.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}};
+        const SDL_FPoint uvs[4] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
         const SDL_Color tint = Tint(r.EffectiveColor() * r.GetColor());
         vertices.resize(4);
         for (int i = 0; i < 4; ++i) {
             eng::Vector3 s = camera.WorldToScreenPoint(t.TransformPoint(corners[i]));
             vertices[static_cast<std::size_t>(i)] = {{s.x, static_cast<float>(height) - s.y}, tint, uvs[i]};
         }
-        static constexpr int quad[6] = {0, 1, 2, 0, 2, 3};
+        // The order the paint mesh uses; SDL's software renderer takes it for a rectangle copy.
+        static constexpr int quad[6] = {0, 1, 2, 1, 3, 2};
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_RenderGeometry(renderer, texture, vertices.data(), 4, quad, 6);
