@@ -111,7 +111,8 @@ bool WindowInput::Handle(const SDL_Event& e) {
                   static_cast<float>(e.button.y));
             return true;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || Find(MouseSource) < 0) {
+            // Only a move with the left button held drags; the pointer crossing the window does not.
+            if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0 || Find(MouseSource) < 0) {
                 return false;
             }
             Queue(MouseSource, moved, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));

@@ -72,6 +72,14 @@ TEST(WindowInput, TheMouseAndFingersTakeTheLowestFreePointerIdsFromZero) {
     SDL_Event right = mouse;
     right.button.button = SDL_BUTTON_RIGHT;
     EXPECT_FALSE(handle(right));
+    // The pointer crossing the window with no button held moves no touch.
+    SDL_Event hover{};
+    hover.type = SDL_MOUSEMOTION;
+    hover.motion.x = 50;
+    hover.motion.y = 50;
+    EXPECT_FALSE(handle(hover));
+    hover.motion.state = SDL_BUTTON_LMASK;
+    EXPECT_TRUE(handle(hover));
 
     SDL_Event up = finger;
     up.type = SDL_FINGERUP;
