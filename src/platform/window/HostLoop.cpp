@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/window/DesktopHost.h"
 #include "platform/window/SdlPictureBackend.h"
 
 #include <chrono>
@@ -42,6 +43,8 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<v
         options.virtualClock ? static_cast<Modules::Common::IClock&>(virtualClock) : Modules::Common::SystemClock::Instance();
     eng::Engine engine(clock, std::move(backend));
     engine.GetDevice().SetScreenSize(options.screenWidth, options.screenHeight);
+    SetUpDesktopDevice(engine, window != nullptr ? window->GetPainter().Graphics() : picture->GetPainter().Graphics(),
+                       options.openLink ? options.openLink : LinkSpawner(SpawnDetached));
     if (setup) {
         setup(engine);
     }

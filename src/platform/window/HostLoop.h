@@ -2,12 +2,14 @@
 // The loop a program runs an engine in: in a window on the real clock (at most 60 frames a second,
 // the window's events pumped before each step), or on a virtual clock of 1/60 s a frame that never
 // sleeps; in a window or on the software picture. It runs N frames or until the window closes or
-// the engine's device asks to quit, and saves the last frame when asked.
+// the engine's device asks to quit, and saves the last frame when asked. The engine's device gets
+// the desktop's facts and opens links through xdg-open (DesktopHost.h).
 
 #include "platform/window/SdlWindowBackend.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform::Engine {
 class Engine;
@@ -26,6 +28,8 @@ struct HostLoopOptions {
     SdlPainterSettings pictureSettings;
     // Waits between frames on the real clock; tests replace it.
     std::function<void(double seconds)> sleep;
+    // Starts the program that opens a link (xdg-open); tests replace it.
+    std::function<bool(const std::vector<std::string>& argv)> openLink;
 };
 
 struct HostLoopResult {

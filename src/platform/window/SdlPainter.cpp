@@ -767,6 +767,30 @@ int SdlPainter::FrameHeight() const {
 
 SDL_Renderer* SdlPainter::Renderer() const { return _impl->renderer; }
 
+GraphicsFacts SdlPainter::Graphics() const {
+    SDL_RendererInfo info{};
+    const std::string renderer =
+        SDL_GetRendererInfo(_impl->renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
+    if (renderer.rfind("opengl", 0) != 0) {
+        return {"SDL", renderer, "Software"};
+    }
+    GraphicsFacts facts{"unknown", renderer, renderer == "opengles2" ? "OpenGL ES" : "OpenGL"};
+    // The GL renderer's context is current on this thread: its strings name the device.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get != nullptr && SDL_GL_GetCurrentContext() != nullptr) {
+        constexpr unsigned int Vendor = 0x1F00;
+        constexpr unsigned int Renderer = 0x1F01;
+        if (const unsigned char* v = get(Vendor)) {
+            facts.vendor = reinterpret_cast<const char*>(v);
+        }
+        if (const unsigned char* n = get(Renderer)) {
+            facts.name = reinterpret_cast<const char*>(n);
+        }
+    }
+    return facts;
+}
+
 bool SdlPainter::ReadFrame(eng::Bitmap& into) {
     SDL_Texture* frame = FrameTexture();
     if (frame == nullptr) {

@@ -38,6 +38,13 @@ struct SdlPainterSettings {
     long long keepUnusedFrames = 120;
 };
 
+// The graphics device a renderer draws with.
+struct GraphicsFacts {
+    std::string vendor;
+    std::string name;
+    std::string api;
+};
+
 class SdlPainter final : public Platform::Engine::ICameraPainter {
 public:
     // The renderer must outlive the painter and support target textures.
@@ -59,6 +66,7 @@ public:
     int FrameWidth() const;
     int FrameHeight() const;
     SDL_Renderer* Renderer() const;
+    GraphicsFacts Graphics() const;
     // The last frame, rows from the bottom like engine pictures; false before the first frame.
     bool ReadFrame(Platform::Engine::Bitmap& into);
 

@@ -270,9 +270,11 @@ TEST(HostLoopWindow, ClosingTheWindowOrTheDevicesQuitEndsTheLoop) {
     EXPECT_EQ(closed.frames, 0);
 
     std::vector<eng::Subscription> subscriptions;
+    std::string graphicsApi;
     win::HostLoopResult quit = win::RunHostLoop(options, [&](eng::Engine& engine) {
         engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
         engine.Boot();
+        graphicsApi = engine.GetDevice().GraphicsDeviceType();
         subscriptions.push_back(engine.EachFrame(nullptr, [&engine, &sawFrames] {
             if (++sawFrames == 3) {
                 engine.GetDevice().Quit();
@@ -282,6 +284,7 @@ TEST(HostLoopWindow, ClosingTheWindowOrTheDevicesQuitEndsTheLoop) {
     ASSERT_TRUE(quit.ok) << quit.error;
     EXPECT_EQ(quit.frames, 3);
     EXPECT_EQ(quit.sleeps, 0);
+    EXPECT_TRUE(graphicsApi == "OpenGL" || graphicsApi == "OpenGL ES" || graphicsApi == "Software") << graphicsApi;
 }
 
 }  // namespace
