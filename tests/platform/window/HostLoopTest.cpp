@@ -83,6 +83,9 @@ TEST(HostLoop, NFramesOnTheVirtualClockRunWithoutSleepingAndSaveTheLastFrame) {
 }
 
 TEST(HostLoop, WithoutADisplayTheWindowFormFailsWithOneLine) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "SDL's video already runs in this process (CTest runs this test alone)";
+    }
     ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     ScopedEnv display("DISPLAY", ":4097");  // no server listens there
     win::HostLoopOptions options;
