@@ -10,6 +10,9 @@ packages=(
   nlohmann-json3-dev
   clang libclang-rt-14-dev
   nodejs
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  fonts-dejavu-core fonts-ipafont-gothic
+  xvfb
 )
 
 missing=()

@@ -63,6 +63,34 @@ Outcome Mirror(const fs::path& local, bool checkHash) {
     return {sync.result(), frames, bytes};
 }
 
+// Runs one mirror an iteration (from an empty folder when fresh) and reports bytes, files a second
+// and frames a file.
+template <class Run>
+void RunAndReport(benchmark::State& state, const fs::path& local, long files, bool fresh, Run run) {
+    std::uint64_t bytes = 0;
+    long long frames = 0;
+    long done = 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            fs::remove_all(local);
+            state.ResumeTiming();
+        }
+        const Outcome outcome = run();
+        if (outcome.result != ResultType::Success) {
+            state.SkipWithError("mirror failed");
+            break;
+        }
+        bytes += outcome.bytes;
+        frames += outcome.frames;
+        done += files;
+    }
+    fs::remove_all(local);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.counters["frames_per_file"] = done > 0 ? static_cast<double>(frames) / static_cast<double>(done) : 0.0;
+}
+
 // args: 0 = 5,000 small files, 1 = one 200 MB file; check_hash; fresh (1) or up to date (0).
 void BM_Mirror(benchmark::State& state) {
     const bool big = state.range(0) == 1;
@@ -77,28 +105,7 @@ void BM_Mirror(benchmark::State& state) {
         state.SkipWithError("first mirror failed");
         return;
     }
-    std::uint64_t bytes = 0;
-    long long frames = 0;
-    long done = 0;
-    for (auto _ : state) {
-        if (fresh) {
-            state.PauseTiming();
-            fs::remove_all(local);
-            state.ResumeTiming();
-        }
-        const auto outcome = Mirror(local, checkHash);
-        if (outcome.result != ResultType::Success) {
-            state.SkipWithError("mirror failed");
-            break;
-        }
-        bytes += outcome.bytes;
-        frames += outcome.frames;
-        done += files;
-    }
-    fs::remove_all(local);
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-    state.counters["frames_per_file"] = done > 0 ? static_cast<double>(frames) / static_cast<double>(done) : 0.0;
+    RunAndReport(state, local, files, fresh, [&] { return Mirror(local, checkHash); });
 }
 
 // One fresh run at 60 frames a second: each frame is stepped, then the rest of its 1/60 s is slept.
@@ -130,26 +137,7 @@ void BM_MirrorAt60Fps(benchmark::State& state) {
     const std::string answer = server.ControlOk("tree kib " + std::to_string(state.range(0)));
     const long files = std::stol(answer.substr(8));
     const fs::path local = fs::temp_directory_path() / ("qzsync-bench60-" + std::to_string(::getpid()));
-    std::uint64_t bytes = 0;
-    long long frames = 0;
-    long done = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(local);
-        state.ResumeTiming();
-        const auto outcome = MirrorAt60Fps(local);
-        if (outcome.result != ResultType::Success) {
-            state.SkipWithError("mirror failed");
-            break;
-        }
-        bytes += outcome.bytes;
-        frames += outcome.frames;
-        done += files;
-    }
-    fs::remove_all(local);
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-    state.counters["frames_per_file"] = done > 0 ? static_cast<double>(frames) / static_cast<double>(done) : 0.0;
+    RunAndReport(state, local, files, true, [&] { return MirrorAt60Fps(local); });
 }
 
 }  // namespace

@@ -183,6 +183,16 @@ protected:
         }
     }
 
+    // The local manifest's rows claim the server's current hash of every file.
+    void ExpectManifestListsTheServersHashes() {
+        QzSyncFileMap rows;
+        EXPECT_TRUE(QzSync::parse_manifest(LocalManifest(), rows));
+        for (const auto& [path, hash] : server.Hashes()) {
+            ASSERT_TRUE(rows.Contains(path)) << path;
+            EXPECT_EQ(rows.Find(path)->hash, hash) << path;
+        }
+    }
+
     ResourceServer server;
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};
@@ -509,12 +519,7 @@ TEST_F(QzSyncRun, RowsAppendedAfterATornLastRowStillCount) {
     }
     ASSERT_EQ(RunNew(), ResultType::Success);
     ExpectMirrored();
-    QzSyncFileMap rows;
-    EXPECT_TRUE(QzSync::parse_manifest(LocalManifest(), rows));
-    for (const auto& [path, hash] : server.Hashes()) {
-        ASSERT_TRUE(rows.Contains(path)) << path;
-        EXPECT_EQ(rows.Find(path)->hash, hash) << path;
-    }
+    ExpectManifestListsTheServersHashes();
     // Were the old rows to count, a file turned back to its old bytes would be kept with the new ones.
     server.Put("f1.txt", "file number 1\n");
     ASSERT_EQ(server.Hashes().at("f1.txt"), oldHashes.at("f1.txt"));
@@ -542,12 +547,7 @@ TEST_F(QzSyncRun, ALinkPlantedAsTheLocalManifestIsReplacedNotWrittenThrough) {
         EXPECT_EQ(ReadFile(outside / "victim.txt"), victim);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(local / "qzsync.manifest")));
         ExpectMirrored();
-        QzSyncFileMap rows;
-        EXPECT_TRUE(QzSync::parse_manifest(LocalManifest(), rows));
-        for (const auto& [path, hash] : server.Hashes()) {
-            ASSERT_TRUE(rows.Contains(path)) << path;
-            EXPECT_EQ(rows.Find(path)->hash, hash) << path;
-        }
+        ExpectManifestListsTheServersHashes();
     }
     fs::remove_all(outside);
 }

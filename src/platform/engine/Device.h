@@ -4,6 +4,7 @@
 
 #include "foundation/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,20 @@ public:
     void SetAppVersion(std::string v) { _appVersion = std::move(v); }
     const std::string& AppIdentifier() const { return _appIdentifier; }
     void SetAppIdentifier(std::string v) { _appIdentifier = std::move(v); }
+    // The machine's name and kind, and the graphics device's vendor, name and API: "Null"
+    // headless, filled in by the host that shows the frames.
+    const std::string& DeviceName() const { return _deviceName; }
+    void SetDeviceName(std::string v) { _deviceName = std::move(v); }
+    const std::string& DeviceType() const { return _deviceType; }
+    void SetDeviceType(std::string v) { _deviceType = std::move(v); }
+    const std::string& GraphicsDeviceVendor() const { return _graphicsVendor; }
+    const std::string& GraphicsDeviceName() const { return _graphicsName; }
+    const std::string& GraphicsDeviceType() const { return _graphicsType; }
+    void SetGraphicsDevice(std::string vendor, std::string name, std::string api) {
+        _graphicsVendor = std::move(vendor);
+        _graphicsName = std::move(name);
+        _graphicsType = std::move(api);
+    }
     int ScreenWidth() const { return _screenWidth; }
     int ScreenHeight() const { return _screenHeight; }
     void SetScreenSize(int width, int height) {
@@ -39,7 +54,14 @@ public:
     int SleepTimeout() const { return _sleepTimeout; }
     void SetSleepTimeout(int value) { _sleepTimeout = value; }
 
-    void OpenUrl(std::string url) { _openedUrls.push_back(std::move(url)); }
+    // Recorded, then handed to the host's handler when it has one.
+    void OpenUrl(std::string url) {
+        _openedUrls.push_back(url);
+        if (_urlHandler) {
+            _urlHandler(url);
+        }
+    }
+    void SetUrlHandler(std::function<void(const std::string&)> handler) { _urlHandler = std::move(handler); }
     const std::vector<std::string>& OpenedUrls() const { return _openedUrls; }
     const std::string& ClipboardText() const { return _clipboard; }
     void SetClipboardText(std::string text) { _clipboard = std::move(text); }
@@ -54,6 +76,12 @@ private:
     std::string _operatingSystem = "Headless";
     std::string _appVersion = "1.0.0";
     std::string _appIdentifier;
+    std::string _deviceName = "Null";
+    std::string _deviceType = "Null";
+    std::string _graphicsVendor = "Null";
+    std::string _graphicsName = "Null";
+    std::string _graphicsType = "Null";
+    std::function<void(const std::string&)> _urlHandler;
     int _screenWidth = 1334;
     int _screenHeight = 750;
     Modules::Common::TimeSpan _utcOffset;

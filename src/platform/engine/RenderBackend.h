@@ -5,12 +5,15 @@
 namespace Platform::Engine {
 
 class Engine;
+class ICameraPainter;
 
 class IRenderBackend {
 public:
     virtual ~IRenderBackend() = default;
     // Called once per frame after the after-frame calls, before the end-of-frame routines.
     virtual void Render(const Engine& engine) = 0;
+    // What fills the cameras' pixels (render/CameraPainter.h); null keeps the flat fills.
+    virtual ICameraPainter* Painter() { return nullptr; }
 };
 
 class NullRenderBackend final : public IRenderBackend {

@@ -49,7 +49,7 @@ const std::shared_ptr<Material>& Material::UIDisabled() {
     return m;
 }
 
-SoftwareRenderer::SoftwareRenderer(Engine& engine) : _engine(&engine) {
+SoftwareRenderer::SoftwareRenderer(Engine& engine) : _engine(&engine), _flat(engine) {
     _step = engine.RenderStep().Connect([this] { RenderFrame(); });
     RegisterShader(GreyscaleShader, [](const Material&, int, const Bitmap& src, float u, float v) {
         return Grey(src.SampleBilinear(u, v), 1);
@@ -57,8 +57,6 @@ SoftwareRenderer::SoftwareRenderer(Engine& engine) : _engine(&engine) {
     RegisterShader(DisabledShader, [](const Material&, int, const Bitmap& src, float u, float v) {
         return Grey(src.SampleBilinear(u, v), DisabledBrightness);
     });
-    _renderers.reserve(256);
-    _graphics.reserve(256);
 }
 
 std::shared_ptr<RenderTexture> SoftwareRenderer::GetTemporary(int width, int height, bool depthBuffer) {
@@ -145,7 +143,11 @@ void SoftwareRenderer::Blit(const Bitmap& source, Bitmap& destination, const Mat
     }
 }
 
-void SoftwareRenderer::ReadScreenPixels(Texture2D& destination, Rect source, int x, int y) const {
+void SoftwareRenderer::ReadScreenPixels(Texture2D& destination, Rect source, int x, int y) {
+    if (!_screenRead) {
+        ReadBack(Painter(), _screen, _screen);
+        _screenRead = true;
+    }
     const int sx = static_cast<int>(source.x);
     const int sy = static_cast<int>(source.y);
     const int w = static_cast<int>(source.width);
@@ -169,16 +171,151 @@ void SoftwareRenderer::ReadScreenPixels(Texture2D& destination, Rect source, int
     }
 }
 
-void SoftwareRenderer::FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
-                                Rect uv) {
-    int ix0 = std::max(0, static_cast<int>(std::ceil(std::min(x0, x1) - 0.5f)));
-    int iy0 = std::max(0, static_cast<int>(std::ceil(std::min(y0, y1) - 0.5f)));
-    int ix1 = std::min(target.Width(), static_cast<int>(std::ceil(std::max(x0, x1) - 0.5f)));
-    int iy1 = std::min(target.Height(), static_cast<int>(std::ceil(std::max(y0, y1) - 0.5f)));
+namespace Painting {
+
+void VisibleRenderers(Engine& engine, const Camera& camera, std::vector<Renderer*>& out) {
+    out.clear();
+    for (Renderer* r : engine.Extension<RendererRegistry>().Renderers()) {
+        if (camera.SeesLayer(r->GetGameObject().Layer())) {
+            out.push_back(r);
+        }
+    }
+    // Insertion sort: stable without the buffer a library stable sort allocates, and quick on the
+    // nearly sorted lists of a frame.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Renderer* r = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1]->SortingOrder() > r->SortingOrder(); --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = r;
+    }
+}
+
+bool DrawnBy(const Canvas& canvas, const Camera* camera) {
+    if (!canvas.IsRootCanvas() || canvas.WorldCamera() != camera) {
+        return false;
+    }
+    return camera == nullptr || camera->SeesLayer(canvas.GetGameObject().Layer());
+}
+
+Color ApplyMaterial(Color c, UiMaterial material) {
+    switch (material) {
+        case UiMaterial::Greyscale:
+            return Grey(c, 1);
+        case UiMaterial::Disabled:
+            return Grey(c, DisabledBrightness);
+        case UiMaterial::Normal:
+            break;
+    }
+    return c;
+}
+
+bool QuadOf(const Graphic& g, const Camera* camera, GraphicQuad& q) {
+    RectTransform* rect = g.GetRectTransform();
+    if (rect == nullptr) {
+        return false;
+    }
+    auto corners = rect->GetWorldCorners();
+    q.x0 = 1e30f;
+    q.y0 = 1e30f;
+    q.x1 = -1e30f;
+    q.y1 = -1e30f;
+    for (const Vector3& c : corners) {
+        Vector3 s = camera != nullptr ? camera->WorldToScreenPoint(c) : c;
+        q.x0 = std::min(q.x0, s.x);
+        q.y0 = std::min(q.y0, s.y);
+        q.x1 = std::max(q.x1, s.x);
+        q.y1 = std::max(q.y1, s.y);
+    }
+    q.color = g.GetColor();
+    q.color.a = g.EffectiveAlpha();
+    q.material = UiMaterial::Normal;
+    if (const auto& m = g.GetMaterial()) {
+        if (m->ShaderName() == GreyscaleShader) {
+            q.material = UiMaterial::Greyscale;
+        } else if (m->ShaderName() == DisabledShader) {
+            q.material = UiMaterial::Disabled;
+        }
+    }
+    q.texture = nullptr;
+    q.uv = {0, 0, 1, 1};
+    if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
+        q.texture = raw->Texture().get();
+        q.uv = raw->UvRect();
+    } else if (const auto* image = dynamic_cast<const Image*>(&g)) {
+        if (image->GetSprite() && image->GetSprite()->texture) {
+            const Sprite& sp = *image->GetSprite();
+            q.texture = sp.texture.get();
+            float tw = static_cast<float>(q.texture->Width());
+            float th = static_cast<float>(q.texture->Height());
+            q.uv = {sp.rect.x / tw, sp.rect.y / th, sp.rect.width / tw, sp.rect.height / th};
+            if (image->Type() == ImageType::Filled) {
+                q.uv.width *= image->FillAmount();
+            }
+        }
+        if (image->Type() == ImageType::Filled) {
+            q.x1 = q.x0 + (q.x1 - q.x0) * image->FillAmount();  // horizontal fill from the left
+        }
+    }
+    return true;
+}
+
+PixelSpan Covered(float x0, float y0, float x1, float y1, int width, int height) {
+    PixelSpan p;
+    p.x0 = std::max(0, static_cast<int>(std::ceil(std::min(x0, x1) - 0.5f)));
+    p.y0 = std::max(0, static_cast<int>(std::ceil(std::min(y0, y1) - 0.5f)));
+    p.x1 = std::min(width, static_cast<int>(std::ceil(std::max(x0, x1) - 0.5f)));
+    p.y1 = std::min(height, static_cast<int>(std::ceil(std::max(y0, y1) - 0.5f)));
+    return p;
+}
+
+Rect ProjectedBounds(const Camera& camera, const Renderer& renderer) {
+    Bounds b = renderer.WorldBounds();
+    Vector3 lo = b.Min();
+    Vector3 hi = b.Max();
+    float x0 = 1e30f;
+    float y0 = 1e30f;
+    float x1 = -1e30f;
+    float y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 s = camera.WorldToScreenPoint({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace Painting
+
+FlatPainter::FlatPainter(Engine& engine) : _engine(&engine) {
+    _renderers.reserve(256);
+    _graphics.reserve(256);
+}
+
+void FlatPainter::Clear(RenderTexture& target, Color color) { target.Fill(Color32::From(color)); }
+
+void FlatPainter::ReadBack(RenderTexture& target, Bitmap& into) {
+    if (&into != &target) {
+        into.Pixels() = target.Pixels();
+    }
+}
+
+void FlatPainter::Put(const Bitmap& picture, RenderTexture& target) {
+    if (&picture != &target) {
+        target.Pixels() = picture.Pixels();
+    }
+}
+
+void FlatPainter::FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
+                           Rect uv) {
+    const Painting::PixelSpan span = Painting::Covered(x0, y0, x1, y1, target.Width(), target.Height());
     float w = std::fabs(x1 - x0);
     float h = std::fabs(y1 - y0);
-    for (int y = iy0; y < iy1; ++y) {
-        for (int x = ix0; x < ix1; ++x) {
+    for (int y = span.y0; y < span.y1; ++y) {
+        for (int x = span.x0; x < span.x1; ++x) {
             Color px = c;
             if (texture != nullptr && w > 0 && h > 0) {
                 float u = uv.x + uv.width * ((static_cast<float>(x) + 0.5f - std::min(x0, x1)) / w);
@@ -190,126 +327,85 @@ void SoftwareRenderer::FillRect(Bitmap& target, float x0, float y0, float x1, fl
     }
 }
 
-void SoftwareRenderer::DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target) {
+void FlatPainter::DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target) {
     _graphics.clear();
     canvas.CollectGraphics(_graphics);
+    Painting::GraphicQuad q;
     for (Graphic* g : _graphics) {
-        RectTransform* rect = g->GetRectTransform();
-        if (rect == nullptr) {
-            continue;
+        if (Painting::QuadOf(*g, camera, q)) {
+            FillRect(target, q.x0, q.y0, q.x1, q.y1, Painting::ApplyMaterial(q.color, q.material), q.texture, q.uv);
         }
-        auto corners = rect->GetWorldCorners();
-        float x0 = 1e30f;
-        float y0 = 1e30f;
-        float x1 = -1e30f;
-        float y1 = -1e30f;
-        for (const Vector3& c : corners) {
-            Vector3 s = camera != nullptr ? camera->WorldToScreenPoint(c) : c;
-            x0 = std::min(x0, s.x);
-            y0 = std::min(y0, s.y);
-            x1 = std::max(x1, s.x);
-            y1 = std::max(y1, s.y);
-        }
-        Color color = g->GetColor();
-        color.a = g->EffectiveAlpha();
-        if (const auto& m = g->GetMaterial()) {
-            if (m->ShaderName() == GreyscaleShader) {
-                color = Grey(color, 1);
-            } else if (m->ShaderName() == DisabledShader) {
-                color = Grey(color, DisabledBrightness);
-            }
-        }
-        const Bitmap* texture = nullptr;
-        Rect uv{0, 0, 1, 1};
-        if (auto* raw = dynamic_cast<RawImage*>(g)) {
-            texture = raw->Texture().get();
-            uv = raw->UvRect();
-        } else if (auto* image = dynamic_cast<Image*>(g); image != nullptr && image->GetSprite() && image->GetSprite()->texture) {
-            const Sprite& sp = *image->GetSprite();
-            texture = sp.texture.get();
-            float tw = static_cast<float>(texture->Width());
-            float th = static_cast<float>(texture->Height());
-            uv = {sp.rect.x / tw, sp.rect.y / th, sp.rect.width / tw, sp.rect.height / th};
-            if (image->Type() == ImageType::Filled) {
-                x1 = x0 + (x1 - x0) * image->FillAmount();  // horizontal fill from the left
-                uv.width *= image->FillAmount();
-            }
-        } else if (auto* plain = dynamic_cast<Image*>(g); plain != nullptr && plain->Type() == ImageType::Filled) {
-            x1 = x0 + (x1 - x0) * plain->FillAmount();
-        }
-        FillRect(target, x0, y0, x1, y1, color, texture, uv);
     }
 }
 
-void SoftwareRenderer::DrawScene(Camera& camera, Bitmap& target) {
-    _renderers.clear();
-    for (Renderer* r : _engine->Extension<RendererRegistry>().Renderers()) {
-        if (camera.SeesLayer(r->GetGameObject().Layer())) {
-            _renderers.push_back(r);
-        }
-    }
-    // Insertion sort: stable without the buffer a library stable sort allocates, and quick on the
-    // nearly sorted lists of a frame.
-    for (std::size_t i = 1; i < _renderers.size(); ++i) {
-        Renderer* r = _renderers[i];
-        std::size_t j = i;
-        for (; j > 0 && _renderers[j - 1]->SortingOrder() > r->SortingOrder(); --j) {
-            _renderers[j] = _renderers[j - 1];
-        }
-        _renderers[j] = r;
-    }
+void FlatPainter::DrawCamera(Camera& camera, RenderTexture& target) {
+    Painting::VisibleRenderers(*_engine, camera, _renderers);
     for (Renderer* r : _renderers) {
         if (auto* mf = r->GetComponent<MeshFilter>(); mf != nullptr && mf->GetMesh()) {
             mf->GetMesh()->UploadIfDirty();
         }
-        Bounds b = r->WorldBounds();
-        Vector3 lo = b.Min();
-        Vector3 hi = b.Max();
-        float x0 = 1e30f;
-        float y0 = 1e30f;
-        float x1 = -1e30f;
-        float y1 = -1e30f;
-        for (int i = 0; i < 8; ++i) {
-            Vector3 s = camera.WorldToScreenPoint({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-            x0 = std::min(x0, s.x);
-            y0 = std::min(y0, s.y);
-            x1 = std::max(x1, s.x);
-            y1 = std::max(y1, s.y);
-        }
+        Rect s = Painting::ProjectedBounds(camera, *r);
         Color c = r->EffectiveColor();
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
             c = c * sprite->GetColor();
         }
-        FillRect(target, x0, y0, x1, y1, c, nullptr, {});
+        FillRect(target, s.x, s.y, s.XMax(), s.YMax(), c, nullptr, {});
     }
     for (Canvas* canvas : _engine->Extension<CanvasRegistry>().Canvases()) {
-        if (canvas->IsRootCanvas() && canvas->WorldCamera() == &camera && camera.SeesLayer(canvas->GetGameObject().Layer())) {
+        if (Painting::DrawnBy(*canvas, &camera)) {
             DrawCanvas(*canvas, &camera, target);
         }
     }
 }
 
-void SoftwareRenderer::RenderCamera(Camera& camera) {
+void FlatPainter::DrawOverlay(Engine& engine, RenderTexture& screen) {
+    for (Canvas* canvas : engine.Extension<CanvasRegistry>().Canvases()) {
+        if (Painting::DrawnBy(*canvas, nullptr)) {
+            DrawCanvas(*canvas, nullptr, screen);
+        }
+    }
+}
+
+ICameraPainter& SoftwareRenderer::Painter() {
+    ICameraPainter* p = _engine->GetRenderBackend().Painter();
+    return p != nullptr ? *p : _flat;
+}
+
+void SoftwareRenderer::ReadBack(ICameraPainter& painter, RenderTexture& target, Bitmap& into) {
+    painter.ReadBack(target, into);
+    into.MarkChanged();
+    ++_readBacks;
+}
+
+void SoftwareRenderer::RenderCamera(Camera& camera, bool inFrame) {
     const Device& d = _engine->GetDevice();
     if (!camera.TargetTexture() && (_screen.Width() != d.ScreenWidth() || _screen.Height() != d.ScreenHeight())) {
         _screen.Resize(d.ScreenWidth(), d.ScreenHeight());
     }
+    ICameraPainter& painter = Painter();
+    const bool flat = &painter == &_flat;
     RenderTexture& target = camera.TargetTexture() ? *camera.TargetTexture() : _screen;
-    const Color32 clear = Color32::From(camera.BackgroundColor());
+    if (camera.ClearFlags() == CameraClearFlags::SolidColor) {
+        painter.Clear(target, camera.BackgroundColor());
+    }
+    painter.DrawCamera(camera, target);
     if (camera.GetPostRender()) {
+        // The hook sees what the lower-depth cameras left plus this camera's drawing.
         auto source = GetTemporary(target.Width(), target.Height(), target.HasDepthBuffer());
-        source->Pixels() = target.Pixels();  // what the lower-depth cameras left
-        if (camera.ClearFlags() == CameraClearFlags::SolidColor) {
-            source->Fill(clear);
-        }
-        DrawScene(camera, *source);
+        ReadBack(painter, target, *source);
         camera.GetPostRender()(*source, target);
+        painter.Put(target, target);
         ReleaseTemporary(source);
-    } else {
-        if (camera.ClearFlags() == CameraClearFlags::SolidColor) {
-            target.Fill(clear);
+        if (&target == &_screen) {
+            _screenRead = true;
         }
-        DrawScene(camera, target);
+    } else if (!flat) {
+        if (!inFrame) {
+            ReadBack(painter, target, target);
+        }
+        if (&target == &_screen) {
+            _screenRead = !inFrame;
+        }
     }
     ++camera._renderCount;
     camera.Rendered().Invoke(camera);
@@ -320,14 +416,14 @@ void SoftwareRenderer::RenderFrame() {
     if (_screen.Width() != d.ScreenWidth() || _screen.Height() != d.ScreenHeight()) {
         _screen.Resize(d.ScreenWidth(), d.ScreenHeight());
     }
+    ICameraPainter& painter = Painter();
+    painter.BeginFrame(_screen);
     for (Camera* camera : _engine->Extension<CameraRegistry>().ByDepth()) {
-        RenderCamera(*camera);
+        RenderCamera(*camera, true);
     }
-    for (Canvas* canvas : _engine->Extension<CanvasRegistry>().Canvases()) {
-        if (canvas->IsRootCanvas() && canvas->WorldCamera() == nullptr) {
-            DrawCanvas(*canvas, nullptr, _screen);
-        }
-    }
+    painter.DrawOverlay(*_engine, _screen);
+    painter.EndFrame(_screen);
+    _screenRead = &painter == &_flat;
     ++_frames;
 }
 

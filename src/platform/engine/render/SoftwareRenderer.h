@@ -9,8 +9,15 @@
 // flat colour times effective alpha, raw images sampled); then, with a post-render hook, hand the
 // picture to the hook, which writes the output. Overlay canvases go on the screen after the last
 // camera. Drawing blends source-over with straight alpha.
+//
+// The pixels are filled by a painter (CameraPainter.h): the render backend's when it offers one,
+// else the flat painter below, which fills the engine bitmaps as described above. With the
+// backend's painter a post-render hook's source is the target read back, the hook's output is put
+// back, a camera drawn outside the frame is read back at once, and the screen is read back when
+// something reads it.
 
 #include "foundation/Event.h"
+#include "platform/engine/render/CameraPainter.h"
 #include "platform/engine/Geometry.h"
 #include "platform/engine/render/Texture.h"
 
@@ -32,6 +39,29 @@ class Renderer;
 // A material pass: the output colour at uv of the source picture.
 using ShaderPass = std::function<Color(const Material& material, int pass, const Bitmap& source, float u, float v)>;
 
+// Flat fills into the engine bitmaps: renderers as their projected bounds in their colour, UI
+// graphics as their rectangles (texts included) in their colour, pictures sampled bilinearly.
+class FlatPainter final : public ICameraPainter {
+public:
+    explicit FlatPainter(Engine& engine);
+    void BeginFrame(RenderTexture&) override {}
+    void Clear(RenderTexture& target, Color color) override;
+    void DrawCamera(Camera& camera, RenderTexture& target) override;
+    void DrawOverlay(Engine& engine, RenderTexture& screen) override;
+    void ReadBack(RenderTexture& target, Bitmap& into) override;
+    void Put(const Bitmap& picture, RenderTexture& target) override;
+    void EndFrame(RenderTexture&) override {}
+
+private:
+    void DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target);
+    static void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
+                         Rect uv);
+
+    Engine* _engine;
+    std::vector<Renderer*> _renderers;
+    std::vector<Graphic*> _graphics;
+};
+
 class SoftwareRenderer {
 public:
     explicit SoftwareRenderer(Engine& engine);
@@ -50,37 +80,40 @@ public:
     // Through the material's shader pass; an unknown shader copies.
     void Blit(const Bitmap& source, Bitmap& destination, const Material& material, int pass = 0) const;
     // Copies `source` (screen pixels, lower-left origin) of the screen into `destination` at
-    // (x, y); an RGB texture keeps its alpha at 1.
-    void ReadScreenPixels(Texture2D& destination, Rect source, int x, int y) const;
+    // (x, y); an RGB texture keeps its alpha at 1. Reads the painted screen back first when the
+    // painter keeps it.
+    void ReadScreenPixels(Texture2D& destination, Rect source, int x, int y);
 
     void RegisterShader(std::string name, ShaderPass pass) { _shaders[std::move(name)] = std::move(pass); }
     // Headless effects run on the CPU, so they are supported unless a test says otherwise.
     bool SupportsImageEffects() const { return _supportsImageEffects; }
     void SetSupportsImageEffects(bool b) { _supportsImageEffects = b; }
 
-    // Draws one camera into its target now.
-    void RenderCamera(Camera& camera);
+    // Draws one camera into its target now (outside the frame: its target holds the picture after).
+    void RenderCamera(Camera& camera) { RenderCamera(camera, false); }
     long long FramesRendered() const { return _frames; }
+    // The render backend's painter, else the flat one.
+    ICameraPainter& Painter();
+    // Targets copied out of the painter into engine bitmaps so far.
+    long long ReadBackCount() const { return _readBacks; }
 
 private:
     void RenderFrame();
-    void DrawScene(Camera& camera, Bitmap& target);
-    void DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target);
-    static void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
-                         Rect uv);
+    void RenderCamera(Camera& camera, bool inFrame);
+    void ReadBack(ICameraPainter& painter, RenderTexture& target, Bitmap& into);
 
     Engine* _engine;
+    FlatPainter _flat;
     Modules::Common::Connection _step;
     RenderTexture _screen{0, 0};
     std::vector<std::shared_ptr<RenderTexture>> _pool;
     std::size_t _inUse = 0;
     std::map<std::string, ShaderPass, std::less<>> _shaders;
-    std::vector<Renderer*> _renderers;
-    std::vector<Graphic*> _graphics;
-    Bitmap _pixel{1, 1};
-    std::shared_ptr<RenderTexture> _postSource;
     bool _supportsImageEffects = true;
+    // Whether the engine's screen bitmap holds the painted screen.
+    bool _screenRead = true;
     long long _frames = 0;
+    long long _readBacks = 0;
 };
 
 }  // namespace Platform::Engine

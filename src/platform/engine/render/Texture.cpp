@@ -1,6 +1,7 @@
 #include "platform/engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Platform::Engine {
@@ -10,13 +11,22 @@ Color32 Color32::From(Color c) {
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 
+std::uint64_t Bitmap::NewCountBase() {
+    static std::atomic<std::uint64_t> next{0};
+    return (next.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+
 void Bitmap::Resize(int width, int height) {
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height), Color32{0, 0, 0, 0});
+    ++_changes;
 }
 
-void Bitmap::Fill(Color32 c) { std::fill(_pixels.begin(), _pixels.end(), c); }
+void Bitmap::Fill(Color32 c) {
+    std::fill(_pixels.begin(), _pixels.end(), c);
+    ++_changes;
+}
 
 namespace {
 

@@ -29,18 +29,33 @@ public:
     int Height() const { return _height; }
     void Resize(int width, int height);
     Color32 GetPixel(int x, int y) const { return _pixels[Index(x, y)]; }
-    void SetPixel(int x, int y, Color32 c) { _pixels[Index(x, y)] = c; }
+    void SetPixel(int x, int y, Color32 c) {
+        _pixels[Index(x, y)] = c;
+        ++_changes;
+    }
     void Fill(Color32 c);
     // Bilinear at uv in [0, 1]: texel centres at (i + 0.5) / size, edges clamped.
     Color SampleBilinear(float u, float v) const;
     const std::vector<Color32>& Pixels() const { return _pixels; }
-    std::vector<Color32>& Pixels() { return _pixels; }
+    // Counts as a change: the caller may write through it.
+    std::vector<Color32>& Pixels() {
+        ++_changes;
+        return _pixels;
+    }
+    // Moves with every change of the pixels (fills, writes, resizes, uploads, read-backs): a
+    // painter uploads a picture again only when it has moved.
+    std::uint64_t ChangeCount() const { return _changes; }
+    void MarkChanged() { ++_changes; }
 
 private:
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x); }
     int _width = 0;
     int _height = 0;
     std::vector<Color32> _pixels;
+    // Each picture counts from a base of its own, so a cache keyed by address and count never takes
+    // a new picture at a freed one's address for the old one.
+    static std::uint64_t NewCountBase();
+    std::uint64_t _changes = NewCountBase();
 };
 
 enum class TextureFormat : std::uint8_t { RGB24 = 3, RGBA32 = 4 };
@@ -55,6 +70,7 @@ public:
     // readable keeps its pixels here (tests read them) but says so.
     void Apply(bool makeNoLongerReadable = false) {
         ++_applyCount;
+        MarkChanged();
         _readable = _readable && !makeNoLongerReadable;
     }
     int ApplyCount() const { return _applyCount; }

@@ -83,16 +83,47 @@ private:
     Rect _uvRect{0, 0, 1, 1};
 };
 
+// Where a text sits in its rectangle: rows upper, middle, lower; columns left, centre, right.
+enum class TextAnchor : std::uint8_t {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
+
+// Wrap breaks lines at the rectangle's width; Overflow lets them run past it.
+enum class HorizontalWrapMode : std::uint8_t { Wrap = 0, Overflow = 1 };
+
+// Data only: a painter that draws glyphs reads the font, alignment, wrapping and rich-text flag.
 class Text : public Cloneable<Text, Graphic> {
 public:
     const std::string& GetText() const { return _text; }
     void SetText(std::string t) { _text = std::move(t); }
     int FontSize() const { return _fontSize; }
     void SetFontSize(int s) { _fontSize = s; }
+    // The font asset's name; empty is the painter's generic font.
+    const std::string& FontName() const { return _fontName; }
+    void SetFontName(std::string name) { _fontName = std::move(name); }
+    TextAnchor Alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor a) { _alignment = a; }
+    HorizontalWrapMode HorizontalOverflow() const { return _horizontalOverflow; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { _horizontalOverflow = m; }
+    // With rich text on, <color=#RRGGBB> and <color=#RRGGBBAA> runs are drawn in their colour.
+    bool SupportRichText() const { return _richText; }
+    void SetSupportRichText(bool b) { _richText = b; }
 
 private:
     std::string _text;
-    int _fontSize = 14;  // a mature engine's default
+    std::string _fontName;
+    int _fontSize = 14;  // a mature engine's defaults, these four
+    TextAnchor _alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
+    bool _richText = true;
 };
 
 }  // namespace Platform::Engine

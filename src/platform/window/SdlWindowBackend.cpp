@@ -1,0 +1,121 @@
+#include "platform/window/SdlWindowBackend.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/window/SdlPictureBackend.h"
+
+#include <SDL.h>
+
+namespace Platform::Window {
+
+namespace {
+
+// SDL's video, once started with a display, stays up for the whole process: the X, GL and D-Bus
+// libraries it loads leave allocations behind when unloaded, and loading them again each window
+// repeats that.
+bool VideoUp() {
+    static bool up = false;
+    if (up) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw WindowUnavailable(std::string("window: no display can be opened: ") + SDL_GetError());
+    }
+    // Without a display SDL falls back to drivers that show nothing; only a request names them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowUnavailable("window: no display can be opened: only the " + std::string(driver) + " video driver started");
+    }
+    up = true;
+    return true;
+}
+
+}  // namespace
+
+SdlWindowBackend::SdlWindowBackend(int screenWidth, int screenHeight, WindowSettings settings)
+    : _settings(std::move(settings)) {
+    VideoUp();
+    const int w = _settings.width > 0 ? _settings.width : screenWidth;
+    const int h = _settings.height > 0 ? _settings.height : screenHeight;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (_settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (_window == nullptr) {
+        throw WindowUnavailable(std::string("window: cannot open a window: ") + SDL_GetError());
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (_renderer == nullptr) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        throw WindowUnavailable("window: cannot make a renderer: " + why);
+    }
+    _painter = std::make_unique<SdlPainter>(_renderer, _settings.painter);
+}
+
+SdlWindowBackend::~SdlWindowBackend() {
+    _painter.reset();
+    SDL_DestroyRenderer(_renderer);
+    SDL_DestroyWindow(_window);
+}
+
+FrameRect SdlWindowBackend::Frame() const {
+    int ww = 0;
+    int wh = 0;
+    SDL_GetRendererOutputSize(_renderer, &ww, &wh);
+    return FitFrame(_painter->FrameWidth(), _painter->FrameHeight(), ww, wh);
+}
+
+void SdlWindowBackend::Render(const Platform::Engine::Engine&) {
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    if (SDL_Texture* frame = _painter->FrameTexture()) {
+        const FrameRect f = Frame();
+        const SDL_Rect dst{f.x, f.y, f.width, f.height};
+        // Shown as it is: the screen's alpha is no opacity against the bars.
+        SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(frame, 255, 255, 255);
+        SDL_SetTextureAlphaMod(frame, 255);
+        SDL_RenderCopy(_renderer, frame, nullptr, &dst);
+        SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderPresent(_renderer);
+}
+
+bool SdlWindowBackend::PumpEvents(Platform::Engine::Engine& engine) {
+    if (!_input || _inputEngine != &engine) {
+        _input = std::make_unique<WindowInput>(engine);
+        _inputEngine = &engine;
+        engine.Extension<Platform::Engine::SoftwareRenderer>();  // a window shows frames even with no camera
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    _input->SetWindowSize(w, h);
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        _input->Handle(e);
+    }
+    if (_input->TakeScreenshotRequest()) {
+        std::string error;
+        if (!SaveScreenshot(_settings.screenshotPath, &error)) {
+            engine.GetLog().Warning(error);
+        }
+    }
+    return !_input->CloseRequested();
+}
+
+bool SdlWindowBackend::SaveScreenshot(const std::string& path, std::string* error) {
+    return Platform::Window::SaveScreenshot(*_painter, path, error);
+}
+
+std::uint32_t SdlWindowBackend::WindowId() const { return SDL_GetWindowID(_window); }
+
+std::string SdlWindowBackend::RendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "";
+}
+
+}  // namespace Platform::Window

@@ -1,0 +1,259 @@
+// The painter's rules beyond the known scene, each on a small screen of its own: UI materials and
+// fill, textured meshes and sprites, depth order within a sorting order, render textures kept in
+// the painter and the text cache's bound.
+
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/window/SdlPictureBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+namespace eng = Platform::Engine;
+namespace win = Platform::Window;
+using eng::Color32;
+
+constexpr int W = 100;
+constexpr int H = 60;
+constexpr Color32 Background{0, 0, 0, 255};
+
+bool Near(Color32 a, Color32 b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::shared_ptr<eng::Texture2D> TwoColumns(Color32 left, Color32 right) {
+    auto t = std::make_shared<eng::Texture2D>(2, 1);
+    t->SetPixel(0, 0, left);
+    t->SetPixel(1, 0, right);
+    return t;
+}
+
+class SdlPainterTest : public ::testing::Test {
+protected:
+    explicit SdlPainterTest(win::SdlPainterSettings settings = {}) {
+        auto made = std::make_unique<win::SdlPictureBackend>(std::move(settings));
+        backend = made.get();
+        engine = std::make_unique<eng::Engine>(clock, std::move(made));
+        engine->GetDevice().SetScreenSize(W, H);
+        engine->RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+        engine->Boot();
+        camera = &engine->CreateGameObject("Camera").AddComponent<eng::Camera>();
+        camera->SetBackgroundColor({0, 0, 0});
+        camera->SetOrthographicSize(H / 2.0f);  // world units are pixels, (0, 0) the centre
+        camera->GetTransform().SetPosition({0, 0, -10});
+        canvas = &engine->CreateGameObject("Overlay");
+        canvas->AddComponent<eng::RectTransform>();
+        canvas->AddComponent<eng::Canvas>();
+    }
+    eng::GameObject& Rect(eng::Vector2 size, eng::Vector2 offset) {
+        eng::GameObject& o = engine->CreateGameObject("Rect", &canvas->GetTransform());
+        auto& r = o.AddComponent<eng::RectTransform>();
+        r.SetSizeDelta(size);
+        r.SetAnchoredPosition(offset);
+        return o;
+    }
+    eng::Texture2D Frame() {
+        engine->Step(1.0f / 60);
+        eng::Texture2D picture(W, H);
+        engine->Extension<eng::SoftwareRenderer>().ReadScreenPixels(picture, {0, 0, W, H}, 0, 0);
+        return picture;
+    }
+
+    Modules::Common::ManualClock clock;
+    win::SdlPictureBackend* backend = nullptr;
+    std::unique_ptr<eng::Engine> engine;
+    eng::Camera* camera = nullptr;
+    eng::GameObject* canvas = nullptr;
+};
+
+TEST_F(SdlPainterTest, UiMaterialsGreyPicturesAndColoursAndFillShortensFromTheLeft) {
+    auto red = std::make_shared<eng::Sprite>();
+    red->texture = TwoColumns({255, 0, 0, 255}, {255, 0, 0, 255});
+    red->rect = {0, 0, 2, 1};
+    // Overlay pixels: each image 20 x 20 in a row along y 20..39.
+    auto& grey = Rect({20, 20}, {-35, 0}).AddComponent<eng::Image>();
+    grey.SetSprite(red);
+    grey.SetMaterial(eng::Material::UIGreyscale());
+    auto& disabled = Rect({20, 20}, {-10, 0}).AddComponent<eng::Image>();
+    disabled.SetColor({1, 0, 0});
+    disabled.SetMaterial(eng::Material::UIDisabled());
+    auto& filled = Rect({20, 20}, {15, 0}).AddComponent<eng::Image>();
+    filled.SetSprite(red);
+    filled.SetType(eng::ImageType::Filled);
+    filled.SetFillAmount(0.5f);
+    auto& faded = Rect({20, 20}, {38, 0}).AddComponent<eng::Image>();
+    faded.SetColor({0, 0, 1});
+    faded.SetAlpha(0.5f);
+    eng::Texture2D p = Frame();
+    struct Case {
+        int x, y;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {10, 30, {76, 76, 76, 255}},  // greyscale picture
+        {40, 30, {38, 38, 38, 255}},  // disabled colour
+        {62, 30, {255, 0, 0, 255}},   // the filled half
+        {72, 30, Background},         // the empty half
+        {88, 30, {0, 0, 128, 255}},   // half opaque over black
+    };
+    for (const Case& c : cases) {
+        Color32 got = p.GetPixel(c.x, c.y);
+        EXPECT_TRUE(Near(got, c.expected)) << c.x << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    }
+}
+
+TEST_F(SdlPainterTest, TexturedMeshesTakeTheirScaleAndOffsetAndSpritesTheirPicture) {
+    // A 40 x 20 quad at the left, clockwise, sampling a red | green texture.
+    auto mesh = std::make_shared<eng::Mesh>();
+    mesh->SetVertices({{-45, -10, 0}, {-45, 10, 0}, {-5, -10, 0}, {-5, 10, 0}});
+    mesh->SetUVs({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    mesh->SetTriangles({0, 1, 2, 1, 3, 2});
+    auto material = std::make_shared<eng::Material>("Unlit/Texture");
+    material->SetMainTexture(TwoColumns({255, 0, 0, 255}, {0, 255, 0, 255}));
+    eng::GameObject& quad = engine->CreateGameObject("Quad");
+    quad.AddComponent<eng::MeshFilter>().SetMesh(mesh);
+    auto& renderer = quad.AddComponent<eng::MeshRenderer>();
+    renderer.SetSharedMaterial(material);
+    // A sprite renderer 20 x 20 at the right showing a blue | white picture.
+    auto sprite = std::make_shared<eng::Sprite>();
+    sprite->texture = TwoColumns({0, 0, 255, 255}, {255, 255, 255, 255});
+    sprite->rect = {0, 0, 2, 1};
+    eng::GameObject& s = engine->CreateGameObject("Sprite");
+    s.GetTransform().SetPosition({30, 0, 0});
+    s.GetTransform().SetLocalScale({1000, 2000, 1});  // 2 x 1 texels at 100 a unit: 20 x 20 px
+    s.AddComponent<eng::SpriteRenderer>().SetSprite(sprite);
+
+    eng::Texture2D p = Frame();
+    EXPECT_GT(p.GetPixel(10, 30).r, 200);  // left end of the quad: red
+    EXPECT_GT(p.GetPixel(40, 30).g, 200);  // right end: green
+    EXPECT_GT(p.GetPixel(72, 30).b, 200);
+    EXPECT_LT(p.GetPixel(72, 30).r, 60);
+    EXPECT_GT(p.GetPixel(88, 30).r, 200);
+    EXPECT_GT(p.GetPixel(88, 30).b, 200);
+
+    // Only the right half of the texture across the whole quad: green everywhere.
+    eng::MaterialPropertyBlock block;
+    block.SetVector("_MainTex_ST", {0.5f, 1, 0.5f, 0});
+    renderer.SetPropertyBlock(block);
+    p = Frame();
+    EXPECT_GT(p.GetPixel(10, 30).g, 200);
+    EXPECT_LT(p.GetPixel(10, 30).r, 60);
+}
+
+TEST_F(SdlPainterTest, WithinOneSortingOrderTheFartherObjectIsDrawnFirst) {
+    auto quad = [&](float x, float z, eng::Color c) {
+        eng::GameObject& o = engine->CreateGameObject("Quad");
+        o.GetTransform().SetPosition({x, 0, z});
+        auto& r = o.AddComponent<eng::SpriteRenderer>();
+        auto sprite = std::make_shared<eng::Sprite>();
+        sprite->rect = {0, 0, 2000, 2000};
+        r.SetSprite(sprite);
+        r.SetColor(c);
+        return &r;
+    };
+    quad(-5, 1, {1, 0, 0});  // near, enabled first
+    quad(5, 50, {0, 0, 1});  // far
+    eng::Texture2D p = Frame();
+    EXPECT_EQ(p.GetPixel(50, 30), (Color32{255, 0, 0, 255}));  // the overlap shows the near one
+    EXPECT_EQ(p.GetPixel(62, 30), (Color32{0, 0, 255, 255}));
+}
+
+TEST_F(SdlPainterTest, ARenderTextureDrawnEachFrameStaysInThePainterForTheRawImageShowingIt) {
+    auto target = std::make_shared<eng::RenderTexture>(16, 16);
+    auto& offscreen = engine->CreateGameObject("Offscreen").AddComponent<eng::Camera>();
+    offscreen.SetTargetTexture(target);
+    offscreen.SetBackgroundColor({0, 1, 0});
+    offscreen.SetCullingMask(0);
+    offscreen.SetDepth(-1);
+    Rect({40, 40}, {0, 0}).AddComponent<eng::RawImage>().SetTexture(target);
+    auto& renderer = engine->Extension<eng::SoftwareRenderer>();
+    eng::Texture2D p = Frame();
+    const long long readBacks = renderer.ReadBackCount();
+    const long long uploads = backend->GetPainter().PictureUploads();
+    p = Frame();
+    EXPECT_EQ(p.GetPixel(50, 30), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(renderer.ReadBackCount(), readBacks + 1);  // the screen, for this test's reading only
+    EXPECT_EQ(backend->GetPainter().PictureUploads(), uploads);
+    EXPECT_EQ(target->GetPixel(8, 8), (Color32{0, 0, 0, 0}));  // the engine bitmap was never painted
+}
+
+class SmallTextCache : public SdlPainterTest {
+protected:
+    static win::SdlPainterSettings Settings() {
+        win::SdlPainterSettings s;
+        s.textCacheCapacity = 2;
+        return s;
+    }
+    SmallTextCache() : SdlPainterTest(Settings()) {}
+};
+
+TEST_F(SmallTextCache, KeepsTheMostRecentTextsUpToItsBound) {
+    eng::Text* texts[3];
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = &Rect({30, 20}, {static_cast<float>(i * 30 - 30), 0}).AddComponent<eng::Text>();
+        texts[i]->SetText(std::string(1, static_cast<char>('A' + i)));
+    }
+    win::SdlPainter& painter = backend->GetPainter();
+    Frame();
+    EXPECT_EQ(painter.TextCacheMisses(), 3);
+    EXPECT_EQ(painter.TextCacheSize(), 2u);
+    // Every frame draws A, B, C in turn: each evicts the next one, so nothing hits.
+    Frame();
+    EXPECT_EQ(painter.TextCacheMisses(), 6);
+    texts[0]->SetEnabled(false);
+    Frame();  // B and C fit
+    Frame();
+    EXPECT_EQ(painter.TextCacheMisses(), 6);
+    EXPECT_EQ(painter.TextCacheHits(), 4);
+    EXPECT_EQ(painter.TextCacheSize(), 2u);
+}
+
+TEST_F(SdlPainterTest, AJapaneseTextUsesTheJapaneseFontAndAMissingFontDrawsNothing) {
+    auto& text = Rect({100, 60}, {0, 0}).AddComponent<eng::Text>();
+    text.SetText("\xe6\x97\xa5\xe6\x9c\xac");  // two kanji
+    text.SetFontSize(24);
+    text.SetFontName("Japanese");
+    auto lit = [](const eng::Texture2D& p) {
+        int n = 0;
+        for (const Color32& c : p.Pixels()) {
+            n += c.r > 128 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(lit(Frame()), 40);
+
+    win::SdlPainterSettings missing;
+    missing.genericFontFile = "/nonexistent/font.ttf";
+    Modules::Common::ManualClock otherClock;
+    auto made = std::make_unique<win::SdlPictureBackend>(missing);
+    eng::Engine other(otherClock, std::move(made));
+    other.GetDevice().SetScreenSize(W, H);
+    other.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    other.Boot();
+    auto& cam = other.CreateGameObject("Camera").AddComponent<eng::Camera>();
+    cam.SetBackgroundColor({0, 0, 0});
+    eng::GameObject& c = other.CreateGameObject("Overlay");
+    c.AddComponent<eng::RectTransform>();
+    c.AddComponent<eng::Canvas>();
+    eng::GameObject& label = other.CreateGameObject("Label", &c.GetTransform());
+    label.AddComponent<eng::RectTransform>().SetSizeDelta({100, 60});
+    label.AddComponent<eng::Text>().SetText("HH");
+    other.Step(1.0f / 60);
+    eng::Texture2D p(W, H);
+    other.Extension<eng::SoftwareRenderer>().ReadScreenPixels(p, {0, 0, W, H}, 0, 0);
+    EXPECT_EQ(lit(p), 0);
+}
+
+}  // namespace
