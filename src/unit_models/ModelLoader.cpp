@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "prefs/PlayerPrefs.h"
+#include "unit_models/CharacterShading.h"
 #include "unit_models/LodMesh.h"
 #include "unit_models/SidedMaterialSwitcher.h"
 
@@ -40,7 +41,10 @@ bool ModelLoader::CaseInsensitiveLess::operator()(std::string_view a, std::strin
     });
 }
 
-void ModelLoader::UserAwake() { _matCap = DefaultMatCap; }
+void ModelLoader::UserAwake() {
+    _matCap = DefaultMatCap;
+    RegisterCharacterShading(CharacterOpaqueShader, CharacterOpaqueAlphaShader);
+}
 
 void ModelLoader::Start() {
     _matCapId = MatCapPropertyId;

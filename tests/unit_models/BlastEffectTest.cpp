@@ -15,7 +15,7 @@ using Modules::UnitModels::BlastEffectFactory;
 class BlastEffectTest : public ::testing::Test {
 protected:
     BlastEffectTest() {
-        engine.RegisterScene("Root", [this](eng::Engine& e, eng::Scene&) {
+        engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
             auto controller = std::make_shared<eng::AnimatorController>();
             controller->layers.push_back({"Base", {}});
             for (const char* name : {"Idle", "Blast", "IdentificationBlue", "IdentificationRed"}) {

@@ -119,6 +119,17 @@ private:
     std::vector<std::pair<int, std::shared_ptr<Bitmap>>> _textures;
 };
 
+class MaterialPropertyBlock;
+
+namespace Shader {
+// How a named shader turns its material and a renderer's overrides into the colour painters draw
+// with. A shader with none registered draws the overrides' "_Color", else the material's.
+using ColorFunction = Color (*)(const Material& material, const MaterialPropertyBlock& overrides);
+// Replaces any function registered under the name; main thread, before drawing.
+void RegisterColorFunction(std::string_view shaderName, ColorFunction function);
+ColorFunction FindColorFunction(std::string_view shaderName);
+}  // namespace Shader
+
 class MaterialPropertyBlock {
 public:
     void SetColor(int id, Color c) { _set.SetColor(id, c); }
