@@ -29,6 +29,11 @@ TEST(BuiltBundles, EveryUnitStageAndBookOpens) {
     for (int n = 1; n <= 10; ++n) bundles.push_back("stages/stage_" + std::to_string(n));
     for (int chest : {1, 2, 3, 9}) bundles.push_back(ModelLoader::GetBookMaterialAssetBundleTag(chest));
     for (const auto& name : bundles) EXPECT_TRUE(eng::AssetBundle::LoadFromFile(Shipped / name)) << name;
+    std::ifstream list(Shipped / "assetbundlenames.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n') << "no line feed after the last name";
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(Shipped / "units/cat"));
     EXPECT_FALSE(fs::exists(Shipped / "stages/meadow"));
 }

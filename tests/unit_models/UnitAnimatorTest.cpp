@@ -23,10 +23,14 @@ using Modules::UnitModels::UnitVisualSettings;
 std::shared_ptr<eng::AnimatorController> Controller() {
     auto c = std::make_shared<eng::AnimatorController>();
     c->layers.push_back({"Base", {}});
-    for (const char* name : {"Idling", "Walk", "Damaged"}) {
+    for (const char* name : {"Idling", "Moving", "Damaged"}) {
         eng::AnimatorStateData s;
         s.name = name;
         s.loop = true;
+        if (std::string_view(name) == "Moving") {
+            s.length = 0.5f;
+            s.rootVelocity = eng::Vector3{0, 0, 2};
+        }
         c->layers[0].states.push_back(s);
     }
     return c;
@@ -171,6 +175,27 @@ TEST_F(UnitAnimatorTest, AScaleCurveStartsAtItsFirstKeyOnAViewThatLivedLong) {
     EXPECT_NEAR(animator->CachedBodyTrns()->LocalScale().x, 0.55f, 0.01f);
     for (int i = 0; i < 101; ++i) Step();
     EXPECT_EQ(animator->CachedBodyTrns()->LocalScale(), eng::Vector3::One()) << "dropped at the curve's end";
+}
+
+TEST_F(UnitAnimatorTest, MovingMotionsAreMeasuredAndRootMotionIsForwardedUnscaled) {
+    animator->ExamineMovements(*settings);
+    ASSERT_EQ(settings->MovingSettingsList().size(), 1u);
+    EXPECT_EQ(settings->MovingSettingsList()[0].MotionName, "Moving");
+    EXPECT_NEAR(settings->MovingSettingsList()[0].RootNodeSpeed, 2, 1e-4f);
+
+    animator->CachedBodyTrns()->SetLocalScale({2, 2, 2});
+    eng::Vector3 moved;
+    int calls = 0;
+    auto connection = animator->AnimatorMoved.Connect([&](UnitAnimator&, eng::Vector3 delta) {
+        moved = delta;
+        ++calls;
+    });
+    const eng::Vector3 before = animator->GetTransform().Position();
+    animator->Play(UnitMotionDescriptions::Moving, true);
+    Step(0.1f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(std::sqrt(eng::Vector3::Dot(moved, moved)), 0.1f, 1e-4f) << "0.2 of movement over a body scale of 2";
+    EXPECT_EQ(animator->GetTransform().Position(), before) << "the model never moves by itself";
 }
 
 TEST_F(UnitAnimatorTest, AngleHelpers) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
+#include "unit_models/ModelBattleLogic.h"
 #include "unit_models/UnitAnimator.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,21 @@ TEST_F(EffectActivatorTest, AParticleActivatorPlaysItsSystemAndRaisesItsEvents) 
     EXPECT_FALSE(particle.IsEmitting());
     particle.loop = true;
     EXPECT_FALSE(a.IsOneShot());
+}
+
+class TestView : public eng::Cloneable<TestView>, public Modules::UnitModels::IModelBattleLogic {};
+
+TEST_F(EffectActivatorTest, AnEnabledActivatorFollowsOnlyAParentAnimatorWithBattleLogicAndStartsOff) {
+    auto& lone = effect->AddComponent<CountingActivator>();
+    EXPECT_FALSE(lone.IsSetup()) << "the unit has no view logic";
+    auto& root = engine.CreateGameObject("View");
+    root.AddComponent<eng::Animator>();
+    root.AddComponent<TestView>();
+    auto& child = engine.CreateGameObject("Effect", &root.GetTransform());
+    auto& a = child.AddComponent<CountingActivator>();
+    EXPECT_TRUE(a.IsSetup());
+    EXPECT_EQ(a.Animator.Get(), root.GetComponent<eng::Animator>());
+    EXPECT_EQ(a.stops, 1) << "every enable starts with the effect off";
 }
 
 TEST_F(EffectActivatorTest, WithoutAnAnimatorTheActivatorTurnsItselfOff) {
