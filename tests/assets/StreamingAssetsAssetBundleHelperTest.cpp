@@ -362,17 +362,17 @@ TEST(AssetBundleUtilities, PlatformFolderNames) {
 TEST(AssetBundleWrapper, MissingFileIsNullUnloadActsOnceAndLoadsNothingAfter) {
     EXPECT_FALSE(Modules::AssetBundleWrapper::LoadFromFile("/nonexistent/zv/bundle", "tag"));
     const fs::path shipped = fs::path(ZV_STREAMING_ASSETS) / "AssetBundles";
-    auto wrapper = Modules::AssetBundleWrapper::LoadFromFile(shipped / "units/cat", "units/cat");
+    auto wrapper = Modules::AssetBundleWrapper::LoadFromFile(shipped / "units/_dependencies", "units/_dependencies");
     ASSERT_TRUE(wrapper);
-    EXPECT_EQ(wrapper->AssetBundleTag(), "units/cat");
-    auto model = wrapper->LoadAsset<eng::TextAsset>("model");
+    EXPECT_EQ(wrapper->AssetBundleTag(), "units/_dependencies");
+    auto model = wrapper->LoadAsset<eng::TextAsset>("README");
     ASSERT_TRUE(model);
-    EXPECT_EQ(model->Text, "cat model");
+    EXPECT_EQ(model->Text, "shared unit content");
     wrapper->Unload(true);
     wrapper->Unload(false);
     EXPECT_EQ(wrapper->Bundle().UnloadCount(), 1);
     EXPECT_TRUE(wrapper->Bundle().UnloadedLoadedObjects());
-    EXPECT_FALSE(wrapper->LoadAsset<eng::TextAsset>("model"));
+    EXPECT_FALSE(wrapper->LoadAsset<eng::TextAsset>("README"));
 }
 
 TEST_F(BundleCopy, TheShippedBundlesCopyAndOpen) {
@@ -382,7 +382,7 @@ TEST_F(BundleCopy, TheShippedBundlesCopyAndOpen) {
     ASSERT_FALSE(run.record->Error) << *run.record->Error;
     auto manifest = Helper::LoadManifest(engine, false);
     ASSERT_TRUE(manifest);
-    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 4u);
+    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 35u);
     for (const auto& name : manifest->GetAllAssetBundles()) {
         const auto path = Helper::GetLocalAssetBundlePath(engine, name);
         ASSERT_TRUE(path);

@@ -1,10 +1,13 @@
 // Builds the preinstalled asset bundles from a description file:
 //   zv_bundle_pack <description> <output folder> <platform folder name>
 // Description lines: "bundle <name>" starts a bundle; "text <asset> <rest of line>" and
-// "audio <asset> <rest of line>" add an asset whose bytes are the rest of the line; "#" starts a
-// comment. Writes each bundle under the output folder, the manifest bundle named after the platform
+// "audio <asset> <rest of line>" add an asset whose bytes are the rest of the line; "model",
+// "controller", "settings" and "material" add a typed model asset whose lines are the rest of the
+// line split at " | "; "models <table>" adds the bundles of a model table (ModelTable.h), its path
+// relative to the description; "#" starts a comment. Writes each bundle under the output folder, the manifest bundle named after the platform
 // (every bundle's name and the MD5 of its bytes) and "assetbundlenames.txt".
 
+#include "assets/tool/ModelTable.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/engine/AssetBundle.h"
 
@@ -57,6 +60,32 @@ int main(int argc, char** argv) {
         } else if ((kind == "text" || kind == "audio") && !name.empty() && !bundles.empty()) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
             bundles.back().second.Add(kind, name, {data, rest.size()});
+        } else if ((kind == "model" || kind == "controller" || kind == "settings" || kind == "material") && !name.empty() &&
+                   !bundles.empty()) {
+            std::string text;
+            for (std::size_t start = 0;;) {
+                const std::size_t cut = rest.find(" | ", start);
+                text += rest.substr(start, cut == std::string::npos ? std::string::npos : cut - start) + "\n";
+                if (cut == std::string::npos) break;
+                start = cut + 3;
+            }
+            const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+            bundles.back().second.Add(kind, name, {data, text.size()});
+        } else if (kind == "models" && !name.empty()) {
+            std::ifstream table(std::filesystem::path(argv[1]).parent_path() / name);
+            std::vector<ZvBundlePack::Bundle> made;
+            std::string error;
+            if (!table || !ZvBundlePack::BuildModelBundles(table, made, error)) {
+                std::cerr << argv[1] << ":" << lineNo << ": " << (table ? error : "cannot read the model table") << "\n";
+                return 1;
+            }
+            for (auto& bundle : made) {
+                bundles.emplace_back(bundle.Name, Platform::Engine::AssetBundleWriter{});
+                for (auto& asset : bundle.Assets) {
+                    const auto* data = reinterpret_cast<const std::uint8_t*>(asset.Text.data());
+                    bundles.back().second.Add(asset.Type, asset.Name, {data, asset.Text.size()});
+                }
+            }
         } else {
             std::cerr << argv[1] << ":" << lineNo << ": not a description line\n";
             return 1;
@@ -71,7 +100,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         hashes.emplace_back(name, Platform::Crypto::Md5(bytes));
-        names += name + "\n";
+        if (!names.empty()) names += '\n';
+        names += name;
     }
     Platform::Engine::AssetBundleWriter manifest;
     manifest.Add(std::string(Platform::Engine::AssetBundleManifest::AssetType),

@@ -27,7 +27,7 @@ TEST(BackEnd, IdleBattleRunsToADrawWithExactlyItsMessages) {
     }
     const auto& m = battle.Messages;
     ASSERT_EQ(m.size(), 16u);
-    const char* towers[6] = {"King", "Fort", "Fort", "King", "Fort", "Fort"};
+    const char* towers[6] = {"MagicTower", "BattleTower", "BattleTower", "MagicTower", "BattleTower", "BattleTower"};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(m[i].SeqId, static_cast<std::int32_t>(i));
         EXPECT_EQ(m[i].Turn, 0);

@@ -39,6 +39,7 @@ struct AnimatorStateData {
     std::string speedParameter;         // float parameter multiplying the speed; empty: none
     std::optional<Vector3> rootVelocity;  // local units per second of root movement
     std::vector<AnimationEvent> events;
+    float frameRate = 30;  // frames per second of the state's clip, for frame-counted schedules
 };
 
 struct AnimatorLayerData {
@@ -57,6 +58,20 @@ struct AnimatorParameterData {
 struct AnimatorController {
     std::vector<AnimatorLayerData> layers;
     std::vector<AnimatorParameterData> parameters;
+
+    // Drops every clip event calling `functionName`, the rest keeping their order; how many went.
+    // Animators playing this controller see the change from their next step.
+    std::size_t RemoveEvents(std::string_view functionName) {
+        std::size_t removed = 0;
+        for (auto& layer : layers) {
+            for (auto& state : layer.states) {
+                const std::size_t before = state.events.size();
+                std::erase_if(state.events, [&](const AnimationEvent& e) { return e.functionName == functionName; });
+                removed += before - state.events.size();
+            }
+        }
+        return removed;
+    }
 };
 
 struct AnimatorStateInfo {

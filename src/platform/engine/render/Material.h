@@ -90,6 +90,22 @@ public:
     float GetFloat(int id) const { return _properties.FindFloat(id).value_or(0); }
     void SetFloat(int id, float f) { _properties.SetFloat(id, f); }
     bool HasColor(int id) const { return _properties.FindColor(id).has_value(); }
+    // Textures other than the main one ("_MatCap"); null when unset.
+    std::shared_ptr<Bitmap> GetTexture(int id) const {
+        for (const auto& [k, t] : _textures) {
+            if (k == id) return t;
+        }
+        return nullptr;
+    }
+    void SetTexture(int id, std::shared_ptr<Bitmap> t) {
+        for (auto& [k, value] : _textures) {
+            if (k == id) {
+                value = std::move(t);
+                return;
+            }
+        }
+        _textures.emplace_back(id, std::move(t));
+    }
     const PropertySet& Properties() const { return _properties; }
 
     // Shared UI materials: greyscale, and disabled (greyscale at half brightness).
@@ -100,7 +116,19 @@ private:
     std::string _shaderName;
     std::shared_ptr<Bitmap> _mainTexture;
     PropertySet _properties;
+    std::vector<std::pair<int, std::shared_ptr<Bitmap>>> _textures;
 };
+
+class MaterialPropertyBlock;
+
+namespace Shader {
+// How a named shader turns its material and a renderer's overrides into the colour painters draw
+// with. A shader with none registered draws the overrides' "_Color", else the material's.
+using ColorFunction = Color (*)(const Material& material, const MaterialPropertyBlock& overrides);
+// Replaces any function registered under the name; main thread, before drawing.
+void RegisterColorFunction(std::string_view shaderName, ColorFunction function);
+ColorFunction FindColorFunction(std::string_view shaderName);
+}  // namespace Shader
 
 class MaterialPropertyBlock {
 public:

@@ -3,6 +3,9 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform::Engine {
 
@@ -13,7 +16,34 @@ void Renderer::OnDisable() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+namespace {
+std::vector<std::pair<std::string, Shader::ColorFunction>>& ColorFunctions() {
+    static std::vector<std::pair<std::string, Shader::ColorFunction>> functions;
+    return functions;
+}
+}  // namespace
+
+void Shader::RegisterColorFunction(std::string_view shaderName, ColorFunction function) {
+    for (auto& [name, f] : ColorFunctions()) {
+        if (name == shaderName) {
+            f = function;
+            return;
+        }
+    }
+    ColorFunctions().emplace_back(std::string(shaderName), function);
+}
+
+Shader::ColorFunction Shader::FindColorFunction(std::string_view shaderName) {
+    for (const auto& [name, f] : ColorFunctions()) {
+        if (name == shaderName) return f;
+    }
+    return nullptr;
+}
+
 Color Renderer::EffectiveColor() const {
+    if (_material && !ColorFunctions().empty()) {
+        if (auto f = Shader::FindColorFunction(_material->ShaderName())) return f(*_material, _block);
+    }
     if (auto c = _block.FindColor(Material::ColorId)) {
         return *c;
     }

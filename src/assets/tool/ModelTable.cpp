@@ -1,0 +1,201 @@
+#include "assets/tool/ModelTable.h"
+
+#include "unit_models/UnitMotionDescriptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <istream>
+#include <sstream>
+
+namespace ZvBundlePack {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string F(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+std::string Rgb(float r, float g, float b) { return F(r) + "," + F(g) + "," + F(b); }
+
+// Every motion of the table: one-shots last a second and end with OnDone, moving motions carry
+// the root forward, attacks sound and burst at their hit frame.
+std::string UnitController(bool building) {
+    using Modules::UnitModels::UnitMotionDescriptions;
+    std::string layers[3] = {"layer Base\n", "layer Additive\n", "layer CustomAdditive\n"};
+    for (const auto* m : UnitMotionDescriptions::All) {
+        std::string line = "state " + std::string(m->Name) + " 1 " + (m->Loop == 1 ? "1" : "0");
+        if (m->IsMovingMotion) line += " velocity=0,0,1.5";
+        line += " speed=" + std::string(m->Name) + "PlaySpeed\n";
+        if (m == &UnitMotionDescriptions::Attacking || m == &UnitMotionDescriptions::AttackingLoop) {
+            line += "event 0.3 AnimationSoundEvent Attacking\nevent 0.3 OnParticlePlay Hit\nevent 0.6 OnParticleStop Hit\n";
+        }
+        if (m == &UnitMotionDescriptions::Die && building) line += "event 0.1 CameraShake\n";
+        if (m->Loop == 0) line += "event 1 OnDone\n";
+        layers[std::clamp(m->Layer, 0, 2)] += line;
+    }
+    std::string params;
+    for (const auto* m : UnitMotionDescriptions::All) params += "param " + std::string(m->Name) + "PlaySpeed float 1\n";
+    return "framerate 30\n" + params + layers[0] + layers[1] + layers[2];
+}
+
+Bundle UnitBundle(const std::string& name, const std::string& shape, float w, float h, float d, float r, float g, float b,
+                  const std::vector<std::string>& views, bool ranged) {
+    Bundle bundle{"units/" + Lower(name), {}};
+    const bool building = shape == "cylinder";
+    std::string model = "node " + name + " -1\nAnimator controller=" + name + "Controller\nUnitAnimator\nForwardOnAnimatorMove\n"
+                        "SidedMaterialDispatcher\nLodMeshDispatcher\n";
+    for (const auto& v : views) model += v + "\n";
+    const std::string size = F(w) + "," + F(h) + "," + F(d);
+    const std::string battle = F(w * 0.9f) + "," + F(h * 0.9f) + "," + F(d * 0.9f);
+    model += "node Body 0\nMeshRenderer shape=" + shape + " size=" + size + "\nSidedMaterialSwitcher player=" + name +
+             "Body enemy=" + name + "BodyEnemy playerEyeClose=" + name + "BodyEyeClose enemyEyeClose=" + name +
+             "BodyEnemyEyeClose\nLodMeshSwitcher shape=" + shape + " size=" + battle + "\n";
+    model += "node Hit 0\nParticleSystem loop=0 duration=0.3\nUnitParticleActivator schedule=Attacking:9:10\n";
+    model += "node Trail 0\nWeaponTrail\nUnitWeaponTrailActivator schedule=Attacking:6:15\n";
+    model += "node Flash 0\nUnitAlphaBlendingTintActivator schedule=Damaged:0:1 oneshot=1 color=1,1,1 curve=0:0.6,0.2:0\n";
+    bundle.Assets.push_back({"model", name, model});
+    bundle.Assets.push_back({"controller", name + "Controller", UnitController(building)});
+    // Enemy parts lean towards red so both sides read at a glance.
+    const float er = std::min(1.0f, r * 0.5f + 0.5f), eg = g * 0.5f, eb = b * 0.5f;
+    auto material = [&](const std::string& n, float mr, float mg, float mb) {
+        bundle.Assets.push_back({"material", n, "shader Character/Opaque\ncolor " + F(mr) + " " + F(mg) + " " + F(mb) + " 1\n"});
+    };
+    material(name + "Body", r, g, b);
+    material(name + "BodyEnemy", er, eg, eb);
+    material(name + "BodyEyeClose", r * 0.8f, g * 0.8f, b * 0.8f);
+    material(name + "BodyEnemyEyeClose", er * 0.8f, eg * 0.8f, eb * 0.8f);
+    std::string settings = "unitBoundingBox " + F(w) + " " + F(h) + " " + F(d) + "\ncardDetailScale 1 1 1\n"
+                           "cardDetailRotation 10 200 0\ncorps -0.8 0 0\ncorps 0.8 0 0\ncorps 0 0 0.8\n";
+    // Effect templates the unit view instantiates under the unit: a burst each, on its motion.
+    struct Effect {
+        const char* field;
+        const char* model;
+        const char* schedule;
+        const char* colour;
+    };
+    for (const Effect e : {Effect{"placement", "PlacementEffect", "Placement:0:1", "1,1,1"},
+                           Effect{"playerDie", "PlayerDieEffect", "Die:0:1", "0.3,0.5,1"},
+                           Effect{"enemyDie", "EnemyDieEffect", "Die:0:1", "1,0.3,0.3"},
+                           Effect{"playerDamaged", "PlayerDamagedEffect", "Damaged:0:1", "0.3,0.5,1"},
+                           Effect{"enemyDamaged", "EnemyDamagedEffect", "Damaged:0:1", "1,0.3,0.3"}}) {
+        const std::string model = name + e.model;
+        bundle.Assets.push_back({"model", model,
+                                 "node " + model + " -1\nParticleSystem loop=0 duration=0.5\nUnitParticleActivator schedule=" +
+                                     e.schedule + "\nnode Spark 0\nMeshRenderer shape=box size=0.1,0.1,0.1 color=" + e.colour + "\n"});
+        settings += "template " + std::string(e.field) + " " + model + "\n";
+    }
+    if (ranged) {
+        const std::string bullet = name + "Bullet";
+        settings += "bullet 1 " + F(h * 0.6f) + " 0.3 -1 10 0 0\ntemplate bullet " + bullet + "\nitem " + bullet + " 4\n";
+        bundle.Assets.push_back({"model", bullet, "node " + bullet + " -1\nBulletBehaviour\nMeshRenderer shape=box size=0.2,0.2,0.2 color=" +
+                                                      Rgb(r, g, b) + "\n"});
+    }
+    bundle.Assets.push_back({"settings", name + "Settings", settings});
+    return bundle;
+}
+
+Bundle StageBundle(int n, float r, float g, float b) {
+    const std::string name = "stage_" + std::to_string(n);
+    Bundle bundle{"stages/" + name, {}};
+    bundle.Assets.push_back({"model", name,
+                             "node " + name + " -1\nStageSettings matcap=" + Rgb(r, g, b) +
+                                 " paint=PaintLine\nnode Ground 0\nMeshRenderer shape=box size=20,0.1,36 color=" + Rgb(r, g, b) + "\n"});
+    // A flat paint texture until the painted field brings its atlas.
+    bundle.Assets.push_back({"material", "PaintLine", "shader PaintLine\ntexture 1 1 1 1\n"});
+    return bundle;
+}
+
+Bundle BookBundle(float r, float g, float b) {
+    Bundle bundle{"books/book", {}};
+    std::string controller = "framerate 30\n";
+    for (const char* layer : {"Base", "Overlay"}) {
+        controller += "layer " + std::string(layer) + "\nstate Idle 1 1\nstate Fall 1 0\nevent 0.9 OnParticlePlay Sparkle\n"
+                      "state Open 1 0\nstate Close 1 0\nevent 0.5 OnParticleStop Sparkle\nstate Turn 0.5 0\nstate End 1 0\n";
+    }
+    bundle.Assets.push_back({"controller", "BookController", controller});
+    bundle.Assets.push_back({"model", "Book",
+                             "node Book -1\nAnimator controller=BookController\nAnimationSoundParameter\nBookBehaivior\n"
+                             "node Cover 0\nMeshRenderer shape=box size=1.6,0.4,1.2 color=" + Rgb(r, g, b) +
+                                 "\nnode Ribbon 0\nMeshRenderer shape=box size=0.2,0.45,1.25 color=1,0.9,0.3\n"
+                                 "node Sparkle 0\nParticleSystem loop=1 duration=1\n"});
+    return bundle;
+}
+
+Bundle DependencyBundle() {
+    Bundle bundle{"units/_dependencies", {}};
+    bundle.Assets.push_back({"text", "README", "shared unit content"});
+    bundle.Assets.push_back({"controller", "BlastController",
+                             "framerate 30\nlayer Base\nstate Idle 1 1\nstate Blast 0.5 0\nstate IdentificationBlue 1 1\n"
+                             "state IdentificationRed 1 1\n"});
+    bundle.Assets.push_back({"model", "BlastRing",
+                             "node BlastRing -1\nBlastEffect\nnode Range 0\nAnimator controller=BlastController\n"
+                             "MeshRenderer shape=cylinder size=1,0.02,1 color=1,1,1\n"});
+    return bundle;
+}
+
+}  // namespace
+
+bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::string& error) {
+    out.push_back(DependencyBundle());
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(table, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        auto fail = [&] {
+            error = "model table line " + std::to_string(lineNo) + " does not read";
+            return false;
+        };
+        if (kind == "unit") {
+            std::string name, shape;
+            float w = 0, h = 0, d = 0, r = 0, g = 0, b = 0;
+            if (!(words >> name >> shape >> w >> h >> d >> r >> g >> b) || (shape != "box" && shape != "cylinder")) return fail();
+            std::vector<std::string> views;
+            bool ranged = false;
+            std::string extra;
+            while (words >> extra) {
+                if (extra == "ranged") {
+                    ranged = true;
+                } else if (extra.rfind("view=", 0) == 0) {
+                    std::istringstream list(extra.substr(5));
+                    std::string v;
+                    while (std::getline(list, v, ',')) views.push_back(v);
+                } else {
+                    return fail();
+                }
+            }
+            out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged));
+        } else if (kind == "stage") {
+            int n = 0;
+            float r = 0, g = 0, b = 0;
+            if (!(words >> n >> r >> g >> b)) return fail();
+            out.push_back(StageBundle(n, r, g, b));
+        } else if (kind == "book") {
+            float r = 0, g = 0, b = 0;
+            if (!(words >> r >> g >> b)) return fail();
+            out.push_back(BookBundle(r, g, b));
+        } else if (kind == "chest") {
+            int t = 0;
+            float r = 0, g = 0, b = 0;
+            if (!(words >> t >> r >> g >> b)) return fail();
+            Bundle bundle{"books/book" + std::to_string(t), {}};
+            bundle.Assets.push_back({"material", "Book" + std::to_string(t), "shader Book\ncolor " + F(r) + " " + F(g) + " " + F(b) + " 1\n"});
+            out.push_back(std::move(bundle));
+        } else {
+            return fail();
+        }
+    }
+    return true;
+}
+
+}  // namespace ZvBundlePack

@@ -1,0 +1,26 @@
+#include "battle_view/StageModelKinds.h"
+
+#include "battle_view/StageSettings.h"
+#include "platform/engine/GameObject.h"
+#include "unit_models/ModelAssets.h"
+
+#include <cstdint>
+
+namespace Modules::BattleView {
+
+namespace eng = Platform::Engine;
+
+void RegisterStageModelKinds() {
+    UnitModels::ModelComponentRegistry::Instance().Register(
+        "StageSettings", [](eng::GameObject& node, const UnitModels::ModelComponentData& d, const UnitModels::ModelBuildContext& c) {
+            auto& settings = node.AddComponent<StageSettings>();
+            const eng::Color colour = d.ColorField("matcap", eng::Color::White());
+            auto matcap = std::make_shared<eng::Texture2D>(4, 4, eng::TextureFormat::RGBA32);
+            auto byte = [](float v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 1 ? 255 : v * 255); };
+            matcap->Fill({byte(colour.r), byte(colour.g), byte(colour.b), 255});
+            settings.MatCap = std::move(matcap);
+            if (c.LoadMaterial && !d.Field("paint").empty()) settings.PaintLine = c.LoadMaterial(d.Field("paint"));
+        });
+}
+
+}  // namespace Modules::BattleView

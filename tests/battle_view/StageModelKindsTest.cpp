@@ -1,0 +1,37 @@
+#include "battle_view/StageModelKinds.h"
+
+#include "battle_view/StageSettings.h"
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
+#include "unit_models/ModelLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace eng = Platform::Engine;
+using Modules::UnitModels::ModelLoader;
+
+TEST(StageModelKinds, ShippedStagesCarryTheirSettingsWithAFlatPaintTexture) {
+    Modules::BattleView::RegisterStageModelKinds();
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.GetDevice().SetPlatformName("Linux");
+    engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
+    engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) { e.CreateGameObject("Loader").AddComponent<ModelLoader>(); });
+    engine.Boot();
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        eng::GameObject* stage = ModelLoader::InstantiateStage(n, nullptr);
+        ASSERT_NE(stage, nullptr);
+        auto* settings = stage->GetComponent<Modules::BattleView::StageSettings>();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(settings->MatCap, nullptr);
+        ASSERT_NE(settings->PaintLine, nullptr);
+        ASSERT_NE(settings->PaintLine->MainTexture(), nullptr);
+        EXPECT_EQ(settings->PaintLine->MainTexture()->GetPixel(0, 0), (eng::Color32{255, 255, 255, 255}));
+    }
+    ModelLoader::UnloadAllAssetBundles();
+}
+
+}  // namespace
