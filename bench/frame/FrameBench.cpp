@@ -8,6 +8,7 @@
 #include "frame/RootScene.h"
 #include "frame/SceneSingleton.h"
 #include "frame/menu/Footer.h"
+#include "platform/engine/render/Camera.h"
 #include "services/TaskManager.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void RegisterScreen(eng::Engine& engine, const char* name) {
     engine.RegisterScene(name, [](eng::Engine& e, eng::Scene&) {
         eng::GameObject& root = e.CreateGameObject("Screen");
         root.AddComponent<T>();
-        root.AddComponent<Modules::FrameCamera>();
+        root.AddComponent<eng::Camera>();
     });
 }
 
