@@ -2,12 +2,18 @@
 // the footer's clock check and the title screen, nothing to do) against an engine frame with the same number of plain
 // components as the peer, and a screen change end to end in frames and allocations. Goal: no
 // allocation per idle frame.
+//
+// The frame's cameras draw every frame through the engine's flat painter, whose cost grows with
+// the screen: the idle frame runs on a small screen (the frame's own cost) and on the device's
+// full one; the screen change, whose cover and input mask blend over the whole screen, on the
+// small one only.
 
 #include "battle_core/AllocationCounter.h"
 #include "foundation/Clock.h"
 #include "frame/RootScene.h"
 #include "frame/SceneSingleton.h"
 #include "frame/menu/Footer.h"
+#include "platform/engine/render/Camera.h"
 #include "services/TaskManager.h"
 
 #include <benchmark/benchmark.h>
@@ -40,11 +46,14 @@ void RegisterScreen(eng::Engine& engine, const char* name) {
     engine.RegisterScene(name, [](eng::Engine& e, eng::Scene&) {
         eng::GameObject& root = e.CreateGameObject("Screen");
         root.AddComponent<T>();
-        root.AddComponent<Modules::FrameCamera>();
+        root.AddComponent<eng::Camera>();
     });
 }
 
 constexpr float Delta = 1.0f / 60;
+
+constexpr int SmallWidth = 160;
+constexpr int SmallHeight = 90;
 
 void Boot(eng::Engine& engine) {
     Modules::RegisterRootScene(engine);
@@ -65,6 +74,7 @@ bool Busy() {
 void BM_FrameIdle(benchmark::State& state) {
     Modules::Common::ManualClock clock;
     eng::Engine engine(clock);
+    engine.GetDevice().SetScreenSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Boot(engine);
     // The task head with nothing queued runs beside the frame controller and the input mask.
     engine.CreateGameObject("TaskManager").AddComponent<Modules::TaskManager>();
@@ -78,7 +88,7 @@ void BM_FrameIdle(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FrameIdle);
+BENCHMARK(BM_FrameIdle)->Args({SmallWidth, SmallHeight})->Args({1334, 750});
 
 // The peer: the engine alone with as many components doing nothing.
 class Idle : public eng::Cloneable<Idle> {
@@ -107,6 +117,7 @@ BENCHMARK(BM_EngineIdlePeer);
 void BM_ScreenChange(benchmark::State& state) {
     Modules::Common::ManualClock clock;
     eng::Engine engine(clock);
+    engine.GetDevice().SetScreenSize(SmallWidth, SmallHeight);
     Boot(engine);
     long long frames = 0;
     long long allocations = 0;

@@ -28,18 +28,18 @@ void ChangeSceneMask::SetChangeSceneMask(std::string_view key, bool enable) {
     if (auto* camera = ChangeSceneMaskCamera.Get()) {
         camera->GetGameObject().SetActive(after > 0);
         const auto* image = ChangeSceneMaskImage.Get();
-        const bool opaque = image != nullptr && image->color.a >= 1;
-        camera->clearFlags = before > 0 && opaque ? CameraClearFlags::SolidColor : CameraClearFlags::Depth;
+        const bool opaque = image != nullptr && image->GetColor().a >= 1;
+        camera->SetClearFlags(before > 0 && opaque ? eng::CameraClearFlags::SolidColor : eng::CameraClearFlags::Depth);
     }
 }
 
 void ChangeSceneMask::SetChangeSceneMaskAlpha(float alpha, bool isBlack) {
     if (auto* image = ChangeSceneMaskImage.Get()) {
-        image->color = isBlack ? Color{0, 0, 0, alpha} : Color{1, 1, 1, alpha};
+        image->SetColor(isBlack ? eng::Color{0, 0, 0, alpha} : eng::Color{1, 1, 1, alpha});
     }
     if (auto* camera = ChangeSceneMaskCamera.Get()) {
-        camera->clearFlags =
-            alpha >= 1 && !_ChangeSceneMaskKeys.empty() ? CameraClearFlags::SolidColor : CameraClearFlags::Depth;
+        camera->SetClearFlags(alpha >= 1 && !_ChangeSceneMaskKeys.empty() ? eng::CameraClearFlags::SolidColor
+                                                                          : eng::CameraClearFlags::Depth);
     }
 }
 

@@ -4,9 +4,10 @@
 // opaque and held, and otherwise depth only, so a cover that is just opening never blanks the
 // frame before its first alpha is set.
 
-#include "frame/FrameStandIns.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Graphic.h"
 
 #include <map>
 #include <string>
@@ -18,8 +19,8 @@ class ChangeSceneMask : public Platform::Engine::Cloneable<ChangeSceneMask> {
 public:
     // Root-scene content.
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> ChangeSceneMaskCanvas;
-    Platform::Engine::ObjectRef<FrameImage> ChangeSceneMaskImage;
-    Platform::Engine::ObjectRef<FrameCamera> ChangeSceneMaskCamera;
+    Platform::Engine::ObjectRef<Platform::Engine::Image> ChangeSceneMaskImage;
+    Platform::Engine::ObjectRef<Platform::Engine::Camera> ChangeSceneMaskCamera;
 
     // Opens (enable) or closes one request under `key`; closing an absent key changes nothing.
     void SetChangeSceneMask(std::string_view key, bool enable);

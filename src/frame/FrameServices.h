@@ -4,7 +4,6 @@
 // request queue). Until those subsystems bind them, each is an empty hook and the frame skips it;
 // the binding code sets them once at start-up, tests set them per case.
 
-#include "frame/FrameStandIns.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Texture.h"
 

@@ -37,7 +37,7 @@ void ShowWhite(const std::string& message) {
     }
     if (auto* controller = SceneController::Instance()) {
         if (auto* toasts = controller->PopupMessageController.Get()) {
-            toasts->Popup(message, Modules::Color{1, 1, 1, 1});
+            toasts->Popup(message, Platform::Engine::Color::White());
         }
     }
 }

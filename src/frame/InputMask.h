@@ -5,9 +5,9 @@
 // block and release and once per frame; the per-frame pass first drops every lock whose owner
 // object has been destroyed, so a screen that goes mid-request cannot leave the interface blocked.
 
-#include "frame/FrameStandIns.h"
 #include "frame/ZorvaneStandaloneInputModule.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
     // Root-scene content.
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> InputMaskCanvas;
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> LoadingObject;
-    Platform::Engine::ObjectRef<FrameAnimator> LoadingAnimator;
+    Platform::Engine::ObjectRef<Platform::Engine::Animator> LoadingAnimator;
     Platform::Engine::ObjectRef<ZorvaneStandaloneInputModule> InputModule;
 
     void BlockInput(std::string_view key, bool hasOwner = false, const Platform::Engine::GameObject* owner = nullptr);

@@ -95,10 +95,10 @@ void PopupBase::SetupSceneMode(SceneMode mode, float bgAlpha) {
             const int base = mode == SceneMode::Prev ? SceneController::BackDialogDepthBase
                              : IsErrorLayer          ? SceneController::ErrorDialogDepthBase
                                                      : SceneController::FrontDialogDepthBase;
-            if (FrameCamera* root = RootCamera.Get()) {
-                root->clearFlags = mode == SceneMode::FrontWithNoPrev || mode == SceneMode::Prev
-                                       ? CameraClearFlags::SolidColor
-                                       : CameraClearFlags::Depth;
+            if (eng::Camera* root = RootCamera.Get()) {
+                root->SetClearFlags(mode == SceneMode::FrontWithNoPrev || mode == SceneMode::Prev
+                                        ? eng::CameraClearFlags::SolidColor
+                                        : eng::CameraClearFlags::Depth);
             }
             SetCameraDepth(base);
         }
@@ -113,9 +113,9 @@ void PopupBase::SetupSceneMode(SceneMode mode, float bgAlpha) {
 
 void PopupBase::SetCameraDepth(int depth) {
     for (const auto& ref : _activeCameraList) {
-        if (FrameCamera* camera = ref.Get()) {
+        if (eng::Camera* camera = ref.Get()) {
             // Truncation, and the remainder keeps its sign: the last digit is the camera's place.
-            camera->depth = static_cast<float>(depth + static_cast<int>(camera->depth) % 10);
+            camera->SetDepth(static_cast<float>(depth + static_cast<int>(camera->Depth()) % 10));
         }
     }
 }

@@ -12,13 +12,13 @@
 
 #include "foundation/Event.h"
 #include "frame/CapturedTexture.h"
-#include "frame/FrameStandIns.h"
 #include "frame/HandlerBase.h"
 #include "frame/SceneMode.h"
 #include "frame/SceneObjectUtilities.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
 
 #include <functional>
 #include <memory>
@@ -57,7 +57,7 @@ class PopupBase : public Platform::Engine::Component {
 public:
     // Popup content, set by the scene's builder.
     Platform::Engine::ObjectRef<Modules::CapturedTexture> CapturedTexture;
-    Platform::Engine::ObjectRef<FrameCamera> RootCamera;
+    Platform::Engine::ObjectRef<Platform::Engine::Camera> RootCamera;
     // Scaled by the opening and closing; none scales nothing.
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> AnimationObject;
     bool ShowGolds = false;
@@ -99,7 +99,7 @@ public:
 
     SceneMode Mode() const { return _Mode; }
     float BGAlpha() const { return _BGAlpha; }
-    const std::vector<Platform::Engine::ObjectRef<FrameCamera>>& ActiveCameraList() const { return _activeCameraList; }
+    const std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>>& ActiveCameraList() const { return _activeCameraList; }
 
     void InvokeOnPopupShow() { OnPopupShow.Invoke(); }
     void InvokeOnPopupHide() { OnPopupHide.Invoke(); }
@@ -127,7 +127,7 @@ protected:
     }
 
 private:
-    std::vector<Platform::Engine::ObjectRef<FrameCamera>> _activeCameraList;
+    std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>> _activeCameraList;
     bool _cameraListMade = false;
     bool _Initialized = false;
     SceneMode _Mode = SceneMode::Undefined;

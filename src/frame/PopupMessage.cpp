@@ -1,17 +1,19 @@
 #include "frame/PopupMessage.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
 
 namespace Modules {
 
 namespace eng = Platform::Engine;
 
-void PopupMessage::Setup(const std::string& message, Color /*color*/) {
+void PopupMessage::Setup(const std::string& message, eng::Color /*color*/) {
     if (auto* animator = PopupAnimation.Get()) {
-        animator->Play(PopupStateName, -1, 0);
+        animator->Play(PopupHash, -1, 0);
     }
     if (auto* text = Message.Get()) {
-        text->text = message;
+        text->SetText(message);
     }
 }
 
@@ -20,14 +22,20 @@ void PopupMessage::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(PopupAnimation);
 }
 
-void PopupMessageController::Popup(const std::string& message, Color color) {
+void PopupMessageController::Popup(const std::string& message, eng::Color color) {
     Popup(message, color, eng::Vector3{}, false, false);
 }
 
-void PopupMessageController::Popup(const std::string& message, Color color, eng::Vector3 position,
+void PopupMessageController::Popup(const std::string& message, eng::Color color, eng::Vector3 position,
                                    bool isScreenPosition, bool isCanvasPosition) {
     if (!_isVisible) {
         return;
+    }
+    eng::GameObject* parent = Parent.Get();
+    if (const auto* rect = parent != nullptr ? parent->GetComponent<eng::RectTransform>() : nullptr) {
+        // The toast object has no rectangle of its own, so nothing else lays the canvas out before
+        // the toast is placed in it.
+        rect->ApplyLayout();
     }
     PopupMessage* toast = _currentPopupMessage.Get();
     if (toast == nullptr) {
@@ -35,7 +43,6 @@ void PopupMessageController::Popup(const std::string& message, Color color, eng:
         if (templ == nullptr) {
             return;
         }
-        eng::GameObject* parent = Parent.Get();
         toast = &GetEngine().Instantiate(*templ, parent != nullptr ? &parent->GetTransform() : nullptr);
         _currentPopupMessage = toast;
     } else {
@@ -46,7 +53,7 @@ void PopupMessageController::Popup(const std::string& message, Color color, eng:
     if (isCanvasPosition) {
         t.SetLocalPosition(position);
     } else if (isScreenPosition) {
-        const Vector2 p = ScreenPointToCanvasPosition(Vector2{position.x, position.y});
+        const eng::Vector2 p = ScreenPointToCanvasPosition(eng::Vector2{position.x, position.y});
         t.SetLocalPosition(eng::Vector3{p.x, p.y, 0});
     } else {
         t.SetPosition(position);
@@ -62,9 +69,14 @@ void PopupMessageController::SetVisible(bool visible) {
     _isVisible = visible;
 }
 
-Vector2 PopupMessageController::ScreenPointToCanvasPosition(Vector2 /*screenPosition*/) const {
-    // The engine has no canvas rectangles yet, so the conversion always fails: (0, 0).
-    return Vector2{};
+eng::Vector2 PopupMessageController::ScreenPointToCanvasPosition(eng::Vector2 screenPosition) const {
+    const eng::GameObject* parent = Parent.Get();
+    const auto* rect = parent != nullptr ? parent->GetComponent<eng::RectTransform>() : nullptr;
+    eng::Vector2 local;
+    if (rect == nullptr || !eng::ScreenPointToLocalPointInRectangle(*rect, screenPosition, Camera.Get(), local)) {
+        return eng::Vector2{};
+    }
+    return local;
 }
 
 void PopupMessageController::RemapReferences(const eng::ReferenceMap& map) {

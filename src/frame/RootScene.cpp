@@ -4,6 +4,8 @@
 #include "frame/InputMask.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -15,6 +17,47 @@ namespace eng = Platform::Engine;
 namespace {
 // The highest sorting order a mature engine allows a canvas: no content canvas sorts above it.
 constexpr int InputMaskSortingOrder = 32767;
+// The loading indicator's one looping state; its look is content still to come.
+constexpr float LoadingAnimationLength = 1;
+// The toast's state "Popup": about as long as a short notice takes to read.
+constexpr float ToastAnimationLength = 2;
+// The toast's text rectangle in canvas pixels, and its size of type.
+constexpr eng::Vector2 ToastSize{640, 80};
+constexpr int ToastFontSize = 32;
+
+std::shared_ptr<const eng::AnimatorController> OneStateController(const char* state, float length, bool loop) {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorStateData data;
+    data.name = state;
+    data.length = length;
+    data.loop = loop;
+    controller->layers.push_back(eng::AnimatorLayerData{"Base Layer", {std::move(data)}});
+    return controller;
+}
+
+std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
+// A canvas covering the view of `camera`, on the root scene's own layer.
+eng::GameObject& CameraCanvas(eng::Engine& engine, const char* name, eng::Transform& parent, eng::Camera& camera,
+                              int layer) {
+    eng::GameObject& canvas = engine.CreateGameObject(name, &parent);
+    canvas.SetLayer(layer);
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&camera);
+    return canvas;
+}
+
+// The root scene's own cameras see only its own layer, so no screen's objects are drawn twice.
+eng::Camera& RootCamera(eng::Engine& engine, const char* name, eng::Transform& parent, float depth, int layer) {
+    eng::GameObject& object = engine.CreateGameObject(name, &parent);
+    object.SetLayer(layer);
+    auto& camera = object.AddComponent<eng::Camera>();
+    camera.SetDepth(depth);
+    camera.SetClearFlags(eng::CameraClearFlags::Depth);
+    camera.SetBackgroundColor(eng::Color::Black());
+    camera.SetCullingMask(LayerBit(layer));
+    return camera;
+}
 }  // namespace
 
 void DefineFrameLayers(eng::Engine& engine, const RootSceneConfig& config) {
@@ -27,6 +70,7 @@ void DefineFrameLayers(eng::Engine& engine, const RootSceneConfig& config) {
     for (const char* name : names) {
         engine.SetLayerName(layer++, name);
     }
+    engine.SetLayerName(config.RootUILayer, RootSceneConfig::RootUILayerName);
 }
 
 void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneConfig& config) {
@@ -51,36 +95,51 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     eng::GameObject& loading = engine.CreateGameObject("Loading", &maskCanvas.GetTransform());
     mask.InputMaskCanvas = &maskCanvas;
     mask.LoadingObject = &loading;
-    mask.LoadingAnimator = &loading.AddComponent<FrameAnimator>();
+    auto& loadingAnimator = loading.AddComponent<eng::Animator>();
+    loadingAnimator.SetController(OneStateController(InputMask::LoadingAnimationState, LoadingAnimationLength, true));
+    mask.LoadingAnimator = &loadingAnimator;
     mask.InputModule = &inputModule;
     maskCanvas.SetActive(false);
     loading.SetActive(false);
 
     eng::GameObject& coverObject = engine.CreateGameObject("ChangeSceneMask", parent);
     auto& cover = coverObject.AddComponent<ChangeSceneMask>();
-    eng::GameObject& coverCanvas = engine.CreateGameObject("ChangeSceneMaskCanvas", &coverObject.GetTransform());
-    auto& image = engine.CreateGameObject("Image", &coverCanvas.GetTransform()).AddComponent<FrameImage>();
-    image.color = Color{0, 0, 0, 0};
-    eng::GameObject& cameraObject = engine.CreateGameObject("ChangeSceneMaskCamera", &coverObject.GetTransform());
-    auto& camera = cameraObject.AddComponent<FrameCamera>();
-    camera.depth = SceneController::ChangeSceneMaskDepth;
-    camera.clearFlags = CameraClearFlags::Depth;
+    const int uiLayer = config.RootUILayer;
+    eng::Camera& camera = RootCamera(engine, "ChangeSceneMaskCamera", coverObject.GetTransform(),
+                                     SceneController::ChangeSceneMaskDepth, uiLayer);
+    eng::GameObject& coverCanvas = CameraCanvas(engine, "ChangeSceneMaskCanvas", coverObject.GetTransform(), camera, uiLayer);
+    eng::GameObject& imageObject = engine.CreateGameObject("Image", &coverCanvas.GetTransform());
+    imageObject.SetLayer(uiLayer);
+    imageObject.AddComponent<eng::RectTransform>().StretchToParent();
+    auto& image = imageObject.AddComponent<eng::Image>();
+    image.SetColor(eng::Color::Clear());
+    image.SetRaycastTarget(false);  // the input mask is what holds taps back
     cover.ChangeSceneMaskCanvas = &coverCanvas;
     cover.ChangeSceneMaskImage = &image;
     cover.ChangeSceneMaskCamera = &camera;
     coverCanvas.SetActive(false);
-    cameraObject.SetActive(false);
+    camera.GetGameObject().SetActive(false);
 
     eng::GameObject& toastObject = engine.CreateGameObject("PopupMessageController", parent);
     auto& toasts = toastObject.AddComponent<PopupMessageController>();
-    eng::GameObject& toastCanvas = engine.CreateGameObject("PopupMessageCanvas", &toastObject.GetTransform());
-    toasts.Camera = &toastCanvas.AddComponent<FrameCamera>();
-    toasts.Camera->depth = SceneController::OverlayDepth;
-    toasts.Parent = &toastCanvas;
+    eng::Camera& toastCamera =
+        RootCamera(engine, "PopupMessageCamera", toastObject.GetTransform(), SceneController::OverlayDepth, uiLayer);
+    toasts.Camera = &toastCamera;
+    toasts.Parent = &CameraCanvas(engine, "PopupMessageCanvas", toastObject.GetTransform(), toastCamera, uiLayer);
+    // The toast object is placed freely under the canvas; its text is a rectangle around it.
     eng::GameObject& toastTemplate = engine.CreateTemplate("PopupMessage");
+    toastTemplate.SetLayer(uiLayer);
     auto& message = toastTemplate.AddComponent<PopupMessage>();
-    message.Message = &toastTemplate.AddComponent<FrameText>();
-    message.PopupAnimation = &toastTemplate.AddComponent<FrameAnimator>();
+    auto& animator = toastTemplate.AddComponent<eng::Animator>();
+    animator.SetController(OneStateController(PopupMessage::PopupStateName, ToastAnimationLength, false));
+    message.PopupAnimation = &animator;
+    eng::GameObject& textObject = engine.CreateGameObject("Message", &toastTemplate.GetTransform());
+    textObject.SetLayer(uiLayer);
+    textObject.AddComponent<eng::RectTransform>().SetSizeDelta(ToastSize);
+    auto& text = textObject.AddComponent<eng::Text>();
+    text.SetFontSize(ToastFontSize);
+    text.SetRaycastTarget(false);  // a toast never takes a tap
+    message.Message = &text;
     toasts.PopupMessageTemplate = &message;
 
     auto& controller = root.AddComponent<SceneController>();

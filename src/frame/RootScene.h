@@ -1,6 +1,8 @@
 #pragma once
 // The root scene "Root" as content built in code: the frame controller with its input mask,
 // scene-change cover and toast controller, the input module, and the nine display layers.
+// The cover and the toasts are canvases in front of the root scene's own cameras (depths 10 and
+// 100), which see only the root scene's layer; the input mask's blocking layer is an overlay.
 
 #include "frame/AnimationCurve.h"
 #include "platform/engine/Engine.h"
@@ -17,9 +19,14 @@ struct RootSceneConfig {
     // The first of nine consecutive layers "Active0".."PrevActive2"; 8 leaves the engine's low
     // layers free.
     int FirstFrameLayer = 8;
+    // The layer of the root scene's own canvases (cover, toasts), seen only by its own cameras: a
+    // mature engine's interface layer.
+    static constexpr const char* RootUILayerName = "UI";
+    int RootUILayer = 5;
 };
 
-// Names the nine layers in the engine's layer settings, from config.FirstFrameLayer on.
+// Names the nine layers in the engine's layer settings, from config.FirstFrameLayer on, and the
+// root scene's own layer.
 void DefineFrameLayers(Platform::Engine::Engine& engine, const RootSceneConfig& config = {});
 // Builds the content of "Root" into `scene`.
 void BuildRootScene(Platform::Engine::Engine& engine, Platform::Engine::Scene& scene, const RootSceneConfig& config = {});

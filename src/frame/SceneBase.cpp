@@ -51,7 +51,7 @@ std::string SceneBase::TypeNameToSceneName(std::string_view typeName) {
     return std::string(typeName);
 }
 
-void FooterControllerByScroll::Scroll(Vector2 pos) {
+void FooterControllerByScroll::Scroll(eng::Vector2 pos) {
     if (pos.y < 0 || pos.y > 1) {
         return;  // overscroll
     }
@@ -106,7 +106,7 @@ void SceneBase::InvokeOnSceneShow() {
         _footerScrollConnection.Disconnect();
         if (auto* scroll = _FooterControlScroll.Get()) {
             _footerScrollConnection =
-                scroll->onValueChanged.Connect([this](Vector2 pos) { FooterControlScrollOnValueChanged(pos); });
+                scroll->OnValueChanged().Connect([this](eng::Vector2 pos) { FooterControlScrollOnValueChanged(pos); });
         }
         _FooterControllerByScroll->Invalidate();
     }
@@ -172,7 +172,7 @@ void SceneBase::ResetState() {
     }
 }
 
-void SceneBase::FooterControlScrollOnValueChanged(Vector2 pos) {
+void SceneBase::FooterControlScrollOnValueChanged(eng::Vector2 pos) {
     if (_FooterControllerByScroll) {
         _FooterControllerByScroll->Scroll(pos);
     }

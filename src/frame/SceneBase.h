@@ -4,11 +4,12 @@
 // step; its scene is unloaded at the end of the leave half of the next change.
 
 #include "foundation/Event.h"
-#include "frame/FrameStandIns.h"
 #include "frame/HandlerBase.h"
 #include "frame/SceneMode.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Widgets.h"
 
 #include <functional>
 #include <memory>
@@ -46,13 +47,13 @@ private:
 // after each showing is only recorded. (SceneBase::FooterControllerByScroll.)
 class FooterControllerByScroll {
 public:
-    void Scroll(Vector2 pos);
+    void Scroll(Platform::Engine::Vector2 pos);
     bool IsValid() const { return _IsValid; }
     void Invalidate() { _IsValid = false; }
 
 private:
     bool _IsValid = false;
-    Vector2 _LastPos;
+    Platform::Engine::Vector2 _LastPos;
 };
 
 class SceneBase : public Platform::Engine::Component {
@@ -65,12 +66,12 @@ public:
     static std::string TypeNameToSceneName(std::string_view typeName);
 
     // Scene content: a scroll view whose scrolling drives the footer, or none.
-    Platform::Engine::ObjectRef<FrameScrollRect> _FooterControlScroll;
+    Platform::Engine::ObjectRef<Platform::Engine::ScrollRect> _FooterControlScroll;
 
     TransitionState GetTransitionState() const { return _TransitionState; }
     void SetTransitionState(TransitionState state) { _TransitionState = state; }
     SceneMode Mode() const { return _Mode; }
-    const std::vector<Platform::Engine::ObjectRef<FrameCamera>>& ActiveCameraList() const { return _activeCameraList; }
+    const std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>>& ActiveCameraList() const { return _activeCameraList; }
     const FooterControllerByScroll* GetFooterControllerByScroll() const {
         return _FooterControllerByScroll ? &*_FooterControllerByScroll : nullptr;
     }
@@ -105,7 +106,7 @@ public:
     // Puts a tree made after the mode was set on the layers of the current mode.
     void SetupLayer(Platform::Engine::GameObject& tree) const;
     void ResetState();
-    void FooterControlScrollOnValueChanged(Vector2 pos);
+    void FooterControlScrollOnValueChanged(Platform::Engine::Vector2 pos);
 
 protected:
     SceneBase() = default;
@@ -115,7 +116,7 @@ protected:
 
 private:
     std::optional<FooterControllerByScroll> _FooterControllerByScroll;
-    std::vector<Platform::Engine::ObjectRef<FrameCamera>> _activeCameraList;
+    std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>> _activeCameraList;
     bool _cameraListMade = false;
     bool _Initialized = false;
     SceneMode _Mode = SceneMode::Undefined;

@@ -219,7 +219,7 @@ void SceneController::BackKey() {
 void SceneController::ShowBackKeyToast() {
     const FrameServices& services = FrameServices::Current();
     if (auto* toast = PopupMessageController.Get()) {
-        toast->Popup(services.ToastBackKeyText ? services.ToastBackKeyText() : std::string(), Color{1, 1, 1, 1});
+        toast->Popup(services.ToastBackKeyText ? services.ToastBackKeyText() : std::string(), eng::Color::White());
     }
 }
 
@@ -931,21 +931,22 @@ bool SceneController::IsRequireHeader(std::string_view sceneName) {
 bool SceneController::IsRequireFooter(std::string_view sceneName) { return IsRequireHeader(sceneName); }
 
 void SceneController::SetupSceneMode(const std::vector<eng::GameObject*>& objects,
-                                     const std::vector<eng::ObjectRef<FrameCamera>>* cameras, SceneMode mode) {
+                                     const std::vector<eng::ObjectRef<eng::Camera>>* cameras, SceneMode mode) {
     const LayerMove m = MoveOf(mode);
     ReplaceLayer(objects, m.orig[0], m.target[0], m.orig[1], m.target[1], m.orig[2], m.target[2]);
     if (cameras == nullptr) {
         return;
     }
     for (const auto& ref : *cameras) {
-        FrameCamera* camera = ref.Get();
+        eng::Camera* camera = ref.Get();
         if (camera == nullptr) {
             continue;
         }
         camera->SetEnabled(mode != SceneMode::Hide);
         for (int i = 0; i < 3; ++i) {
-            if ((camera->cullingMask & m.orig[i]) != 0) {
-                camera->cullingMask = (camera->cullingMask & ~m.orig[i]) | Bit(m.target[i]);
+            const std::uint32_t mask = camera->CullingMask();
+            if ((mask & m.orig[i]) != 0) {
+                camera->SetCullingMask((mask & ~m.orig[i]) | Bit(m.target[i]));
             }
         }
     }
@@ -984,14 +985,14 @@ void SceneController::ReplaceLayerRecursively(eng::GameObject& tree, std::uint32
     }
 }
 
-std::vector<eng::ObjectRef<FrameCamera>> SceneController::GetSceneCamera(const std::vector<eng::GameObject*>& objects) {
-    std::vector<eng::ObjectRef<FrameCamera>> list;
+std::vector<eng::ObjectRef<eng::Camera>> SceneController::GetSceneCamera(const std::vector<eng::GameObject*>& objects) {
+    std::vector<eng::ObjectRef<eng::Camera>> list;
     list.reserve(5);
-    std::vector<FrameCamera*> found;
+    std::vector<eng::Camera*> found;
     for (eng::GameObject* object : objects) {
         found.clear();
         object->GetComponentsInChildren(false, found);
-        for (FrameCamera* camera : found) {
+        for (eng::Camera* camera : found) {
             list.emplace_back(camera);
         }
     }

@@ -161,7 +161,7 @@ public:
 
     // Layer moves of the display modes.
     static void SetupSceneMode(const std::vector<Platform::Engine::GameObject*>& objects,
-                               const std::vector<Platform::Engine::ObjectRef<FrameCamera>>* cameras, SceneMode mode);
+                               const std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>>* cameras, SceneMode mode);
     static void SetupSceneLayer(Platform::Engine::GameObject& tree, SceneMode mode);
     static void ReplaceLayer(const std::vector<Platform::Engine::GameObject*>& objects, std::uint32_t origLayerMask0,
                              int newLayer0, std::uint32_t origLayerMask1, int newLayer1, std::uint32_t origLayerMask2,
@@ -169,7 +169,7 @@ public:
     static void ReplaceLayerRecursively(Platform::Engine::GameObject& tree, std::uint32_t origLayerMask0, int newLayer0,
                                         std::uint32_t origLayerMask1, int newLayer1, std::uint32_t origLayerMask2,
                                         int newLayer2);
-    static std::vector<Platform::Engine::ObjectRef<FrameCamera>> GetSceneCamera(
+    static std::vector<Platform::Engine::ObjectRef<Platform::Engine::Camera>> GetSceneCamera(
         const std::vector<Platform::Engine::GameObject*>& objects);
     static void ResolveLayers(const Platform::Engine::Engine& engine);
 

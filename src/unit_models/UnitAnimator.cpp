@@ -62,10 +62,6 @@ void UnitAnimator::RemapReferences(const eng::ReferenceMap& map) {
 void UnitAnimator::Awake() {
     if (!_cachedAnimator) _cachedAnimator = GetComponent<eng::Animator>();
     if (!_cachedBodyTrns) BindNodes();
-    _effectActivatorPtrs.clear();
-    for (auto& ref : _cachedEffectActivators) {
-        if (auto* a = ref.Get()) _effectActivatorPtrs.push_back(a);
-    }
     if (auto* animator = _cachedAnimator.Get()) {
         _movedConnection = animator->AnimatorMoved().Connect([this](eng::Animator& a) { OnControllerMoved(a); });
     }
@@ -96,11 +92,7 @@ void UnitAnimator::SetupCopyable(std::shared_ptr<UnitVisualSettings> settings, I
     _materialDispatcher = GetComponent<SidedMaterialDispatcher>();
     _cachedAnimator = GetComponent<eng::Animator>();
     _cachedEffectActivators.clear();
-    _effectActivatorPtrs.clear();
-    for (auto* a : GetGameObject().GetComponentsInChildren<UnitEffectActivatorBase>(true)) {
-        _cachedEffectActivators.emplace_back(a);
-        _effectActivatorPtrs.push_back(a);
-    }
+    for (auto* a : GetGameObject().GetComponentsInChildren<UnitEffectActivatorBase>(true)) _cachedEffectActivators.emplace_back(a);
     _settings = std::move(settings);
     _unitObject = unitObject;
     BindNodes();

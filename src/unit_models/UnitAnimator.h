@@ -135,7 +135,7 @@ public:
     const Platform::Engine::MaterialPropertyBlock& PropertyBlock() const { return _materialPropertyBlock; }
     // How often the late step pushed the property block (for tests and benchmarks).
     int PropertyBlockPushCount() const { return _pushCount; }
-    const std::vector<UnitEffectActivatorBase*>& EffectActivators() const { return _effectActivatorPtrs; }
+    std::size_t EffectActivatorCount() const { return _cachedEffectActivators.size(); }
     Modules::AudioManager& GetAudioManager() { return _audioManager; }
     bool IsEyeClosed() const { return _eyeClosed; }
 
@@ -158,7 +158,6 @@ private:
     Platform::Engine::ObjectRef<SidedMaterialDispatcher> _materialDispatcher;
     Platform::Engine::ObjectRef<Platform::Engine::Animator> _cachedAnimator;
     std::vector<Platform::Engine::ObjectRef<UnitEffectActivatorBase>> _cachedEffectActivators;
-    std::vector<UnitEffectActivatorBase*> _effectActivatorPtrs;
     IUnitObject* _unitObject = nullptr;
     // Nodes by their objects: a transform has no handle of its own.
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> _cachedBodyTrns;

@@ -21,6 +21,9 @@ class Marker : public eng::Cloneable<Marker> {};
 class FrameTest : public ::testing::Test {
 protected:
     FrameTest() {
+        // Every screen, popup and cover camera draws each frame: a small screen keeps the many
+        // frames of these tests quick. A test that looks at pixels sets the size it needs.
+        engine.GetDevice().SetScreenSize(160, 90);
         Modules::FrameServices::Reset();
         engine.GetLog().SetSink([this](eng::LogType t, std::string_view m) {
             if (t == eng::LogType::Error) {

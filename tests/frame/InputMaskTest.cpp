@@ -6,7 +6,7 @@
 namespace FrameTesting {
 namespace {
 
-using Modules::CameraClearFlags;
+using eng::CameraClearFlags;
 using Modules::InputMask;
 
 class InputMaskTest : public FrameTest {
@@ -18,7 +18,16 @@ protected:
         mask = &object.AddComponent<InputMask>();
         canvas = &engine.CreateGameObject("Canvas", &object.GetTransform());
         loading = &engine.CreateGameObject("Loading", &canvas->GetTransform());
-        animator = &loading->AddComponent<Modules::FrameAnimator>();
+        // "Idle" first: the indicator's state moves to "Loading_A" only when something plays it.
+        eng::AnimatorStateData idle;
+        idle.name = "Idle";
+        eng::AnimatorStateData spinning;
+        spinning.name = InputMask::LoadingAnimationState;
+        spinning.loop = true;
+        auto controller = std::make_shared<eng::AnimatorController>();
+        controller->layers.push_back({"Base", {idle, spinning}});
+        animator = &loading->AddComponent<eng::Animator>();
+        animator->SetController(std::move(controller));
         module = &engine.CreateGameObject("Input").AddComponent<Modules::ZorvaneStandaloneInputModule>();
         mask->InputMaskCanvas = canvas;
         mask->LoadingObject = loading;
@@ -32,11 +41,12 @@ protected:
     void Advance(double seconds) { clock.Advance(Modules::Common::TimeSpan::FromSeconds(seconds)); }
     bool LayerShown() const { return canvas->ActiveSelf(); }
     bool IndicatorShown() const { return loading->ActiveSelf(); }
+    bool IndicatorPlayed() const { return animator->GetCurrentAnimatorStateInfo(0).IsName(InputMask::LoadingAnimationState); }
 
     InputMask* mask = nullptr;
     eng::GameObject* canvas = nullptr;
     eng::GameObject* loading = nullptr;
-    Modules::FrameAnimator* animator = nullptr;
+    eng::Animator* animator = nullptr;
     Modules::ZorvaneStandaloneInputModule* module = nullptr;
 };
 
@@ -84,8 +94,7 @@ TEST_F(InputMaskTest, DelayedIndicatorShowsOnlyStrictlyAfterItsMoment) {
     Frames(1);
     EXPECT_TRUE(IndicatorShown());
     EXPECT_TRUE(mask->LoadingShown());
-    EXPECT_EQ(animator->lastState, "Loading_A");
-    EXPECT_EQ(animator->playCount, 1);
+    EXPECT_TRUE(IndicatorPlayed());
     mask->UnblockInput("Req");
     EXPECT_FALSE(LayerShown());
     EXPECT_FALSE(IndicatorShown());  // hidden in the same refresh as the layer
@@ -97,7 +106,7 @@ TEST_F(InputMaskTest, IndicatorNeverShowsWhenReleasedBeforeItsMoment) {
     mask->UnblockInput("Req");
     Advance(5);
     Frames(2);
-    EXPECT_EQ(animator->playCount, 0);
+    EXPECT_FALSE(IndicatorPlayed());
     EXPECT_FALSE(IndicatorShown());
 }
 
@@ -161,35 +170,36 @@ protected:
         eng::GameObject& object = engine.CreateGameObject("Cover");
         cover = &object.AddComponent<Modules::ChangeSceneMask>();
         canvas = &engine.CreateGameObject("Canvas", &object.GetTransform());
-        image = &canvas->AddComponent<Modules::FrameImage>();
-        camera = &engine.CreateGameObject("Camera", &object.GetTransform()).AddComponent<Modules::FrameCamera>();
+        image = &canvas->AddComponent<eng::Image>();
+        camera = &engine.CreateGameObject("Camera", &object.GetTransform()).AddComponent<eng::Camera>();
         cover->ChangeSceneMaskCanvas = canvas;
         cover->ChangeSceneMaskImage = image;
         cover->ChangeSceneMaskCamera = camera;
         canvas->SetActive(false);
         camera->GetGameObject().SetActive(false);
-        camera->clearFlags = CameraClearFlags::Skybox;
+        // Neither operation below leaves a solid clear with no key held: untouched shows.
+        camera->SetClearFlags(CameraClearFlags::SolidColor);
     }
     Modules::ChangeSceneMask* cover = nullptr;
     eng::GameObject* canvas = nullptr;
-    Modules::FrameImage* image = nullptr;
-    Modules::FrameCamera* camera = nullptr;
+    eng::Image* image = nullptr;
+    eng::Camera* camera = nullptr;
 };
 
 TEST_F(ChangeSceneMaskTest, FirstKeyOverAnOpaqueImageClearsDepthOnlyUntilTheNextChange) {
-    image->color = {0, 0, 0, 1};
+    image->SetColor({0, 0, 0, 1});
     cover->SetChangeSceneMask("Home", true);
     EXPECT_TRUE(canvas->ActiveSelf());
     EXPECT_TRUE(camera->GetGameObject().ActiveSelf());
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::Depth);
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::Depth);
     cover->SetChangeSceneMask("Deck", true);
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::SolidColor);
     cover->SetChangeSceneMaskAlpha(0.5f, false);
-    EXPECT_EQ(image->color, (Modules::Color{1, 1, 1, 0.5f}));
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::Depth);
+    EXPECT_EQ(image->GetColor(), (eng::Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::Depth);
     cover->SetChangeSceneMaskAlpha(1, true);
-    EXPECT_EQ(image->color, (Modules::Color{0, 0, 0, 1}));
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_EQ(image->GetColor(), (eng::Color{0, 0, 0, 1}));
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::SolidColor);
     cover->SetChangeSceneMask("Home", false);
     cover->SetChangeSceneMask("Deck", false);
     EXPECT_FALSE(canvas->ActiveSelf());
@@ -198,10 +208,10 @@ TEST_F(ChangeSceneMaskTest, FirstKeyOverAnOpaqueImageClearsDepthOnlyUntilTheNext
 
 TEST_F(ChangeSceneMaskTest, ClosingANeverOpenedKeyWithNoneHeldChangesNothing) {
     cover->SetChangeSceneMask("Home", false);
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::Skybox);
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::SolidColor);
     EXPECT_TRUE(cover->Debug_ChangeSceneMaskKeys().empty());
     cover->SetChangeSceneMaskAlpha(1, false);
-    EXPECT_EQ(camera->clearFlags, CameraClearFlags::Depth);  // opaque, but no key held
+    EXPECT_EQ(camera->ClearFlags(), CameraClearFlags::Depth);  // opaque, but no key held
 }
 
 TEST_F(ChangeSceneMaskTest, KeysAreCounted) {

@@ -116,7 +116,7 @@ public:
 
 struct PopupParts {
     Modules::CapturedTexture* background = nullptr;
-    std::vector<Modules::FrameCamera*> cameras;
+    std::vector<eng::Camera*> cameras;
 };
 
 class PopupTest : public ScreenTest {
@@ -149,9 +149,9 @@ protected:
         popup.CapturedTexture = &anim.AddComponent<Modules::CapturedTexture>();
         for (int depth : {2, 5, 8}) {
             eng::GameObject& cam = e.CreateGameObject("Camera" + std::to_string(depth), &root.GetTransform());
-            auto& camera = cam.AddComponent<Modules::FrameCamera>();
-            camera.depth = static_cast<float>(depth);
-            camera.cullingMask = 1u << e.NameToLayer("Active0");
+            auto& camera = cam.AddComponent<eng::Camera>();
+            camera.SetDepth(static_cast<float>(depth));
+            camera.SetCullingMask(1u << e.NameToLayer("Active0"));
             if (depth == 2) {
                 popup.RootCamera = &camera;
             }
@@ -168,7 +168,7 @@ protected:
     static std::vector<float> Depths(const PopupBase& popup) {
         std::vector<float> depths;
         for (const auto& ref : popup.ActiveCameraList()) {
-            depths.push_back(ref.Get()->depth);
+            depths.push_back(ref.Get()->Depth());
         }
         return depths;
     }

@@ -57,7 +57,7 @@ TEST_F(PopupTest, OpeningFromAScreenHidesItThenAnimatesForTheDialogDuration) {
     EXPECT_EQ(Screen().Mode(), SceneMode::Hide);
     EXPECT_EQ(popup.CapturedTexture->Alpha(), 1.0f);
     EXPECT_EQ(Depths(popup), (std::vector<float>{52, 55, 58}));
-    EXPECT_EQ(popup.RootCamera->clearFlags, Modules::CameraClearFlags::SolidColor);
+    EXPECT_EQ(popup.RootCamera->ClearFlags(), eng::CameraClearFlags::SolidColor);
     EXPECT_EQ(Controller().CurrentPopupObject(), &popup);
     EXPECT_TRUE(errors.empty());
 }
@@ -255,11 +255,11 @@ TEST_F(PopupTest, CameraDepthsFollowTheModeAndTheErrorLayer) {
         Frames(1, 0.05f);
         EXPECT_EQ(popup->Mode(), SceneMode::Prev);
         EXPECT_EQ(Depths(*popup), (std::vector<float>{22, 25, 28}));
-        EXPECT_EQ(popup->RootCamera->clearFlags, Modules::CameraClearFlags::SolidColor);
+        EXPECT_EQ(popup->RootCamera->ClearFlags(), eng::CameraClearFlags::SolidColor);
         auto* over = CardLevelUpDialogScene::Instance();
         Frames(2, 0.05f);  // in front while the opening runs: depth only
         EXPECT_EQ(over->Mode(), SceneMode::Front);
-        EXPECT_EQ(over->RootCamera->clearFlags, Modules::CameraClearFlags::Depth);
+        EXPECT_EQ(over->RootCamera->ClearFlags(), eng::CameraClearFlags::Depth);
         Settle();
         Controller().CloseAllPopups();
         Frames(1);

@@ -1,11 +1,12 @@
 #include "ScreenFixture.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace FrameTesting {
 namespace {
 
 using Modules::FrameServices;
 using Modules::SceneBase;
-using Modules::Vector2;
+using eng::Vector2;
 
 // A screen whose list scrolling drives the footer.
 class ScrollScene : public JournalScreen<ScrollScene, Modules::Scene0Arg<ScrollScene>> {
@@ -23,11 +24,17 @@ protected:
         engine.RegisterScene("Scroll", [this](eng::Engine& e, eng::Scene&) {
             eng::GameObject& root = e.CreateGameObject("ScrollRoot");
             auto& screen = root.AddComponent<ScrollScene>(&journal);
-            scroll = &e.CreateGameObject("List", &root.GetTransform()).AddComponent<Modules::FrameScrollRect>();
+            // A 100 x 100 view over a list four times as tall.
+            eng::GameObject& list = e.CreateGameObject("List", &root.GetTransform());
+            list.AddComponent<eng::RectTransform>();
+            scroll = &list.AddComponent<eng::ScrollRect>();
+            auto& content = e.CreateGameObject("Content", &list.GetTransform()).AddComponent<eng::RectTransform>();
+            content.SetSizeDelta({100, 400});
+            scroll->SetContent(&content);
             screen._FooterControlScroll = scroll;
         });
     }
-    Modules::FrameScrollRect* scroll = nullptr;
+    eng::ScrollRect* scroll = nullptr;
 };
 
 TEST_F(SceneBaseTest, TypeNamesLoseOnlyAFinalScene) {
@@ -105,20 +112,34 @@ TEST_F(SceneBaseTest, FooterFollowsScrollingAndTheFirstMoveAfterShowingOnlyRecor
     const Move moves[] = {{0.8f, {}}, {0.5f, {false}}, {0.5f, {}}, {0.7f, {true}}, {1.2f, {}}, {-0.1f, {}}, {0.6f, {false}}};
     for (const Move& m : moves) {
         footer.clear();
-        scroll->onValueChanged.Invoke(Vector2{0, m.y});
+        scroll->OnValueChanged().Invoke(Vector2{0, m.y});
         EXPECT_EQ(footer, m.footer) << m.y;
     }
     auto* screen = ScrollScene::Instance();
     screen->InvokeOnSceneHide();
     footer.clear();
-    scroll->onValueChanged.Invoke(Vector2{0, 0.1f});
+    scroll->OnValueChanged().Invoke(Vector2{0, 0.1f});
     EXPECT_TRUE(footer.empty());  // not listening while hidden
     screen->InvokeOnSceneShow();
     screen->InvokeOnSceneShow();  // registered once only
-    scroll->onValueChanged.Invoke(Vector2{0, 0.3f});
+    scroll->OnValueChanged().Invoke(Vector2{0, 0.3f});
     EXPECT_TRUE(footer.empty());  // first move records
-    scroll->onValueChanged.Invoke(Vector2{0, 0.2f});
+    scroll->OnValueChanged().Invoke(Vector2{0, 0.2f});
     EXPECT_EQ(footer, (std::vector<bool>{false}));
+}
+
+TEST_F(SceneBaseTest, TheListsOwnScrollingDrivesTheFooter) {
+    std::vector<bool> footer;
+    FrameServices::Current().Footer = [&](bool show) { footer.push_back(show); };
+    RegisterScroll();
+    BootToTop();
+    ScrollScene::Go();
+    RunUntilIdle();
+    footer.clear();
+    scroll->SetVerticalNormalizedPosition(1);     // to the top: the first move after showing records
+    scroll->SetVerticalNormalizedPosition(0.4f);  // down the list
+    scroll->SetVerticalNormalizedPosition(0.6f);  // back up
+    EXPECT_EQ(footer, (std::vector<bool>{false, true}));
 }
 
 TEST_F(SceneBaseTest, ExitQueryQuitsOnlyOnTheSecondButton) {

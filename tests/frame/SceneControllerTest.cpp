@@ -3,7 +3,7 @@
 namespace FrameTesting {
 namespace {
 
-using Modules::Color;
+using eng::Color;
 using Modules::FrameServices;
 
 class SceneControllerTest : public ScreenTest {};
@@ -170,7 +170,7 @@ TEST_F(SceneControllerTest, BackKeyGoesToTheScreenUnlessLockedAndOnlyToastsInThe
         }
         EXPECT_EQ(journal.Count("Home.back"), c.backs) << c.locked << c.tutorialFinished;
         auto* toast = toasts->CurrentPopupMessage();
-        EXPECT_EQ(toast != nullptr && toast->Message->text == "Press again", c.toast) << c.locked << c.tutorialFinished;
+        EXPECT_EQ(toast != nullptr && toast->Message->GetText() == "Press again", c.toast) << c.locked << c.tutorialFinished;
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(SceneControllerTest, DefaultBackKeyOfAScreenShowsTheToast) {
     Frames(1);
     auto* toast = Controller().PopupMessageController->CurrentPopupMessage();
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->Message->text, "Back key");
+    EXPECT_EQ(toast->Message->GetText(), "Back key");
     EXPECT_EQ(Controller().CurrentScene()->Name, "Deck");
 }
 

@@ -3,7 +3,6 @@
 namespace FrameTesting {
 namespace {
 
-using Modules::FrameCamera;
 using Modules::SceneMode;
 
 class SceneModeTest : public ScreenTest {
@@ -51,29 +50,29 @@ TEST_F(SceneModeTest, EachModeMovesObjectsBetweenTheLayerFamiliesOfTheSameIndex)
 
 TEST_F(SceneModeTest, HideRewritesACameraCullingActive0AndActive2AndDisablesIt) {
     eng::GameObject& root = engine.CreateGameObject("Screen");
-    auto& camera = root.AddComponent<FrameCamera>();
+    auto& camera = root.AddComponent<eng::Camera>();
     const std::uint32_t other = 1u << 3;
-    camera.cullingMask = M({"Active0", "Active2"}) | other;
+    camera.SetCullingMask(M({"Active0", "Active2"}) | other);
     auto cameras = SceneController::GetSceneCamera({&root});
     ASSERT_EQ(cameras.size(), 1u);
     SceneController::SetupSceneMode({&root}, &cameras, SceneMode::Hide);
-    EXPECT_EQ(camera.cullingMask, M({"Inactive0", "Inactive2"}) | other);
+    EXPECT_EQ(camera.CullingMask(), M({"Inactive0", "Inactive2"}) | other);
     EXPECT_FALSE(camera.Enabled());
     SceneController::SetupSceneMode({&root}, &cameras, SceneMode::Prev);
-    EXPECT_EQ(camera.cullingMask, M({"PrevActive0", "PrevActive2"}) | other);
+    EXPECT_EQ(camera.CullingMask(), M({"PrevActive0", "PrevActive2"}) | other);
     EXPECT_TRUE(camera.Enabled());
     SceneController::SetupSceneMode({&root}, &cameras, SceneMode::FrontWithNoPrev);
-    EXPECT_EQ(camera.cullingMask, M({"Active0", "Active2"}) | other);
+    EXPECT_EQ(camera.CullingMask(), M({"Active0", "Active2"}) | other);
 }
 
 TEST_F(SceneModeTest, CameraListHoldsOnlyActiveCamerasInTreeOrder) {
     eng::GameObject& a = engine.CreateGameObject("A");
-    auto& first = a.AddComponent<FrameCamera>();
+    auto& first = a.AddComponent<eng::Camera>();
     eng::GameObject& off = engine.CreateGameObject("Off", &a.GetTransform());
-    off.AddComponent<FrameCamera>();
+    off.AddComponent<eng::Camera>();
     off.SetActive(false);
     eng::GameObject& b = engine.CreateGameObject("B");
-    auto& second = engine.CreateGameObject("Cam", &b.GetTransform()).AddComponent<FrameCamera>();
+    auto& second = engine.CreateGameObject("Cam", &b.GetTransform()).AddComponent<eng::Camera>();
     auto cameras = SceneController::GetSceneCamera({&a, &b});
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_EQ(cameras[0].Get(), &first);

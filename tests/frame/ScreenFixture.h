@@ -143,7 +143,7 @@ protected:
             root.AddComponent<T>(&journal);
             eng::GameObject& cam = e.CreateGameObject("Camera", &root.GetTransform());
             cam.SetLayer(e.NameToLayer("Active0"));
-            cam.AddComponent<Modules::FrameCamera>().cullingMask = 1u << e.NameToLayer("Active0");
+            cam.AddComponent<eng::Camera>().SetCullingMask(1u << e.NameToLayer("Active0"));
         });
     }
     // Boots and runs the first change to "Top" to its end.
@@ -157,7 +157,7 @@ protected:
     SceneController& Controller() { return *SceneController::Instance(); }
     Modules::ChangeSceneMask& Cover() { return *Controller().ChangeSceneMask; }
     Modules::InputMask& Mask() { return *Controller().InputMask; }
-    Modules::Color CoverColor() { return Cover().ChangeSceneMaskImage->color; }
+    eng::Color CoverColor() { return Cover().ChangeSceneMaskImage->GetColor(); }
     bool CoverShown() { return Cover().ChangeSceneMaskCanvas->ActiveSelf(); }
     // Steps until no change is under way or queued; the number of frames it took.
     int RunUntilIdle(int limit = 100) {

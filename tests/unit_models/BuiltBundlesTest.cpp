@@ -74,7 +74,14 @@ TEST_F(BuiltBundlesLoader, EverySampleUnitGivesItsOwnStandInWithBattleMeshesAndM
         const auto* attack = animator->FindAnimationClip("Attacking");
         ASSERT_NE(attack, nullptr);
         EXPECT_EQ(attack->frameRate, 30);
-        EXPECT_EQ(ModelLoader::GetUnitVisualSettings(unit)->UnitName, unit);
+        const auto settings = ModelLoader::GetUnitVisualSettings(unit);
+        EXPECT_EQ(settings->UnitName, unit);
+        EXPECT_TRUE(settings->placementEffects && settings->playerDieEffects && settings->enemyDieEffects &&
+                    settings->playerDamagedEffects && settings->enemyDamagedEffects);
+        if (settings->bulletSettings.IsEnabled()) {
+            EXPECT_TRUE(settings->bulletModelTemplate);
+            EXPECT_NE(settings->GetItemSettings(ModelLoader::GetUnitBulletName(unit)), nullptr);
+        }
     }
     EXPECT_EQ(LogCount("Shader isn't Supported"), 0);
 }

@@ -170,7 +170,10 @@ TEST_F(EffectActivatorTest, AParticleActivatorPlaysItsSystemAndRaisesItsEvents) 
     particle.playOnAwake = false;
     particle.loop = false;
     auto& a = effect->AddComponent<UnitParticleActivator>();
+    effect->AddComponent<Modules::UnitParticleActivatorSoundBehaviour>();
     EXPECT_TRUE(a.IsOneShot());
+    engine.Step(0.01f);
+    EXPECT_EQ(a.OnStartEffect().HandlerCount(), 1u) << "the effect sound listens";
     int started = 0;
     auto connection = a.OnStartEffect().Connect([&] { ++started; });
     a.StartEffect();

@@ -73,6 +73,24 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
     material(name + "BodyEnemyEyeClose", er * 0.8f, eg * 0.8f, eb * 0.8f);
     std::string settings = "unitBoundingBox " + F(w) + " " + F(h) + " " + F(d) + "\ncardDetailScale 1 1 1\n"
                            "cardDetailRotation 10 200 0\ncorps -0.8 0 0\ncorps 0.8 0 0\ncorps 0 0 0.8\n";
+    // Effect templates the unit view instantiates under the unit: a burst each, on its motion.
+    struct Effect {
+        const char* field;
+        const char* model;
+        const char* schedule;
+        const char* colour;
+    };
+    for (const Effect e : {Effect{"placement", "PlacementEffect", "Placement:0:1", "1,1,1"},
+                           Effect{"playerDie", "PlayerDieEffect", "Die:0:1", "0.3,0.5,1"},
+                           Effect{"enemyDie", "EnemyDieEffect", "Die:0:1", "1,0.3,0.3"},
+                           Effect{"playerDamaged", "PlayerDamagedEffect", "Damaged:0:1", "0.3,0.5,1"},
+                           Effect{"enemyDamaged", "EnemyDamagedEffect", "Damaged:0:1", "1,0.3,0.3"}}) {
+        const std::string model = name + e.model;
+        bundle.Assets.push_back({"model", model,
+                                 "node " + model + " -1\nParticleSystem loop=0 duration=0.5\nUnitParticleActivator schedule=" +
+                                     e.schedule + "\nnode Spark 0\nMeshRenderer shape=box size=0.1,0.1,0.1 color=" + e.colour + "\n"});
+        settings += "template " + std::string(e.field) + " " + model + "\n";
+    }
     if (ranged) {
         const std::string bullet = name + "Bullet";
         settings += "bullet 1 " + F(h * 0.6f) + " 0.3 -1 10 0 0\ntemplate bullet " + bullet + "\nitem " + bullet + " 4\n";

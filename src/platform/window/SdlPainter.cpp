@@ -7,6 +7,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/window/RichText.h"
+#include "platform/window/SoftwareQuads.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -26,7 +27,15 @@ using eng::Painting::UiMaterial;
 
 namespace {
 
-constexpr Uint32 PixelFormat = SDL_PIXELFORMAT_RGBA32;  // the bytes of Color32, in order
+// Read-backs ask for the bytes of Color32, in order.
+constexpr Uint32 PixelFormat = SDL_PIXELFORMAT_RGBA32;
+// Textures hold ARGB words: SDL's software renderer fills and blends that format on its fast paths
+// (for others it blends a pixel at a time through the format's masks).
+constexpr Uint32 TextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+Uint32 ArgbOf(Color32 c) {
+    return static_cast<Uint32>(c.a) << 24 | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+}
 constexpr int MaxFontSize = 512;                      // larger sizes are taken as this
 
 SDL_Color ToSdl(Color32 c) { return {c.r, c.g, c.b, c.a}; }
@@ -53,7 +62,26 @@ struct Picture {
     int height = 0;
     std::uint64_t changes = 0;
     long long used = 0;
+    long long upload = 0;  // the painter's upload count at this picture's last upload
 };
+
+// A picture's rectangle scaled to a widget's size, kept while the picture is unchanged.
+struct ScaledKey {
+    SDL_Texture* source;
+    int x, y, w, h;  // the source rectangle
+    int width, height;
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    std::size_t operator()(const ScaledKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.source);
+        for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) {
+            h = h * 1000003u ^ static_cast<std::size_t>(v);
+        }
+        return h;
+    }
+};
+
 
 struct TextKey {
     int font = 0;
@@ -103,6 +131,10 @@ struct SdlPainter::Impl {
 
     std::unordered_map<const eng::Bitmap*, Picture> targets;
     std::unordered_map<PictureKey, Picture, PictureKeyHash> pictures;
+    std::unordered_map<ScaledKey, Picture, ScaledKeyHash> scaled;
+    std::unordered_map<Uint32, Picture> solids;  // by ARGB colour
+    // SDL's software renderer, whose slow paths the painter steps around with the same pixels.
+    bool software = false;
     const eng::Bitmap* screen = nullptr;
     long long uploads = 0;
 
@@ -121,9 +153,12 @@ struct SdlPainter::Impl {
 
     // Per-draw scratch, kept for its capacity.
     std::vector<Color32> rows;
+    std::vector<Uint32> words;
     std::vector<SDL_Vertex> vertices;
     std::vector<float> depths;
     std::vector<int> indices;
+    std::vector<int> pending;
+    std::vector<SDL_Rect> rects;
     struct Sorted {
         eng::Renderer* renderer;
         float depth;
@@ -140,6 +175,12 @@ struct SdlPainter::Impl {
         for (auto& [_, p] : pictures) {
             SDL_DestroyTexture(p.texture);
         }
+        for (auto& [_, p] : scaled) {
+            SDL_DestroyTexture(p.texture);
+        }
+        for (auto& [_, p] : solids) {
+            SDL_DestroyTexture(p.texture);
+        }
         for (auto& e : lru) {
             if (e.texture != nullptr) {
                 SDL_DestroyTexture(e.texture);
@@ -154,16 +195,18 @@ struct SdlPainter::Impl {
     }
 
     // Engine rows bottom-up to SDL rows top-down (or back: the flip is its own inverse).
-    void FlipInto(const std::vector<Color32>& from, int w, int h, std::vector<Color32>& to, UiMaterial m) {
+    void FlipInto(const std::vector<Color32>& from, int w, int h, std::vector<Uint32>& to, UiMaterial m) {
         to.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             const Color32* src = from.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * w;
-            Color32* dst = to.data() + static_cast<std::ptrdiff_t>(y) * w;
+            Uint32* dst = to.data() + static_cast<std::ptrdiff_t>(y) * w;
             if (m == UiMaterial::Normal) {
-                std::copy(src, src + w, dst);
+                for (int x = 0; x < w; ++x) {
+                    dst[x] = ArgbOf(src[x]);
+                }
             } else {
                 for (int x = 0; x < w; ++x) {
-                    dst[x] = GreyOf(src[x], m);
+                    dst[x] = ArgbOf(GreyOf(src[x], m));
                 }
             }
         }
@@ -173,8 +216,8 @@ struct SdlPainter::Impl {
         if (picture.Width() == 0 || picture.Height() == 0) {
             return;
         }
-        FlipInto(picture.Pixels(), picture.Width(), picture.Height(), rows, m);
-        SDL_UpdateTexture(texture, nullptr, rows.data(), picture.Width() * 4);
+        FlipInto(picture.Pixels(), picture.Width(), picture.Height(), words, m);
+        SDL_UpdateTexture(texture, nullptr, words.data(), picture.Width() * 4);
         ++uploads;
     }
 
@@ -188,7 +231,7 @@ struct SdlPainter::Impl {
             if (p.texture != nullptr) {
                 SDL_DestroyTexture(p.texture);
             }
-            p.texture = SDL_CreateTexture(renderer, PixelFormat, SDL_TEXTUREACCESS_TARGET, t.Width(), t.Height());
+            p.texture = SDL_CreateTexture(renderer, TextureFormat, SDL_TEXTUREACCESS_TARGET, t.Width(), t.Height());
             if (p.texture == nullptr) {
                 targets.erase(&t);
                 return nullptr;
@@ -232,7 +275,7 @@ struct SdlPainter::Impl {
             if (p.texture != nullptr) {
                 SDL_DestroyTexture(p.texture);
             }
-            p.texture = SDL_CreateTexture(renderer, PixelFormat, SDL_TEXTUREACCESS_STATIC, b.Width(), b.Height());
+            p.texture = SDL_CreateTexture(renderer, TextureFormat, SDL_TEXTUREACCESS_STATIC, b.Width(), b.Height());
             if (p.texture == nullptr) {
                 pictures.erase(PictureKey{&b, m});
                 return nullptr;
@@ -246,6 +289,7 @@ struct SdlPainter::Impl {
         if (p.changes != b.ChangeCount()) {
             Upload(p.texture, b, m);
             p.changes = b.ChangeCount();
+            p.upload = uploads;
         }
         p.used = frame;
         return p.texture;
@@ -330,6 +374,10 @@ struct SdlPainter::Impl {
         // Opaque colours need no blending, and SDL fills uniform unblended triangles by spans.
         const bool opaque = texture == nullptr &&
                             std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+        if (opaque && software) {
+            DrawOpaqueOnSoftware(static_cast<int>(n));
+            return;
+        }
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         }
@@ -338,6 +386,85 @@ struct SdlPainter::Impl {
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         }
+    }
+
+    // Opaque, untextured triangles on SDL's software renderer: rectangle pairs it would fill
+    // blended go to it as unblended fills, runs of one colour in one call, the other triangles
+    // keeping their place between them (see SoftwareQuads.h).
+    void DrawOpaqueOnSoftware(int n) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        pending.clear();
+        rects.clear();
+        SDL_Color rectColor{};
+        auto flushTriangles = [&] {
+            if (!pending.empty()) {
+                SDL_RenderGeometry(renderer, nullptr, vertices.data(), n, pending.data(), static_cast<int>(pending.size()));
+                pending.clear();
+            }
+        };
+        auto flushRects = [&] {
+            if (rects.empty()) {
+                return;
+            }
+            // SDL fills with streaming stores that skip the cache, so the blends drawn over a
+            // small fill wait on memory; a copy from a tile of the colour goes through the cache.
+            SDL_Texture* tile = SolidOf(rectColor);
+            for (const SDL_Rect& r : rects) {
+                if (tile == nullptr || r.w > SolidTile || r.h > SolidTile) {
+                    SDL_SetRenderDrawColor(renderer, rectColor.r, rectColor.g, rectColor.b, rectColor.a);
+                    SDL_RenderFillRect(renderer, &r);
+                    continue;
+                }
+                const SDL_Rect part{0, 0, r.w, r.h};
+                SDL_RenderCopy(renderer, tile, &part, &r);
+            }
+            rects.clear();
+        };
+        std::size_t i = 0;
+        while (i + 2 < indices.size()) {
+            SDL_Rect r;
+            SDL_Color c;
+            const QuadFill fill = i + 5 < indices.size() ? QuadFillOf(vertices.data(), &indices[i], r, c) : QuadFill::None;
+            if (fill == QuadFill::Rect) {
+                flushTriangles();
+                if (!rects.empty() &&
+                    (c.r != rectColor.r || c.g != rectColor.g || c.b != rectColor.b || c.a != rectColor.a)) {
+                    flushRects();
+                }
+                rectColor = c;
+                rects.push_back(r);
+                i += 6;
+                continue;
+            }
+            // A rectangle SDL takes its own way stays one unit, so SDL pairs the triangles as before.
+            const std::size_t take = fill == QuadFill::Geometry ? 6 : 3;
+            flushRects();
+            pending.insert(pending.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                           indices.begin() + static_cast<std::ptrdiff_t>(i + take));
+            i += take;
+        }
+        flushTriangles();
+        flushRects();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+
+    static constexpr int SolidTile = 64;
+
+    SDL_Texture* SolidOf(SDL_Color c) {
+        const Uint32 argb = static_cast<Uint32>(c.a) << 24 | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+        Picture& p = solids[argb];
+        if (p.texture == nullptr) {
+            p.texture = SDL_CreateTexture(renderer, TextureFormat, SDL_TEXTUREACCESS_STATIC, SolidTile, SolidTile);
+            if (p.texture == nullptr) {
+                solids.erase(argb);
+                return nullptr;
+            }
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+            words.assign(static_cast<std::size_t>(SolidTile * SolidTile), argb);
+            SDL_UpdateTexture(p.texture, nullptr, words.data(), SolidTile * 4);
+        }
+        p.used = frame;
+        return p.texture;
     }
 
     void DrawSprite(const eng::Camera& camera, const eng::SpriteRenderer& r, SDL_Texture* texture, int height) {
@@ -641,10 +768,57 @@ struct SdlPainter::Impl {
                 continue;
             }
             SDL_Rect dst{span.x0, height - span.y1, span.x1 - span.x0, span.y1 - span.y0};
+            const SDL_Rect* from = &src;
+            if (SDL_Texture* ready = ScaledOf(*q.texture, q.material, texture, src, dst.w, dst.h)) {
+                texture = ready;
+                from = nullptr;
+            }
             SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(texture, color.a);
-            SDL_RenderCopy(renderer, texture, &src, &dst);
+            SDL_RenderCopy(renderer, texture, from, &dst);
         }
+    }
+
+    // SDL's software renderer draws a scaled, blended copy by scaling the source into a picture
+    // of its own, then blending that in. The scaled picture is kept here while the source is
+    // unchanged, so a widget drawn at one size each frame only blends: the same pixels.
+    SDL_Texture* ScaledOf(const eng::Bitmap& b, UiMaterial m, SDL_Texture* source, const SDL_Rect& src, int w, int h) {
+        if (!software || (src.w == w && src.h == h) || w <= 0 || h <= 0 || src.x < 0 || src.y < 0 ||
+            src.x + src.w > b.Width() || src.y + src.h > b.Height()) {
+            return nullptr;
+        }
+        // Only uploaded pictures: a render texture may be drawn again within the frame.
+        auto at = pictures.find(PictureKey{&b, m});
+        if (at == pictures.end() || at->second.texture != source) {
+            return nullptr;
+        }
+        const long long version = at->second.upload;
+        Picture& p = scaled[ScaledKey{source, src.x, src.y, src.w, src.h, w, h}];
+        if (p.texture == nullptr) {
+            p.texture = SDL_CreateTexture(renderer, TextureFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (p.texture == nullptr) {
+                scaled.erase(ScaledKey{source, src.x, src.y, src.w, src.h, w, h});
+                return nullptr;
+            }
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            p.width = w;
+            p.height = h;
+            p.upload = version - 1;
+        }
+        if (p.upload != version) {
+            SDL_Texture* target = SDL_GetRenderTarget(renderer);
+            SDL_SetRenderTarget(renderer, p.texture);
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(source, 255, 255, 255);
+            SDL_SetTextureAlphaMod(source, 255);
+            SDL_RenderCopy(renderer, source, &src, nullptr);
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderTarget(renderer, target);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            p.upload = version;
+        }
+        p.used = frame;
+        return p.texture;
     }
 
     template <class Map, class Keep>
@@ -662,11 +836,16 @@ struct SdlPainter::Impl {
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPainterSettings settings) : _impl(std::make_unique<Impl>()) {
     _impl->renderer = renderer;
+    SDL_RendererInfo info{};
+    _impl->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     _impl->settings = std::move(settings);
     _impl->rows.reserve(1334 * 750);
+    _impl->words.reserve(1334 * 750);
     _impl->vertices.reserve(4096);
     _impl->depths.reserve(4096);
     _impl->indices.reserve(8192);
+    _impl->pending.reserve(8192);
+    _impl->rects.reserve(2048);
     _impl->visible.reserve(256);
     _impl->sorted.reserve(256);
     _impl->graphics.reserve(256);
@@ -745,6 +924,8 @@ void SdlPainter::EndFrame(eng::RenderTexture&) {
     const eng::Bitmap* screen = _impl->screen;
     _impl->Evict(_impl->targets, [screen](const eng::Bitmap* b) { return b == screen; });
     _impl->Evict(_impl->pictures, [](const PictureKey&) { return false; });
+    _impl->Evict(_impl->scaled, [](const ScaledKey&) { return false; });
+    _impl->Evict(_impl->solids, [](Uint32) { return false; });
 }
 
 SDL_Texture* SdlPainter::FrameTexture() const {

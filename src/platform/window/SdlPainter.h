@@ -14,6 +14,10 @@
 // Pictures are uploaded once per change of their change counter. A rendered text is kept in a
 // bounded least-recently-used cache keyed by font, size, colour, wrap width, alignment and text;
 // its opacity is applied when drawn, so fading a text does not render it again.
+//
+// On SDL's software renderer, textures hold ARGB words (its fast format), opaque one-coloured
+// rectangles of a mesh are copied from a tile of their colour instead of blended, and a widget's
+// scaled picture is kept while its source is unchanged: each the pixels SDL's general path paints.
 
 #include "platform/engine/render/CameraPainter.h"
 

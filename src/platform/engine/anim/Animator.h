@@ -34,12 +34,12 @@ struct AnimationEvent {
 struct AnimatorStateData {
     std::string name;
     float length = 1;  // seconds; the state's clip length
-    float frameRate = 30;  // frames per second of the state's clip, for frame-counted schedules
     bool loop = false;
     float speed = 1;
     std::string speedParameter;         // float parameter multiplying the speed; empty: none
     std::optional<Vector3> rootVelocity;  // local units per second of root movement
     std::vector<AnimationEvent> events;
+    float frameRate = 30;  // frames per second of the state's clip, for frame-counted schedules
 };
 
 struct AnimatorLayerData {

@@ -1,7 +1,0 @@
-#include "frame/FrameStandIns.h"
-
-#include "platform/engine/Engine.h"
-
-namespace Modules {
-
-}  // namespace Modules
