@@ -4,6 +4,11 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/HandsPanel.h"
 
+#include "platform/engine/AssetBundle.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace BattleViewTest {
@@ -102,6 +107,42 @@ TEST_F(BattleSceneFixture, WholeBattlesKeepAViewForEveryLiveUnitAndChangeNoResul
         EXPECT_EQ(engine.RunningRoutineCount(), 0u);
         tee.reset();
     }
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+// A tower bundle without its model, and no fallback model to stand in: the loader throws.
+TEST_F(BattleSceneFixture, AModelThatCannotLoadInTheSetupTakesTheFatalErrorPath) {
+    TestSupport::TempDir dir{"battle-scene"};
+    eng::AssetBundleWriter writer;
+    const std::string text = "text";
+    writer.Add("text", "nothing", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const auto file = dir.Path() / "AssetBundles" / Modules::UnitModels::ModelLoader::GetUnitAssetBundleTag("BattleTower");
+    std::filesystem::create_directories(file.parent_path());
+    const auto bytes = writer.Bytes();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    engine.GetResources().SetStreamingAssetsPath(dir.Path());
+
+    BattleScene::Load([this](BattleScene* s) { screen = s; });
+    Frames(3);
+    ASSERT_NE(screen, nullptr);
+    int fatal = 0;
+    const auto connection = screen->FatalError.Connect([&] { ++fatal; });
+    auto owned = std::make_unique<OfflineBattle>(clock, BattleSetupOptions{});
+    manager = owned->Manager.get();
+    screen->AdoptBattle(std::move(owned));
+    screen->BattleSetup([&] { ++startCalls; }, [&] { ++readyCalls; });
+    Frames(200);
+    EXPECT_EQ(fatal, 1);
+    EXPECT_FALSE(screen->IsSetup());
+    EXPECT_EQ(readyCalls, 0);
+    EXPECT_EQ(startCalls, 0);
+    EXPECT_EQ(engine.RunningRoutineCount(), 0u);
 }
 
 }  // namespace
