@@ -1,5 +1,7 @@
 #include "BattleSceneFixture.h"
 
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/HandsPanel.h"
@@ -9,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace BattleViewTest {
@@ -49,24 +53,77 @@ TEST_F(BattleSceneFixture, SetupPreloadsShowsTheTowersAndStartsOnceTheClockIsRea
     EXPECT_EQ(readyCalls, 1);
 }
 
-TEST_F(BattleSceneFixture, SetupTimesTheStagesOnTheInjectedClock) {
-    LoadAndSetup({});
-    // Every stage waits at least a frame of 1/60 s: the bundles alone take one frame each.
-    const std::string& text = screen->LoadTimeDescriptions();
-    int total = -1;
-    int assets = -1;
-    int sounds = -1;
-    int stage = -1;
-    int hands = -1;
-    int pools = -1;
-    ASSERT_EQ(std::sscanf(text.c_str(), "total=%d assets=%d sounds=%d stage=%d hands=%d pools=%d", &total, &assets,
-                          &sounds, &stage, &hands, &pools),
-              6)
-        << text;
-    EXPECT_GE(assets, 16 * 4);
-    EXPECT_GE(stage, 16);
-    EXPECT_GE(hands, 16);
-    EXPECT_GE(total, assets + sounds + stage + hands);
+TEST_F(BattleSceneFixture, SetupPreloadsOneBundleAndRegistersOneCardsSoundsAFrameInTheOrderOfTheDecks) {
+    for (const int players : {2, 4}) {
+        SCOPED_TRACE(players);
+        screen = nullptr;
+        startCalls = 0;
+        BattleSetupOptions options;
+        options.Players = players;
+        options.Seed = 21;
+        // The loader outlives the screen, which unloads every bundle when it goes.
+        const std::size_t openedBefore = loader->OpenOrder().size();
+        LoadAndSetup(options, false);
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Per player: death-generating, generating, then deck models, each name once, "Empty"
+        // skipped; then both towers. Bundles open at the first name that needs them.
+        std::vector<std::string> expectedBundles;
+        int names = 0;
+        int sounds = 0;
+        for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {
+            core::PlayerInfo& player = manager->GetBackEnd()->Player(p);
+            std::vector<std::string> list;
+            auto add = [&](const core::CardDef* card) {
+                if (card != nullptr && !card->DevUnitName.empty() && card->DevUnitName != "Empty" &&
+                    std::find(list.begin(), list.end(), card->DevUnitName) == list.end()) {
+                    list.push_back(card->DevUnitName);
+                }
+            };
+            for (const auto* card : player.Deck.CardDefList) add(player.DeathGeneratingCardDefFromCardId(card->CardId));
+            for (const auto* card : player.Deck.CardDefList) add(player.GeneratingCardDefFromCardId(card->CardId));
+            for (const auto* card : player.Deck.CardDefList) add(card);
+            list.emplace_back("BattleTower");
+            list.emplace_back("MagicTower");
+            names += static_cast<int>(list.size());
+            for (const auto& name : list) {
+                const std::string tag = Modules::UnitModels::ModelLoader::GetUnitAssetBundleTag(name);
+                if (std::find(expectedBundles.begin(), expectedBundles.end(), tag) == expectedBundles.end()) {
+                    expectedBundles.push_back(tag);
+                }
+            }
+            for (const auto* card : player.Deck.CardDefList) {
+                sounds += 1 + (player.GeneratingCardDefFromCardId(card->CardId) != nullptr ? 1 : 0) +
+                          (player.DeathGeneratingCardDefFromCardId(card->CardId) != nullptr ? 1 : 0);
+            }
+        }
+        std::vector<std::string> opened;
+        for (std::size_t i = openedBefore; i < loader->OpenOrder().size(); ++i) {
+            const std::string& tag = loader->OpenOrder()[i];
+            if (tag.rfind("units/", 0) == 0 && tag != Modules::UnitModels::ModelLoader::DependencyAssetBundleName) {
+                opened.push_back(tag);
+            }
+        }
+        EXPECT_EQ(opened, expectedBundles);
+
+        // One frame of 1/60 s per name and per card: the stopwatch on the injected clock says so.
+        int total = -1, assets = -1, sound = -1, stage = -1, hands = -1, pools = -1;
+        const std::string& text = screen->LoadTimeDescriptions();
+        ASSERT_EQ(std::sscanf(text.c_str(), "total=%d assets=%d sounds=%d stage=%d hands=%d pools=%d", &total, &assets,
+                              &sound, &stage, &hands, &pools),
+                  6)
+            << text;
+        EXPECT_EQ(assets, static_cast<int>(names * FrameTicks / 10'000));
+        EXPECT_EQ(sound, static_cast<int>(sounds * FrameTicks / 10'000));
+        EXPECT_EQ(stage, static_cast<int>(FrameTicks / 10'000));
+        EXPECT_EQ(hands, static_cast<int>(FrameTicks / 10'000));
+        EXPECT_EQ(pools, 0);
+        EXPECT_EQ(total, static_cast<int>((names + sounds + 3) * FrameTicks / 10'000));
+        EXPECT_EQ(screen->ChosenHandsPanel(), players == 2 ? screen->HandsPanelSingle : screen->HandsPanelTag);
+        BattleScene::Unload();
+        Frames(2);
+    }
 }
 
 TEST_F(BattleSceneFixture, WholeBattlesKeepAViewForEveryLiveUnitAndChangeNoResult) {
