@@ -11,6 +11,7 @@
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleViewPools.h"
+#include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Log.h"
@@ -56,6 +57,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplaySingle(other.HandsPanelReplaySingle),
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
+      emotionController(other.emotionController),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
@@ -457,7 +459,18 @@ void BattleScene::OnUseCardRequested(std::int32_t playerIndex, std::int32_t card
 
 void BattleScene::OnUseCard(std::int32_t, std::int32_t) {}
 
-void BattleScene::OnShowEmotion(std::int32_t, std::int32_t, std::int32_t) {}
+void BattleScene::OnShowEmotion(std::int32_t, std::int32_t playerIndex, std::int32_t emotionID) {
+    if (_battleManager == nullptr || emotionController == nullptr || playerIndex < 0 ||
+        static_cast<std::size_t>(playerIndex) >= _battleManager->GetBackEnd()->PlayerCount()) {
+        return;
+    }
+    // The local player's and the partner's emotes show on the player side.
+    if (_battleManager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId == _battleManager->MyTeamId()) {
+        emotionController->PlayPlayerEmotion(emotionID, 0);
+    } else {
+        emotionController->PlayEnemyEmotion(emotionID, 0);
+    }
+}
 
 void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
     if (!message) {

@@ -59,6 +59,7 @@ class FieldCoating;
 
 namespace Modules::BattleView {
 
+class EmotionController;
 class HandsPanel;
 class HandsPanelDebug;
 class UnitBehaviourBase;
@@ -104,6 +105,7 @@ public:
     HandsPanel* HandsPanelReplaySingle = nullptr;
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
+    EmotionController* emotionController = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;

@@ -1,6 +1,7 @@
 #include "battle_view/BattleSceneContent.h"
 
 #include "battle_view/BattleScene.h"
+#include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
@@ -87,8 +88,24 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.coatingObject = &engine.CreateTemplate("Coating");
 
     // The displays the set-up runs, in order; each is a stand-in until its own view lands.
-    for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel", "EmotionController",
-                             "CardUseInputHandler", "BattlePointHud"}) {
+    for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel"}) {
+        eng::GameObject& object = engine.CreateGameObject(name, parent);
+        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
+    }
+    // The emote bubbles: one a side, with its four pictures and the text bubble.
+    eng::GameObject& emotions = engine.CreateGameObject("EmotionController", &hud.GetTransform());
+    auto& emotion = emotions.AddComponent<EmotionController>();
+    for (const char* picture : {"Emotion_Joy", "Emotion_Pleasure", "Emotion_Anger", "Emotion_Grief"}) {
+        emotion.PlayerEmotionSprites.emplace_back(picture);
+        emotion.EnemyEmotionSprites.emplace_back(std::string(picture) + "_Enemy");
+    }
+    emotion.PlayerTextBgSprite = "Emotion_TextBg";
+    emotion.EnemyTextBgSprite = "Emotion_TextBg_Enemy";
+    emotion.PlayerEmotions.push_back(&engine.CreateGameObject("PlayerEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
+    emotion.EnemyEmotions.push_back(&engine.CreateGameObject("EnemyEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
+    scene.emotionController = &emotion;
+    scene.setupBehaviours.push_back(&emotion);
+    for (const char* name : {"CardUseInputHandler", "BattlePointHud"}) {
         eng::GameObject& object = engine.CreateGameObject(name, parent);
         scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
     }

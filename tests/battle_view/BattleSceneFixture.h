@@ -195,6 +195,16 @@ protected:
         Modules::AudioServices services;
         services.Backend = &audioBackend;
         services.Engine = &engine;
+        services.CurrentBattle = [this]() -> std::optional<Modules::BattleSoundFacts> {
+            if (manager == nullptr || core::BattleManager::Instance() != manager) {
+                return std::nullopt;
+            }
+            Modules::BattleSoundFacts facts;
+            facts.IsPlay = manager->IsPlay();
+            return facts;
+        };
+        services.TutorialStatus = [] { return Modules::AudioServices::TutorialFinished; };
+        services.PlayerLeague = [] { return std::optional<std::int32_t>(); };
         Modules::AudioServices::Set(std::move(services));
         engine.Boot();
         Frames(3);
