@@ -14,6 +14,13 @@ using BattleCore::BattleManager;
 
 namespace {
 
+// The battle sets the engine's time scale back to 1 when it exits.
+void BindTimeScale(BattleView::BattleScene& screen, BattleCore::BattleEnvironment& env) {
+    if (!env.SetGlobalTimeScale) {
+        env.SetGlobalTimeScale = [engine = &screen.GetEngine()](float scale) { engine->SetTimeScale(scale); };
+    }
+}
+
 class ComputerBattle final : public BattleView::BattleHolder {
 public:
     explicit ComputerBattle(const Common::IClock& clock) : Controller(clock) {}
@@ -39,6 +46,7 @@ bool BattleLoader::StartComputerBattle(BattleView::BattleScene& screen, BattleCo
     if (env.Clock == nullptr) {
         throw std::invalid_argument("a battle needs the engine's clock");
     }
+    BindTimeScale(screen, env);
     auto battle = std::make_unique<ComputerBattle>(*env.Clock);
     std::vector<BattleCore::Computer*> places;
     for (auto& computer : computers) {
@@ -68,6 +76,7 @@ bool BattleLoader::StartRecordBattle(BattleView::BattleScene& screen, std::strin
     if (env.Clock == nullptr) {
         throw std::invalid_argument("a replay needs the engine's clock");
     }
+    BindTimeScale(screen, env);
     std::unique_ptr<ReplayBattle> battle;
     try {
         const Common::IClock& clock = *env.Clock;

@@ -153,6 +153,9 @@ public:
         std::string line;
         message->AppendText(line);
         _digest.OnBackEndMessageLine(line);
+        if (OnMessage) {
+            OnMessage();
+        }
         _screen->OnBackEndMessage(std::move(message));
     }
     struct LineDigest {
@@ -163,6 +166,8 @@ public:
         }
     };
     const std::string& Lines() const { return _digest.Lines; }
+    // Runs before each message reaches the screen.
+    std::function<void()> OnMessage;
 
 private:
     BattleScene* _screen;

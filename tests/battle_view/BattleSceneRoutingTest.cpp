@@ -4,6 +4,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,6 +156,11 @@ TEST_F(BattleSceneRouting, LossClearsEveryViewAndAResetRebuildsThemFromTheHeldMe
     // A re-simulation to the current turn: the views come back from the held messages, one per
     // live object, and the turn reads -1 while they arrive.
     std::vector<std::int32_t> turnsSeen;
+    tee->OnMessage = [&] {
+        if (manager->GetStatus() == core::BattleManager::Status::Recover) {
+            turnsSeen.push_back(screen->FrontEndTurn());
+        }
+    };
     manager->ResetBattle(manager->GetBackEnd()->CurrentTurn(), nullptr);
     for (int i = 0; i < 600 && manager->GetStatus() != core::BattleManager::Status::Play; ++i) {
         Frame();
@@ -169,6 +175,25 @@ TEST_F(BattleSceneRouting, LossClearsEveryViewAndAResetRebuildsThemFromTheHeldMe
     }
     EXPECT_EQ(screen->UnitViewCount(), live);
     EXPECT_EQ(overlay, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(turnsSeen.empty());
+    EXPECT_EQ(std::count(turnsSeen.begin(), turnsSeen.end(), -1), static_cast<long>(turnsSeen.size()));
+    EXPECT_GT(screen->FrontEndTurn(), 0);
+}
+
+TEST_F(BattleSceneRouting, PauseAndLostFocusStopTheOfflineClockUntilBothAreBack) {
+    screen->BattleStart();
+    Frames(10);
+    const std::int32_t turn = screen->FrontEndTurn();
+    engine.SetApplicationPaused(true);
+    Frames(10);
+    EXPECT_EQ(screen->FrontEndTurn(), turn);
+    engine.SetApplicationFocused(false);
+    engine.SetApplicationPaused(false);
+    Frames(10);
+    EXPECT_EQ(screen->FrontEndTurn(), turn);
+    engine.SetApplicationFocused(true);
+    Frames(10);
+    EXPECT_GT(screen->FrontEndTurn(), turn);
 }
 
 }  // namespace

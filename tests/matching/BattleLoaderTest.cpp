@@ -75,6 +75,8 @@ TEST_F(BattleLoaderTest, GoldenRecordsReplayedFrameByFrameThroughTheScreenReachT
         EXPECT_EQ(backEnd.WinnerTeamId(), entry.WinnerTeamId);
         EXPECT_EQ(recorder->Trace().Digests(), expected.Trace.Digests());
         EXPECT_EQ(Modules::Common::HashUtilities::CalcMD5(tee->Lines()), expected.MessageDigest);
+        // The engine's time scale follows the battle and is 1 again once it has ended.
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
         recorder.reset();
         BattleScene::Unload();
         Frames(2);
@@ -116,6 +118,12 @@ TEST_F(BattleLoaderTest, AComputerBattleSetsUpAndStartsOnTheScreen) {
     }
     EXPECT_EQ(started, 1);
     EXPECT_EQ(s.UnitViewCount(), 6u);
+    // The battle's own time scale reaches the engine.
+    manager = s.Manager();
+    core::BattleEnvironment bound = manager->Environment();
+    ASSERT_TRUE(bound.SetGlobalTimeScale);
+    bound.SetGlobalTimeScale(0.5f);
+    EXPECT_EQ(engine.GetTime().TimeScale(), 0.5f);
     Frames(60);
     EXPECT_TRUE(s.Manager()->IsPlay());
     EXPECT_GT(s.FrontEndTurn(), 0);
