@@ -6,7 +6,10 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/HandsPanel.h"
 
+#include "frame/BlurTexture.h"
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -200,6 +203,42 @@ TEST_F(BattleSceneFixture, AModelThatCannotLoadInTheSetupTakesTheFatalErrorPath)
     EXPECT_EQ(readyCalls, 0);
     EXPECT_EQ(startCalls, 0);
     EXPECT_EQ(engine.RunningRoutineCount(), 0u);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(BattleSceneFixture, TheSubSceneHoldsTheFieldItsCamerasAndTheHandPanelsWhereTheDisplaysLookThemUp) {
+    BattleScene::Load([this](BattleScene* s) { screen = s; });
+    Frames(3);
+    ASSERT_NE(screen, nullptr);
+    // Field rows run along world z: the centre's local y is world z.
+    const eng::Vector3 up = screen->battleFieldCenter->Up();
+    EXPECT_NEAR(up.x, 0, 1e-5);
+    EXPECT_NEAR(up.y, 0, 1e-5);
+    EXPECT_NEAR(up.z, 1, 1e-5);
+    ASSERT_NE(screen->battleFieldCamera, nullptr);
+    EXPECT_TRUE(screen->battleFieldCamera->Orthographic());
+    const float tilt = screen->battleFieldCamera->GetGameObject().GetTransform().LocalEulerAngles().x;
+    EXPECT_GT(tilt, 0);
+    EXPECT_LT(tilt, 90);
+    // The cameras stay off until the battle starts.
+    EXPECT_FALSE(screen->battleFieldCamera->Enabled());
+    EXPECT_FALSE(screen->movingCanvasCamera->Enabled());
+    EXPECT_NE(engine.Find("BattleScene/HUD/CanvasHeaderFooter/HandsPanelSingle/HandsPanel"), nullptr);
+    bool blur = false;
+    for (const eng::Camera* camera : {screen->battleFieldCamera, screen->movingCanvasCamera}) {
+        blur = blur || camera->Depth() == Modules::BlurTexture::BattleCameraDepth;
+    }
+    EXPECT_FALSE(blur) << "the blur has a camera of its own";
+    EXPECT_NE(engine.Find("BattleScene/BlurCamera"), nullptr);
+    EXPECT_EQ(engine.Find("BattleScene/BlurCamera")->GetComponent<eng::Camera>()->Depth(),
+              Modules::BlurTexture::BattleCameraDepth);
+    EXPECT_FALSE(screen->setupBehaviours.empty());
+    EXPECT_EQ(screen->FrontEndTurn(), -1);
 }
 
 }  // namespace
