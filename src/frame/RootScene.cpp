@@ -139,6 +139,7 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     textObject.AddComponent<eng::RectTransform>().SetSizeDelta(ToastSize);
     auto& text = textObject.AddComponent<eng::Text>();
     text.SetFontSize(ToastFontSize);
+    text.SetAlignment(eng::TextAnchor::MiddleCenter);
     text.SetRaycastTarget(false);  // a toast never takes a tap
     message.Message = &text;
     toasts.PopupMessageTemplate = &message;
