@@ -189,6 +189,28 @@ TEST_F(SdlPainterTest, ARenderTextureDrawnEachFrameStaysInThePainterForTheRawIma
     EXPECT_EQ(target->GetPixel(8, 8), (Color32{0, 0, 0, 0}));  // the engine bitmap was never painted
 }
 
+// A picture behind a group at alpha 0 is not drawn, nor uploaded, and leaves the frame as it is;
+// with the group at alpha 1 it shows.
+TEST_F(SdlPainterTest, AFullyTransparentGraphicIsSkipped) {
+    win::SdlPainter& painter = backend->GetPainter();
+    Frame();  // the frame's own pictures
+    const long long uploads = painter.PictureUploads();
+    eng::GameObject& faded = Rect({40, 40}, {0, 0});
+    auto& group = faded.AddComponent<eng::CanvasGroup>();
+    group.SetAlpha(0);
+    faded.AddComponent<eng::RawImage>().SetTexture(TwoColumns({255, 0, 0, 255}, {0, 0, 255, 255}));
+    Rect({W, H}, {0, 0}).AddComponent<eng::Image>().SetColor(eng::Color::Clear());
+    eng::Texture2D p = Frame();
+    EXPECT_EQ(painter.PictureUploads(), uploads);
+    EXPECT_EQ(p.GetPixel(40, 30), Background);
+    EXPECT_EQ(p.GetPixel(60, 30), Background);
+    group.SetAlpha(1);
+    p = Frame();
+    EXPECT_EQ(painter.PictureUploads(), uploads + 1);
+    EXPECT_TRUE(Near(p.GetPixel(35, 30), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.GetPixel(65, 30), {0, 0, 255, 255}));
+}
+
 class SmallTextCache : public SdlPainterTest {
 protected:
     static win::SdlPainterSettings Settings() {
