@@ -42,7 +42,9 @@ struct Outcome {
     std::uint64_t bytes;
 };
 
-Outcome Mirror(const fs::path& local, bool checkHash) {
+// One mirror run on a fresh engine, stepped by `frame` (which also paces it) until it ends.
+template <class Frame>
+Outcome RunMirror(const fs::path& local, bool checkHash, Frame frame) {
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};
     Host* host = nullptr;
@@ -55,12 +57,19 @@ Outcome Mirror(const fs::path& local, bool checkHash) {
     while (!sync.done()) {
         engine.Step(1.0f / 60);
         ++frames;
-        if (!sync.done()) client.Wait(1);
+        frame(sync, client, clock);
     }
     // Bytes downloaded, or for an up-to-date run the bytes found current (read again with check_hash).
     std::uint64_t bytes = sync.total_size();
     for (const auto& [path, info] : sync.exist_list()) bytes += info.size;
     return {sync.result(), frames, bytes};
+}
+
+// As fast as the network answers: the next frame comes once the client has something.
+Outcome Mirror(const fs::path& local, bool checkHash) {
+    return RunMirror(local, checkHash, [](QzSync& sync, Platform::Http::HttpClient& client, Modules::Common::ManualClock&) {
+        if (!sync.done()) client.Wait(1);
+    });
 }
 
 // Runs one mirror an iteration (from an empty folder when fresh) and reports bytes, files a second
@@ -112,24 +121,12 @@ void BM_Mirror(benchmark::State& state) {
 Outcome MirrorAt60Fps(const fs::path& local) {
     using Pace = std::chrono::steady_clock;
     constexpr auto FrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
-    Modules::Common::ManualClock clock;
-    eng::Engine engine{clock};
-    Host* host = nullptr;
-    engine.RegisterScene("Root", [&](eng::Engine& e, eng::Scene&) { host = &e.CreateGameObject("Host").AddComponent<Host>(); });
-    engine.Boot();
-    Platform::Http::HttpClient client;
-    QzSync sync(TheServer().Url("http"), local.string(), QzSync::Options{&client, {}, &clock});
-    host->StartRoutine(sync.perform(false));
-    long long frames = 0;
     auto deadline = Pace::now();
-    while (!sync.done()) {
-        engine.Step(1.0f / 60);
+    return RunMirror(local, false, [&](QzSync&, Platform::Http::HttpClient&, Modules::Common::ManualClock& clock) {
         clock.Advance(Modules::Common::TimeSpan::FromTicks(Modules::Common::TimeSpan::TicksPerSecond / 60));
-        ++frames;
         deadline += FrameTime;
         std::this_thread::sleep_until(deadline);
-    }
-    return {sync.result(), frames, sync.total_size()};
+    });
 }
 
 void BM_MirrorAt60Fps(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "frame/RootScene.h"
 
+#include "frame/BlurTexture.h"
 #include "frame/ChangeSceneMask.h"
 #include "frame/InputMask.h"
 #include "frame/PopupMessage.h"
@@ -138,9 +139,20 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     textObject.AddComponent<eng::RectTransform>().SetSizeDelta(ToastSize);
     auto& text = textObject.AddComponent<eng::Text>();
     text.SetFontSize(ToastFontSize);
+    text.SetAlignment(eng::TextAnchor::MiddleCenter);
     text.SetRaycastTarget(false);  // a toast never takes a tap
     message.Message = &text;
     toasts.PopupMessageTemplate = &message;
+
+    // The popup background's capture camera: it sees no layer and keeps what the cameras below
+    // drew, so its hook receives the screen as it stands; idle until a capture is asked for.
+    eng::GameObject& blurObject = engine.CreateGameObject("BlurTexture", parent);
+    auto& blurCamera = blurObject.AddComponent<eng::Camera>();
+    blurCamera.SetDepth(BlurTexture::NormalCameraDepth);
+    blurCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    blurCamera.SetCullingMask(0);
+    blurCamera.SetEnabled(false);
+    blurObject.AddComponent<BlurTexture>()._camera = &blurCamera;
 
     auto& controller = root.AddComponent<SceneController>();
     controller.InputMask = &mask;

@@ -509,29 +509,29 @@ void UnitAnimator::LateUpdate() {
 float UnitAnimator::Pan() const { return AudioEvent::GetPan(GetTransform().Position()); }
 
 void UnitAnimator::AnimationSoundCommonEvent(std::string_view text) {
-    auto* animator = _cachedAnimator.Get();
-    if (animator == nullptr) return;
-    _audioManager.Play(
-        text, animator->Speed(),
-        [this](std::string_view name) -> std::optional<Platform::Audio::SoundHandle> {
-            auto* audio = AudioEvent::Instance();
-            if (audio == nullptr) return std::nullopt;
-            return audio->OnPlayBattleSe("Se_" + std::string(name), 1, Pan());
-        },
-        _isEnemy);
+    PlayAnimationSound(text, [this](AudioEvent& audio, std::string_view name) {
+        return audio.OnPlayBattleSe("Se_" + std::string(name), 1, Pan());
+    });
 }
 
 void UnitAnimator::AnimationSoundEvent(std::string_view text) {
+    PlayAnimationSound(text, [this](AudioEvent& audio, std::string_view name) {
+        std::optional<std::string> unit;
+        if (_settings) unit = _settings->UnitName;
+        return audio.OnPlayBattleUnitSe(unit, name, Pan());
+    });
+}
+
+template <class PlayOn>
+void UnitAnimator::PlayAnimationSound(std::string_view text, PlayOn playOn) {
     auto* animator = _cachedAnimator.Get();
     if (animator == nullptr) return;
     _audioManager.Play(
         text, animator->Speed(),
-        [this](std::string_view name) -> std::optional<Platform::Audio::SoundHandle> {
+        [&playOn](std::string_view name) -> std::optional<Platform::Audio::SoundHandle> {
             auto* audio = AudioEvent::Instance();
             if (audio == nullptr) return std::nullopt;
-            std::optional<std::string> unit;
-            if (_settings) unit = _settings->UnitName;
-            return audio->OnPlayBattleUnitSe(unit, name, Pan());
+            return playOn(*audio, name);
         },
         _isEnemy);
 }

@@ -154,6 +154,9 @@ private:
     void SelectEyes(bool closed);
     void OnControllerMoved(Platform::Engine::Animator& animator);
     float Pan() const;
+    // Plays an animation's sound event through the scene's AudioEvent, when there is one.
+    template <class PlayOn>
+    void PlayAnimationSound(std::string_view text, PlayOn playOn);
 
     Platform::Engine::ObjectRef<SidedMaterialDispatcher> _materialDispatcher;
     Platform::Engine::ObjectRef<Platform::Engine::Animator> _cachedAnimator;

@@ -139,6 +139,28 @@ TEST_F(FramePictureTest, APopupDrawsAboveItsScreenAndAToastOnTopOfBoth) {
     EXPECT_TRUE(Near(Pixel(160, 120), White));
 }
 
+// The root scene's capture camera takes the screen as drawn when the popup opens: the popup's
+// background is the downsampled picture, red in the middle and blue at the corner.
+TEST_F(FramePictureTest, APopupsBackgroundIsTheCapturedScreen) {
+    eng::SoftwareRenderer& renderer = engine.Extension<eng::SoftwareRenderer>();
+    const long long idle = renderer.ReadBackCount();
+    Frames(2, Delta);
+    EXPECT_EQ(renderer.ReadBackCount(), idle);  // no capture asked for: nothing read back
+    MenuDialogScene::Popup();
+    Settle();
+    MenuDialogScene& popup = *MenuDialogScene::Instance();
+    ASSERT_EQ(popup.Mode(), SceneMode::FrontWithNoPrev);
+    auto picture = std::dynamic_pointer_cast<eng::RenderTexture>(popup.CapturedTexture->Texture());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(renderer.ReadBackCount(), idle + 1);  // one capture
+    EXPECT_EQ(picture->Width(), 32);
+    EXPECT_TRUE(Near(picture->GetPixel(16, picture->Height() / 2), Red));
+    EXPECT_TRUE(Near(picture->GetPixel(0, 0), Blue));
+    const long long opened = renderer.ReadBackCount();
+    Frames(3, Delta);
+    EXPECT_EQ(renderer.ReadBackCount(), opened);
+}
+
 TEST_F(FramePictureTest, HalfWayThroughAScreenChangeTheCoverShows) {
     HomeScene::Go(1);
     // The leave half: the white cover fades in over the title screen, each frame drawn with the

@@ -2,6 +2,7 @@
 // Test popups that write what happens to them, and a fixture that registers their scenes.
 
 #include "ScreenFixture.h"
+#include "frame/BlurTexture.h"
 #include "frame/PopupBase.h"
 
 #include <stdexcept>
@@ -162,6 +163,13 @@ protected:
         engine.Boot();
         Frames(2);
         ASSERT_TRUE(Controller().CurrentScene());
+    }
+    // Takes the root scene's capture camera away, so that the frame's capture service answers.
+    void WithoutBlurTexture() {
+        ASSERT_NE(Modules::BlurTexture::Instance(), nullptr);
+        engine.Destroy(*Modules::BlurTexture::Instance());
+        Frames(1);
+        ASSERT_EQ(Modules::BlurTexture::Instance(), nullptr);
     }
     // Steps until no popup animates or waits; the frames it took.
     int Settle(int limit = 100) { return RunUntilIdle(limit); }

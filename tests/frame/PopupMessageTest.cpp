@@ -28,6 +28,13 @@ TEST_F(PopupMessageTest, TwoToastsInOneFrameShowTheSecondTextAndRestartTheAnimat
     EXPECT_EQ(toast->GetTransform().Parent(), &Toasts().Parent->GetTransform());
 }
 
+TEST_F(PopupMessageTest, TheToastTextIsCentredInItsRectangle) {
+    Toasts().Popup("centred", Color{1, 1, 1, 1});
+    auto* toast = Toasts().CurrentPopupMessage();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->Message->Alignment(), eng::TextAnchor::MiddleCenter);
+}
+
 TEST_F(PopupMessageTest, PlacementByCanvasScreenOrWorldPosition) {
     enum class Read { Local, World, Screen };
     struct Case {

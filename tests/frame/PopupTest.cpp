@@ -295,6 +295,7 @@ TEST_F(PopupTest, OverAScreenThePopupShowsTheCapturedPictureAndReleasesItWhenGon
         pending = std::move(cb);
     };
     BootWithPopups();
+    WithoutBlurTexture();
     MenuDialogScene::Popup();
     Frames(5, 0.05f);
     MenuDialogScene& popup = *MenuDialogScene::Instance();
@@ -320,6 +321,7 @@ TEST_F(PopupTest, ACaptureCallbackHeldPastTheOpeningKeepsItsShareOfThePicture) {
         pending = std::move(cb);
     };
     BootWithPopups();
+    WithoutBlurTexture();
     MenuDialogScene::Popup();
     Frames(2, 0.05f);
     auto picture = std::make_shared<eng::RenderTexture>(4, 4);
@@ -382,7 +384,8 @@ TEST_F(PopupTest, TheTemplateDialogOpensAtOnceEvenWhileAnotherOpens) {
     EXPECT_EQ(Controller().PopupStack().size(), 2u);
     EXPECT_EQ(Controller().CurrentPopupObject(), second->PopupObject());
     Settle();
-    Frames(6, 0.05f);
+    // The template path holds no busy flag: these frames cover both captures and openings.
+    Frames(8, 0.05f);
     EXPECT_EQ(journal.Count("Template.show"), 2u);
     EXPECT_EQ(Depths(*second->PopupObject()), (std::vector<float>{92, 95, 98}));
     EXPECT_FALSE(Mask().Blocked());

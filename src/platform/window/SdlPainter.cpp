@@ -742,6 +742,11 @@ struct SdlPainter::Impl {
         canvas.CollectGraphics(graphics);
         eng::Painting::GraphicQuad q;
         for (eng::Graphic* g : graphics) {
+            // A fully transparent graphic (the input mask's blocker, a hidden cover) blends to
+            // what is there, colour and alpha alike: it is not drawn, nor its picture uploaded.
+            if (g->EffectiveAlpha() <= 0) {
+                continue;
+            }
             if (!eng::Painting::QuadOf(*g, camera, q)) {
                 continue;
             }

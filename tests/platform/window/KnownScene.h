@@ -28,6 +28,27 @@ inline bool Near(Color32 a, Color32 b, int tolerance) {
 inline bool IsRed(Color32 c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 inline bool IsLit(Color32 c) { return c.r > 100 && c.g > 100; }  // white ink over the dark blue clear
 
+// Boots `engine` on a width x height screen with one camera whose world units are pixels, (0, 0)
+// the centre, clearing to black, and an empty overlay canvas.
+struct PixelStage {
+    eng::Camera* camera = nullptr;
+    eng::GameObject* canvas = nullptr;
+};
+inline PixelStage BootPixelStage(eng::Engine& engine, int width, int height) {
+    engine.GetDevice().SetScreenSize(width, height);
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    PixelStage stage;
+    stage.camera = &engine.CreateGameObject("Camera").AddComponent<eng::Camera>();
+    stage.camera->SetBackgroundColor({0, 0, 0});
+    stage.camera->SetOrthographicSize(static_cast<float>(height) / 2.0f);
+    stage.camera->GetTransform().SetPosition({0, 0, -10});
+    stage.canvas = &engine.CreateGameObject("Overlay");
+    stage.canvas->AddComponent<eng::RectTransform>();
+    stage.canvas->AddComponent<eng::Canvas>();
+    return stage;
+}
+
 // The scene. World units are pixels: both cameras look down +z with half a view height of 120, so
 // world (0, 0) is the screen's centre (160, 120).
 struct KnownScene {

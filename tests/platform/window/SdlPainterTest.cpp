@@ -4,6 +4,7 @@
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
+#include "KnownScene.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
@@ -46,16 +47,9 @@ protected:
         auto made = std::make_unique<win::SdlPictureBackend>(std::move(settings));
         backend = made.get();
         engine = std::make_unique<eng::Engine>(clock, std::move(made));
-        engine->GetDevice().SetScreenSize(W, H);
-        engine->RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
-        engine->Boot();
-        camera = &engine->CreateGameObject("Camera").AddComponent<eng::Camera>();
-        camera->SetBackgroundColor({0, 0, 0});
-        camera->SetOrthographicSize(H / 2.0f);  // world units are pixels, (0, 0) the centre
-        camera->GetTransform().SetPosition({0, 0, -10});
-        canvas = &engine->CreateGameObject("Overlay");
-        canvas->AddComponent<eng::RectTransform>();
-        canvas->AddComponent<eng::Canvas>();
+        const auto stage = WindowTesting::BootPixelStage(*engine, W, H);
+        camera = stage.camera;
+        canvas = stage.canvas;
     }
     eng::GameObject& Rect(eng::Vector2 size, eng::Vector2 offset) {
         eng::GameObject& o = engine->CreateGameObject("Rect", &canvas->GetTransform());
@@ -187,6 +181,28 @@ TEST_F(SdlPainterTest, ARenderTextureDrawnEachFrameStaysInThePainterForTheRawIma
     EXPECT_EQ(renderer.ReadBackCount(), readBacks + 1);  // the screen, for this test's reading only
     EXPECT_EQ(backend->GetPainter().PictureUploads(), uploads);
     EXPECT_EQ(target->GetPixel(8, 8), (Color32{0, 0, 0, 0}));  // the engine bitmap was never painted
+}
+
+// A picture behind a group at alpha 0 is not drawn, nor uploaded, and leaves the frame as it is;
+// with the group at alpha 1 it shows.
+TEST_F(SdlPainterTest, AFullyTransparentGraphicIsSkipped) {
+    win::SdlPainter& painter = backend->GetPainter();
+    Frame();  // the frame's own pictures
+    const long long uploads = painter.PictureUploads();
+    eng::GameObject& faded = Rect({40, 40}, {0, 0});
+    auto& group = faded.AddComponent<eng::CanvasGroup>();
+    group.SetAlpha(0);
+    faded.AddComponent<eng::RawImage>().SetTexture(TwoColumns({255, 0, 0, 255}, {0, 0, 255, 255}));
+    Rect({W, H}, {0, 0}).AddComponent<eng::Image>().SetColor(eng::Color::Clear());
+    eng::Texture2D p = Frame();
+    EXPECT_EQ(painter.PictureUploads(), uploads);
+    EXPECT_EQ(p.GetPixel(40, 30), Background);
+    EXPECT_EQ(p.GetPixel(60, 30), Background);
+    group.SetAlpha(1);
+    p = Frame();
+    EXPECT_EQ(painter.PictureUploads(), uploads + 1);
+    EXPECT_TRUE(Near(p.GetPixel(35, 30), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.GetPixel(65, 30), {0, 0, 255, 255}));
 }
 
 class SmallTextCache : public SdlPainterTest {

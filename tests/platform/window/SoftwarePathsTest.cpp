@@ -4,6 +4,7 @@
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
+#include "KnownScene.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/Renderer.h"
@@ -163,16 +164,9 @@ protected:
 
     SoftwarePainter() {
         engine = std::make_unique<eng::Engine>(clock, std::make_unique<win::SdlPictureBackend>());
-        engine->GetDevice().SetScreenSize(W, H);
-        engine->RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
-        engine->Boot();
-        camera = &engine->CreateGameObject("Camera").AddComponent<eng::Camera>();
-        camera->SetBackgroundColor({0, 0, 0});
-        camera->SetOrthographicSize(H / 2.0f);  // world units are pixels, (0, 0) the centre
-        camera->GetTransform().SetPosition({0, 0, -10});
-        canvas = &engine->CreateGameObject("Overlay");
-        canvas->AddComponent<eng::RectTransform>();
-        canvas->AddComponent<eng::Canvas>();
+        const auto stage = WindowTesting::BootPixelStage(*engine, W, H);
+        camera = stage.camera;
+        canvas = stage.canvas;
     }
     // Rows from the top, as SDL reads them.
     std::vector<Color32> Frame() {

@@ -332,6 +332,11 @@ void FlatPainter::DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap&
     canvas.CollectGraphics(_graphics);
     Painting::GraphicQuad q;
     for (Graphic* g : _graphics) {
+        // A fully transparent graphic (the input mask's blocker, a hidden cover) changes no
+        // colour, and skipping it leaves the target's alpha as it is.
+        if (g->EffectiveAlpha() <= 0) {
+            continue;
+        }
         if (Painting::QuadOf(*g, camera, q)) {
             FillRect(target, q.x0, q.y0, q.x1, q.y1, Painting::ApplyMaterial(q.color, q.material), q.texture, q.uv);
         }

@@ -345,5 +345,37 @@ TEST_F(RenderTest, CanvasesDrawTheirGraphicsWithAlphaAndMaterials) {
     EXPECT_TRUE(Near(Screen().GetPixel(7, 0), {76, 76, 76, 255}));
 }
 
+// A clear image, and an opaque one in a group at alpha 0, over a picture cleared to transparent
+// white: the picture keeps its colour and its alpha, where blending them in would zero both.
+TEST_F(RenderTest, FullyTransparentGraphicsLeaveThePictureAsItIs) {
+    eng::Camera& cam = MakeCamera("Offscreen", 0, {1, 1, 1, 0});
+    auto target = std::make_shared<eng::RenderTexture>(8, 4);
+    cam.SetTargetTexture(target);
+    eng::GameObject& canvas = engine.CreateGameObject("Canvas");
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&cam);
+    auto half = [&](const char* name, float from, float to) -> eng::GameObject& {
+        eng::GameObject& o = engine.CreateGameObject(name, &canvas.GetTransform());
+        auto& rect = o.AddComponent<eng::RectTransform>();
+        rect.SetAnchors({from, 0}, {to, 1});
+        rect.SetSizeDelta({0, 0});
+        return o;
+    };
+    half("Clear", 0, 0.5f).AddComponent<eng::Image>().SetColor(eng::Color::Clear());
+    eng::GameObject& faded = half("Faded", 0.5f, 1);
+    faded.AddComponent<eng::CanvasGroup>().SetAlpha(0);
+    auto& fadedImage = faded.AddComponent<eng::Image>();
+    fadedImage.SetColor({1, 0, 0});
+    Frames(1);
+    for (int x : {0, 3, 4, 7}) {
+        EXPECT_EQ(target->GetPixel(x, 1), (Color32{255, 255, 255, 0})) << x;
+    }
+    // The same image drawn at half its group's alpha blends in as before.
+    faded.GetComponent<eng::CanvasGroup>()->SetAlpha(0.5f);
+    Frames(1);
+    EXPECT_TRUE(Near(target->GetPixel(5, 1), {255, 0, 0, 128})) << int(target->GetPixel(5, 1).g);
+    EXPECT_EQ(target->GetPixel(1, 1), (Color32{255, 255, 255, 0}));
+}
+
 }  // namespace
 }  // namespace EngineTesting
