@@ -198,3 +198,48 @@ TEST_F(BattleSceneRouting, PauseAndLostFocusStopTheOfflineClockUntilBothAreBack)
 
 }  // namespace
 }  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+class BattleSceneSounds : public BattleSceneRouting {
+protected:
+    void Register(const std::string& id) {
+        Platform::Audio::AudioItem item;
+        item.Name = id;
+        item.SubItems.push_back({std::make_shared<Platform::Audio::AudioClip>(), 1.0f});
+        audioBackend.AddItem("BattleSe", item);
+    }
+    std::vector<std::string> Played() const {
+        std::vector<std::string> ids;
+        for (const auto& sound : audioBackend.Played()) {
+            ids.push_back(sound.Id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(BattleSceneSounds, AreaPaintSoundsByTeamAndEmoteVoicesOnlyForPictureEmotes) {
+    for (const char* id : {"Se_Battle_PanelAcqSesition", "Se_Battle_PanelLoss", "Se_Battle_GladVoice0",
+                           "Se_Battle_CryVoice0"}) {
+        Register(id);
+    }
+    screen->BattleStart();
+    Frames(2);
+    // The start animation clears the set-up's mute; until it lands the test does.
+    audio->SetSeMute(false);
+    const std::int32_t me = manager->MyTeamId();
+    const std::vector<Modules::BattleInterface::PaintPosition> cells{{3, 4}};
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldAreaPaint::Create(P(), 1, me, cells).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldAreaPaint::Create(P(), 1, 1 - me, cells).release()));
+    EXPECT_EQ(Played(), (std::vector<std::string>{"Se_Battle_PanelAcqSesition", "Se_Battle_PanelLoss"}));
+
+    audioBackend.ClearPlayed();
+    for (const std::int32_t id : {0, 3, 4, 9, -1, 10}) {
+        screen->OnShowEmotion(id, manager->MyPlayerIndex(), id);
+    }
+    EXPECT_EQ(Played(), (std::vector<std::string>{"Se_Battle_GladVoice0", "Se_Battle_CryVoice0"}));
+}
+
+}  // namespace
+}  // namespace BattleViewTest
