@@ -16,9 +16,46 @@
 
 namespace Modules::BattleInterface {
 
+// The exact kind of a message, one number per concrete kind, so that a front end dispatches with
+// one switch instead of a chain of casts.
+enum class MessageKindId : std::uint8_t {
+    BattleFinish = 0,
+    BattleRemainingSec = 1,
+    CreateUnit = 2,
+    CreateSpell = 3,
+    CreateItem = 4,
+    DestroyUnit = 5,
+    DestroySpell = 6,
+    DestroyItem = 7,
+    AttackStart = 8,
+    AttackStay = 9,
+    Attacked = 10,
+    AttackFinished = 11,
+    Damaged = 12,
+    Died = 13,
+    StatusFlagsChanged = 14,
+    GeneratingCard = 15,
+    GeneratingCardLeft = 16,
+    GettingOffVehicle = 17,
+    JumpStart = 18,
+    JumpingEntry = 19,
+    JumpEnd = 20,
+    Jumping = 21,
+    Moving = 22,
+    Stay = 23,
+    InvokeSpell = 24,
+    FieldUnitPaint = 25,
+    FieldAreaPaint = 26,
+    FieldResetPaint = 27,
+    FieldCoating = 28,
+};
+inline constexpr int MessageKindCount = 29;
+
 class BackEndMessage {
 public:
     virtual ~BackEndMessage() = default;
+
+    virtual MessageKindId KindId() const = 0;
 
     // -1 while the message lies in its pool.
     std::int32_t SeqId() const { return _seqId; }
@@ -90,6 +127,7 @@ class BackEndPaintMessage : public BackEndMessage {};
 template <class Derived, class Base>
 class MessageKind : public Base {
 public:
+    MessageKindId KindId() const final { return Derived::Kind; }
     void SaveToPool() final {
         assert(this->_seqId != -1 && "message given back twice");
         this->_pools->template Pool<Derived>().Save(static_cast<Derived*>(this));

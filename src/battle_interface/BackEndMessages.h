@@ -18,6 +18,7 @@ namespace Modules::BattleInterface::BackEndMessages {
 
 class BattleFinish final : public MessageKind<BattleFinish, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::BattleFinish;
     static constexpr std::int32_t PoolCount = 1;
     static PooledPtr<BattleFinish> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t winnerId);
     // The winning team, 0 or 1, or 2 for a draw.
@@ -31,6 +32,7 @@ private:
 
 class BattleRemainingSec final : public MessageKind<BattleRemainingSec, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::BattleRemainingSec;
     static constexpr std::int32_t PoolCount = 1;
     static PooledPtr<BattleRemainingSec> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t sec);
     std::int32_t Sec() const { return _sec; }
@@ -45,6 +47,7 @@ private:
 
 class CreateUnit final : public MessageKind<CreateUnit, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::CreateUnit;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<CreateUnit> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t requestId,
                                         std::int32_t summonId, std::int32_t groupId, std::int32_t playerId,
@@ -74,6 +77,7 @@ private:
 
 class CreateSpell final : public MessageKind<CreateSpell, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::CreateSpell;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<CreateSpell> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t birthTurn,
                                          std::int32_t requestId, std::int32_t summonId, std::int32_t playerId,
@@ -117,6 +121,7 @@ private:
 // A bullet, bowl or effect.
 class CreateItem final : public MessageKind<CreateItem, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::CreateItem;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<CreateItem> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                         std::int32_t playerId, std::int32_t teamId, std::int32_t ownerSummonId,
@@ -155,6 +160,7 @@ private:
 
 class DestroyUnit final : public MessageKind<DestroyUnit, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::DestroyUnit;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroyUnit> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -163,6 +169,7 @@ public:
 
 class DestroySpell final : public MessageKind<DestroySpell, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::DestroySpell;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroySpell> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     std::int32_t SummonId() const { return _summonId; }
@@ -175,6 +182,7 @@ private:
 
 class DestroyItem final : public MessageKind<DestroyItem, BackEndMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::DestroyItem;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<DestroyItem> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     std::int32_t SummonId() const { return _summonId; }
@@ -189,6 +197,7 @@ private:
 
 class AttackStart final : public MessageKind<AttackStart, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::AttackStart;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<AttackStart> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                          std::int32_t target, float speed, FieldPosition position);
@@ -207,6 +216,7 @@ private:
 
 class AttackStay final : public MessageKind<AttackStay, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::AttackStay;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<AttackStay> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                         std::int32_t target);
@@ -219,6 +229,7 @@ private:
 
 class Attacked final : public MessageKind<Attacked, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Attacked;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Attacked> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                       std::int32_t target);
@@ -235,6 +246,7 @@ private:
 
 class AttackFinished final : public MessageKind<AttackFinished, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::AttackFinished;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<AttackFinished> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                             bool finished);
@@ -248,6 +260,7 @@ private:
 
 class Damaged final : public MessageKind<Damaged, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Damaged;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Damaged> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                      std::int32_t attackedSummonId);
@@ -262,6 +275,7 @@ private:
 
 class Died final : public MessageKind<Died, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Died;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Died> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId, bool isBonus);
     // True for the last fort of a team to fall.
@@ -274,6 +288,7 @@ private:
 
 class StatusFlagsChanged final : public MessageKind<StatusFlagsChanged, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::StatusFlagsChanged;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<StatusFlagsChanged> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                                 std::int32_t cardId, BattleInterface::StatusFlags statusFlags,
@@ -298,6 +313,7 @@ private:
 // A generator made its units.
 class GeneratingCard final : public MessageKind<GeneratingCard, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::GeneratingCard;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GeneratingCard> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -306,6 +322,7 @@ public:
 // A generated unit left its generator (the summon id is the generator).
 class GeneratingCardLeft final : public MessageKind<GeneratingCardLeft, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::GeneratingCardLeft;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GeneratingCardLeft> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -313,6 +330,7 @@ public:
 
 class GettingOffVehicle final : public MessageKind<GettingOffVehicle, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::GettingOffVehicle;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<GettingOffVehicle> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -355,21 +373,25 @@ private:
 
 class JumpStart final : public JumpPhase<JumpStart> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::JumpStart;
     void AppendText(std::string& text) const override;
 };
 
 class JumpingEntry final : public JumpPhase<JumpingEntry> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::JumpingEntry;
     void AppendText(std::string& text) const override;
 };
 
 class JumpEnd final : public JumpPhase<JumpEnd> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::JumpEnd;
     void AppendText(std::string& text) const override;
 };
 
 class Jumping final : public MessageKind<Jumping, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Jumping;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Jumping> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                      FieldPosition source, FieldPosition destination, std::int32_t duration,
@@ -390,6 +412,7 @@ private:
 
 class Moving final : public MessageKind<Moving, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Moving;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Moving> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId,
                                     std::int32_t durationTurn, FieldPosition source, FieldPosition destination,
@@ -413,6 +436,7 @@ private:
 
 class Stay final : public MessageKind<Stay, BackEndUnitMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::Stay;
     static constexpr std::int32_t PoolCount = 10;
     static PooledPtr<Stay> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -422,6 +446,7 @@ public:
 
 class InvokeSpell final : public MessageKind<InvokeSpell, BackEndSpellMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::InvokeSpell;
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<InvokeSpell> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t summonId);
     void AppendText(std::string& text) const override;
@@ -431,6 +456,7 @@ public:
 
 class FieldUnitPaint final : public MessageKind<FieldUnitPaint, BackEndPaintMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::FieldUnitPaint;
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<FieldUnitPaint> Create(BattleObjectPools& pools, std::int32_t turn, std::int32_t teamid,
                                             PaintPosition position, std::int32_t moveDirectionX,
@@ -451,6 +477,7 @@ private:
 
 class FieldAreaPaint final : public MessageKind<FieldAreaPaint, BackEndPaintMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::FieldAreaPaint;
     static constexpr std::int32_t PoolCount = 5;
     // The message copies positionList: the paint grid refills its own list at the next fill, and a
     // receiver may keep the message past that (or past a reset of the battle).
@@ -471,6 +498,7 @@ private:
 
 class FieldResetPaint final : public MessageKind<FieldResetPaint, BackEndPaintMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::FieldResetPaint;
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<FieldResetPaint> Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position);
     PaintPosition Position() const { return _position; }
@@ -482,6 +510,7 @@ private:
 
 class FieldCoating final : public MessageKind<FieldCoating, BackEndPaintMessage> {
 public:
+    static constexpr MessageKindId Kind = MessageKindId::FieldCoating;
     static constexpr std::int32_t PoolCount = 5;
     static PooledPtr<FieldCoating> Create(BattleObjectPools& pools, std::int32_t turn, PaintPosition position,
                                           std::int32_t coatingEndTurn);

@@ -138,6 +138,9 @@ public:
 
     // The back end's message outlet: forwarded while playing, otherwise buffered for a recovery.
     void OnBackEndMessage(BattleInterface::BackEndMessagePtr message);
+    // Delivers the messages held back while the battle was not playing, in emission order, to the
+    // front end (which must be set): the battle screen's set-up shows the starting kings and forts so.
+    void ProcessBackEndMessages();
 
     // For the determinism tools: sampler(turn) runs after every turn that is a multiple of interval
     // (>= 1; turn 0 included) and after the turn that decides the battle, re-simulated turns
@@ -200,7 +203,6 @@ private:
     // The first turn at which cmd can run, given that a pass over the queue ran at passedTurn
     // without running it; std::int64_t max for never.
     std::int64_t DueTurn(const CommandArray& cmd, std::int64_t passedTurn) const;
-    void ProcessBackEndMessages();
     // Gives every buffered message back to its pool.
     void ClearRecoverBuffers();
 

@@ -1,0 +1,642 @@
+#include "battle_view/BattleScene.h"
+
+#include "audio/AudioEvent.h"
+#include "audio/AudioLoader.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/units/BuildingState.h"
+#include "battle_core/units/FortStateBase.h"
+#include "battle_core/units/MovableUnitState.h"
+#include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleViewPools.h"
+#include "battle_view/EmotionController.h"
+#include "battle_view/HandsPanel.h"
+#include "battle_view/UnitBehaviourBase.h"
+#include "foundation/Log.h"
+#include "frame/FrameServices.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "unit_models/ModelLoader.h"
+
+#include <exception>
+
+namespace Modules::BattleView {
+
+namespace eng = Platform::Engine;
+namespace msg = BattleInterface::BackEndMessages;
+using BattleCore::BattleManager;
+using BattleInterface::MessageKindId;
+using UnitModels::ModelLoader;
+
+namespace {
+
+// The turn clock's 100-ns ticks in a millisecond.
+constexpr std::int64_t TicksPerMillisecond = 10'000;
+// The sound rows every battle registers before the cards': the king's and the forts'.
+constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
+constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
+
+}  // namespace
+
+BattleScene::BattleScene(const BattleScene& other)
+    : Cloneable(other),
+      setupBehaviours(other.setupBehaviours),
+      battleFieldCenter(other.battleFieldCenter),
+      battleFieldCamera(other.battleFieldCamera),
+      movingCanvasCamera(other.movingCanvasCamera),
+      movingCanvasRectTransform(other.movingCanvasRectTransform),
+      coatingObject(other.coatingObject),
+      returnButton(other.returnButton),
+      HandsPanelSingle(other.HandsPanelSingle),
+      HandsPanelTag(other.HandsPanelTag),
+      HandsPanelReplaySingle(other.HandsPanelReplaySingle),
+      HandsPanelReplayTag(other.HandsPanelReplayTag),
+      HandsPanelDebugPanel(other.HandsPanelDebugPanel),
+      emotionController(other.emotionController),
+      FinishLoadScene(other.FinishLoadScene) {}
+
+BattleScene::~BattleScene() = default;
+
+void BattleScene::SubSceneStart() {
+    if (battleFieldCamera != nullptr) {
+        battleFieldCamera->SetEnabled(false);
+    }
+    if (movingCanvasCamera != nullptr) {
+        movingCanvasCamera->SetEnabled(false);
+    }
+    if (SceneController* controller = SceneController::Instance(); controller == nullptr || controller->CurrentScene() == nullptr) {
+        BattleSetup([this] { BattleStart(); }, nullptr);
+    }
+}
+
+void BattleScene::BattleSetup(std::function<void()> onStart, std::function<void()> onReady) {
+    if (_isSetup) {
+        if (onStart) {
+            onStart();
+        }
+        return;
+    }
+    if (_setupRunning) {
+        return;
+    }
+    _setupRunning = true;
+    StartRoutine(SetupRoutine(std::move(onStart), std::move(onReady)));
+}
+
+std::int32_t BattleScene::ElapsedMilliseconds(std::int64_t since) const {
+    return static_cast<std::int32_t>((GetEngine().UtcTicks() - since) / TicksPerMillisecond);
+}
+
+std::vector<std::string> BattleScene::ModelNamesOfPlayer(std::size_t playerIndex) const {
+    BattleCore::PlayerInfo& player = _battleManager->GetBackEnd()->Player(playerIndex);
+    std::vector<std::string> names;
+    auto add = [&names](const BattleCore::CardDef* card) {
+        if (card == nullptr || card->DevUnitName.empty() || card->DevUnitName == "Empty") {
+            return;
+        }
+        for (const auto& name : names) {
+            if (name == card->DevUnitName) {
+                return;
+            }
+        }
+        names.push_back(card->DevUnitName);
+    };
+    const auto& deck = player.Deck.CardDefList;
+    for (const BattleCore::CardDef* card : deck) {
+        add(player.DeathGeneratingCardDefFromCardId(card->CardId));
+    }
+    for (const BattleCore::CardDef* card : deck) {
+        add(player.GeneratingCardDefFromCardId(card->CardId));
+    }
+    for (const BattleCore::CardDef* card : deck) {
+        add(card);
+    }
+    names.emplace_back("BattleTower");
+    names.emplace_back("MagicTower");
+    return names;
+}
+
+eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::function<void()> onReady) {
+    const std::int64_t startTicks = GetEngine().UtcTicks();
+    // A failing step (a bundle that cannot load) ends the set-up on the fatal-error path instead of
+    // leaving the exception to the engine.
+    auto guarded = [this](const std::function<void()>& step) {
+        try {
+            step();
+            return true;
+        } catch (const std::exception& error) {
+            Common::Log::Error(std::string("battle set-up failed: ") + error.what());
+        }
+        _setupRunning = false;
+        BattleFatalError();
+        return false;
+    };
+
+    _battleManager = BattleManager::Instance();
+    if (_battleManager == nullptr) {
+        Common::Log::Error("battle set-up without a battle");
+        _setupRunning = false;
+        BattleFatalError();
+        co_return;
+    }
+    _battleManager->SetFront(this);
+    _turnTimer = std::make_unique<TurnTimer>();
+    _timerConnection = _turnTimer->OnTimer.Connect([this](std::int32_t timerId, std::int32_t turn, std::int32_t value) {
+        if (UnitBehaviourBase* view = FindUnitBehaviour(timerId)) {
+            view->OnTimer(turn, value);
+        }
+    });
+    BattleViewPools::Allocate();
+    if (battleFieldCenter != nullptr) {
+        _positionConverter = std::make_unique<PositionConverter>(*battleFieldCenter, battleFieldCamera, movingCanvasCamera,
+                                                                 movingCanvasRectTransform, _battleManager->IsMirror());
+    }
+    _frontEndTurn = -1;
+
+    BattleCore::BackEnd& backEnd = *_battleManager->GetBackEnd();
+    const std::size_t playerCount = backEnd.PlayerCount();
+
+    std::int64_t stage = GetEngine().UtcTicks();
+    for (std::size_t p = 0; p < playerCount; ++p) {
+        const bool isEnemy = backEnd.Player(p).TeamId != _battleManager->MyTeamId();
+        for (const std::string& name : ModelNamesOfPlayer(p)) {
+            if (!guarded([&] { ModelLoader::PreloadUnitAssetBundle(name, isEnemy, false); })) {
+                co_return;
+            }
+            co_await eng::NextFrame{};
+        }
+    }
+    _assetBundleLoadTimeMilliSec = ElapsedMilliseconds(stage);
+
+    stage = GetEngine().UtcTicks();
+    if (!guarded([] {
+            AudioLoader::SetupBattleCommonSe();
+            AudioLoader::SetupBattleSe(KingSoundId);
+            AudioLoader::SetupBattleSe(FortSoundId);
+        })) {
+        co_return;
+    }
+    for (std::size_t p = 0; p < playerCount; ++p) {
+        BattleCore::PlayerInfo& player = backEnd.Player(p);
+        std::vector<std::int32_t> ids;
+        for (const BattleCore::CardDef* card : player.Deck.CardDefList) {
+            ids.push_back(card->CardId);
+        }
+        for (const BattleCore::CardDef* card : player.Deck.CardDefList) {
+            if (const auto* generated = player.GeneratingCardDefFromCardId(card->CardId)) {
+                ids.push_back(generated->CardId);
+            }
+        }
+        for (const BattleCore::CardDef* card : player.Deck.CardDefList) {
+            if (const auto* generated = player.DeathGeneratingCardDefFromCardId(card->CardId)) {
+                ids.push_back(generated->CardId);
+            }
+        }
+        for (const std::int32_t id : ids) {
+            if (!guarded([id] { AudioLoader::SetupBattleSe(id); })) {
+                co_return;
+            }
+            co_await eng::NextFrame{};
+        }
+    }
+    const FrameServices& services = FrameServices::Current();
+    if (!services.IsTutorialFinished || services.IsTutorialFinished()) {
+        if (AudioEvent* audio = AudioEvent::Instance()) {
+            audio->SetSeMute(true);
+        }
+    }
+    _soundAssetsLoadTimeMilliSec = ElapsedMilliseconds(stage);
+
+    stage = GetEngine().UtcTicks();
+    if (battleFieldCenter != nullptr) {
+        eng::Transform* parent = battleFieldCenter->Parent();
+        const std::int32_t stageId = _battleManager->StageId();
+        if (!guarded([&] { ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
+            co_return;
+        }
+    }
+    co_await eng::NextFrame{};
+    _stageLoadTimeMilliSec = ElapsedMilliseconds(stage);
+
+    stage = GetEngine().UtcTicks();
+    ChooseHandsPanel();
+    co_await eng::NextFrame{};
+    _handsLoadTimeMilliSec = ElapsedMilliseconds(stage);
+
+    for (BattleObject* object : setupBehaviours) {
+        if (object != nullptr && object->State() == BattleObject::BattleObjectState::Start) {
+            object->Setup();
+        }
+    }
+    if (_handsPanel != nullptr) {
+        _handsPanel->Setup();
+    }
+    co_await eng::NextFrame{};
+
+    if (returnButton != nullptr) {
+        returnButton->SetActive(false);
+    }
+    stage = GetEngine().UtcTicks();
+    _poolsLoadTimeMilliSec = ElapsedMilliseconds(stage);
+
+    if (!guarded([this] { _battleManager->ProcessBackEndMessages(); })) {
+        co_return;
+    }
+    _isSetup = true;
+    _setupRunning = false;
+    if (onReady) {
+        onReady();
+    }
+    _totalLoadTimeMilliSec = ElapsedMilliseconds(startTicks);
+    _loadTimeDescriptions = "total=" + std::to_string(_totalLoadTimeMilliSec) +
+                            " assets=" + std::to_string(_assetBundleLoadTimeMilliSec) +
+                            " sounds=" + std::to_string(_soundAssetsLoadTimeMilliSec) +
+                            " stage=" + std::to_string(_stageLoadTimeMilliSec) +
+                            " hands=" + std::to_string(_handsLoadTimeMilliSec) +
+                            " pools=" + std::to_string(_poolsLoadTimeMilliSec);
+    while (!_battleManager->Controller().TurnManager().IsReady()) {
+        co_await eng::NextFrame{};
+    }
+    if (onStart) {
+        onStart();
+    }
+}
+
+void BattleScene::ChooseHandsPanel() {
+    std::array<HandsPanel*, 4> panels{HandsPanelSingle, HandsPanelTag, HandsPanelReplaySingle, HandsPanelReplayTag};
+    auto destroy = [this](eng::Component* panel) {
+        if (panel != nullptr) {
+            GetEngine().Destroy(panel->GetGameObject());
+        }
+    };
+    if (_battleManager->BattleType() == BattleCore::BattleCoreConstants::BattleType::Debug) {
+        if (HandsPanelDebugPanel != nullptr && !HandsPanelDebugPanel->GetGameObject().ActiveSelf()) {
+            HandsPanelDebugPanel->GetGameObject().SetActive(true);
+            for (HandsPanel* panel : panels) {
+                destroy(panel);
+            }
+        }
+        _handsPanel = nullptr;
+        return;
+    }
+    const bool single = _battleManager->Players().size() == 2;
+    const bool replay = _battleManager->BattleType() == BattleCore::BattleCoreConstants::BattleType::Record;
+    const std::size_t chosen = (replay ? 2u : 0u) + (single ? 0u : 1u);
+    _handsPanel = panels[chosen];
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (i != chosen) {
+            destroy(panels[i]);
+        }
+    }
+    destroy(HandsPanelDebugPanel);
+    if (_handsPanel != nullptr && !_handsPanel->GetGameObject().ActiveSelf()) {
+        _handsPanel->GetGameObject().SetActive(true);
+    }
+}
+
+void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }
+
+void BattleScene::BattleStart() {
+    if (!_isSetup) {
+        return;
+    }
+    if (battleFieldCamera != nullptr) {
+        battleFieldCamera->SetEnabled(true);
+    }
+    if (movingCanvasCamera != nullptr) {
+        movingCanvasCamera->SetEnabled(true);
+    }
+    _battleManager->Controller().Start();
+}
+
+void BattleScene::BattleFatalError() {
+    Common::Log::Error("battle: fatal error");
+    FatalError.Invoke();
+}
+
+void BattleScene::Update() {
+    if (_battleManager == nullptr) {
+        return;
+    }
+    _battleManager->Update();
+    GetEngine().SetTimeScale(_battleManager->TimeScale());
+    _frontEndTurn = _battleManager->GetBackEnd()->CurrentTurn();
+    if (_turnTimer) {
+        _turnTimer->Update(_frontEndTurn);
+    }
+}
+
+void BattleScene::OnApplicationPause(bool paused) {
+    if (_battleManager == nullptr) {
+        return;
+    }
+    if (paused) {
+        _battleManager->OnApplicationPaused(BattleManager::ApplicationPaused);
+    } else {
+        _battleManager->OnApplicationResumed(BattleManager::ApplicationPaused);
+    }
+}
+
+void BattleScene::OnApplicationFocus(bool focused) {
+    if (_battleManager == nullptr) {
+        return;
+    }
+    if (focused) {
+        _battleManager->OnApplicationResumed(BattleManager::ApplicationUnfocused);
+    } else {
+        _battleManager->OnApplicationPaused(BattleManager::ApplicationUnfocused);
+    }
+}
+
+void BattleScene::SubSceneOnDestroy() {
+    // Every handle the views hold goes before the pools that made them.
+    ClearAllViews();
+    _dummyCard.clear();
+    _timerConnection = {};
+    _turnTimer.reset();
+    ModelLoader::UnloadAllAssetBundles();
+    if (_battleManager != nullptr && BattleManager::Instance() == _battleManager && _battleManager->Front() == this) {
+        _battleManager->SetFront(nullptr);
+    }
+    // Ending the battle gives its objects back and then frees its pools with it.
+    _ownedBattle.reset();
+    BattleViewPools::Release();
+    if (BattleManager::Instance() == _battleManager) {
+        BattleManager::Kill();
+    }
+    _battleManager = nullptr;
+}
+
+UnitBehaviourBase* BattleScene::FindUnitBehaviour(std::int32_t summonId, bool) const {
+    return _summonIdToUnitBehaviour.Find(summonId);
+}
+
+void BattleScene::RemoveUnitEntry(std::int32_t summonId, const UnitBehaviourBase* view) {
+    // Only the view's own entry: a newer view under a reused id stays.
+    if (_summonIdToUnitBehaviour.Find(summonId) == view) {
+        _summonIdToUnitBehaviour.Remove(summonId);
+    }
+    for (auto& king : _kingBehaviour) {
+        if (king == view) {
+            king = nullptr;
+        }
+    }
+}
+
+void BattleScene::AddTimer(std::int32_t summonId, std::int32_t turn, std::int32_t value) {
+    if (_turnTimer) {
+        _turnTimer->AddTimer(summonId, turn, value);
+    }
+}
+
+void BattleScene::ClearTimer(std::int32_t summonId) {
+    if (_turnTimer) {
+        _turnTimer->ClearTimer(summonId);
+    }
+}
+
+void BattleScene::SetDummy(std::int32_t requestId, std::vector<eng::GameObject*> objects) {
+    auto& entry = _dummyCard[requestId];
+    entry.insert(entry.end(), objects.begin(), objects.end());
+}
+
+bool BattleScene::IsStateSupportedByUnitBehaviour(const BattleCore::UnitStateBase* state) {
+    return dynamic_cast<const BattleCore::MovableUnitState*>(state) != nullptr ||
+           dynamic_cast<const BattleCore::BuildingState*>(state) != nullptr ||
+           dynamic_cast<const BattleCore::FortState*>(state) != nullptr ||
+           dynamic_cast<const BattleCore::KingState*>(state) != nullptr;
+}
+
+void BattleScene::ForEachUnitView(const std::function<void(std::int32_t, UnitBehaviourBase&)>& f) {
+    _summonIdToUnitBehaviour.ForEach([&](std::int32_t id, UnitBehaviourBase* view) { f(id, *view); });
+}
+
+// ---- IFront
+
+void BattleScene::OnReStarted() { NetworkErrorShown.Invoke(false); }
+
+void BattleScene::OnLeft() {
+    NetworkErrorShown.Invoke(true);
+    ClearAllViews();
+    if (_turnTimer) {
+        _turnTimer->Clear();
+    }
+}
+
+void BattleScene::OnError() { BattleFatalError(); }
+
+void BattleScene::OnReset() {
+    _frontEndTurn = -1;
+    ClearAllViews();
+    ResetBattleObjects();
+    if (_turnTimer) {
+        _turnTimer->Clear();
+    }
+}
+
+void BattleScene::OnUseCardRequested(std::int32_t playerIndex, std::int32_t cardId, std::int32_t, std::int32_t,
+                                     std::int32_t requestId) {
+    if (_battleManager == nullptr || playerIndex < 0 ||
+        static_cast<std::size_t>(playerIndex) >= _battleManager->GetBackEnd()->PlayerCount()) {
+        return;
+    }
+    const BattleCore::CardDef* card =
+        _battleManager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).CardDefFromCardId_REMOVE_ME(cardId);
+    if (card == nullptr) {
+        // A peer's request may name any id; the hand must not be given a card that is not there.
+        Common::Log::Warning("battle: ignored a card request of player " + std::to_string(playerIndex) +
+                             " for card " + std::to_string(cardId) + " it does not hold (request " +
+                             std::to_string(requestId) + ")");
+        return;
+    }
+    // The hand's request display lands with the heads-up displays.
+}
+
+void BattleScene::OnUseCard(std::int32_t, std::int32_t) {}
+
+void BattleScene::OnShowEmotion(std::int32_t, std::int32_t playerIndex, std::int32_t emotionID) {
+    if (_battleManager == nullptr || emotionController == nullptr || playerIndex < 0 ||
+        static_cast<std::size_t>(playerIndex) >= _battleManager->GetBackEnd()->PlayerCount()) {
+        return;
+    }
+    // The local player's and the partner's emotes show on the player side.
+    if (_battleManager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId == _battleManager->MyTeamId()) {
+        emotionController->PlayPlayerEmotion(emotionID, 0);
+    } else {
+        emotionController->PlayEnemyEmotion(emotionID, 0);
+    }
+}
+
+void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
+    if (!message) {
+        return;
+    }
+    switch (message->KindId()) {
+    case MessageKindId::CreateUnit:
+        OnCreateUnit(static_cast<const msg::CreateUnit&>(*message));
+        break;
+    case MessageKindId::AttackStay:
+    case MessageKindId::AttackStart:
+    case MessageKindId::Attacked:
+    case MessageKindId::AttackFinished:
+    case MessageKindId::Damaged:
+    case MessageKindId::Died:
+    case MessageKindId::StatusFlagsChanged:
+    case MessageKindId::GeneratingCard:
+    case MessageKindId::GeneratingCardLeft:
+    case MessageKindId::GettingOffVehicle:
+    case MessageKindId::JumpStart:
+    case MessageKindId::JumpingEntry:
+    case MessageKindId::Jumping:
+    case MessageKindId::JumpEnd:
+    case MessageKindId::Moving:
+    case MessageKindId::Stay:
+    case MessageKindId::DestroyUnit: {
+        const auto summonId = static_cast<const BattleInterface::BackEndUnitMessage&>(*message).SummonId();
+        if (UnitBehaviourBase* view = _summonIdToUnitBehaviour.Find(summonId)) {
+            view->OnMessage(std::move(message));
+        }
+        break;
+    }
+    case MessageKindId::FieldUnitPaint:
+    case MessageKindId::FieldResetPaint:
+        // The painted field lands with its own view.
+        break;
+    case MessageKindId::FieldAreaPaint:
+        OnFieldAreaPaint(static_cast<const msg::FieldAreaPaint&>(*message));
+        break;
+    case MessageKindId::FieldCoating:
+        OnFieldCoating(static_cast<const msg::FieldCoating&>(*message));
+        break;
+    case MessageKindId::CreateSpell:
+        OnCreateSpell(static_cast<const msg::CreateSpell&>(*message));
+        break;
+    case MessageKindId::CreateItem:
+        OnCreateItem(static_cast<const msg::CreateItem&>(*message));
+        break;
+    case MessageKindId::DestroySpell:
+    case MessageKindId::DestroyItem:
+        // Spells and items get no view yet, so there is nothing to end.
+        break;
+    case MessageKindId::BattleFinish:
+    case MessageKindId::BattleRemainingSec:
+    case MessageKindId::InvokeSpell:
+        // The end of battle, the remaining-time warnings and the range markers land later.
+        break;
+    }
+}
+
+UnitBehaviourBase* BattleScene::CreateUnitView(const msg::CreateUnit& message) {
+    BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
+    if (state == nullptr || !IsStateSupportedByUnitBehaviour(state)) {
+        return nullptr;
+    }
+    eng::GameObject& object =
+        GetEngine().CreateGameObject(message.DevUnitName(), battleFieldCenter != nullptr ? battleFieldCenter->Parent() : nullptr);
+    auto& view = object.AddComponent<UnitBehaviour>();
+    view.Setup(message.SummonId(), message.TeamId(), message.PlayerId(), message.TeamId() != _battleManager->MyTeamId(),
+               message.DevUnitName());
+    if (_positionConverter) {
+        object.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position(), {0, 0}));
+    }
+    return &view;
+}
+
+void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
+    if (_summonIdToUnitBehaviour.Contains(message.SummonId())) {
+        return;
+    }
+    if (UnitBehaviourBase* view = CreateUnitView(message)) {
+        _summonIdToUnitBehaviour.Add(message.SummonId(), view);
+        const BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
+        if (dynamic_cast<const BattleCore::KingState*>(state) != nullptr && (message.TeamId() == 0 || message.TeamId() == 1)) {
+            _kingBehaviour[static_cast<std::size_t>(message.TeamId())] = view;
+        }
+    }
+    if (message.RequestId() < 0) {
+        return;
+    }
+    RemoveDummies(message.PlayerId(), message.RequestId());
+}
+
+void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
+    if (_summonIdToUnitBehaviour.Contains(message.SummonId()) || message.RequestId() < 0) {
+        return;
+    }
+    RemoveDummies(message.PlayerId(), message.RequestId());
+}
+
+void BattleScene::OnCreateItem(const msg::CreateItem&) {
+    // Items get no view yet; an item whose owner has no view would show nothing anyway.
+}
+
+void BattleScene::RemoveDummies(std::int32_t playerId, std::int32_t requestId) {
+    if (playerId != _battleManager->MyPlayerIndex()) {
+        return;
+    }
+    const auto it = _dummyCard.find(requestId);
+    if (it == _dummyCard.end()) {
+        return;
+    }
+    for (eng::GameObject* object : it->second) {
+        if (object != nullptr) {
+            GetEngine().Destroy(*object);
+        }
+    }
+    _dummyCard.erase(it);
+}
+
+void BattleScene::OnFieldAreaPaint(const msg::FieldAreaPaint& message) {
+    if (AudioEvent* audio = AudioEvent::Instance()) {
+        audio->OnPlayBattleSe(message.TeamId() == _battleManager->MyTeamId() ? MyAreaPaintAudioId : EnemyAreaPaintAudioId,
+                              1, 0);
+    }
+}
+
+void BattleScene::OnFieldCoating(const msg::FieldCoating& message) {
+    if (coatingObject == nullptr || battleFieldCenter == nullptr) {
+        return;
+    }
+    eng::GameObject& effect = GetEngine().Instantiate(*coatingObject, battleFieldCenter);
+    if (_positionConverter) {
+        effect.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position().ToCellPosition(), {0, 0}));
+    }
+    const double seconds = (message.EndTurn() - message.Turn()) / 100.0;
+    eng::ObjectRef<eng::GameObject> ref(&effect);
+    GetEngine().After(seconds, this, [ref] {
+        if (eng::GameObject* alive = ref.Get()) {
+            alive->GetEngine().Destroy(*alive);
+        }
+    });
+}
+
+void BattleScene::ClearAllViews() {
+    UnitBehaviourBase* last = nullptr;
+    while (UnitBehaviourBase* view = _summonIdToUnitBehaviour.First()) {
+        if (view == last) {
+            break;
+        }
+        last = view;
+        view->OnTerminate(true);
+    }
+    _summonIdToUnitBehaviour.Clear();
+    _kingBehaviour = {};
+}
+
+void BattleScene::ResetBattleObjects() {
+    for (BattleObject* object : setupBehaviours) {
+        if (object != nullptr && object->State() == BattleObject::BattleObjectState::Setup) {
+            object->ReSetup();
+        }
+    }
+    if (_handsPanel != nullptr) {
+        _handsPanel->ReSetup();
+    }
+}
+
+}  // namespace Modules::BattleView

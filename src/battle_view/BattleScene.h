@@ -1,0 +1,214 @@
+#pragma once
+// The battle sub-scene's controller and the front end of the running battle.
+//
+// Set-up (BattleSetup) is a step routine that spreads the slow work over frames: one model bundle
+// a frame, one card's sounds a frame, then the stage, the hand panel, the battle objects and the
+// views' pools, and finally the messages the simulation held back while it was not playing (the
+// kings and forts). Once per frame, before every view (its execution priority is lower), the
+// screen runs the battle: BattleManager::Update, the engine's time scale, FrontEndTurn, the view
+// timers. Every message reaches OnBackEndMessage inside that call: a unit message moves into its
+// view's queue, every other kind is used at once and dropped, which returns it to its pool.
+//
+// Views are kept by summon id in maps that look up in constant time and walk in insertion order.
+// Taking the screen down first ends every view (so no message handle outlives the pools), then
+// unloads the bundles, releases the battle's pools and the view pools and drops the battle. The
+// battle's objects live in its pools and its back end gives them back when it goes, so the pools
+// can only be released by ending the battle itself: the screen does that for a battle it was given
+// (AdoptBattle) and leaves a battle it does not own, pools and all, to its owner.
+
+#include "battle_core/control/BattleManager.h"
+#include "battle_interface/BackEndMessage.h"
+#include "battle_interface/IFront.h"
+#include "battle_view/BattleObject.h"
+#include "battle_view/PositionConverter.h"
+#include "battle_view/SummonIdMap.h"
+#include "battle_view/TurnTimer.h"
+#include "foundation/Event.h"
+#include "frame/SubScene.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Engine {
+class Camera;
+class GameObject;
+class RectTransform;
+class Transform;
+}  // namespace Platform::Engine
+
+namespace Modules::BattleCore {
+class UnitStateBase;
+}  // namespace Modules::BattleCore
+
+namespace Modules::BattleInterface::BackEndMessages {
+class CreateUnit;
+class CreateSpell;
+class CreateItem;
+class FieldAreaPaint;
+class FieldCoating;
+}  // namespace Modules::BattleInterface::BackEndMessages
+
+namespace Modules::BattleView {
+
+class EmotionController;
+class HandsPanel;
+class HandsPanelDebug;
+class UnitBehaviourBase;
+
+// Keeps one battle alive: its controller, computers and manager, which end together, the manager
+// first.
+class BattleHolder {
+public:
+    virtual ~BattleHolder() = default;
+};
+
+class BattleScene : public Platform::Engine::Cloneable<BattleScene, SubScene<BattleScene>>,
+                    public BattleInterface::IFront {
+public:
+    static constexpr std::string_view TypeName = "BattleScene";
+    static constexpr std::string_view SePrefix = "Se";
+    static constexpr std::string_view MyAreaPaintAudioId = "Se_Battle_PanelAcqSesition";
+    static constexpr std::string_view EnemyAreaPaintAudioId = "Se_Battle_PanelLoss";
+    // The frame loop runs before the views' frame calls (priority 0), so a view works off the
+    // messages of this frame's turns in the same frame.
+    static constexpr int FrameLoopPriority = -100;
+
+    enum class LoadScene : int {
+        None = 0,
+        Home = 1,
+        Guild = 2,
+        BattleRecordSingle = 3,
+        BattleRecordTag = 4,
+        BattleRecordRecommendSingle = 5,
+        BattleRecordRecommendTag = 6
+    };
+
+    // ---- Content of the sub-scene, set where it is built.
+    std::vector<BattleObject*> setupBehaviours;
+    Platform::Engine::Transform* battleFieldCenter = nullptr;
+    Platform::Engine::Camera* battleFieldCamera = nullptr;
+    Platform::Engine::Camera* movingCanvasCamera = nullptr;
+    Platform::Engine::RectTransform* movingCanvasRectTransform = nullptr;
+    Platform::Engine::GameObject* coatingObject = nullptr;
+    Platform::Engine::GameObject* returnButton = nullptr;
+    HandsPanel* HandsPanelSingle = nullptr;
+    HandsPanel* HandsPanelTag = nullptr;
+    HandsPanel* HandsPanelReplaySingle = nullptr;
+    HandsPanel* HandsPanelReplayTag = nullptr;
+    HandsPanelDebug* HandsPanelDebugPanel = nullptr;
+    EmotionController* emotionController = nullptr;
+
+    // Where to go after the battle; set by the battle loader.
+    LoadScene FinishLoadScene = LoadScene::None;
+
+    BattleScene() = default;
+    // Only the content references are copied; a copy starts with no battle.
+    BattleScene(const BattleScene& other);
+    ~BattleScene() override;
+
+    int ExecutionPriority() const override { return FrameLoopPriority; }
+
+    // Starts the set-up routine. onStart runs once the turn clock is ready (at once when the screen
+    // is already set up); onReady, when given, when the set-up is done.
+    void BattleSetup(std::function<void()> onStart, std::function<void()> onReady);
+    // The screen keeps the battle to its end: taking the screen down ends the battle's back end
+    // before its pools go, which an owner outside the screen could not do in that order.
+    void AdoptBattle(std::unique_ptr<BattleHolder> battle);
+    // Starts the battle; nothing before the set-up has completed.
+    void BattleStart();
+    // Until the end of battle lands: logs.
+    void BattleFatalError();
+
+    UnitBehaviourBase* FindUnitBehaviour(std::int32_t summonId, bool ignoreError = false) const;
+    // Views leave the map only through this (their own end) or through clearing.
+    void RemoveUnitEntry(std::int32_t summonId, const UnitBehaviourBase* view);
+    void AddTimer(std::int32_t summonId, std::int32_t turn, std::int32_t value);
+    void ClearTimer(std::int32_t summonId);
+    // Placeholders the card input left for a requested card, until the card's object is made.
+    void SetDummy(std::int32_t requestId, std::vector<Platform::Engine::GameObject*> objects);
+    static bool IsStateSupportedByUnitBehaviour(const BattleCore::UnitStateBase* state);
+
+    const PositionConverter* GetPositionConverter() const { return _positionConverter.get(); }
+    std::int32_t FrontEndTurn() const { return _frontEndTurn; }
+    bool IsSetup() const { return _isSetup; }
+    BattleCore::BattleManager* Manager() const { return _battleManager; }
+    HandsPanel* ChosenHandsPanel() const { return _handsPanel; }
+    const std::string& LoadTimeDescriptions() const { return _loadTimeDescriptions; }
+    std::size_t UnitViewCount() const { return _summonIdToUnitBehaviour.Size(); }
+    // Walks the unit views in the map's order.
+    void ForEachUnitView(const std::function<void(std::int32_t, UnitBehaviourBase&)>& f);
+    const TurnTimer* GetTurnTimer() const { return _turnTimer.get(); }
+    bool HasDummy(std::int32_t requestId) const { return _dummyCard.contains(requestId); }
+
+    // ---- IFront
+    void OnStarted() override {}
+    void OnReStarted() override;
+    void OnLeft() override;
+    void OnError() override;
+    void OnReset() override;
+    void OnUseCardRequested(std::int32_t playerIndex, std::int32_t cardId, std::int32_t x, std::int32_t y,
+                            std::int32_t requestId) override;
+    void OnUseCard(std::int32_t playerIndex, std::int32_t requestID) override;
+    void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
+    void OnShowEmotion(std::int32_t requestID, std::int32_t playerIndex, std::int32_t emotionID) override;
+    void OnBackEndMessage(BattleInterface::BackEndMessagePtr message) override;
+
+    // Raised by OnLeft and OnReStarted until the overlay lands: true shows it.
+    Common::Event<bool> NetworkErrorShown;
+    // Raised when a set-up step fails and the screen takes the fatal-error path.
+    Common::Event<> FatalError;
+
+protected:
+    void SubSceneStart() override;
+    void SubSceneOnDestroy() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+
+private:
+    Platform::Engine::Routine SetupRoutine(std::function<void()> onStart, std::function<void()> onReady);
+    std::vector<std::string> ModelNamesOfPlayer(std::size_t playerIndex) const;
+    void ChooseHandsPanel();
+    void OnCreateUnit(const BattleInterface::BackEndMessages::CreateUnit& message);
+    void OnCreateSpell(const BattleInterface::BackEndMessages::CreateSpell& message);
+    void OnCreateItem(const BattleInterface::BackEndMessages::CreateItem& message);
+    void OnFieldAreaPaint(const BattleInterface::BackEndMessages::FieldAreaPaint& message);
+    void OnFieldCoating(const BattleInterface::BackEndMessages::FieldCoating& message);
+    void RemoveDummies(std::int32_t playerId, std::int32_t requestId);
+    UnitBehaviourBase* CreateUnitView(const BattleInterface::BackEndMessages::CreateUnit& message);
+    void ClearAllViews();
+    void ResetBattleObjects();
+    // Milliseconds on the engine's injected clock since `since` (100-ns ticks).
+    std::int32_t ElapsedMilliseconds(std::int64_t since) const;
+
+    BattleCore::BattleManager* _battleManager = nullptr;
+    std::unique_ptr<BattleHolder> _ownedBattle;
+    std::unique_ptr<PositionConverter> _positionConverter;
+    std::int32_t _frontEndTurn = -1;
+    SummonIdMap<UnitBehaviourBase> _summonIdToUnitBehaviour;
+    HandsPanel* _handsPanel = nullptr;
+    std::array<UnitBehaviourBase*, 2> _kingBehaviour{};
+    std::string _loadTimeDescriptions;
+    std::int32_t _totalLoadTimeMilliSec = 0;
+    std::int32_t _assetBundleLoadTimeMilliSec = 0;
+    std::int32_t _soundAssetsLoadTimeMilliSec = 0;
+    std::int32_t _stageLoadTimeMilliSec = 0;
+    std::int32_t _handsLoadTimeMilliSec = 0;
+    std::int32_t _poolsLoadTimeMilliSec = 0;
+    bool _isSetup = false;
+    bool _setupRunning = false;
+    std::unique_ptr<TurnTimer> _turnTimer;
+    Common::Connection _timerConnection;
+    std::map<std::int32_t, std::vector<Platform::Engine::GameObject*>> _dummyCard;
+};
+
+}  // namespace Modules::BattleView

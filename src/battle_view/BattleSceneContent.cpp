@@ -1,0 +1,118 @@
+#include "battle_view/BattleSceneContent.h"
+
+#include "battle_view/BattleScene.h"
+#include "battle_view/EmotionController.h"
+#include "battle_view/HandsPanel.h"
+#include "frame/BlurTexture.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RectTransform.h"
+
+#include <cmath>
+
+namespace Modules::BattleView {
+
+namespace eng = Platform::Engine;
+
+namespace {
+// The field camera draws first, the moving widgets over it, the blur behind the dialogs.
+constexpr float FieldCameraDepth = -10;
+constexpr float MovingCanvasCameraDepth = -9;
+}  // namespace
+
+void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
+    eng::GameObject& root = engine.CreateGameObject("BattleScene");
+    eng::Transform* parent = &root.GetTransform();
+    auto& scene = root.AddComponent<BattleScene>();
+
+    // The field: the stage goes under "Field", the units and effects under its centre node, whose
+    // local y is world z so that field rows run away from the camera.
+    eng::GameObject& field = engine.CreateGameObject("Field", parent);
+    eng::GameObject& center = engine.CreateGameObject("BattleFieldCenter", &field.GetTransform());
+    center.GetTransform().SetLocalEulerAngles({90, 0, 0});
+    scene.battleFieldCenter = &center.GetTransform();
+
+    eng::GameObject& cameraObject = engine.CreateGameObject("BattleFieldCamera", parent);
+    auto& camera = cameraObject.AddComponent<eng::Camera>();
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(config.FieldCameraSize);
+    camera.SetDepth(FieldCameraDepth);
+    const float tilt = config.FieldCameraTilt * 3.14159265f / 180;
+    cameraObject.GetTransform().SetLocalEulerAngles({config.FieldCameraTilt, 0, 0});
+    cameraObject.GetTransform().SetLocalPosition(
+        {0, config.FieldCameraDistance * std::sin(tilt), -config.FieldCameraDistance * std::cos(tilt)});
+    scene.battleFieldCamera = &camera;
+
+    eng::GameObject& movingCanvas = engine.CreateGameObject("MovingCanvas", parent);
+    scene.movingCanvasRectTransform = &movingCanvas.AddComponent<eng::RectTransform>();
+    eng::GameObject& movingCameraObject = engine.CreateGameObject("MovingCanvasCamera", parent);
+    auto& movingCamera = movingCameraObject.AddComponent<eng::Camera>();
+    movingCamera.SetOrthographic(true);
+    movingCamera.SetDepth(MovingCanvasCameraDepth);
+    movingCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    movingCanvas.AddComponent<eng::Canvas>().SetWorldCamera(&movingCamera);
+    scene.movingCanvasCamera = &movingCamera;
+
+    eng::GameObject& blurObject = engine.CreateGameObject("BlurCamera", parent);
+    auto& blurCamera = blurObject.AddComponent<eng::Camera>();
+    blurCamera.SetDepth(static_cast<float>(BlurTexture::BattleCameraDepth));
+    blurCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+
+    // The heads-up displays: the hand panels sit where the displays look them up by path.
+    eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
+    hud.AddComponent<eng::RectTransform>();
+    hud.AddComponent<eng::Canvas>();
+    eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
+    header.AddComponent<eng::RectTransform>();
+    auto panel = [&](const char* name, bool active) -> eng::GameObject& {
+        eng::GameObject& object = engine.CreateGameObject(name, &header.GetTransform());
+        object.AddComponent<eng::RectTransform>();
+        eng::GameObject& inner = engine.CreateGameObject("HandsPanel", &object.GetTransform());
+        inner.AddComponent<eng::RectTransform>();
+        object.SetActive(active);
+        return object;
+    };
+    scene.HandsPanelSingle = &panel("HandsPanelSingle", true).AddComponent<HandsPanel>();
+    scene.HandsPanelTag = &panel("HandsPanelTag", false).AddComponent<HandsPanel>();
+    scene.HandsPanelReplaySingle = &panel("HandsPanelReplaySingle", false).AddComponent<HandsPanel>();
+    scene.HandsPanelReplayTag = &panel("HandsPanelReplayTag", false).AddComponent<HandsPanel>();
+    scene.HandsPanelDebugPanel = &panel("HandsPanelDebug", false).AddComponent<HandsPanelDebug>();
+
+    eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
+    retire.AddComponent<eng::RectTransform>();
+    scene.returnButton = &retire;
+
+    // The coating effect's template: copied under the field centre for each coating.
+    scene.coatingObject = &engine.CreateTemplate("Coating");
+
+    // The displays the set-up runs, in order; each is a stand-in until its own view lands.
+    for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel"}) {
+        eng::GameObject& object = engine.CreateGameObject(name, parent);
+        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
+    }
+    // The emote bubbles: one a side, with its four pictures and the text bubble.
+    eng::GameObject& emotions = engine.CreateGameObject("EmotionController", &hud.GetTransform());
+    auto& emotion = emotions.AddComponent<EmotionController>();
+    for (const char* picture : {"Emotion_Joy", "Emotion_Pleasure", "Emotion_Anger", "Emotion_Grief"}) {
+        emotion.PlayerEmotionSprites.emplace_back(picture);
+        emotion.EnemyEmotionSprites.emplace_back(std::string(picture) + "_Enemy");
+    }
+    emotion.PlayerTextBgSprite = "Emotion_TextBg";
+    emotion.EnemyTextBgSprite = "Emotion_TextBg_Enemy";
+    emotion.PlayerEmotions.push_back(&engine.CreateGameObject("PlayerEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
+    emotion.EnemyEmotions.push_back(&engine.CreateGameObject("EnemyEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
+    scene.emotionController = &emotion;
+    scene.setupBehaviours.push_back(&emotion);
+    for (const char* name : {"CardUseInputHandler", "BattlePointHud"}) {
+        eng::GameObject& object = engine.CreateGameObject(name, parent);
+        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
+    }
+}
+
+void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
+    engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
+}
+
+}  // namespace Modules::BattleView

@@ -1,0 +1,71 @@
+#include "battle_view/UnitBehaviourBase.h"
+
+#include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleScene.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace Modules::BattleView {
+
+using BattleInterface::MessageKindId;
+
+void UnitBehaviourBase::Setup(std::int32_t summonId, std::int32_t teamId, std::int32_t playerId, bool isEnemy,
+                              std::string unitName) {
+    _summonId = summonId;
+    _teamId = teamId;
+    _playerId = playerId;
+    _isEnemy = isEnemy;
+    _unitName = std::move(unitName);
+}
+
+void UnitBehaviourBase::Update() {
+    if (_isDying && !_terminated) {
+        // Until the death state lands the death has nothing to play: the view ends the frame after.
+        OnTerminate(true);
+        return;
+    }
+    while (!_queue.Empty() && !_terminated) {
+        const BattleInterface::BackEndMessagePtr message = _queue.Pop();
+        OnUnitMessage(*message);
+        ++_handled;
+    }
+}
+
+void UnitBehaviourBase::OnUnitMessage(const BattleInterface::BackEndMessage& message) {
+    switch (message.KindId()) {
+    case MessageKindId::Died:
+        _isDying = true;
+        break;
+    case MessageKindId::DestroyUnit:
+        // Not an end by itself: the view stays until its death has played or the screen clears it.
+        _isDestroyed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void UnitBehaviourBase::OnTerminate(bool /*immediately*/) {
+    if (_terminated) {
+        return;
+    }
+    _terminated = true;
+    _queue.Clear();
+    if (BattleScene* scene = BattleScene::InstanceNoWarn()) {
+        scene->RemoveUnitEntry(_summonId, this);
+    }
+    GetEngine().Destroy(GetGameObject());
+}
+
+void UnitBehaviourBase::OnDestroy() {
+    // The scene may go first: no handle may outlive the pools the screen releases.
+    _queue.Clear();
+    if (!_terminated) {
+        _terminated = true;
+        if (BattleScene* scene = BattleScene::InstanceNoWarn()) {
+            scene->RemoveUnitEntry(_summonId, this);
+        }
+    }
+}
+
+}  // namespace Modules::BattleView

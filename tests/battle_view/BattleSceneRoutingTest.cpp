@@ -1,0 +1,245 @@
+#include "BattleSceneFixture.h"
+
+#include "battle_interface/BackEndMessages.h"
+#include "battle_core/units/UnitStateBase.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace BattleViewTest {
+namespace {
+
+namespace msg = Modules::BattleInterface::BackEndMessages;
+using Modules::BattleInterface::BackEndMessagePtr;
+using Modules::BattleInterface::FieldPosition;
+using Modules::BattleInterface::MessageKindId;
+using Pools = Modules::BattleInterface::BattleObjectPools;
+
+class BattleSceneRouting : public BattleSceneFixture {
+protected:
+    void SetUp() override {
+        LoadAndSetup({}, false);
+        ASSERT_GT(screen->UnitViewCount(), 0u);
+        screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase&) {
+            if (first < 0) {
+                first = id;
+            }
+        });
+    }
+    Pools& P() { return manager->Pools(); }
+    std::int32_t first = -1;
+};
+
+TEST_F(BattleSceneRouting, EveryUnitKindMovesIntoItsViewsQueueInArrivalOrder) {
+    const FieldPosition a{10, 10};
+    const FieldPosition b{11, 10};
+    const std::vector<std::pair<MessageKindId, std::function<BackEndMessagePtr(std::int32_t)>>> kinds{
+        {MessageKindId::AttackStay, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackStay::Create(P(), 1, id, 0).release()); }},
+        {MessageKindId::AttackStart, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackStart::Create(P(), 1, id, 0, 1, a).release()); }},
+        {MessageKindId::Attacked, [&](std::int32_t id) { return BackEndMessagePtr(msg::Attacked::Create(P(), 1, id, 0).release()); }},
+        {MessageKindId::AttackFinished, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackFinished::Create(P(), 1, id, true).release()); }},
+        {MessageKindId::Damaged, [&](std::int32_t id) { return BackEndMessagePtr(msg::Damaged::Create(P(), 1, id, 0).release()); }},
+        {MessageKindId::StatusFlagsChanged,
+         [&](std::int32_t id) {
+             return BackEndMessagePtr(msg::StatusFlagsChanged::Create(P(), 1, id, 1, {}, {}, 0, 1).release());
+         }},
+        {MessageKindId::GeneratingCard, [&](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCard::Create(P(), 1, id).release()); }},
+        {MessageKindId::GeneratingCardLeft, [&](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCardLeft::Create(P(), 1, id).release()); }},
+        {MessageKindId::GettingOffVehicle, [&](std::int32_t id) { return BackEndMessagePtr(msg::GettingOffVehicle::Create(P(), 1, id).release()); }},
+        {MessageKindId::JumpStart, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpStart::Create(P(), 1, id, a, b, 1, 2).release()); }},
+        {MessageKindId::JumpingEntry, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpingEntry::Create(P(), 1, id, a, b, 1, 2).release()); }},
+        {MessageKindId::Jumping, [&](std::int32_t id) { return BackEndMessagePtr(msg::Jumping::Create(P(), 1, id, a, b, 10, 1).release()); }},
+        {MessageKindId::JumpEnd, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpEnd::Create(P(), 1, id, a, b, 1, 2).release()); }},
+        {MessageKindId::Moving, [&](std::int32_t id) { return BackEndMessagePtr(msg::Moving::Create(P(), 1, id, 10, a, b, false, false, false).release()); }},
+        {MessageKindId::Stay, [&](std::int32_t id) { return BackEndMessagePtr(msg::Stay::Create(P(), 1, id).release()); }},
+        {MessageKindId::DestroyUnit, [&](std::int32_t id) { return BackEndMessagePtr(msg::DestroyUnit::Create(P(), 1, id).release()); }},
+        {MessageKindId::Died, [&](std::int32_t id) { return BackEndMessagePtr(msg::Died::Create(P(), 1, id, false).release()); }},
+    };
+    UnitBehaviourBase* view = screen->FindUnitBehaviour(first);
+    ASSERT_NE(view, nullptr);
+    const std::size_t handledBefore = view->HandledCount();
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        BackEndMessagePtr message = make(first);
+        ASSERT_EQ(message->KindId(), kind);
+        const std::size_t queued = view->QueuedCount();
+        screen->OnBackEndMessage(std::move(message));
+        EXPECT_EQ(view->QueuedCount(), queued + 1);
+        // An id without a view: dropped, no other view takes it.
+        screen->OnBackEndMessage(make(987654));
+        EXPECT_EQ(view->QueuedCount(), queued + 1);
+    }
+    // More than the queue's first capacity: it grows and keeps them all.
+    EXPECT_EQ(view->QueuedCount(), kinds.size());
+    Frame();
+    EXPECT_EQ(view->HandledCount(), handledBefore + kinds.size());
+    EXPECT_TRUE(view->IsDestroyed());
+    EXPECT_TRUE(view->IsDying());
+    // The death has nothing to play yet: the view ends on the next frame and leaves its entry.
+    Frame();
+    EXPECT_EQ(screen->FindUnitBehaviour(first), nullptr);
+}
+
+TEST_F(BattleSceneRouting, DuplicateCreationsAndUnknownIdsChangeNothing) {
+    const std::size_t views = screen->UnitViewCount();
+    UnitBehaviourBase* view = screen->FindUnitBehaviour(first);
+    screen->OnBackEndMessage(BackEndMessagePtr(
+        msg::CreateUnit::Create(P(), 1, -1, first, 0, 0, 0, "King", "BattleTower", {45, 1}).release()));
+    // An id the simulation has no unit for gets no view either.
+    screen->OnBackEndMessage(
+        BackEndMessagePtr(msg::CreateUnit::Create(P(), 1, -1, 54321, 0, 0, 0, "X", "BattleTower", {45, 1}).release()));
+    EXPECT_EQ(screen->UnitViewCount(), views);
+    EXPECT_EQ(screen->FindUnitBehaviour(first), view);
+    EXPECT_EQ(screen->FindUnitBehaviour(54321), nullptr);
+    // Items show only with their owner's view, and spells and items get none yet.
+    screen->OnBackEndMessage(BackEndMessagePtr(
+        msg::CreateItem::Create(P(), 1, 777, 0, 0, 99999, -1, {1, 1}, {2, 2}, "Arrow", "Owner", 0, 0).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::DestroyItem::Create(P(), 1, 777).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::DestroySpell::Create(P(), 1, 778).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::InvokeSpell::Create(P(), 1, 778).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::BattleRemainingSec::Create(P(), 1, 20).release()));
+    screen->OnBackEndMessage(nullptr);
+    EXPECT_EQ(screen->UnitViewCount(), views);
+}
+
+TEST_F(BattleSceneRouting, PlaceholdersVanishExactlyWhenTheirRequestIsCreated) {
+    eng::GameObject& mine = engine.CreateGameObject("Ghost");
+    eng::GameObject& other = engine.CreateGameObject("OtherGhost");
+    eng::ObjectRef<eng::GameObject> mineRef(&mine);
+    eng::ObjectRef<eng::GameObject> otherRef(&other);
+    screen->SetDummy(5, {&mine});
+    screen->SetDummy(6, {&other});
+    const std::int32_t me = manager->MyPlayerIndex();
+    const std::int32_t team = manager->MyTeamId();
+    // Another player's creation under the same request id leaves the local placeholders.
+    screen->OnBackEndMessage(
+        BackEndMessagePtr(msg::CreateUnit::Create(P(), 1, 5, 60001, 0, 1 - me, 1 - team, "A", "Empty", {1, 1}).release()));
+    Frame();
+    EXPECT_TRUE(mineRef.Get());
+    screen->OnBackEndMessage(
+        BackEndMessagePtr(msg::CreateUnit::Create(P(), 1, 5, 60002, 0, me, team, "A", "Empty", {1, 1}).release()));
+    Frame();
+    EXPECT_FALSE(mineRef.Get());
+    EXPECT_FALSE(screen->HasDummy(5));
+    EXPECT_TRUE(otherRef.Get());
+    EXPECT_TRUE(screen->HasDummy(6));
+}
+
+TEST_F(BattleSceneRouting, ACardRequestForACardThePlayerDoesNotHoldIsIgnoredAndLogged) {
+    std::vector<std::string> lines;
+    Modules::Common::Log::SetSink([&](Modules::Common::LogLevel, std::string_view m) { lines.emplace_back(m); });
+    screen->OnUseCardRequested(0, 424242, 50, 10, 3);
+    screen->OnUseCardRequested(7, 1, 50, 10, 4);
+    Modules::Common::Log::SetSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("424242"), std::string::npos);
+}
+
+TEST_F(BattleSceneRouting, LossClearsEveryViewAndAResetRebuildsThemFromTheHeldMessages) {
+    std::vector<bool> overlay;
+    const auto connection = screen->NetworkErrorShown.Connect([&](bool shown) { overlay.push_back(shown); });
+    screen->BattleStart();
+    Frames(30);
+    const std::size_t before = screen->UnitViewCount();
+    ASSERT_GE(before, 6u);
+    screen->AddTimer(first, 99999, 1);
+    screen->OnLeft();
+    EXPECT_EQ(screen->UnitViewCount(), 0u);
+    Frame();
+    // Cancelled, so the frame's update drops it though its turn is far off.
+    EXPECT_EQ(screen->GetTurnTimer()->Count(), 0u);
+    EXPECT_EQ(engine.FindObjectOfType<UnitBehaviourBase>(), nullptr);
+
+    // A re-simulation to the current turn: the views come back from the held messages, one per
+    // live object, and the turn reads -1 while they arrive.
+    std::vector<std::int32_t> turnsSeen;
+    tee->OnMessage = [&] {
+        if (manager->GetStatus() == core::BattleManager::Status::Recover) {
+            turnsSeen.push_back(screen->FrontEndTurn());
+        }
+    };
+    manager->ResetBattle(manager->GetBackEnd()->CurrentTurn(), nullptr);
+    for (int i = 0; i < 600 && manager->GetStatus() != core::BattleManager::Status::Play; ++i) {
+        Frame();
+    }
+    Frame();
+    std::size_t live = 0;
+    for (const core::UnitStateBase* state : manager->GetBackEnd()->UnitList()) {
+        if (state->IsAlive() && BattleScene::IsStateSupportedByUnitBehaviour(state)) {
+            ++live;
+            EXPECT_NE(screen->FindUnitBehaviour(state->SummonId()), nullptr);
+        }
+    }
+    EXPECT_EQ(screen->UnitViewCount(), live);
+    EXPECT_EQ(overlay, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(turnsSeen.empty());
+    EXPECT_EQ(std::count(turnsSeen.begin(), turnsSeen.end(), -1), static_cast<long>(turnsSeen.size()));
+    EXPECT_GT(screen->FrontEndTurn(), 0);
+}
+
+TEST_F(BattleSceneRouting, PauseAndLostFocusStopTheOfflineClockUntilBothAreBack) {
+    screen->BattleStart();
+    Frames(10);
+    const std::int32_t turn = screen->FrontEndTurn();
+    engine.SetApplicationPaused(true);
+    Frames(10);
+    EXPECT_EQ(screen->FrontEndTurn(), turn);
+    engine.SetApplicationFocused(false);
+    engine.SetApplicationPaused(false);
+    Frames(10);
+    EXPECT_EQ(screen->FrontEndTurn(), turn);
+    engine.SetApplicationFocused(true);
+    Frames(10);
+    EXPECT_GT(screen->FrontEndTurn(), turn);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+class BattleSceneSounds : public BattleSceneRouting {
+protected:
+    void Register(const std::string& id) {
+        Platform::Audio::AudioItem item;
+        item.Name = id;
+        item.SubItems.push_back({std::make_shared<Platform::Audio::AudioClip>(), 1.0f});
+        audioBackend.AddItem("BattleSe", item);
+    }
+    std::vector<std::string> Played() const {
+        std::vector<std::string> ids;
+        for (const auto& sound : audioBackend.Played()) {
+            ids.push_back(sound.Id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(BattleSceneSounds, AreaPaintSoundsByTeamAndEmoteVoicesOnlyForPictureEmotes) {
+    for (const char* id : {"Se_Battle_PanelAcqSesition", "Se_Battle_PanelLoss", "Se_Battle_GladVoice0",
+                           "Se_Battle_CryVoice0"}) {
+        Register(id);
+    }
+    screen->BattleStart();
+    Frames(2);
+    // The start animation clears the set-up's mute; until it lands the test does.
+    audio->SetSeMute(false);
+    const std::int32_t me = manager->MyTeamId();
+    const std::vector<Modules::BattleInterface::PaintPosition> cells{{3, 4}};
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldAreaPaint::Create(P(), 1, me, cells).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldAreaPaint::Create(P(), 1, 1 - me, cells).release()));
+    EXPECT_EQ(Played(), (std::vector<std::string>{"Se_Battle_PanelAcqSesition", "Se_Battle_PanelLoss"}));
+
+    audioBackend.ClearPlayed();
+    for (const std::int32_t id : {0, 3, 4, 9, -1, 10}) {
+        screen->OnShowEmotion(id, manager->MyPlayerIndex(), id);
+    }
+    EXPECT_EQ(Played(), (std::vector<std::string>{"Se_Battle_GladVoice0", "Se_Battle_CryVoice0"}));
+}
+
+}  // namespace
+}  // namespace BattleViewTest
