@@ -37,6 +37,14 @@ public:
     BattleCore::RecordBattle Battle;
 };
 
+// The screen owns the battle from here and sets it up over the next frames.
+void HandOver(BattleView::BattleScene& screen, std::unique_ptr<BattleView::BattleHolder> battle,
+              BattleLoader::LoadScene finishLoadScene, std::function<void()> onStart) {
+    screen.FinishLoadScene = finishLoadScene;
+    screen.AdoptBattle(std::move(battle));
+    screen.BattleSetup(std::move(onStart), nullptr);
+}
+
 }  // namespace
 
 bool BattleLoader::StartComputerBattle(BattleView::BattleScene& screen, BattleCore::BattleEnvironment env,
@@ -63,9 +71,7 @@ bool BattleLoader::StartComputerBattle(BattleView::BattleScene& screen, BattleCo
         screen.BattleFatalError();
         return false;
     }
-    screen.FinishLoadScene = finishLoadScene;
-    screen.AdoptBattle(std::move(battle));
-    screen.BattleSetup(std::move(onStart), nullptr);
+    HandOver(screen, std::move(battle), finishLoadScene, std::move(onStart));
     return true;
 }
 
@@ -86,9 +92,7 @@ bool BattleLoader::StartRecordBattle(BattleView::BattleScene& screen, std::strin
         screen.BattleFatalError();
         return false;
     }
-    screen.FinishLoadScene = finishLoadScene;
-    screen.AdoptBattle(std::move(battle));
-    screen.BattleSetup(std::move(onStart), nullptr);
+    HandOver(screen, std::move(battle), finishLoadScene, std::move(onStart));
     return true;
 }
 
