@@ -171,6 +171,17 @@ protected:
         Frames(1);
         ASSERT_EQ(Modules::BlurTexture::Instance(), nullptr);
     }
+    // Boots with the frame's capture service answering (no capture camera) and holding each
+    // request in heldCapture, then asks for the menu popup.
+    void OpenMenuHoldingItsCapture() {
+        FrameServices::Current().CaptureBlur = [this](std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)> cb) {
+            heldCapture = std::move(cb);
+        };
+        BootWithPopups();
+        WithoutBlurTexture();
+        MenuDialogScene::Popup();
+    }
+    std::function<void(std::shared_ptr<Platform::Engine::Bitmap>)> heldCapture;
     // Steps until no popup animates or waits; the frames it took.
     int Settle(int limit = 100) { return RunUntilIdle(limit); }
     static std::vector<float> Depths(const PopupBase& popup) {

@@ -290,20 +290,14 @@ TEST_F(PopupTest, TheFirstPopupBeforeAnyScreenGetsAPlainGreyBackground) {
 }
 
 TEST_F(PopupTest, OverAScreenThePopupShowsTheCapturedPictureAndReleasesItWhenGone) {
-    std::function<void(std::shared_ptr<eng::Bitmap>)> pending;
-    FrameServices::Current().CaptureBlur = [&](std::function<void(std::shared_ptr<eng::Bitmap>)> cb) {
-        pending = std::move(cb);
-    };
-    BootWithPopups();
-    WithoutBlurTexture();
-    MenuDialogScene::Popup();
+    OpenMenuHoldingItsCapture();
     Frames(5, 0.05f);
     MenuDialogScene& popup = *MenuDialogScene::Instance();
     EXPECT_EQ(popup.Mode(), SceneMode::Hide);  // still waiting for the picture
     EXPECT_EQ(journal.Count("Menu.openFinished"), 0u);
     auto picture = std::make_shared<eng::RenderTexture>(100, 178);
-    ASSERT_TRUE(pending);
-    pending(picture);
+    ASSERT_TRUE(heldCapture);
+    heldCapture(picture);
     Settle();
     EXPECT_EQ(popup.CapturedTexture->Texture(), picture);
     EXPECT_EQ(journal.Count("Menu.show"), 1u);
@@ -316,23 +310,17 @@ TEST_F(PopupTest, OverAScreenThePopupShowsTheCapturedPictureAndReleasesItWhenGon
 // The capture service may keep its callback past the opening (it answers once, whenever it can):
 // the callback's share of what it answered must stay valid until the service lets it go.
 TEST_F(PopupTest, ACaptureCallbackHeldPastTheOpeningKeepsItsShareOfThePicture) {
-    std::function<void(std::shared_ptr<eng::Bitmap>)> pending;
-    FrameServices::Current().CaptureBlur = [&](std::function<void(std::shared_ptr<eng::Bitmap>)> cb) {
-        pending = std::move(cb);
-    };
-    BootWithPopups();
-    WithoutBlurTexture();
-    MenuDialogScene::Popup();
+    OpenMenuHoldingItsCapture();
     Frames(2, 0.05f);
     auto picture = std::make_shared<eng::RenderTexture>(4, 4);
-    ASSERT_TRUE(pending);
-    pending(picture);
+    ASSERT_TRUE(heldCapture);
+    heldCapture(picture);
     Settle();
     ASSERT_EQ(journal.Count("Menu.show"), 1u);
     EXPECT_EQ(MenuDialogScene::Instance()->CapturedTexture->Texture(), picture);
     const long shares = picture.use_count();  // ours, the popup's, the callback's
     EXPECT_EQ(shares, 3);
-    pending = nullptr;
+    heldCapture = nullptr;
     EXPECT_EQ(picture.use_count(), shares - 1);
 }
 
