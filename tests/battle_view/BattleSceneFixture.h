@@ -186,6 +186,8 @@ class BattleSceneFixture : public ::testing::Test {
 protected:
     BattleSceneFixture() {
         engine.GetDevice().SetPlatformName("Linux");
+        // Every camera paints each frame: a small screen keeps whole battles quick.
+        engine.GetDevice().SetScreenSize(160, 90);
         engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
         engine.GetLog().SetSink([this](eng::LogType, std::string_view m) { log.emplace_back(m); });
         Modules::UnitModels::ModelLoader::ResetSrcDirectory();
