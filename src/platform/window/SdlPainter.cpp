@@ -1,5 +1,6 @@
 #include "platform/window/SdlPainter.h"
 
+#include "foundation/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -554,7 +554,7 @@ struct SdlPainter::Impl {
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
         if (font == nullptr) {
             if (!fontErrorLogged[file]) {
-                std::fprintf(stderr, "window: cannot open the font %s: %s\n", path.c_str(), TTF_GetError());
+                Modules::Common::Log::Warning("window: cannot open the font " + path + ": " + TTF_GetError());
                 fontErrorLogged[file] = true;
             }
             return nullptr;
