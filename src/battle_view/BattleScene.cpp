@@ -1,4 +1,5 @@
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleSceneServices.h"
 
 #include "audio/AudioEvent.h"
 #include "audio/AudioLoader.h"
@@ -455,6 +456,9 @@ void BattleScene::OnUseCardRequested(std::int32_t playerIndex, std::int32_t card
         return;
     }
     // The hand's request display lands with the heads-up displays.
+    if (playerIndex == _battleManager->MyPlayerIndex()) {
+        BattleSceneServices::UseCardRequested();
+    }
 }
 
 void BattleScene::OnUseCard(std::int32_t, std::int32_t) {}

@@ -1,6 +1,8 @@
 #include "BattleSceneFixture.h"
 
 #include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleSceneServices.h"
+#include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "foundation/Log.h"
 
@@ -136,6 +138,36 @@ TEST_F(BattleSceneRouting, ACardRequestForACardThePlayerDoesNotHoldIsIgnoredAndL
     Modules::Common::Log::SetSink({});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("424242"), std::string::npos);
+}
+
+TEST_F(BattleSceneRouting, OnlyTheLocalPlayersShownRequestReachesTheTutorialHook) {
+    int calls = 0;
+    Modules::BattleView::BattleSceneServices::Current().OnUseCardRequested = [&] { ++calls; };
+    auto& backEnd = *manager->GetBackEnd();
+    const std::int32_t me = manager->MyPlayerIndex();
+    const std::int32_t other = me == 0 ? 1 : 0;
+    screen->OnUseCardRequested(other, backEnd.Player(static_cast<std::size_t>(other)).DeckCards.begin()->first, 50,
+                               10, 1);
+    EXPECT_EQ(calls, 0);
+    screen->OnUseCardRequested(me, backEnd.Player(static_cast<std::size_t>(me)).DeckCards.begin()->first, 50, 10, 2);
+    EXPECT_EQ(calls, 1);
+    Modules::BattleView::BattleSceneServices::Reset();
+}
+
+TEST(BattleSceneServices, UnboundHooksAnswerAsAScreenOnItsOwn) {
+    using Modules::BattleView::BattleSceneServices;
+    BattleSceneServices::Reset();
+    EXPECT_TRUE(BattleSceneServices::FirstBattleFinished());
+    EXPECT_EQ(BattleSceneServices::GuildIcon(3), nullptr);
+    EXPECT_EQ(BattleSceneServices::LastStage(), 0);
+    BattleSceneServices::PlayerPointUpdate(90);  // nothing bound, nothing happens
+    int points = 0;
+    BattleSceneServices::Current().OnPlayerPointUpdate = [&](int p) { points = p; };
+    BattleSceneServices::Current().IsFirstBattleFinished = [] { return false; };
+    BattleSceneServices::PlayerPointUpdate(82);
+    EXPECT_EQ(points, 82);
+    EXPECT_FALSE(BattleSceneServices::FirstBattleFinished());
+    BattleSceneServices::Reset();
 }
 
 TEST_F(BattleSceneRouting, LossClearsEveryViewAndAResetRebuildsThemFromTheHeldMessages) {
