@@ -11,7 +11,10 @@
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleSceneUtilities.h"
 #include "battle_view/BattleViewPools.h"
+#include "battle_view/CameraController.h"
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/UnitBehaviourBase.h"
@@ -59,13 +62,15 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      cameraController(other.cameraController),
+      cardUseInputHandler(other.cardUseInputHandler),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
-    if (battleFieldCamera != nullptr) {
-        battleFieldCamera->SetEnabled(false);
+    if (cameraController != nullptr) {
+        cameraController->SetEnable(false);
     }
     if (movingCanvasCamera != nullptr) {
         movingCanvasCamera->SetEnabled(false);
@@ -217,7 +222,13 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     if (battleFieldCenter != nullptr) {
         eng::Transform* parent = battleFieldCenter->Parent();
         const std::int32_t stageId = _battleManager->StageId();
-        if (!guarded([&] { ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
+        if (!guarded([&] {
+                if (stageId == -1) {
+                    BattleSceneUtilities::LoadStage(parent);
+                } else {
+                    BattleSceneUtilities::LoadStage(stageId, parent);
+                }
+            })) {
             co_return;
         }
     }
@@ -239,8 +250,17 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     }
     co_await eng::NextFrame{};
 
+    if (cardUseInputHandler != nullptr) {
+        _ghostUpdateConnection = cardUseInputHandler->OnGhostUpdate.Connect(
+            [this](bool isVisible, const BattleCore::CardDef* card, BattleInterface::FieldPosition position) {
+                OnGhostUpdate(isVisible, card, position);
+            });
+        _specialUpdateConnection = cardUseInputHandler->OnSpecialUpdate.Connect(
+            [this](bool isVisible, SpecialRange& range) { OnSpecialUpdate(isVisible, range); });
+    }
     if (returnButton != nullptr) {
-        returnButton->SetActive(false);
+        returnButton->SetActive(BattleSceneUtilities::IsShowReturnButton(*_battleManager) &&
+                                BattleSceneServices::FirstBattleFinished());
     }
     stage = GetEngine().UtcTicks();
     _poolsLoadTimeMilliSec = ElapsedMilliseconds(stage);
@@ -306,8 +326,8 @@ void BattleScene::BattleStart() {
     if (!_isSetup) {
         return;
     }
-    if (battleFieldCamera != nullptr) {
-        battleFieldCamera->SetEnabled(true);
+    if (cameraController != nullptr) {
+        cameraController->SetEnable(true);
     }
     if (movingCanvasCamera != nullptr) {
         movingCanvasCamera->SetEnabled(true);
@@ -359,6 +379,8 @@ void BattleScene::SubSceneOnDestroy() {
     ClearAllViews();
     _dummyCard.clear();
     _timerConnection = {};
+    _ghostUpdateConnection = {};
+    _specialUpdateConnection = {};
     _turnTimer.reset();
     ModelLoader::UnloadAllAssetBundles();
     if (_battleManager != nullptr && BattleManager::Instance() == _battleManager && _battleManager->Front() == this) {
@@ -527,10 +549,14 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
     case MessageKindId::DestroyItem:
         // Spells and items get no view yet, so there is nothing to end.
         break;
+    case MessageKindId::InvokeSpell:
+        if (cardUseInputHandler != nullptr) {
+            cardUseInputHandler->OnPlayerInvokedSpecial(static_cast<const msg::InvokeSpell&>(*message).SummonId());
+        }
+        break;
     case MessageKindId::BattleFinish:
     case MessageKindId::BattleRemainingSec:
-    case MessageKindId::InvokeSpell:
-        // The end of battle, the remaining-time warnings and the range markers land later.
+        // The end of battle and the remaining-time warnings land later.
         break;
     }
 }
@@ -571,6 +597,10 @@ void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
 void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
     if (_summonIdToUnitBehaviour.Contains(message.SummonId()) || message.RequestId() < 0) {
         return;
+    }
+    // The local side's marker stays on the field until the special is invoked.
+    if (message.TeamId() == _battleManager->MyTeamId() && cardUseInputHandler != nullptr) {
+        cardUseInputHandler->OnPlayerCreatedSpecial(message.SummonId());
     }
     RemoveDummies(message.PlayerId(), message.RequestId());
 }

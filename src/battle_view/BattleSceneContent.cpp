@@ -1,16 +1,21 @@
 #include "battle_view/BattleSceneContent.h"
 
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleToolMenu.h"
+#include "battle_view/CameraController.h"
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Modules::BattleView {
 
@@ -20,6 +25,25 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+
+// The field camera's shakes: a rest state and the two shakes, which end at rest.
+std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base Layer";
+    auto state = [&layer](const char* name, float seconds, bool loop) {
+        eng::AnimatorStateData data;
+        data.name = name;
+        data.length = seconds;
+        data.loop = loop;
+        layer.states.push_back(std::move(data));
+    };
+    state("Idle", 1, true);
+    state("VerticalShake", 0.4f, false);
+    state("VerticalShakeLow", 0.25f, false);
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
 }  // namespace
 
 void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
@@ -44,6 +68,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     cameraObject.GetTransform().SetLocalPosition(
         {0, config.FieldCameraDistance * std::sin(tilt), -config.FieldCameraDistance * std::cos(tilt)});
     scene.battleFieldCamera = &camera;
+    cameraObject.AddComponent<eng::Animator>().SetController(CameraShakeController());
+    auto& cameraController = cameraObject.AddComponent<CameraController>();
+    cameraController.battleFieldCamera = &camera;
+    scene.cameraController = &cameraController;
 
     eng::GameObject& movingCanvas = engine.CreateGameObject("MovingCanvas", parent);
     scene.movingCanvasRectTransform = &movingCanvas.AddComponent<eng::RectTransform>();
@@ -105,10 +133,12 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     emotion.EnemyEmotions.push_back(&engine.CreateGameObject("EnemyEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
     scene.emotionController = &emotion;
     scene.setupBehaviours.push_back(&emotion);
-    for (const char* name : {"CardUseInputHandler", "BattlePointHud"}) {
-        eng::GameObject& object = engine.CreateGameObject(name, parent);
-        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
-    }
+    auto& input = engine.CreateGameObject("CardUseInputHandler", parent).AddComponent<CardUseInputHandler>();
+    scene.cardUseInputHandler = &input;
+    scene.setupBehaviours.push_back(&input);
+    eng::GameObject& pointHud = engine.CreateGameObject("BattlePointHud", parent);
+    scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
+    engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {

@@ -7,6 +7,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioServices.h"
 #include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/OfflineBattleController.h"
@@ -44,6 +45,12 @@ using Modules::BattleView::UnitBehaviourBase;
 inline const Modules::Debug::BattleData& SampleData() {
     static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
     return data;
+}
+
+// A card the sample set has no row for: only its id and level are set, the test fills in the rest.
+inline core::CardDef RowlessCard(std::int32_t cardId) {
+    const Modules::Debug::BattleData& data = SampleData();
+    return core::CardDef(data.Cards, data.Levels, data.Ranks, cardId, 1);
 }
 
 struct BattleSetupOptions {
