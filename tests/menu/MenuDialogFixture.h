@@ -199,10 +199,16 @@ protected:
     void Frames(int n, float delta = 0.1f) {
         for (int i = 0; i < n; ++i) engine.Step(delta);
     }
-    // Until no popup animates, loads or waits.
+    // Until no popup animates, loads or waits (a data-driven dialog opens without the busy flag).
     void Settle() {
-        for (int i = 0; i < 100 && (Controller().IsBusy() || Controller().QueueCount() > 0); ++i) Frames(1);
+        for (int i = 0; i < 100 && (Controller().IsBusy() || Controller().QueueCount() > 0 || Animating()); ++i) Frames(1);
         Frames(1);
+    }
+    bool Animating() {
+        for (const auto& [key, lock] : Controller().InputMask->Debug_GetInputMaskKeys()) {
+            if (key.starts_with("PopupOpenAnimation") || key.starts_with("PopupCloseAnimation")) return true;
+        }
+        return false;
     }
     SceneController& Controller() { return *SceneController::Instance(); }
     PopupBase* Top() { return Controller().CurrentPopupObject(); }
