@@ -195,8 +195,9 @@ TEST_F(BattleRecordManagerTest, AWriteThatFailsHalfWayLeavesTheStoredListWhole) 
     EXPECT_EQ(ReadFile(Single()), before);
 }
 
-// Repeated adds in a child killed at a random point: whatever is on disk is a whole list, the one
-// before or after some add, and the creation time is the first one.
+// Repeated adds in a child killed at a random point of its writes: the file size limit kills it
+// (SIGXFSZ) the moment a write passes a random offset. Whatever is on disk then is the whole list
+// as it stood before the killed add, and the creation time is still the first one.
 TEST_F(BattleRecordManagerTest, AChildKilledAtRandomPointsOfRepeatedAddsLeavesAWholeListAndTheFirstCreationTime) {
     std::vector<std::string> records;
     for (int i = 0; i < 30; ++i) records.push_back(TestSupport::BattleRecordText(180, i));
@@ -205,47 +206,38 @@ TEST_F(BattleRecordManagerTest, AChildKilledAtRandomPointsOfRepeatedAddsLeavesAW
     ASSERT_EQ(created, std::to_string(clock.UtcNow().Ticks()));
     std::mt19937 random(48);
     std::size_t next = 1;  // records[next] is the first one the next child adds
-    for (int round = 0; round < 25; ++round) {
+    int killed = 0;
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
+        const int finished = std::uniform_int_distribution<int>(0, 2)(random);
+        const auto size = static_cast<rlim_t>(fs::file_size(Single()));
+        const rlim_t limit = std::uniform_int_distribution<rlim_t>(64, size - 64)(random);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::close(pipeFds[0]);
             BattleRecordManager adder;
             adder.SetFolderPath(Folder().string());
-            for (std::size_t i = next;; ++i) {
-                adder.AddSingleRecord(records[i % records.size()]);
-                const char done = 1;
-                if (::write(pipeFds[1], &done, 1) != 1) ::_exit(1);
-            }
+            for (int i = 0; i < finished; ++i) adder.AddSingleRecord(records[(next + i) % records.size()]);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit fileSize{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            adder.AddSingleRecord(records[(next + finished) % records.size()]);
+            ::_exit(0);
         }
-        ::close(pipeFds[1]);
-        // Let a random number of adds finish, then kill the child in the middle of a later one.
-        const int finished = std::uniform_int_distribution<int>(0, 3)(random);
-        for (int i = 0; i < finished; ++i) {
-            char done = 0;
-            ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
-        }
-        ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the last add outgrew no limit";
+        ++killed;
 
         const std::vector<std::string> list = ReadList(Single());
         ASSERT_FALSE(list.empty());
         ASSERT_LE(list.size(), BattleRecordManager::MaxRecords);
-        // The list ends with consecutive records, the last one added at or after `finished` adds.
-        std::size_t last = next;
-        while (records[(last + records.size() - 1) % records.size()] != list.back()) {
-            ++last;
-            ASSERT_LT(last, next + 10) << "the last record is none the child added";
-        }
-        EXPECT_GE(last, next + finished);
+        next += static_cast<std::size_t>(finished);
+        EXPECT_EQ(list.back(), records[(next - 1) % records.size()]);
         EXPECT_EQ(ReadFile(Single().string() + ".created"), created);
-        next = last;
     }
+    EXPECT_EQ(killed, 40);
 }
 
 // ---- creation time and the start-up check
