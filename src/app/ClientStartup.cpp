@@ -8,6 +8,8 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "frame/menu/HeaderRight.h"
+#include "guild/GuildSetting.h"
+#include "battle_view/BattleSceneServices.h"
 #include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
 #include "matching/BattleRecordManager.h"
@@ -91,7 +93,9 @@ ClientStartup::ClientStartup(StartupOptions options)
         Modules::BindHeaderFooter();
         Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
         Modules::Tutorial::BindTutorialHooks();
+        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = Modules::Guild::GuildSetting::GetIconSprite;
     } catch (...) {
+        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
         Modules::Tutorial::UnbindTutorialHooks();
         PlayerPrefs::Detach();
         throw;
@@ -101,6 +105,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 ClientStartup::~ClientStartup() {
     // The tutorial reads the preferences, which go next.
     Modules::Tutorial::UnbindTutorialHooks();
+    Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
     Modules::PlayerUtilities::SetCurrencyCountUp(nullptr);
     PlayerPrefs::Detach();
 }

@@ -6,7 +6,7 @@
 // build (or, in a later start of the same process, reload) the string table with its locale in the
 // preferences, then SetupSystem, which copies the web API layer's server code into the key prefix; last,
 // the header and footer take the frame's hooks and the player actions' gains count up on the header;
-// the tutorial's hooks are bound for the life of the start.
+// the tutorial's hooks and the battle screen's guild icons are bound for the life of the start.
 // The string table is one object per process; its reader asks for the data folder at every load, so a
 // later switch of the data source is followed without rebuilding it.
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/AudioServices.h"
+#include "battle_view/BattleSceneServices.h"
 #include "foundation/Clock.h"
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
@@ -263,4 +264,22 @@ TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
         EXPECT_FALSE(finished());
     }
     EXPECT_FALSE(Modules::FrameServices::Current().IsTutorialFinished);
+}
+
+TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    namespace eng = Platform::Engine;
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    auto sprite = std::make_shared<eng::Sprite>();
+    engine.GetResources().Add<eng::Sprite>("GuildIcons/guild_icon_1_A", sprite);
+    using Modules::BattleView::BattleSceneServices;
+    {
+        ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+        EXPECT_EQ(BattleSceneServices::GuildIcon(1), sprite);
+        EXPECT_EQ(BattleSceneServices::GuildIcon(2), nullptr);
+    }
+    EXPECT_EQ(BattleSceneServices::GuildIcon(1), nullptr);
 }
