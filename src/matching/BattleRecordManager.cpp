@@ -292,10 +292,11 @@ void BattleRecordManager::DeleteAllRecord() {
     PlayerPrefs::SetBattleReplayLocalSharedIds("");
     PlayerPrefs::SetBattleReplayRecommendSharedIds("");
     // The list goes before its creation time: a creation file left alone is rewritten when the
-    // list file is next made.
+    // list file is next made. A temporary file a crash left holds records too.
     const auto removeList = [](const std::string& file) {
         if (Exists(file)) fs::remove(file);
         fs::remove(CreatedFile(file));
+        fs::remove(file + std::string(TemporarySuffix));
     };
     removeList(SingleFilePath());
     SingleBattleRecordList.emplace();

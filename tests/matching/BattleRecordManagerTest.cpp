@@ -376,6 +376,7 @@ TEST_F(BattleRecordManagerTest, DeleteAllRecordForgetsRecordsAndIdListsButKeepsT
     manager.AddSharingLocalRecord(2);
     manager.AddSharingRecommendRecord(3);
     PlayerPrefs::SetBattleReplayLastSharingDateTime("2024-01-01 00:00:00");
+    WriteFile(Tag().string() + ".tmp", "[\"left by a crash");
     manager.DeleteAllRecord();
     EXPECT_TRUE(fs::is_directory(Folder()));
     EXPECT_TRUE(fs::is_empty(Folder()));
