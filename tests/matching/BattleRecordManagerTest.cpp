@@ -238,6 +238,7 @@ TEST_F(BattleRecordManagerTest, AChildKilledAtRandomPointsOfRepeatedAddsLeavesAW
         EXPECT_EQ(ReadFile(Single().string() + ".created"), created);
     }
     EXPECT_EQ(killed, 40);
+    EXPECT_EQ(BattleRecordManager::RecordFileCreationTime(Single()), clock.UtcNow().AddMinutes(DeviceZoneMinutes));
 }
 
 // ---- creation time and the start-up check
