@@ -14,6 +14,8 @@
 #include "battle_view/BattleViewPools.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/StageSettings.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
@@ -59,6 +61,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      paintFieldBehaviour(other.paintFieldBehaviour),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
@@ -217,8 +220,13 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     if (battleFieldCenter != nullptr) {
         eng::Transform* parent = battleFieldCenter->Parent();
         const std::int32_t stageId = _battleManager->StageId();
-        if (!guarded([&] { ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
+        eng::GameObject* stageObject = nullptr;
+        if (!guarded([&] { stageObject = ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
             co_return;
+        }
+        if (paintFieldBehaviour != nullptr) {
+            const auto* settings = stageObject != nullptr ? stageObject->GetComponent<StageSettings>() : nullptr;
+            paintFieldBehaviour->SetMaterial(settings != nullptr ? settings->PaintLine : nullptr);
         }
     }
     co_await eng::NextFrame{};
@@ -508,8 +516,14 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
         break;
     }
     case MessageKindId::FieldUnitPaint:
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldUnitPaint(static_cast<const msg::FieldUnitPaint&>(*message));
+        }
+        break;
     case MessageKindId::FieldResetPaint:
-        // The painted field lands with its own view.
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldResetPaint(static_cast<const msg::FieldResetPaint&>(*message));
+        }
         break;
     case MessageKindId::FieldAreaPaint:
         OnFieldAreaPaint(static_cast<const msg::FieldAreaPaint&>(*message));
@@ -599,6 +613,9 @@ void BattleScene::OnFieldAreaPaint(const msg::FieldAreaPaint& message) {
     if (AudioEvent* audio = AudioEvent::Instance()) {
         audio->OnPlayBattleSe(message.TeamId() == _battleManager->MyTeamId() ? MyAreaPaintAudioId : EnemyAreaPaintAudioId,
                               1, 0);
+    }
+    if (paintFieldBehaviour != nullptr) {
+        paintFieldBehaviour->OnFieldAreaPaint(message);
     }
 }
 

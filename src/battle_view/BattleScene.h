@@ -61,6 +61,7 @@ namespace Modules::BattleView {
 
 class EmotionController;
 class HandsPanel;
+class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
 
@@ -106,6 +107,8 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // The painted field: receives the paint messages and the stage's paint material.
+    PaintFieldBehaviour* paintFieldBehaviour = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;

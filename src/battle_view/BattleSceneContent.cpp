@@ -3,10 +3,12 @@
 #include "battle_view/BattleScene.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -20,6 +22,27 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+// The painted field lies on the ground just above the stage (whose ground is 0.1 high), its mesh
+// in the local x-z plane; one paint cell is 1 x 1.27272 there, as the field's cells are. It is set
+// up first among the battle objects; the animation mesh draws above the static one.
+constexpr float PaintFieldHeight = 0.06f;
+constexpr float PaintAnimationsLift = 0.01f;
+
+void BuildPaintField(eng::Engine& engine, eng::GameObject& field, BattleScene& scene) {
+    eng::GameObject& paint = engine.CreateGameObject("PaintField", &field.GetTransform());
+    paint.GetTransform().SetLocalPosition({0, PaintFieldHeight, 0});
+    paint.AddComponent<eng::MeshFilter>();
+    paint.AddComponent<eng::MeshRenderer>().SetSortingOrder(1);
+    eng::GameObject& animations = engine.CreateGameObject("PaintAnimations", &paint.GetTransform());
+    animations.GetTransform().SetLocalPosition({0, PaintAnimationsLift, 0});
+    animations.AddComponent<eng::MeshFilter>();
+    animations.AddComponent<eng::MeshRenderer>().SetSortingOrder(2);
+    auto& behaviour = paint.AddComponent<PaintFieldBehaviour>();
+    behaviour.PaintAnimations = &animations;
+    scene.paintFieldBehaviour = &behaviour;
+    scene.setupBehaviours.push_back(&behaviour);
+}
+
 }  // namespace
 
 void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
@@ -33,6 +56,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& center = engine.CreateGameObject("BattleFieldCenter", &field.GetTransform());
     center.GetTransform().SetLocalEulerAngles({90, 0, 0});
     scene.battleFieldCenter = &center.GetTransform();
+    BuildPaintField(engine, field, scene);
 
     eng::GameObject& cameraObject = engine.CreateGameObject("BattleFieldCamera", parent);
     auto& camera = cameraObject.AddComponent<eng::Camera>();
