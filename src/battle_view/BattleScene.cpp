@@ -23,6 +23,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "unit_models/ModelLoader.h"
 
@@ -43,6 +44,8 @@ constexpr std::int64_t TicksPerMillisecond = 10'000;
 // The sound rows every battle registers before the cards': the king's and the forts'.
 constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
 constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
+// The stage is the ground: it draws under the painted field (-2 and -1) and the units (0).
+constexpr int StageSortingOrder = -3;
 
 }  // namespace
 
@@ -223,6 +226,11 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
         eng::GameObject* stageObject = nullptr;
         if (!guarded([&] { stageObject = ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
             co_return;
+        }
+        if (stageObject != nullptr) {
+            for (eng::Renderer* renderer : stageObject->GetComponentsInChildren<eng::Renderer>(true)) {
+                renderer->SetSortingOrder(StageSortingOrder);
+            }
         }
         if (paintFieldBehaviour != nullptr) {
             const auto* settings = stageObject != nullptr ? stageObject->GetComponent<StageSettings>() : nullptr;
