@@ -134,6 +134,39 @@ TEST_F(PaintFieldBehaviourTest, SetupBuildsBothNamedMeshesOnTheirFilters) {
     EXPECT_EQ(field->PaintAnimations->GetComponent<eng::MeshRenderer>()->SharedMaterial(), material);
 }
 
+TEST_F(PaintFieldBehaviourTest, TheGridReadsTeamsAsSidesInViewColumnsAndLeavesAnimatingCellsOut) {
+    Paint({{8, 4}, {9, 4}}, 0);
+    Paint({{12, 2}}, 1);
+    // Counts are in view columns.
+    PaintFieldMesh::CountGrid animating{};
+    animating[9][4] = 1;
+    animating[23][4] = 2;
+    struct Case {
+        bool mirror;
+        std::size_t x8, x9, x12;
+        FieldState team0, team1;
+        std::size_t hidden, shown;
+    };
+    for (const Case& c : {Case{false, 8, 9, 12, FieldState::Player, FieldState::Enemy, 9, 8},
+                          Case{true, 23, 22, 19, FieldState::Enemy, FieldState::Player, 23, 22}}) {
+        SCOPED_TRACE(c.mirror ? "mirrored" : "plain");
+        PaintFieldMesh::FieldGrid grid{};
+        PaintFieldMesh::SetPaintField(Cells(), grid, nullptr, c.mirror);
+        EXPECT_EQ(grid[c.x8][4], c.team0);
+        EXPECT_EQ(grid[c.x9][4], c.team0);
+        EXPECT_EQ(grid[c.x12][2], c.team1);
+        EXPECT_EQ(grid[15][7], FieldState::Empty);
+        PaintFieldMesh::SetPaintField(Cells(), grid, &animating, c.mirror);
+        EXPECT_EQ(grid[c.hidden][4], FieldState::Empty);
+        EXPECT_EQ(grid[c.shown][4], c.team0);
+        EXPECT_EQ(grid[c.x12][2], c.team1);
+    }
+    // A mesh made on its own shows the same grid with nothing animating.
+    auto initial = PaintFieldMesh::CreateInitialMesh(Cells(), false, Pools());
+    EXPECT_EQ(initial->name, "PaintField");
+    EXPECT_EQ(initial->Vertices(), ExpectedStaticVertices());
+}
+
 TEST_F(PaintFieldBehaviourTest, PaintsOlderThanTheirAnimationAreDrawnByTheStaticMeshAtOnce) {
     struct Case {
         const char* name;
@@ -320,7 +353,9 @@ TEST_F(PaintFieldBehaviourTest, NothingChangesWhileTheBattleIsNotPlaying) {
 
 TEST_F(PaintFieldBehaviourTest, APaintMessageForACellOutsideTheGridIsDroppedWithALogLine) {
 #ifndef NDEBUG
-    GTEST_SKIP() << "debug builds assert on such a message";
+    SetUpField();
+    EXPECT_DEATH(UnitPaint(currentTurn, 0, {32, 3}), "outside the paint grid");
+    EXPECT_DEATH(AreaPaint(currentTurn, 0, {{4, 4}, {4, 14}}), "outside the paint grid");
 #else
     SetUpField();
     std::vector<std::string> lines;
