@@ -2,8 +2,10 @@
 
 #include "BattleSceneFixture.h"
 #include "battle_core/backend/BackEnd.h"
+#include "battle_interface/BackEndMessages.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,41 @@ TEST_F(BattleSceneFixture, TheStaticPaintMeshFollowsThePaintGridLessTheAnimating
         Frames(2);
         tee.reset();
     }
+}
+
+TEST_F(BattleSceneFixture, TheScreenHandsPaintMessagesAndResetsToThePaintedField) {
+    namespace msg = Modules::BattleInterface::BackEndMessages;
+    using Modules::BattleInterface::BackEndMessagePtr;
+    LoadAndSetup({});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Frames(5);
+    ASSERT_TRUE(manager->IsPlay());
+    PaintFieldBehaviour* paint = screen->paintFieldBehaviour;
+    ASSERT_NE(paint, nullptr);
+    // The stage's paint material, with the atlas, reaches both renderers.
+    const auto* renderer = paint->GetGameObject().GetComponent<eng::MeshRenderer>();
+    ASSERT_NE(renderer->SharedMaterial(), nullptr);
+    EXPECT_NE(renderer->SharedMaterial()->MainTexture(), nullptr);
+    EXPECT_EQ(paint->PaintAnimations->GetComponent<eng::MeshRenderer>()->SharedMaterial(), renderer->SharedMaterial());
+
+    core::BattlePools& pools = manager->Pools();
+    const std::int32_t turn = manager->Controller().TurnManager().LastTurnOnThisUpdate();
+    const std::size_t units = paint->UnitAnimatingList().size();
+    const std::size_t areas = paint->AreaAnimatingList().size();
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldUnitPaint::Create(pools, turn, 0, {9, 5}, 1, 0).release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldAreaPaint::Create(pools, turn, 1, {{20, 5}, {21, 5}}).release()));
+    EXPECT_EQ(paint->UnitAnimatingList().size(), units + 1);
+    EXPECT_EQ(paint->AreaAnimatingList().size(), areas + 1);
+    Frame();
+    EXPECT_FALSE(paint->MeshInvalid());
+    screen->OnBackEndMessage(BackEndMessagePtr(msg::FieldResetPaint::Create(pools, turn, {9, 5}).release()));
+    EXPECT_TRUE(paint->MeshInvalid());
+    // A reset of the simulation re-sets the field up: no animation survives it.
+    screen->OnReset();
+    EXPECT_TRUE(paint->UnitAnimatingList().empty());
+    EXPECT_TRUE(paint->AreaAnimatingList().empty());
 }
 
 }  // namespace
