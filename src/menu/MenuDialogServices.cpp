@@ -1,6 +1,8 @@
 #include "menu/MenuDialogServices.h"
 
 #include "foundation/Log.h"
+#include "frame/SceneController.h"
+#include "localization/LocalizedStrings.h"
 #include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "services/URLUtilities.h"
@@ -55,6 +57,40 @@ Common::DateTime MenuDialogServices::Local(Common::DateTime utc) {
     }
     Platform::Engine::Engine* engine = Platform::Engine::Engine::Current();
     return engine != nullptr ? utc + engine->GetDevice().UtcOffset() : utc;
+}
+
+namespace {
+
+void PopupByName(std::string_view typeName) {
+    if (SceneController* controller = SceneController::Instance()) {
+        controller->PopupDialog(typeName, nullptr);
+    }
+}
+
+}  // namespace
+
+void MenuDialogServices::FreeBattleMenu() {
+    if (const auto& open = Current().OpenFreeBattleMenu) {
+        open();
+    } else {
+        PopupByName(FreeBattleMenuDialogTypeName);
+    }
+}
+
+void MenuDialogServices::NameEntry() {
+    if (const auto& open = Current().OpenNameEntry) {
+        open();
+    } else {
+        PopupByName(NameEntryDialogTypeName);
+    }
+}
+
+void MenuDialogServices::Language(std::string_view locale) {
+    if (const auto& set = Current().SetLanguage) {
+        set(locale);
+    } else {
+        Zorvane::Common::LocalizedStrings::Instance().SetLanguage(locale);
+    }
 }
 
 }  // namespace Modules::Menu
