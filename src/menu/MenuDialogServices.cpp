@@ -61,10 +61,17 @@ Common::DateTime MenuDialogServices::Local(Common::DateTime utc) {
 
 namespace {
 
+// A scene nobody registered would never arrive and hold the controller busy for good.
 void PopupByName(std::string_view typeName) {
-    if (SceneController* controller = SceneController::Instance()) {
-        controller->PopupDialog(typeName, nullptr);
+    SceneController* controller = SceneController::Instance();
+    if (controller == nullptr) {
+        return;
     }
+    if (!controller->GetEngine().HasScene(PopupBase::TypeNameToPopupName(typeName))) {
+        Common::Log::Warning("menu: no scene for " + std::string(typeName) + ", nothing opened");
+        return;
+    }
+    controller->PopupDialog(typeName, nullptr);
 }
 
 }  // namespace

@@ -236,5 +236,17 @@ TEST_F(MenuDialog, EachButtonLeadsToItsPopupOrPageAndCloseOrTheBackgroundCloses)
     EXPECT_EQ(Top(), nullptr);
 }
 
+TEST_F(MenuDialog, APopupOfAnAreaNotYetBuiltOpensNothingAndLeavesTheMenuUsable) {
+    MenuDialogServices::Current().OpenFreeBattleMenu = nullptr;
+    MenuDialogScene& menu = Open();
+    menu.FreeBattleButton->Click();
+    Settle();
+    EXPECT_FALSE(Controller().IsBusy());
+    EXPECT_EQ(Top(), &menu);
+    menu.SettingButton->Click();
+    Settle();
+    EXPECT_EQ(Top(), SettingDialogScene::Instance());
+}
+
 }  // namespace
 }  // namespace MenuDialogTesting
