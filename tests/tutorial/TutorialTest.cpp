@@ -262,6 +262,10 @@ TEST_F(TutorialTest, QueuedTextsReplaceTheQueueAndTheLastTextsNextAdvancesOneSte
     Enter(Status::PrologueFinished);
     Go<BattleMainStandIn>();
     EXPECT_EQ(Shown(), "Tutorial_Message1");
+    // The shared toasts keep quiet while the guide talks.
+    PopupMessageController& toasts = *Controller().PopupMessageController;
+    toasts.Popup("over the guide", {1, 1, 1, 1});
+    EXPECT_EQ(toasts.CurrentPopupMessage(), nullptr);
     // A new evaluation while the guide shows: the old queue goes, the new one starts.
     Enter(Status::PrologueFinished, 7);
     Overlay().ChangeState();
@@ -273,6 +277,8 @@ TEST_F(TutorialTest, QueuedTextsReplaceTheQueueAndTheLastTextsNextAdvancesOneSte
     Next();
     EXPECT_EQ(Step(), 8);
     EXPECT_FALSE(GuideShown());
+    toasts.Popup("after the guide", {1, 1, 1, 1});
+    EXPECT_NE(toasts.CurrentPopupMessage(), nullptr);
     Next();  // hidden buttons are not pressed by players; a stray press still moves only one step
     EXPECT_EQ(Step(), 9);
 }
@@ -334,6 +340,44 @@ TEST_F(TutorialTest, ThePolicyPagesButtonOpensTheTermsAddressEncodedAndCloseLeav
     Go<HomeStandIn>();
     Settle();
     EXPECT_EQ(Top(), nullptr);
+}
+
+TEST_F(TutorialTest, DisagreeingExplainsAndAnyOfItsButtonsReturnsToTheTermsWhereAgreeingGives36864) {
+    SetFirstDeck({18, 2, 3, 4, 5, 6, 7, 8});
+    Enter(Status::NameEntryFinished, 1);
+    Go<DeckStandIn>();
+    UserPolicyDialogScene::Popup();
+    Settle();
+    ASSERT_NE(UserPolicyDialogScene::Instance(), nullptr);
+    UserPolicyDialogScene& terms = *UserPolicyDialogScene::Instance();
+    EXPECT_EQ(terms.AgreeButtonText->GetText(), "TermsOfService_Agree");
+    EXPECT_EQ(terms.DisagreeButtonText->GetText(), "TermsOfService_Disagree");
+    EXPECT_EQ(terms.UserPolicyButtonText->GetText(), "TermsOfService_PageOpen");
+    EXPECT_EQ(terms.Caption->GetText(), "TermsOfService_Caption");
+    const std::pair<const char*, void (CommonDialogTemplate::*)()> buttons[] = {
+        {"first", &CommonDialogTemplate::OnFirstButton},
+        {"second", &CommonDialogTemplate::OnSecondButton},
+        {"close", &CommonDialogTemplate::OnCloseButton}};
+    for (const auto& [name, press] : buttons) {
+        SCOPED_TRACE(name);
+        terms.DisagreeButton->Click();
+        Settle();
+        ASSERT_EQ(TopDialog(), "UserPolicyDisagree");
+        (static_cast<CommonDialogTemplate*>(Top())->*press)();
+        Settle();
+        EXPECT_EQ(Top(), &terms);
+        EXPECT_EQ(StatusValue(), 32768);
+    }
+    terms.AgreeButton->Click();
+    Settle();
+    EXPECT_EQ(Top(), nullptr);
+    // Away from home the closing texts wait for the home screen.
+    EXPECT_EQ(StatusValue(), 36864);
+    EXPECT_FALSE(GuideShown());
+    Go<HomeStandIn>();
+    EXPECT_EQ(StatusValue(), 65536);
+    Read(Messages({30, 31}));
+    EXPECT_FALSE(GuideShown());
 }
 
 }  // namespace
