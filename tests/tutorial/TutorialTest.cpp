@@ -17,8 +17,14 @@ std::vector<std::string> Messages(std::initializer_list<int> numbers) {
 TEST_F(TutorialTest, TheTutorialRunsFromTheProloguesStartToItsEnd) {
     // The prologue: three taps, then the last part's end sets 4096 and starts the first battle.
     Enter(Status::NotStartTutorial);
+    EXPECT_FALSE(Overlay().ImageIsValid());
     Go<PrologueScene>();
     EXPECT_EQ(Overlay().CurrentMainSceneName, "Prologue");
+    // Showing the finger loaded the three pictures.
+    EXPECT_TRUE(Overlay().ImageIsValid());
+    ASSERT_NE(Overlay().TutorialFingerImage->GetSprite(), nullptr);
+    EXPECT_EQ(Overlay().TutorialFingerImage->GetSprite()->name, "tutorial_finger");
+    EXPECT_EQ(Overlay().TutorialCharacterImage->GetSprite()->name, "tutorial_character");
     EXPECT_TRUE(Overlay().PrologueAnimationObj->ActiveSelf());
     EXPECT_TRUE(FingerPlays("Prolog"));
     EXPECT_TRUE(NextShown());
