@@ -215,7 +215,17 @@ protected:
         Screen<DeckStandIn>("Deck");
         Screen<BattleMainStandIn>("BattleMain");
         engine.RegisterScene("Battle", [](eng::Engine& e, eng::Scene&) {
-            e.CreateGameObject("BattleScene");
+            // The battle screen's hand of cards and points display, where the steps look them up.
+            eng::GameObject& root = e.CreateGameObject("BattleScene");
+            eng::GameObject& hud = e.CreateGameObject("HUD", &root.GetTransform());
+            hud.AddComponent<eng::RectTransform>();
+            hud.AddComponent<eng::Canvas>();
+            eng::GameObject& header = e.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
+            header.AddComponent<eng::RectTransform>();
+            eng::GameObject& single = e.CreateGameObject("HandsPanelSingle", &header.GetTransform());
+            single.AddComponent<eng::RectTransform>();
+            e.CreateGameObject("HandsPanel", &single.GetTransform()).AddComponent<eng::RectTransform>().SetSizeDelta({100, 30});
+            e.CreateGameObject("HeaderBattlePoint", &header.GetTransform()).AddComponent<eng::RectTransform>().SetSizeDelta({40, 20});
         });
         Popup<CardDetailStandIn>("CardDetailDialog");
         Popup<NameEntryStandIn>("NameEntryDialog");

@@ -67,6 +67,8 @@ TEST_F(TutorialTest, TheTutorialRunsFromTheProloguesStartToItsEnd) {
     EXPECT_NEAR(FocusAt().x, 187 - 667, 1e-3);
     EXPECT_NEAR(FocusAt().y, 475 - 375, 1e-3);
     Read(Messages({6}));
+    EXPECT_TRUE(Focused());  // the hand of cards
+    EXPECT_NEAR(FocusAt().x, 0, 1.0f);
     Read(Messages({7, 8}));
     EXPECT_EQ(Step(), 8);
     EXPECT_FALSE(battle->IsUserPaused());
@@ -145,6 +147,8 @@ TEST_F(TutorialTest, TheTutorialRunsFromTheProloguesStartToItsEnd) {
     Read(Messages({23}));
     EXPECT_NEAR(FocusAt().x, 1237 - 667, 1e-3);
     Read(Messages({24}));
+    EXPECT_TRUE(Focused());  // the points display
+    EXPECT_NEAR(FocusAt().x, 0, 1.0f);
     Read(Messages({25, 26}));
     EXPECT_EQ(Step(), 4);
     EXPECT_FALSE(battle->IsUserPaused());
