@@ -603,10 +603,15 @@ void TopScene::OnAPIError() {
 namespace {
 
 // The login callbacks only hand their result to the status record; the queue always hears Success.
+// The log names the endpoint and the reason code only: bodies carry tokens and transfer codes.
 template <class API, class Status, class Guard>
-typename API::OnFinishedDelegate LoginCallback(Status& status, Guard guard) {
-    return [&status, guard](RequestState state, const HttpResponse* response, typename API::Response_t* data,
+typename API::OnFinishedDelegate LoginCallback(Status& status, Guard guard, std::string_view path) {
+    return [&status, guard, path](RequestState state, const HttpResponse* response, typename API::Response_t* data,
                             const std::optional<std::string>& reason) {
+        if (reason != "200") {
+            Common::Log::Info(std::string("title: ") + std::string(path) + " answered " +
+                              (reason ? reason->substr(0, 16) : std::string("nothing")));
+        }
         guard([&] { status.Finish(state, response, data, reason); });
         return ResponseBehaviour::Success;
     };
@@ -628,7 +633,7 @@ void TopScene::SendLoginBySession(int age) {
     request.Meta.AppVersion = Utilities::AppVersion();
     request.Meta.DataHash = Store().DataHash();
     request.Meta.KpiLog = KPILogForPlayerLogin{_services.Device ? _services.Device() : JS::DeviceInfo{}}.ToKpiLog();
-    PlayerLoginAPI::SendDirect(std::move(request), nullptr, LoginCallback<PlayerLoginAPI>(_APIStatus._LoginState, ZV_TITLE_GUARD(age)),
+    PlayerLoginAPI::SendDirect(std::move(request), nullptr, LoginCallback<PlayerLoginAPI>(_APIStatus._LoginState, ZV_TITLE_GUARD(age), EndpointInfos::PlayerLogin.Path),
                                false, false, std::nullopt, false, LoginAnimationDelay);
 }
 
@@ -640,7 +645,7 @@ void TopScene::SendLoginByOsId(int age) {
     request.Meta.KpiLog = KPILogForPlayerLoginByOsIdAPI{_services.Device ? _services.Device() : JS::DeviceInfo{}}.ToKpiLog();
     if (_services.ExternalAuth) request.ExternalAuth = _services.ExternalAuth();
     PlayerLoginByOsIdAPI::SendDirect(std::move(request), nullptr,
-                                     LoginCallback<PlayerLoginByOsIdAPI>(_APIStatus._LoginByOsIdState, ZV_TITLE_GUARD(age)),
+                                     LoginCallback<PlayerLoginByOsIdAPI>(_APIStatus._LoginByOsIdState, ZV_TITLE_GUARD(age), EndpointInfos::PlayerLoginByOsId.Path),
                                      false, false, std::nullopt, false, LoginAnimationDelay);
 }
 
@@ -654,7 +659,7 @@ void TopScene::SendLoginByTransferCode(int age) {
     request.Code = _TransferCode;
     PlayerLoginByTransferCodeAPI::SendDirect(
         std::move(request), nullptr,
-        LoginCallback<PlayerLoginByTransferCodeAPI>(_APIStatus._LoginByTransferCodeState, ZV_TITLE_GUARD(age)), false, false,
+        LoginCallback<PlayerLoginByTransferCodeAPI>(_APIStatus._LoginByTransferCodeState, ZV_TITLE_GUARD(age), EndpointInfos::PlayerLoginByTransferCode.Path), false, false,
         std::nullopt, false, LoginAnimationDelay);
 }
 
@@ -668,7 +673,7 @@ void TopScene::SendPlayerCreate(int age) {
     request.Meta.AppVersion = Utilities::AppVersion();
     request.Meta.KpiLog = KPILogForPlayerCreate{_services.Device ? _services.Device() : JS::DeviceInfo{}}.ToKpiLog();
     PlayerCreateAPI::SendDirect(std::move(request), nullptr,
-                                LoginCallback<PlayerCreateAPI>(_APIStatus._PlayerCreateState, ZV_TITLE_GUARD(age)), false,
+                                LoginCallback<PlayerCreateAPI>(_APIStatus._PlayerCreateState, ZV_TITLE_GUARD(age), EndpointInfos::PlayerCreate.Path), false,
                                 false, std::nullopt, false, LoginAnimationDelay);
 }
 

@@ -125,8 +125,9 @@ TEST_F(TopSceneLogin, TransferCodeTakesTheAccountOverAndAWrongCodeAsksAgain) {
     ASSERT_TRUE(RunUntilState(State::WaitForTransition));
     EXPECT_EQ(scenes, std::vector<std::string>{"HomeScene"});
     EXPECT_NE(LastBody("/player_login_by_transfer_code").find("RIGHTCODE456"), std::string::npos);
-    // Neither the codes nor any token reached the log.
+    // The log tells of the refused code by its reason only: neither code nor token reaches it.
     const auto log = Log();
+    EXPECT_NE(log.find("/player_login_by_transfer_code answered 404_9"), std::string::npos) << log;
     for (const char* secret : {"WRONGCODE123", "RIGHTCODE456", "taken-over-token"}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
