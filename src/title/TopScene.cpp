@@ -946,6 +946,7 @@ std::shared_ptr<SceneHandler> TopScene::GoForcibly() {
     if (auto* focus = FocusScreenController::Instance()) focus->HideFocusScreen();
     if (TitleBackReset) TitleBackReset();
     if (!controller) return nullptr;
+    // No set-up delegate: the screen's own set-up runs once it has loaded.
     return controller->ChangeScene(SceneController::TitleSceneTypeName, nullptr);
 }
 

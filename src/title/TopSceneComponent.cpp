@@ -1,0 +1,62 @@
+#include "title/TopSceneComponent.h"
+
+#include "assets/AssetsUtility.h"
+#include "frame/CommonDialog.h"
+#include "frame/SceneController.h"
+#include "localization/LocalizedStrings.h"
+#include "platform/engine/Engine.h"
+#include "services/DeviceInfo.h"
+
+namespace Modules::Title {
+
+TitleServices& TopSceneComponent::Services() {
+    static TitleServices services;
+    return services;
+}
+
+void TopSceneComponent::BindDefaultServices(Platform::Engine::Engine& engine, QzSync::Options mirrorOptions) {
+    TitleServices& s = Services();
+    s.OpenDialog = [](std::string_view name, std::function<void(ButtonCode)> onButton) {
+        return Template::Popup(
+                   [onButton = std::move(onButton)](PopupBase& dialog, ButtonCode code) {
+                       dialog.ClosePopup();
+                       if (onButton) onButton(code);
+                   },
+                   name, {}) != nullptr;
+    };
+    s.GoScene = [](std::string_view sceneTypeName) {
+        if (SceneController* controller = SceneController::Instance()) controller->ChangeScene(sceneTypeName, nullptr);
+    };
+    Platform::Engine::Engine* e = &engine;
+    s.Device = [e] { return DeviceInfo::Create(e->GetDevice()); };
+    s.IsAndroid = [e] { return e->GetDevice().PlatformName() == "Android"; };
+    s.ApplicationIdentifier = [e] { return e->GetDevice().AppIdentifier(); };
+    s.OpenUrl = [e](const std::string& url) { e->GetDevice().OpenUrl(url); };
+    s.LoadDownloadData = [] { return AssetsUtility::LoadDownloadData(); };
+    s.LoadPreinstalledData = [] { return AssetsUtility::LoadPreinstalledData(); };
+    s.DownloadResourceVersion = [] { return AssetsUtility::DownloadResourceVersion(); };
+    s.DefaultName = [] { return Zorvane::Common::LocalizedStrings::Instance().Tutorial_PlayerName(); };
+    s.StartBundleCopy = [e]() -> std::unique_ptr<IBundleCopyRun> { return std::make_unique<BundleCopyRun>(*e); };
+    s.StartResourceDownload = [mirrorOptions]() -> std::unique_ptr<IResourceDownloadRun> {
+        TopSceneComponent* screen = Instance();
+        if (!screen) return nullptr;
+        return std::make_unique<QzSyncDownloadRun>(*screen, mirrorOptions);
+    };
+}
+
+void TopSceneComponent::SceneSetup() {
+    _logic = std::make_unique<TopScene>(GetEngine().Clock(), Services());
+    _logic->SceneSetup();
+}
+
+void TopSceneComponent::SceneTerminate() { _logic->SceneTerminate(); }
+
+void TopSceneComponent::OnStartButton() {
+    if (_logic) _logic->OnStartButton();
+}
+
+void TopSceneComponent::Update() {
+    if (_logic) _logic->Update(GetEngine().GetTime().UnscaledDeltaTime());
+}
+
+}  // namespace Modules::Title
