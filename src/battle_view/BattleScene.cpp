@@ -17,6 +17,8 @@
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/StageSettings.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
@@ -24,6 +26,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "unit_models/ModelLoader.h"
 
@@ -44,6 +47,8 @@ constexpr std::int64_t TicksPerMillisecond = 10'000;
 // The sound rows every battle registers before the cards': the king's and the forts'.
 constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
 constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
+// The stage is the ground: it draws under the painted field (-2 and -1) and the units (0).
+constexpr int StageSortingOrder = -3;
 
 }  // namespace
 
@@ -64,6 +69,7 @@ BattleScene::BattleScene(const BattleScene& other)
       emotionController(other.emotionController),
       cameraController(other.cameraController),
       cardUseInputHandler(other.cardUseInputHandler),
+      paintFieldBehaviour(other.paintFieldBehaviour),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
@@ -222,14 +228,21 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     if (battleFieldCenter != nullptr) {
         eng::Transform* parent = battleFieldCenter->Parent();
         const std::int32_t stageId = _battleManager->StageId();
+        eng::GameObject* stageObject = nullptr;
         if (!guarded([&] {
-                if (stageId == -1) {
-                    BattleSceneUtilities::LoadStage(parent);
-                } else {
-                    BattleSceneUtilities::LoadStage(stageId, parent);
-                }
+                stageObject = stageId == -1 ? BattleSceneUtilities::LoadStage(parent)
+                                            : BattleSceneUtilities::LoadStage(stageId, parent);
             })) {
             co_return;
+        }
+        if (stageObject != nullptr) {
+            for (eng::Renderer* renderer : stageObject->GetComponentsInChildren<eng::Renderer>(true)) {
+                renderer->SetSortingOrder(StageSortingOrder);
+            }
+        }
+        if (paintFieldBehaviour != nullptr) {
+            const auto* settings = stageObject != nullptr ? stageObject->GetComponent<StageSettings>() : nullptr;
+            paintFieldBehaviour->SetMaterial(settings != nullptr ? settings->PaintLine : nullptr);
         }
     }
     co_await eng::NextFrame{};
@@ -530,8 +543,14 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
         break;
     }
     case MessageKindId::FieldUnitPaint:
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldUnitPaint(static_cast<const msg::FieldUnitPaint&>(*message));
+        }
+        break;
     case MessageKindId::FieldResetPaint:
-        // The painted field lands with its own view.
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldResetPaint(static_cast<const msg::FieldResetPaint&>(*message));
+        }
         break;
     case MessageKindId::FieldAreaPaint:
         OnFieldAreaPaint(static_cast<const msg::FieldAreaPaint&>(*message));
@@ -629,6 +648,9 @@ void BattleScene::OnFieldAreaPaint(const msg::FieldAreaPaint& message) {
     if (AudioEvent* audio = AudioEvent::Instance()) {
         audio->OnPlayBattleSe(message.TeamId() == _battleManager->MyTeamId() ? MyAreaPaintAudioId : EnemyAreaPaintAudioId,
                               1, 0);
+    }
+    if (paintFieldBehaviour != nullptr) {
+        paintFieldBehaviour->OnFieldAreaPaint(message);
     }
 }
 

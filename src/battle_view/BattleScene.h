@@ -65,6 +65,7 @@ class CardUseInputHandler;
 class EmotionController;
 class HandsPanel;
 class SpecialRange;
+class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
 
@@ -113,6 +114,8 @@ public:
     // ---- Camera shake and card input.
     CameraController* cameraController = nullptr;
     CardUseInputHandler* cardUseInputHandler = nullptr;
+    // The painted field: receives the paint messages and the stage's paint material.
+    PaintFieldBehaviour* paintFieldBehaviour = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;

@@ -6,11 +6,14 @@
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/StageModelKinds.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -44,6 +47,31 @@ std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
     controller->layers.push_back(std::move(layer));
     return controller;
 }
+
+// The painted field lies on the ground just above the stage (whose ground is 0.1 high), its mesh
+// in the local x-z plane; one paint cell is 1 x 1.27272 there, as the field's cells are. It is set
+// up first among the battle objects. It draws over the stage and under the units (order 0), the
+// animations over the settled paint.
+constexpr float PaintFieldHeight = 0.06f;
+constexpr float PaintAnimationsLift = 0.01f;
+constexpr int PaintFieldSortingOrder = -2;
+constexpr int PaintAnimationsSortingOrder = -1;
+
+void BuildPaintField(eng::Engine& engine, eng::GameObject& field, BattleScene& scene) {
+    eng::GameObject& paint = engine.CreateGameObject("PaintField", &field.GetTransform());
+    paint.GetTransform().SetLocalPosition({0, PaintFieldHeight, 0});
+    paint.AddComponent<eng::MeshFilter>();
+    paint.AddComponent<eng::MeshRenderer>().SetSortingOrder(PaintFieldSortingOrder);
+    eng::GameObject& animations = engine.CreateGameObject("PaintAnimations", &paint.GetTransform());
+    animations.GetTransform().SetLocalPosition({0, PaintAnimationsLift, 0});
+    animations.AddComponent<eng::MeshFilter>();
+    animations.AddComponent<eng::MeshRenderer>().SetSortingOrder(PaintAnimationsSortingOrder);
+    auto& behaviour = paint.AddComponent<PaintFieldBehaviour>();
+    behaviour.PaintAnimations = &animations;
+    scene.paintFieldBehaviour = &behaviour;
+    scene.setupBehaviours.push_back(&behaviour);
+}
+
 }  // namespace
 
 void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
@@ -57,6 +85,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& center = engine.CreateGameObject("BattleFieldCenter", &field.GetTransform());
     center.GetTransform().SetLocalEulerAngles({90, 0, 0});
     scene.battleFieldCenter = &center.GetTransform();
+    BuildPaintField(engine, field, scene);
 
     eng::GameObject& cameraObject = engine.CreateGameObject("BattleFieldCamera", parent);
     auto& camera = cameraObject.AddComponent<eng::Camera>();
@@ -142,6 +171,8 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
+    // The stage models the screen instantiates carry its stage settings (the paint material).
+    RegisterStageModelKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 

@@ -189,6 +189,13 @@ public:
     void SceneTerminate() override {}
 };
 
+// The render backend the next fixture's engine is made with; none paints headless. A picture
+// suite sets it in its SetUpTestSuite.
+inline std::function<std::unique_ptr<eng::IRenderBackend>()>& FixtureRenderBackend() {
+    static std::function<std::unique_ptr<eng::IRenderBackend>()> make;
+    return make;
+}
+
 class BattleSceneFixture : public ::testing::Test {
 protected:
     BattleSceneFixture() {
@@ -296,7 +303,7 @@ protected:
     std::vector<std::string> log;
     Modules::Common::ManualClock clock;
     Platform::Audio::RecordingAudioBackend audioBackend;
-    eng::Engine engine{clock};
+    eng::Engine engine{clock, FixtureRenderBackend() ? FixtureRenderBackend()() : nullptr};
     std::unique_ptr<OfflineBattle> battle;
     Modules::UnitModels::ModelLoader* loader = nullptr;
     Modules::AudioEvent* audio = nullptr;
