@@ -3,9 +3,12 @@
 #include "assets/AssetsUtility.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
+#include "guild/GuildManager.h"
+#include "matching/BattleRecordManager.h"
 #include "localization/LocalizedStrings.h"
 #include "platform/engine/Engine.h"
 #include "services/DeviceInfo.h"
+#include "tutorial/TutorialManager.h"
 
 namespace Modules::Title {
 
@@ -36,6 +39,15 @@ void TopSceneComponent::BindDefaultServices(Platform::Engine::Engine& engine, Qz
     s.LoadPreinstalledData = [] { return AssetsUtility::LoadPreinstalledData(); };
     s.DownloadResourceVersion = [] { return AssetsUtility::DownloadResourceVersion(); };
     s.DefaultName = [] { return Zorvane::Common::LocalizedStrings::Instance().Tutorial_PlayerName(); };
+    s.TutorialStatus = [] { return Tutorial::TutorialManager::CurrentStatus(); };
+    s.SetTutorialStatus = [](std::int32_t status) { Tutorial::TutorialManager::SetCurrentStatus(status); };
+    s.StartFirstBattle = [] { Tutorial::TutorialManager::StartFirstBattle(); };
+    s.CheckBattleRecordDate = [] {
+        if (auto* records = Matching::BattleRecordManager::Instance()) records->CheckDate();
+    };
+    s.ConnectGuild = [](std::int32_t guildId, const std::string& url, bool force) {
+        if (auto* guild = Guild::GuildManager::Instance()) guild->Connect(guildId, url, force);
+    };
     s.StartBundleCopy = [e]() -> std::unique_ptr<IBundleCopyRun> { return std::make_unique<BundleCopyRun>(*e); };
     s.StartResourceDownload = [mirrorOptions]() -> std::unique_ptr<IResourceDownloadRun> {
         TopSceneComponent* screen = Instance();

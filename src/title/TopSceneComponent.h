@@ -3,8 +3,8 @@
 // state machine (TopScene) from its set-up and drives it once per frame.
 //
 // The hooks of each visit are copied from Services(), which the program fills once at start-up
-// (BindDefaultServices gives the client's own pieces; the program adds tutorial, guild, audio and the
-// game service). Without a clock set, the engine's clock is used.
+// (BindDefaultServices gives the client's own pieces; the program adds the tutorial overlay, audio,
+// push, analytics, the dummy player and the game service). Without a clock set, the engine's clock is used.
 
 #include "frame/SceneSingleton.h"
 #include "title/TopScene.h"
@@ -20,7 +20,8 @@ public:
 
     static TitleServices& Services();
     // Binds what the client has of its own: the data-driven dialogs, the frame's scene change, the
-    // device facts and links, the data loading, the new player's name and the two background steps
+    // tutorial status and first battle, the replay store's date check, the guild room, the device
+    // facts and links, the data loading, the new player's name and the two background steps
     // (the bundle copy on `engine`, the mirror with `mirrorOptions`, its routine run by the title screen).
     static void BindDefaultServices(Platform::Engine::Engine& engine, QzSync::Options mirrorOptions = {});
 
