@@ -160,6 +160,7 @@ void TopScene::SceneSetup() {
     _InitializeStreamingAssetsRetryCount = 0;
     _SetupConnectionByButton = false;
     if (_services.PlaySe) _services.PlaySe("Se_UICommon_Button2");
+    _bgmDelay = BgmDelaySeconds;
     StartInitializeStreamingAssets();
     StartResourceDownload();
     _State = State::WaitForSplashFinished;
@@ -167,6 +168,10 @@ void TopScene::SceneSetup() {
 }
 
 void TopScene::Update(float deltaSeconds) {
+    if (_bgmDelay > 0) {
+        _bgmDelay -= deltaSeconds;
+        if (_bgmDelay <= 0 && _services.PlayBgm) _services.PlayBgm("Bgm_Home");
+    }
     PollInitializeStreamingAssets();
     PollResourceDownload();
     if (_State == State::WaitForTransition) return;

@@ -182,6 +182,8 @@ public:
     // The bar's sum is scaled up a little so that it reads 100% a moment before everything ends.
     static constexpr float BarScale = 1.03f;
     static constexpr float LoginAnimationDelay = 0.3f;
+    // The music starts a moment after the title's sound.
+    static constexpr float BgmDelaySeconds = 3.0f;
     // The store application id of the store page outside Android.
     static constexpr std::string_view StoreApplicationId = "4170352968";
 
@@ -304,6 +306,7 @@ private:
     int _InitializeStreamingAssetsRetryCount = 0;
     std::uint32_t _AsyncError = None;
 
+    float _bgmDelay = 0;
     float _barValue = 0;
     std::string _barText;
     std::string _description;

@@ -71,6 +71,8 @@ TEST_F(TitleBar, TheFillerAloneStopsNear46Percent) {
     EXPECT_EQ(title->BarText(), "46%");
     EXPECT_FALSE(title->Unit("Dummy").Completed());
     EXPECT_EQ(title->CurrentState(), State::WaitForLoginBySession);
+    // The title's sound at once, its music three seconds later, once.
+    EXPECT_EQ(sounds, (std::vector<std::string>{"Se_UICommon_Button2", "Bgm_Home"}));
     server.Release("/player_login");
 }
 

@@ -118,6 +118,8 @@ protected:
             opened.emplace_back("TransferCodeInput");
             codeInput = std::move(onDone);
         };
+        s.PlaySe = [this](std::string_view id) { sounds.emplace_back(id); };
+        s.PlayBgm = [this](std::string_view id) { sounds.emplace_back(id); };
         s.GoScene = [this](std::string_view name) { scenes.emplace_back(name); };
         s.TutorialStatus = [this] { return tutorialStatus; };
         s.SetTutorialStatus = [this](std::int32_t v) { tutorialStatus = v; };
@@ -219,6 +221,7 @@ protected:
     std::function<void()> maintenanceRelogin;
     std::function<void(bool, std::string)> codeInput;
     std::vector<std::string> scenes;
+    std::vector<std::string> sounds;
     std::vector<std::string> guildConnects;
     std::int32_t tutorialStatus = 65536;
     int checkDates = 0;
