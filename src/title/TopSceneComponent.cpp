@@ -5,6 +5,8 @@
 #include "frame/SceneController.h"
 #include "guild/GuildManager.h"
 #include "matching/BattleRecordManager.h"
+#include "menu/InheritanceCodeDialogScene.h"
+#include "menu/MaintenanceDialog.h"
 #include "localization/LocalizedStrings.h"
 #include "platform/engine/Engine.h"
 #include "services/DeviceInfo.h"
@@ -26,6 +28,13 @@ void TopSceneComponent::BindDefaultServices(Platform::Engine::Engine& engine, Qz
                        if (onButton) onButton(code);
                    },
                    name, {}) != nullptr;
+    };
+    s.OpenMaintenance = [](const std::optional<MaintenanceDef>& window, std::function<void()> onRelogin) {
+        Menu::MaintenanceDialog::Popup(window, std::move(onRelogin));
+    };
+    s.OpenTransferCodeInput = [](std::function<void(bool confirmed, std::string code)> onDone) {
+        Menu::InheritanceCodeInputDialogScene::Popup(
+            [onDone = std::move(onDone)](bool confirmed, const std::string& code) { onDone(confirmed, code); });
     };
     s.GoScene = [](std::string_view sceneTypeName) {
         if (SceneController* controller = SceneController::Instance()) controller->ChangeScene(sceneTypeName, nullptr);

@@ -19,9 +19,10 @@ public:
     static constexpr std::string_view TypeName = "TopScene";
 
     static TitleServices& Services();
-    // Binds what the client has of its own: the data-driven dialogs, the frame's scene change, the
-    // tutorial status and first battle, the replay store's date check, the guild room, the device
-    // facts and links, the data loading, the new player's name and the two background steps
+    // Binds what the client has of its own: the data-driven dialogs, the maintenance popup, the
+    // transfer-code input, the frame's scene change, the tutorial status and first battle, the replay
+    // store's date check, the guild room, the device facts and links, the data loading, the new
+    // player's name and the two background steps
     // (the bundle copy on `engine`, the mirror with `mirrorOptions`, its routine run by the title screen).
     static void BindDefaultServices(Platform::Engine::Engine& engine, QzSync::Options mirrorOptions = {});
 
