@@ -83,6 +83,26 @@ TEST_F(TopSceneLogin, NewDeviceClosedWithoutAChoiceReturnsToTheStartButton) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(TopSceneLogin, NewDevicesSecondButtonWithoutAGameServiceIdOpensTheSignInErrorAndSignsInAgain) {
+    int signIns = 0;
+    auto services = Services();
+    services.GameServiceSignInInProgress = [] { return false; };
+    services.GameServiceSignIn = [&] { ++signIns; };
+    title = std::make_unique<TopScene>(clock, services);
+    title->SceneSetup();
+    Frame();
+    title->OnStartButton();
+    Frame();
+    ASSERT_EQ(opened.back(), "NewDevice");
+    Press(ButtonCode::SecondButton);
+    Frame();
+    EXPECT_EQ(opened.back(), "GooglePlaySignInError");
+    EXPECT_EQ(signIns, 1);
+    Press(ButtonCode::FirstButton);
+    Frame();
+    EXPECT_EQ(title->CurrentState(), State::WaitForStartButton);
+}
+
 TEST_F(TopSceneLogin, UnknownGameServiceIdOpensNewDeviceAndSecondButtonTakesTheCodeInput) {
     PlayerPrefs::SetGameServiceUserId(std::string("gs-1"));
     server.Script("/player_login_by_os_id", "[" + Error(404, "404_1") + "]");
