@@ -15,6 +15,7 @@
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/UnitBehaviourBase.h"
+#include "battle_view/UnitFactory.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
 #include "platform/engine/Engine.h"
@@ -59,6 +60,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      unitFactory(other.unitFactory),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
@@ -243,6 +245,14 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
         returnButton->SetActive(false);
     }
     stage = GetEngine().UtcTicks();
+    if (unitFactory != nullptr) {
+        co_await unitFactory->Setup();
+        if (!unitFactory->SetupError().empty()) {
+            _setupRunning = false;
+            BattleFatalError();
+            co_return;
+        }
+    }
     _poolsLoadTimeMilliSec = ElapsedMilliseconds(stage);
 
     if (!guarded([this] { _battleManager->ProcessBackEndMessages(); })) {
@@ -366,6 +376,9 @@ void BattleScene::SubSceneOnDestroy() {
     }
     // Ending the battle gives its objects back and then frees its pools with it.
     _ownedBattle.reset();
+    if (unitFactory != nullptr) {
+        unitFactory->Release();
+    }
     BattleViewPools::Release();
     if (BattleManager::Instance() == _battleManager) {
         BattleManager::Kill();
@@ -535,29 +548,16 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
     }
 }
 
-UnitBehaviourBase* BattleScene::CreateUnitView(const msg::CreateUnit& message) {
-    BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
-    if (state == nullptr || !IsStateSupportedByUnitBehaviour(state)) {
-        return nullptr;
-    }
-    eng::GameObject& object =
-        GetEngine().CreateGameObject(message.DevUnitName(), battleFieldCenter != nullptr ? battleFieldCenter->Parent() : nullptr);
-    auto& view = object.AddComponent<UnitBehaviour>();
-    view.Setup(message.SummonId(), message.TeamId(), message.PlayerId(), message.TeamId() != _battleManager->MyTeamId(),
-               message.DevUnitName());
-    if (_positionConverter) {
-        object.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position(), {0, 0}));
-    }
-    return &view;
-}
-
 void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
     if (_summonIdToUnitBehaviour.Contains(message.SummonId())) {
         return;
     }
-    if (UnitBehaviourBase* view = CreateUnitView(message)) {
+    BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
+    UnitObject* unitObject = state != nullptr && unitFactory != nullptr && IsStateSupportedByUnitBehaviour(state)
+                                 ? unitFactory->CreateUnit(message, *state, false)
+                                 : nullptr;
+    if (UnitBehaviourBase* view = unitObject != nullptr ? unitObject->UnitBehaviour() : nullptr) {
         _summonIdToUnitBehaviour.Add(message.SummonId(), view);
-        const BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
         if (dynamic_cast<const BattleCore::KingState*>(state) != nullptr && (message.TeamId() == 0 || message.TeamId() == 1)) {
             _kingBehaviour[static_cast<std::size_t>(message.TeamId())] = view;
         }
@@ -575,8 +575,13 @@ void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
     RemoveDummies(message.PlayerId(), message.RequestId());
 }
 
-void BattleScene::OnCreateItem(const msg::CreateItem&) {
-    // Items get no view yet; an item whose owner has no view would show nothing anyway.
+void BattleScene::OnCreateItem(const msg::CreateItem& message) {
+    // An item shows only while its owner does. Item views are not made yet, so nothing is filed.
+    if (unitFactory == nullptr || _summonIdToUnitBehaviour.Contains(message.SummonId()) ||
+        !_summonIdToUnitBehaviour.Contains(message.OwnerSummonId())) {
+        return;
+    }
+    unitFactory->CreateItem(message);
 }
 
 void BattleScene::RemoveDummies(std::int32_t playerId, std::int32_t requestId) {

@@ -63,6 +63,7 @@ class EmotionController;
 class HandsPanel;
 class HandsPanelDebug;
 class UnitBehaviourBase;
+class UnitFactory;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
 // first.
@@ -106,6 +107,8 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // Makes the unit views and keeps their pools.
+    UnitFactory* unitFactory = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
@@ -184,7 +187,6 @@ private:
     void OnFieldAreaPaint(const BattleInterface::BackEndMessages::FieldAreaPaint& message);
     void OnFieldCoating(const BattleInterface::BackEndMessages::FieldCoating& message);
     void RemoveDummies(std::int32_t playerId, std::int32_t requestId);
-    UnitBehaviourBase* CreateUnitView(const BattleInterface::BackEndMessages::CreateUnit& message);
     void ClearAllViews();
     void ResetBattleObjects();
     // Milliseconds on the engine's injected clock since `since` (100-ns ticks).

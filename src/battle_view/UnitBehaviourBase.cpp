@@ -2,6 +2,8 @@
 
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/CardFollowerUIBase.h"
+#include "battle_view/UnitObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
@@ -16,6 +18,12 @@ void UnitBehaviourBase::Setup(std::int32_t summonId, std::int32_t teamId, std::i
     _playerId = playerId;
     _isEnemy = isEnemy;
     _unitName = std::move(unitName);
+    // A pooled view starts each use afresh.
+    _isDying = false;
+    _isDestroyed = false;
+    _terminated = false;
+    _handled = 0;
+    _queue.Clear();
 }
 
 void UnitBehaviourBase::Update() {
@@ -54,7 +62,26 @@ void UnitBehaviourBase::OnTerminate(bool /*immediately*/) {
     if (BattleScene* scene = BattleScene::InstanceNoWarn()) {
         scene->RemoveUnitEntry(_summonId, this);
     }
+    ReleaseFollowerUI();
+    // Back to the unit object's pool; one made outside any pool goes with that same return.
+    if (_unitObject != nullptr) {
+        _unitObject->SaveToPool();
+        return;
+    }
     GetEngine().Destroy(GetGameObject());
+}
+
+void UnitBehaviourBase::SetupFollowerUI(CardFollowerUIBase* followerUI) { _followerUI = followerUI; }
+
+CardFollowerUIBase* UnitBehaviourBase::FollowerUI() const { return _followerUI.Get(); }
+
+void UnitBehaviourBase::ReleaseFollowerUI() {
+    CardFollowerUIBase* followerUI = _followerUI.Get();
+    _followerUI.Reset();
+    if (followerUI != nullptr) {
+        followerUI->AnimatorReset();
+        followerUI->SaveToPool();
+    }
 }
 
 void UnitBehaviourBase::OnDestroy() {

@@ -6,11 +6,15 @@
 #include "battle_interface/BackEndMessage.h"
 #include "battle_view/MessageQueue.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Modules::BattleView {
+
+class CardFollowerUIBase;
+class UnitObject;
 
 class UnitBehaviourBase : public Platform::Engine::Component {
 public:
@@ -35,6 +39,16 @@ public:
     // the frame. A second call does nothing.
     void OnTerminate(bool immediately);
 
+    // ---- Set by the unit factory.
+    // The pooled unit object the view's model sits in; none for a model shown on its own.
+    void AttachUnitObject(UnitObject* unitObject) { _unitObject = unitObject; }
+    UnitObject* GetUnitObject() const { return _unitObject; }
+    // The display that follows the unit; a unit of a size without one has none.
+    void SetupFollowerUI(CardFollowerUIBase* followerUI);
+    CardFollowerUIBase* FollowerUI() const;
+    // Resets the follower display and gives it back to its pool; nothing without one.
+    void ReleaseFollowerUI();
+
 protected:
     UnitBehaviourBase() = default;
     UnitBehaviourBase(const UnitBehaviourBase& other) : Component(other) {}
@@ -55,6 +69,10 @@ private:
     bool _terminated = false;
     std::size_t _handled = 0;
     std::string _unitName;
+    // The unit object is this view's ancestor, so it lives as long as the view; the follower
+    // display is pooled apart from it.
+    UnitObject* _unitObject = nullptr;
+    Platform::Engine::ObjectRef<CardFollowerUIBase> _followerUI;
 };
 
 // The view of every unit, building, fort and king until the special views land.
