@@ -298,3 +298,88 @@ TEST_F(UnitFactoryTest, AnItemTheOwnersSettingsDoNotListGivesNoView) {
 
 }  // namespace
 }  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+class FollowerDisplayTest : public UnitFactoryTest {
+protected:
+    void Register(const std::string& id) {
+        Platform::Audio::AudioItem item;
+        item.Name = id;
+        item.SubItems.push_back({std::make_shared<Platform::Audio::AudioClip>(), 1.0f});
+        audioBackend.AddItem("BattleSe", item);
+    }
+    std::vector<std::string> Played() const {
+        std::vector<std::string> ids;
+        for (const auto& sound : audioBackend.Played()) {
+            ids.push_back(sound.Id);
+        }
+        return ids;
+    }
+};
+
+// A fort's display shows its hit points as text and on the slider, and writes either only when
+// the number changes.
+TEST_F(FollowerDisplayTest, AFortsDisplayWritesItsHitPointsOnlyWhenTheyChange) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto forts = States([](const core::UnitStateBase& s) { return dynamic_cast<const core::FortState*>(&s) != nullptr; });
+    ASSERT_FALSE(forts.empty());
+    core::UnitStateBase& fort = *forts.front();
+    UnitBehaviourBase* view = screen->FindUnitBehaviour(fort.SummonId());
+    ASSERT_NE(view, nullptr);
+    auto* display = dynamic_cast<Modules::BattleView::FortFollowerUI*>(view->FollowerUI());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->HPText.Get(), nullptr);
+    ASSERT_NE(display->hitPointSlider.Get(), nullptr);
+    Frame();
+    EXPECT_TRUE(display->IsInitialized());
+    EXPECT_EQ(display->GetTransform().LocalScale(), eng::Vector3::One());
+    EXPECT_EQ(display->hitPointSlider->MaxValue(), static_cast<float>(fort.MaxHitPoint()));
+    EXPECT_EQ(display->HPText->GetText(), std::to_string(fort.HitPoint));
+
+    const std::int32_t before = fort.HitPoint;
+    fort.HitPoint = 1200;
+    Frame();
+    EXPECT_EQ(display->HPText->GetText(), "1200");
+    EXPECT_EQ(display->hitPointSlider->Value(), 1200.0f);
+    // Unchanged hit points leave both alone.
+    display->HPText->SetText("kept");
+    display->hitPointSlider->SetValue(1, false);
+    Frames(2);
+    EXPECT_EQ(display->HPText->GetText(), "kept");
+    EXPECT_EQ(display->hitPointSlider->Value(), 1.0f);
+    fort.HitPoint = before;
+}
+
+// The decoy sound plays once per new decoy, not once per frame; another icon has no sound.
+TEST_F(FollowerDisplayTest, TheStatusIconSoundsOncePerNewDecoy) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    Register(std::string(CardFollowerUIBase::FlagSoundId));
+    Register(std::string(CardFollowerUIBase::GooseSoundId));
+    // Battle sounds play while the battle does; the start animation would clear the mute.
+    screen->BattleStart();
+    Frames(2);
+    audio->SetSeMute(false);
+    CardFollowerUIBase* display = nullptr;
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) { display = display ? display : view.FollowerUI(); });
+    ASSERT_NE(display, nullptr);
+    using Modules::BattleView::UnitStatusIconID;
+    display->SetStatusIcon(UnitStatusIconID::Flag, 50);
+    display->SetStatusIcon(UnitStatusIconID::Flag, 50);
+    display->SetStatusIcon(UnitStatusIconID::Flag, 51);
+    display->SetStatusIcon(UnitStatusIconID::Goose, 52);
+    display->SetStatusIcon(UnitStatusIconID::Goose, 52);
+    display->SetStatusIcon(UnitStatusIconID::Dummy, 53);
+    EXPECT_EQ(Played(), (std::vector<std::string>{std::string(CardFollowerUIBase::FlagSoundId),
+                                                  std::string(CardFollowerUIBase::FlagSoundId),
+                                                  std::string(CardFollowerUIBase::GooseSoundId)}));
+    EXPECT_TRUE(display->iconStatus->Enabled());
+    display->HideStatusIcon();
+    EXPECT_FALSE(display->iconStatus->Enabled());
+}
+
+}  // namespace
+}  // namespace BattleViewTest
