@@ -115,6 +115,17 @@ void UnitObject::AnimationSoundStopEvent(std::string_view value) {
     }
 }
 
+bool UnitObject::OnAnimationEvent(const eng::AnimationEvent& e) {
+    if (e.functionName == "AnimationSoundEvent") {
+        AnimationSoundEvent(e.stringParameter);
+    } else if (e.functionName == "AnimationSoundStopEvent") {
+        AnimationSoundStopEvent(e.stringParameter);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 float UnitObject::TimerProgress() {
     return _unitState != nullptr ? _unitState->GetPlacementTimer() : 1.0f;
 }

@@ -11,6 +11,7 @@
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/anim/Animator.h"
 #include "unit_models/UnitAnimator.h"
 #include "unit_models/UnitVisualSettings.h"
 
@@ -32,7 +33,8 @@ class UnitBehaviourBase;
 
 class UnitObject : public Platform::Engine::Cloneable<UnitObject, PooledBehaviour<UnitObject>>,
                    public UnitModels::IUnitObject,
-                   public ITimerBehaviour {
+                   public ITimerBehaviour,
+                   public Platform::Engine::IAnimationEventReceiver {
 public:
     // ---- Content of the template.
     // Carries the unit's height offset; timers and follower displays hang from it.
@@ -63,6 +65,7 @@ public:
     // Sound events of the unit object's own clips go to the unit's animator.
     void AnimationSoundEvent(std::string_view value);
     void AnimationSoundStopEvent(std::string_view value);
+    bool OnAnimationEvent(const Platform::Engine::AnimationEvent& e) override;
 
     Platform::Engine::Transform* RootTrns() const;
     Platform::Engine::Transform* ModelTrns() const;
