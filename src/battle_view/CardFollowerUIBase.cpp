@@ -9,7 +9,6 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/UnitBehaviourBase.h"
-#include "battle_view/UnitObject.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -58,8 +57,7 @@ UnitBehaviourBase* CardFollowerUIBase::UnitBehaviour() const { return _unitBehav
 
 BattleCore::UnitStateBase* CardFollowerUIBase::UnitState() const {
     UnitBehaviourBase* view = _unitBehaviour.Get();
-    UnitObject* unitObject = view != nullptr ? view->GetUnitObject() : nullptr;
-    return unitObject != nullptr ? unitObject->UnitState() : nullptr;
+    return view != nullptr ? view->UnitState() : nullptr;
 }
 
 bool CardFollowerUIBase::TargetEnabled() const {
@@ -120,7 +118,7 @@ void CardFollowerUIBase::Update() {
 
 void CardFollowerUIBase::UpdatePosition() {
     UnitBehaviourBase* view = _unitBehaviour.Get();
-    UnitObject* unitObject = view != nullptr ? view->GetUnitObject() : nullptr;
+    IUnitViewObject* unitObject = view != nullptr ? view->UnitObject() : nullptr;
     BattleScene* scene = BattleScene::InstanceNoWarn();
     const PositionConverter* converter = scene != nullptr ? scene->GetPositionConverter() : nullptr;
     eng::Transform* anchor = unitObject != nullptr ? unitObject->YOffsetTrns() : nullptr;
@@ -128,7 +126,7 @@ void CardFollowerUIBase::UpdatePosition() {
         return;
     }
     eng::Vector2 p = converter->WorldPositionToCanvasPosition(anchor->Position() + WorldPositionOffset() + worldSpaceOffset);
-    if (const auto& settings = unitObject->Settings()) {
+    if (const auto& settings = view->Settings()) {
         p = p + settings->offsetHPPosition;
     }
     if (!converter->InDisplayPositionHUDLimitRect(p)) {

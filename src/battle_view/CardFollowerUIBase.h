@@ -9,6 +9,7 @@
 // every frame when so configured); the slider is rewritten only when the hit points change; the
 // status icon follows the unit's decoy movement, its sound playing once per new decoy.
 
+#include "battle_view/IBehaviourBase.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -36,7 +37,8 @@ namespace Modules::BattleView {
 class UnitBehaviourBase;
 using UnitModels::UnitStatusIconID;
 
-class CardFollowerUIBase : public Platform::Engine::Cloneable<CardFollowerUIBase, PooledBehaviour<CardFollowerUIBase>> {
+class CardFollowerUIBase : public Platform::Engine::Cloneable<CardFollowerUIBase, PooledBehaviour<CardFollowerUIBase>>,
+                           public IUnitFollowerDisplay {
 public:
     static constexpr std::string_view DamageStateName = "Damage";
     static constexpr std::string_view FlagSoundId = "Se_Battle_Range0";
@@ -66,9 +68,10 @@ public:
     // The anchor point's offset of this kind of display.
     virtual Platform::Engine::Vector3 WorldPositionOffset() const { return {}; }
 
-    void Damage();
-    void AnimatorReset();
-    void SetExclamationIcon(bool enabled);
+    void Damage() override;
+    void AnimatorReset() override;
+    void SetExclamationIcon(bool enabled) override;
+    void SaveToPool() override { PooledBehaviour<CardFollowerUIBase>::SaveToPool(); }
     void SetStatusIcon(UnitStatusIconID iconId, std::int32_t summonId);
     void HideStatusIcon();
 

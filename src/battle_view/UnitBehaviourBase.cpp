@@ -2,10 +2,10 @@
 
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleScene.h"
-#include "battle_view/CardFollowerUIBase.h"
-#include "battle_view/UnitObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+
+#include <utility>
 
 namespace Modules::BattleView {
 
@@ -18,12 +18,6 @@ void UnitBehaviourBase::Setup(std::int32_t summonId, std::int32_t teamId, std::i
     _playerId = playerId;
     _isEnemy = isEnemy;
     _unitName = std::move(unitName);
-    // A pooled view starts each use afresh.
-    _isDying = false;
-    _isDestroyed = false;
-    _terminated = false;
-    _handled = 0;
-    _queue.Clear();
 }
 
 void UnitBehaviourBase::Update() {
@@ -62,26 +56,46 @@ void UnitBehaviourBase::OnTerminate(bool /*immediately*/) {
     if (BattleScene* scene = BattleScene::InstanceNoWarn()) {
         scene->RemoveUnitEntry(_summonId, this);
     }
-    ReleaseFollowerUI();
-    // Back to the unit object's pool; one made outside any pool goes with that same return.
+    // Back to the unit object's pool, whose hook ends this use; an object outside any pool goes
+    // with that same return.
     if (_unitObject != nullptr) {
         _unitObject->SaveToPool();
         return;
     }
+    OnSaveToPool();
     GetEngine().Destroy(GetGameObject());
 }
 
-void UnitBehaviourBase::SetupFollowerUI(CardFollowerUIBase* followerUI) { _followerUI = followerUI; }
+void UnitBehaviourBase::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy,
+                                      IUnitViewObject* unitObject) {
+    _settings = std::move(settings);
+    _isEnemy = isEnemy;
+    _unitObject = unitObject;
+}
 
-CardFollowerUIBase* UnitBehaviourBase::FollowerUI() const { return _followerUI.Get(); }
+void UnitBehaviourBase::SetupInstance(bool isEnemy) {
+    _isEnemy = isEnemy;
+    _summonId = -1;
+}
 
-void UnitBehaviourBase::ReleaseFollowerUI() {
-    CardFollowerUIBase* followerUI = _followerUI.Get();
-    _followerUI.Reset();
-    if (followerUI != nullptr) {
+void UnitBehaviourBase::SetupUnitState(BattleCore::UnitStateBase* unitState, bool /*isReset*/) {
+    _unitState = unitState;
+    _isDying = false;
+    _isDestroyed = false;
+    _terminated = false;
+    _handled = 0;
+    _queue.Clear();
+}
+
+void UnitBehaviourBase::SetupFollowerUI(IUnitFollowerDisplay* followerUI) { _followerUI = followerUI; }
+
+void UnitBehaviourBase::OnSaveToPool() {
+    if (IUnitFollowerDisplay* followerUI = std::exchange(_followerUI, nullptr)) {
         followerUI->AnimatorReset();
         followerUI->SaveToPool();
     }
+    _unitState = nullptr;
+    _queue.Clear();
 }
 
 void UnitBehaviourBase::OnDestroy() {

@@ -4,17 +4,20 @@
 // It stays registered with the battle screen under its summon id until it terminates.
 
 #include "battle_interface/BackEndMessage.h"
+#include "battle_view/IBehaviourBase.h"
 #include "battle_view/MessageQueue.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Object.h"
+#include "unit_models/UnitVisualSettings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-namespace Modules::BattleView {
+namespace Modules::BattleCore {
+class UnitStateBase;
+}  // namespace Modules::BattleCore
 
-class CardFollowerUIBase;
-class UnitObject;
+namespace Modules::BattleView {
 
 class UnitBehaviourBase : public Platform::Engine::Component {
 public:
@@ -39,15 +42,19 @@ public:
     // the frame. A second call does nothing.
     void OnTerminate(bool immediately);
 
-    // ---- Set by the unit factory.
-    // The pooled unit object the view's model sits in; none for a model shown on its own.
-    void AttachUnitObject(UnitObject* unitObject) { _unitObject = unitObject; }
-    UnitObject* GetUnitObject() const { return _unitObject; }
-    // The display that follows the unit; a unit of a size without one has none.
-    void SetupFollowerUI(CardFollowerUIBase* followerUI);
-    CardFollowerUIBase* FollowerUI() const;
-    // Resets the follower display and gives it back to its pool; nothing without one.
-    void ReleaseFollowerUI();
+    // ---- Set by the unit factory and the unit object that carries the model.
+    void SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy, IUnitViewObject* unitObject);
+    void SetupInstance(bool isEnemy);
+    // Binds the view to its unit for one use; messages queued before belong to an earlier use.
+    void SetupUnitState(BattleCore::UnitStateBase* unitState, bool isReset);
+    // A unit of a size without a display gets none.
+    void SetupFollowerUI(IUnitFollowerDisplay* followerUI);
+    // The unit object's pool hook: gives the follower display back and drops the unit.
+    void OnSaveToPool();
+    IUnitViewObject* UnitObject() const { return _unitObject; }
+    BattleCore::UnitStateBase* UnitState() const { return _unitState; }
+    IUnitFollowerDisplay* FollowerUI() const { return _followerUI; }
+    const std::shared_ptr<UnitModels::UnitVisualSettings>& Settings() const { return _settings; }
 
 protected:
     UnitBehaviourBase() = default;
@@ -69,10 +76,11 @@ private:
     bool _terminated = false;
     std::size_t _handled = 0;
     std::string _unitName;
-    // The unit object is this view's ancestor, so it lives as long as the view; the follower
-    // display is pooled apart from it.
-    UnitObject* _unitObject = nullptr;
-    Platform::Engine::ObjectRef<CardFollowerUIBase> _followerUI;
+    // The unit object owns the model this view sits on, so it outlives the view.
+    IUnitViewObject* _unitObject = nullptr;
+    IUnitFollowerDisplay* _followerUI = nullptr;
+    BattleCore::UnitStateBase* _unitState = nullptr;
+    std::shared_ptr<UnitModels::UnitVisualSettings> _settings;
 };
 
 // The view of every unit, building, fort and king until the special views land.

@@ -170,7 +170,6 @@ std::vector<std::pair<std::string, bool>> UnitFactory::UnitPoolKeys() const {
 }
 
 UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::UnitStateBase& unitState, bool isReset) {
-    (void)isReset;  // read by the view's unit set-up once it binds the state itself
     if (!_setup) {
         return nullptr;
     }
@@ -194,8 +193,8 @@ UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::
         object->SaveToPool();
         return nullptr;
     }
-    object->BindUnitState(&unitState);
     view->Setup(message.SummonId(), message.TeamId(), message.PlayerId(), isEnemy, name);
+    view->SetupUnitState(&unitState, isReset);
     const BattleCore::CardDef* card = unitState.CardDef();
     if (card != nullptr && (card->CardId == RotateForceCardIdA || card->CardId == RotateForceCardIdB)) {
         if (UnitModels::UnitAnimator* animator = object->Animator()) {

@@ -36,8 +36,6 @@ void UnitObject::RemapReferences(const eng::ReferenceMap& map) {
 
 UnitBehaviourBase* UnitObject::UnitBehaviour() const { return _unitBehaviour.Get(); }
 
-eng::Transform* UnitObject::RootTrns() const { return &GetTransform(); }
-
 eng::Transform* UnitObject::ModelTrns() const {
     eng::GameObject* o = modelObject.Get();
     return o != nullptr ? &o->GetTransform() : &GetTransform();
@@ -72,22 +70,31 @@ void UnitObject::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> s
         view = &model->AddComponent<BattleView::UnitBehaviour>();
     }
     _unitBehaviour = view;
-    view->AttachUnitObject(this);
     _unitAnimator = model->GetComponent<UnitModels::UnitAnimator>();
     if (UnitModels::UnitAnimator* animator = _unitAnimator.Get(); animator != nullptr && _settings) {
         animator->SetupCopyable(_settings, this);
+    }
+    view->SetupCopyable(_settings, isEnemy, this);
+    if (UnitModels::UnitAnimator* animator = _unitAnimator.Get(); animator != nullptr && _settings) {
         animator->ExamineMovements(*_settings);
     }
 }
 
 void UnitObject::SetupInstance(bool isEnemy) {
     _isEnemy = isEnemy;
-    if (UnitBehaviourBase* view = _unitBehaviour.Get()) {
-        view->AttachUnitObject(this);
-    }
-    if (UnitModels::UnitAnimator* animator = _unitAnimator.Get(); animator != nullptr && _settings) {
-        // A copy's animator forgets the unit object it was made under: bind this one.
+    // A copy's animator and view forget the unit object they were made under: bind this one.
+    UnitModels::UnitAnimator* animator = _unitAnimator.Get();
+    if (animator != nullptr && _settings) {
         animator->SetupCopyable(_settings, this);
+    }
+    UnitBehaviourBase* view = _unitBehaviour.Get();
+    if (view != nullptr && view->UnitObject() != this) {
+        view->SetupCopyable(_settings, isEnemy, this);
+    }
+    if (view != nullptr) {
+        view->SetupInstance(isEnemy);
+    }
+    if (animator != nullptr && _settings) {
         animator->SetupInstance(_settings, isEnemy);
     }
 }
@@ -95,12 +102,11 @@ void UnitObject::SetupInstance(bool isEnemy) {
 void UnitObject::OnSaveToPool() {
     PooledBehaviour<UnitObject>::OnSaveToPool();
     if (UnitBehaviourBase* view = _unitBehaviour.Get()) {
-        view->ReleaseFollowerUI();
+        view->OnSaveToPool();
     }
     if (UnitModels::UnitAnimator* animator = _unitAnimator.Get()) {
         animator->ResetAnimation();
     }
-    _unitState = nullptr;
 }
 
 void UnitObject::AnimationSoundEvent(std::string_view value) {
@@ -127,7 +133,9 @@ bool UnitObject::OnAnimationEvent(const eng::AnimationEvent& e) {
 }
 
 float UnitObject::TimerProgress() {
-    return _unitState != nullptr ? _unitState->GetPlacementTimer() : 1.0f;
+    UnitBehaviourBase* view = _unitBehaviour.Get();
+    BattleCore::UnitStateBase* state = view != nullptr ? view->UnitState() : nullptr;
+    return state != nullptr ? state->GetPlacementTimer() : 1.0f;
 }
 
 }  // namespace Modules::BattleView

@@ -7,7 +7,7 @@
 // The view returns its unit object when its use ends; the pool hook then resets the view. An
 // object made outside any pool is destroyed by that same return.
 
-#include "battle_view/ITimerBehaviour.h"
+#include "battle_view/IBehaviourBase.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -23,16 +23,12 @@ class Animator;
 class GameObject;
 }  // namespace Platform::Engine
 
-namespace Modules::BattleCore {
-class UnitStateBase;
-}  // namespace Modules::BattleCore
-
 namespace Modules::BattleView {
 
 class UnitBehaviourBase;
 
 class UnitObject : public Platform::Engine::Cloneable<UnitObject, PooledBehaviour<UnitObject>>,
-                   public UnitModels::IUnitObject,
+                   public IUnitViewObject,
                    public ITimerBehaviour,
                    public Platform::Engine::IAnimationEventReceiver {
 public:
@@ -57,8 +53,6 @@ public:
     void SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy);
     // The light set-up of a clone (and of the template): its own nodes and side.
     void SetupInstance(bool isEnemy);
-    // The unit this object shows now; none once it is back in its pool.
-    void BindUnitState(BattleCore::UnitStateBase* unitState) { _unitState = unitState; }
 
     void OnSaveToPool() override;
 
@@ -67,33 +61,31 @@ public:
     void AnimationSoundStopEvent(std::string_view value);
     bool OnAnimationEvent(const Platform::Engine::AnimationEvent& e) override;
 
-    Platform::Engine::Transform* RootTrns() const;
     Platform::Engine::Transform* ModelTrns() const;
     Platform::Engine::GameObject* UnitModel() const { return _unitModel.Get(); }
     UnitBehaviourBase* UnitBehaviour() const;
     UnitModels::UnitAnimator* Animator() const { return _unitAnimator.Get(); }
     const std::shared_ptr<UnitModels::UnitVisualSettings>& Settings() const { return _settings; }
-    BattleCore::UnitStateBase* UnitState() const { return _unitState; }
-    bool IsEnemy() const { return _isEnemy; }
 
-    // ---- IUnitObject
+    // ---- IUnitViewObject
     Platform::Engine::Transform* YOffsetTrns() override;
     Platform::Engine::Transform* BodyTrns() override;
     Platform::Engine::Animator* EffectAnimator() override { return effectAnimator.Get(); }
     float DamagedRotationAngle() const override { return damagedRotationAngle; }
     float DamagedPositionOffset() const override { return damagedPositionOffset; }
+    Platform::Engine::Transform* RootTrns() override { return &GetTransform(); }
+    void SaveToPool() override { PooledBehaviour<UnitObject>::SaveToPool(); }
 
     // ---- ITimerBehaviour: the height node, the unit's placement timer, the side.
     Platform::Engine::Transform* TimerPosition() override { return YOffsetTrns(); }
     float TimerProgress() override;
-    bool TimerIsEnemy() const override { return _isEnemy; }
+    bool IsEnemy() const override { return _isEnemy; }
 
 private:
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> _unitModel;
     Platform::Engine::ObjectRef<UnitBehaviourBase> _unitBehaviour;
     Platform::Engine::ObjectRef<UnitModels::UnitAnimator> _unitAnimator;
     std::shared_ptr<UnitModels::UnitVisualSettings> _settings;
-    BattleCore::UnitStateBase* _unitState = nullptr;
     bool _isEnemy = false;
 };
 

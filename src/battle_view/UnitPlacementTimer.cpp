@@ -12,7 +12,7 @@ namespace eng = Platform::Engine;
 
 void UnitPlacementTimer::SetupBehaviour(ITimerBehaviour& source) {
     _source = dynamic_cast<eng::Component*>(&source);
-    _isEnemy = source.TimerIsEnemy();
+    _isEnemy = source.IsEnemy();
     Follow(source);
 }
 

@@ -4,7 +4,7 @@
 // pool once the placement has run out or the source has gone. The heads-up displays replace it
 // with their own timer widget.
 
-#include "battle_view/ITimerBehaviour.h"
+#include "battle_view/IBehaviourBase.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"

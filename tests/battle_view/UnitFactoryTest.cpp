@@ -30,6 +30,9 @@ using Modules::BattleView::UnitFollowerUISet;
 using Modules::BattleView::UnitObject;
 using Kind = UnitFollowerUISet::Kind;
 
+UnitObject* ObjectOf(const UnitBehaviourBase& view) { return dynamic_cast<UnitObject*>(view.UnitObject()); }
+CardFollowerUIBase* DisplayOf(const UnitBehaviourBase& view) { return dynamic_cast<CardFollowerUIBase*>(view.FollowerUI()); }
+
 class UnitFactoryTest : public BattleSceneFixture {
 protected:
     UnitFactory& Factory() { return *screen->unitFactory; }
@@ -117,7 +120,7 @@ TEST_F(UnitFactoryTest, TheSetupPoolsTheTowersFixedTheDecksByTheEstimateAndTheDi
                 ASSERT_NE(pool, nullptr);
                 int inUse = 0;
                 screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
-                    inUse += view.GetUnitObject() != nullptr && view.GetUnitObject()->Owner() == pool ? 1 : 0;
+                    inUse += ObjectOf(view) != nullptr && ObjectOf(view)->Owner() == pool ? 1 : 0;
                 });
                 EXPECT_EQ(inUse, tower.Count);
                 EXPECT_EQ(pool->IdleCount(), 0);
@@ -137,7 +140,7 @@ TEST_F(UnitFactoryTest, TheSetupPoolsTheTowersFixedTheDecksByTheEstimateAndTheDi
                 ASSERT_NE(pool, nullptr);
                 int inUse = 0;
                 screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
-                    if (CardFollowerUIBase* display = view.FollowerUI(); display != nullptr && display->Owner() == pool) {
+                    if (CardFollowerUIBase* display = DisplayOf(view); display != nullptr && display->Owner() == pool) {
                         ++inUse;
                         EXPECT_EQ(display->IsEnemy(), isEnemy);
                         EXPECT_EQ(display->UnitBehaviour(), &view);
@@ -174,9 +177,9 @@ TEST_F(UnitFactoryTest, AThirdBattleTowerOrASecondMagicTowerOfASideGetsAWorkingV
             EXPECT_EQ(Factory().UnpooledUnitCount(), unpooled + 1);
             ASSERT_NE(object->UnitBehaviour(), nullptr);
             ASSERT_NE(object->UnitModel(), nullptr);
-            EXPECT_EQ(object->UnitState(), towers.front());
             UnitBehaviourBase& view = *object->UnitBehaviour();
-            EXPECT_EQ(view.GetUnitObject(), object);
+            EXPECT_EQ(view.UnitState(), towers.front());
+            EXPECT_EQ(ObjectOf(view), object);
             EXPECT_EQ(view.IsEnemy(), isEnemy);
             ASSERT_NE(view.FollowerUI(), nullptr);
 
@@ -218,7 +221,7 @@ TEST_F(UnitFactoryTest, ADebugBattlePoolsNoViewsButStillCreatesThemAndEndsThemWi
             }
             UnitBehaviourBase* view = screen->FindUnitBehaviour(state->SummonId());
             missing += view == nullptr ? 1 : 0;
-            pooled += view != nullptr && view->GetUnitObject() != nullptr && view->GetUnitObject()->Owner() != nullptr ? 1 : 0;
+            pooled += view != nullptr && ObjectOf(*view) != nullptr && ObjectOf(*view)->Owner() != nullptr ? 1 : 0;
             seen.insert(state->SummonId());
         }
     });
@@ -364,7 +367,7 @@ TEST_F(FollowerDisplayTest, TheStatusIconSoundsOncePerNewDecoy) {
     Frames(2);
     audio->SetSeMute(false);
     CardFollowerUIBase* display = nullptr;
-    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) { display = display ? display : view.FollowerUI(); });
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) { display = display ? display : DisplayOf(view); });
     ASSERT_NE(display, nullptr);
     using Modules::BattleView::UnitStatusIconID;
     display->SetStatusIcon(UnitStatusIconID::Flag, 50);
