@@ -10,6 +10,7 @@
 #include "battle_view/CardFollowerUIBase.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitObject.h"
+#include "battle_view/UnitPlacementTimer.h"
 #include "battle_view/UnitPoolEstimate.h"
 
 #include <optional>
@@ -279,6 +280,71 @@ TEST_F(UnitFactoryTest, AUnitOfASizeWithoutAFollowerDisplayGetsNoneAndItsViewSti
             EXPECT_EQ(view.QueuedCount(), 0u);
         }
         stateCore.CardDef = original;
+    }
+}
+
+// Cards 4 and 12 turn to their next facing at once, pooled or not; other cards turn over frames.
+TEST_F(UnitFactoryTest, CardsFourAndTwelveTurnAtOnceOnEveryCreation) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto forts = States([](const core::UnitStateBase& s) { return dynamic_cast<const core::FortState*>(&s) != nullptr; });
+    ASSERT_FALSE(forts.empty());
+    core::UnitStateBase& fort = *forts.front();
+    for (const std::int32_t cardId : {4, 12, 5}) {
+        SCOPED_TRACE(cardId);
+        core::CardStateCore& stateCore = *fort.Core();
+        const core::CardDef* original = stateCore.CardDef;
+        core::CardDef card = *original;
+        card.CardId = cardId;
+        stateCore.CardDef = &card;
+        auto creation = CreationOf(fort, "BattleTower");
+        UnitObject* object = Factory().CreateUnit(*creation, fort, false);
+        stateCore.CardDef = original;
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->Animator(), nullptr);
+        Frame();
+        Modules::UnitModels::UnitAnimator& animator = *object->Animator();
+        const float before = animator.AngleFromBack();
+        animator.SetDirection(before + 90, false);
+        if (cardId == 5) {
+            EXPECT_NE(animator.AngleFromBack(), animator.GetCurrentTargetDirection()) << "turns over the next frames";
+        } else {
+            EXPECT_EQ(animator.AngleFromBack(), animator.GetCurrentTargetDirection());
+        }
+        object->SaveToPool();
+        Frame();
+    }
+}
+
+// The placement timer: for the first of a group (group id 0) whose state shows one, following
+// the unit until it is placed or gone.
+TEST_F(UnitFactoryTest, OnlyTheFirstOfAGroupThatShowsATimerGetsAPlacementTimer) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto forts = States([](const core::UnitStateBase& s) { return dynamic_cast<const core::FortState*>(&s) != nullptr; });
+    ASSERT_FALSE(forts.empty());
+    core::UnitStateBase& fort = *forts.front();
+    core::CardStateCore& stateCore = *fort.Core();
+    ComponentPool<Modules::BattleView::UnitPlacementTimer>& timers = *Factory().PlacementTimerPool();
+    struct Case {
+        std::int32_t GroupId;
+        bool ShowTimer;
+        bool Expected;
+    };
+    for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{0, false, false}}) {
+        SCOPED_TRACE("group " + std::to_string(c.GroupId) + (c.ShowTimer ? " shows a timer" : ""));
+        const bool showTimer = stateCore.ShowTimer;
+        stateCore.ShowTimer = c.ShowTimer;
+        const int idle = timers.IdleCount();
+        auto creation = CreationOf(fort, "BattleTower", c.GroupId);
+        UnitObject* object = Factory().CreateUnit(*creation, fort, false);
+        stateCore.ShowTimer = showTimer;
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(timers.IdleCount(), c.Expected ? idle - 1 : idle);
+        // Its unit gone, the timer gives itself back.
+        object->UnitBehaviour()->OnTerminate(true);
+        Frames(2);
+        EXPECT_EQ(timers.IdleCount(), idle);
     }
 }
 
