@@ -275,9 +275,19 @@ TEST_F(UnitFactoryTest, AUnitOfASizeWithoutAFollowerDisplayGetsNoneAndItsViewSti
             EXPECT_EQ(view.FollowerUI(), nullptr);
             view.OnMessage(BackEndMessagePtr(msg::Damaged::Create(P(), 1, id, 0).release()));
             view.OnMessage(BackEndMessagePtr(msg::Died::Create(P(), 1, id, false).release()));
-            Frames(3);
+            Frame();
             EXPECT_TRUE(view.IsDying());
-            EXPECT_EQ(view.QueuedCount(), 0u);
+            EXPECT_EQ(view.HandledCount(), 2u);
+            // Then it ends: back to its pool, or gone when it had none.
+            const bool pooled = object->Owner() != nullptr;
+            eng::ObjectRef<UnitObject> ref(object);
+            Frames(2);
+            if (pooled) {
+                ASSERT_NE(ref.Get(), nullptr);
+                EXPECT_FALSE(ref->GetGameObject().ActiveSelf());
+            } else {
+                EXPECT_EQ(ref.Get(), nullptr);
+            }
         }
         stateCore.CardDef = original;
     }
