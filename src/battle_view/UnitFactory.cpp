@@ -193,6 +193,10 @@ UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::
         object->SaveToPool();
         return nullptr;
     }
+    // At its cell's centre; the view's own unit set-up may place it within the cell.
+    if (BattleScene* scene = BattleScene::InstanceNoWarn(); scene != nullptr && scene->GetPositionConverter() != nullptr) {
+        object->RootTrns()->SetPosition(scene->GetPositionConverter()->ToWorldPosition(message.Position(), {0, 0}));
+    }
     view->Setup(message.SummonId(), message.TeamId(), message.PlayerId(), isEnemy, name);
     view->SetupUnitState(&unitState, isReset);
     const BattleCore::CardDef* card = unitState.CardDef();
@@ -200,10 +204,6 @@ UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::
         if (UnitModels::UnitAnimator* animator = object->Animator()) {
             animator->SetRotateForceNext();
         }
-    }
-    // Until the view places itself from its unit state.
-    if (BattleScene* scene = BattleScene::InstanceNoWarn(); scene != nullptr && scene->GetPositionConverter() != nullptr) {
-        object->RootTrns()->SetPosition(scene->GetPositionConverter()->ToWorldPosition(message.Position(), {0, 0}));
     }
     // A unit of a size without a display goes without one.
     CardFollowerUIBase* followerUI = FollowerUISet(isEnemy).Get(unitState);
