@@ -293,6 +293,23 @@ TEST_F(UnitFactoryTest, AUnitOfASizeWithoutAFollowerDisplayGetsNoneAndItsViewSti
     }
 }
 
+// A lost connection clears the screen: every view goes back to its pool with its display.
+TEST_F(UnitFactoryTest, ALostConnectionReturnsEveryViewAndDisplayToItsPool) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(screen->UnitViewCount(), 6u);
+    screen->OnLeft();
+    EXPECT_EQ(screen->UnitViewCount(), 0u);
+    for (const bool isEnemy : {false, true}) {
+        SCOPED_TRACE(isEnemy ? "enemy" : "player");
+        EXPECT_EQ(Factory().UnitPool("BattleTower", isEnemy)->IdleCount(), 2);
+        EXPECT_EQ(Factory().UnitPool("MagicTower", isEnemy)->IdleCount(), 1);
+        EXPECT_EQ(Factory().FollowerUISet(isEnemy).Pool(Kind::King)->IdleCount(), 1);
+        EXPECT_EQ(Factory().FollowerUISet(isEnemy).Pool(Kind::Fort)->IdleCount(), 2);
+    }
+    EXPECT_EQ(Factory().UnpooledUnitCount(), 0);
+}
+
 // Cards 4 and 12 turn to their next facing at once, pooled or not; other cards turn over frames.
 TEST_F(UnitFactoryTest, CardsFourAndTwelveTurnAtOnceOnEveryCreation) {
     LoadAndSetup({}, false);
