@@ -1,0 +1,21 @@
+#include "menu/MenuScenes.h"
+
+#include "menu/InformationDialogScene.h"
+#include "menu/InheritanceCodeDialogScene.h"
+#include "menu/MaintenanceDialog.h"
+#include "menu/PrivacyDialog.h"
+#include "menu/TemplateScene.h"
+
+namespace Modules::Menu {
+
+void RegisterMenuScenes(Platform::Engine::Engine& engine) {
+    InheritanceCodeDialogScene::Register(engine);
+    InheritanceCodeInputDialogScene::Register(engine);
+    InheritanceCodeConfirmDialogScene::Register(engine);
+    InformationDialogScene::Register(engine);
+    MaintenanceDialog::Register(engine);
+    PrivacyDialog::Register(engine);
+    TemplateScene::Register(engine);
+}
+
+}  // namespace Modules::Menu
