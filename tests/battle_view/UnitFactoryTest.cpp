@@ -31,6 +31,9 @@ using Modules::BattleView::UnitFollowerUISet;
 using Modules::BattleView::UnitObject;
 using Kind = UnitFollowerUISet::Kind;
 
+// Frames a death may take to play out.
+constexpr int DeathFrameCap = 2000;
+
 UnitObject* ObjectOf(const UnitBehaviourBase& view) { return dynamic_cast<UnitObject*>(view.UnitObject()); }
 CardFollowerUIBase* DisplayOf(const UnitBehaviourBase& view) { return dynamic_cast<CardFollowerUIBase*>(view.FollowerUI()); }
 
@@ -190,8 +193,10 @@ TEST_F(UnitFactoryTest, AThirdBattleTowerOrASecondMagicTowerOfASideGetsAWorkingV
             Frame();
             EXPECT_EQ(view.HandledCount(), 2u);
             EXPECT_TRUE(view.IsDying());
-            // Its follower display went back to its pool; the object itself is destroyed.
-            Frames(2);
+            // Once its death has played out the object is destroyed with its view.
+            for (int i = 0; i < DeathFrameCap && ref.Get() != nullptr; ++i) {
+                Frame();
+            }
             EXPECT_EQ(ref.Get(), nullptr);
         }
     }
@@ -281,7 +286,9 @@ TEST_F(UnitFactoryTest, AUnitOfASizeWithoutAFollowerDisplayGetsNoneAndItsViewSti
             // Then it ends: back to its pool, or gone when it had none.
             const bool pooled = object->Owner() != nullptr;
             eng::ObjectRef<UnitObject> ref(object);
-            Frames(2);
+            for (int i = 0; i < DeathFrameCap && ref.Get() != nullptr && ref->GetGameObject().ActiveSelf(); ++i) {
+                Frame();
+            }
             if (pooled) {
                 ASSERT_NE(ref.Get(), nullptr);
                 EXPECT_FALSE(ref->GetGameObject().ActiveSelf());
