@@ -68,6 +68,7 @@ class SpecialRange;
 class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
+class UnitFactory;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
 // first.
@@ -116,6 +117,8 @@ public:
     CardUseInputHandler* cardUseInputHandler = nullptr;
     // The painted field: receives the paint messages and the stage's paint material.
     PaintFieldBehaviour* paintFieldBehaviour = nullptr;
+    // Makes the unit views and keeps their pools.
+    UnitFactory* unitFactory = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
@@ -210,7 +213,6 @@ private:
     void OnFieldAreaPaint(const BattleInterface::BackEndMessages::FieldAreaPaint& message);
     void OnFieldCoating(const BattleInterface::BackEndMessages::FieldCoating& message);
     void RemoveDummies(std::int32_t playerId, std::int32_t requestId);
-    UnitBehaviourBase* CreateUnitView(const BattleInterface::BackEndMessages::CreateUnit& message);
     void ClearAllViews();
     void ResetBattleObjects();
     // Milliseconds on the engine's injected clock since `since` (100-ns ticks).

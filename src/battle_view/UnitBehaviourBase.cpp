@@ -5,6 +5,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
+#include <utility>
+
 namespace Modules::BattleView {
 
 using BattleInterface::MessageKindId;
@@ -54,7 +56,46 @@ void UnitBehaviourBase::OnTerminate(bool /*immediately*/) {
     if (BattleScene* scene = BattleScene::InstanceNoWarn()) {
         scene->RemoveUnitEntry(_summonId, this);
     }
+    // Back to the unit object's pool, whose hook ends this use; an object outside any pool goes
+    // with that same return.
+    if (_unitObject != nullptr) {
+        _unitObject->SaveToPool();
+        return;
+    }
+    OnSaveToPool();
     GetEngine().Destroy(GetGameObject());
+}
+
+void UnitBehaviourBase::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy,
+                                      IUnitViewObject* unitObject) {
+    _settings = std::move(settings);
+    _isEnemy = isEnemy;
+    _unitObject = unitObject;
+}
+
+void UnitBehaviourBase::SetupInstance(bool isEnemy) {
+    _isEnemy = isEnemy;
+    _summonId = -1;
+}
+
+void UnitBehaviourBase::SetupUnitState(BattleCore::UnitStateBase* unitState, bool /*isReset*/) {
+    _unitState = unitState;
+    _isDying = false;
+    _isDestroyed = false;
+    _terminated = false;
+    _handled = 0;
+    _queue.Clear();
+}
+
+void UnitBehaviourBase::SetupFollowerUI(IUnitFollowerDisplay* followerUI) { _followerUI = followerUI; }
+
+void UnitBehaviourBase::OnSaveToPool() {
+    if (IUnitFollowerDisplay* followerUI = std::exchange(_followerUI, nullptr)) {
+        followerUI->AnimatorReset();
+        followerUI->SaveToPool();
+    }
+    _unitState = nullptr;
+    _queue.Clear();
 }
 
 void UnitBehaviourBase::OnDestroy() {

@@ -4,11 +4,18 @@
 // It stays registered with the battle screen under its summon id until it terminates.
 
 #include "battle_interface/BackEndMessage.h"
+#include "battle_view/IBehaviourBase.h"
 #include "battle_view/MessageQueue.h"
 #include "platform/engine/Component.h"
+#include "unit_models/UnitVisualSettings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace Modules::BattleCore {
+class UnitStateBase;
+}  // namespace Modules::BattleCore
 
 namespace Modules::BattleView {
 
@@ -35,6 +42,20 @@ public:
     // the frame. A second call does nothing.
     void OnTerminate(bool immediately);
 
+    // ---- Set by the unit factory and the unit object that carries the model.
+    void SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy, IUnitViewObject* unitObject);
+    void SetupInstance(bool isEnemy);
+    // Binds the view to its unit for one use; messages queued before belong to an earlier use.
+    void SetupUnitState(BattleCore::UnitStateBase* unitState, bool isReset);
+    // A unit of a size without a display gets none.
+    void SetupFollowerUI(IUnitFollowerDisplay* followerUI);
+    // The unit object's pool hook: gives the follower display back and drops the unit.
+    void OnSaveToPool();
+    IUnitViewObject* UnitObject() const { return _unitObject; }
+    BattleCore::UnitStateBase* UnitState() const { return _unitState; }
+    IUnitFollowerDisplay* FollowerUI() const { return _followerUI; }
+    const std::shared_ptr<UnitModels::UnitVisualSettings>& Settings() const { return _settings; }
+
 protected:
     UnitBehaviourBase() = default;
     UnitBehaviourBase(const UnitBehaviourBase& other) : Component(other) {}
@@ -55,6 +76,11 @@ private:
     bool _terminated = false;
     std::size_t _handled = 0;
     std::string _unitName;
+    // The unit object owns the model this view sits on, so it outlives the view.
+    IUnitViewObject* _unitObject = nullptr;
+    IUnitFollowerDisplay* _followerUI = nullptr;
+    BattleCore::UnitStateBase* _unitState = nullptr;
+    std::shared_ptr<UnitModels::UnitVisualSettings> _settings;
 };
 
 // The view of every unit, building, fort and king until the special views land.
