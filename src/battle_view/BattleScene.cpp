@@ -1,4 +1,6 @@
 #include "battle_view/BattleScene.h"
+
+#include "battle_net/BattleNetwork.h"
 #include "battle_view/BattleSceneServices.h"
 
 #include "audio/AudioEvent.h"
@@ -61,6 +63,7 @@ BattleScene::BattleScene(const BattleScene& other)
       emotionController(other.emotionController),
       FinishLoadScene(other.FinishLoadScene) {}
 
+BattleScene::BattleScene() = default;
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
@@ -302,6 +305,10 @@ void BattleScene::ChooseHandsPanel() {
 
 void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }
 
+void BattleScene::SetNetwork(std::unique_ptr<Zorvane::Common::Network::BattleNetwork> network) {
+    _network = std::move(network);
+}
+
 void BattleScene::BattleStart() {
     if (!_isSetup) {
         return;
@@ -321,6 +328,9 @@ void BattleScene::BattleFatalError() {
 }
 
 void BattleScene::Update() {
+    if (_network) {
+        _network->Update();
+    }
     if (_battleManager == nullptr) {
         return;
     }
@@ -366,6 +376,7 @@ void BattleScene::SubSceneOnDestroy() {
     }
     // Ending the battle gives its objects back and then frees its pools with it.
     _ownedBattle.reset();
+    _network.reset();
     BattleViewPools::Release();
     if (BattleManager::Instance() == _battleManager) {
         BattleManager::Kill();
