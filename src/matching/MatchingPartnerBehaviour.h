@@ -49,6 +49,9 @@ public:
     void OnApplicationPause(bool) {}
     void Terminate() {}
 
+    // Device ticks of the last accepted Health; 0 while the watch is off.
+    std::int64_t LastHealthCheckTicks() const { return _lastHealthCheckTicks; }
+
     // ---- IBattleNetworkListener
     void OnJoinSucceed() override;
     void OnJoinFailed() override {}

@@ -7,8 +7,9 @@
 // API (POST <any prefix>/<endpoint>, the caller named by meta.player_id; the envelope echoes the
 // request's player id, resource version and serial number):
 //   /battle_create    puts the player in an open room of its battle type (or a new one), reserves
-//                     its seat and announces "on_battle_room_join_soon" with its record to the
-//                     room's members; answers room_id and this server's address
+//                     its seat (and its partner's, given partner_player_id) and announces
+//                     "on_battle_room_join_soon" with the record to the room's members; answers
+//                     room_id and this server's address
 //   /battle_info_get  the room's reserved records and an auth_token the room accepts from this player
 //   /battle_start     computer players (ids 900, 901, ...) for the places of id 0, 8-card decks
 //   /battle_npc_get   npc_player_count computer players
@@ -19,8 +20,8 @@
 // first Start (10) fixes the place order and the room answers it with Prepare (11)
 // "[startMs,id,...]" (--start-rule all: once every seated player has sent Start). Match (13) goes
 // out once every seated person has sent Ready (12); then heartbeats every --heartbeat-ms (0: none).
-// The room never relays a player's Join, Leave, Prepare or Match; other messages go to "p" or to
-// every other member, with the sender's id in "f".
+// The room never relays a player's Join, Leave, Prepare or Match; Health goes to every member,
+// other messages to "p" or to every other member, with the sender's id in "f".
 //
 // Control commands, one per line on stdin, each answered with one line "ok ..." once applied:
 //   defaults <json>          members merged over every envelope's meta
@@ -146,6 +147,8 @@ const endpoints = {
     if (!r) r = [...rooms.values()].find((x) => x.battleType === type && !x.seats && x.reserved.length < x.capacity);
     if (!r) r = newRoom(type);
     reserve(r, recordOf(pid));
+    // A guild battle's invited partner has its seat in the same room.
+    if (isInt(body.partner_player_id) && body.partner_player_id > 0) reserve(r, recordOf(body.partner_player_id));
     return { body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port } };
   },
   "/battle_info_get": (pid, body) => {
@@ -266,8 +269,9 @@ function onMessage(socket, payload) {
       }
       return;
     case MessageID.Health:
-      if (!healthRelay) return;
-      break;
+      // Every member hears it, the sender too: any Health in the room answers a host's ping.
+      if (healthRelay) toMembers(r, "n", { t: payload.t, c: content, f: from });
+      return;
     case MessageID.Finish:
       if (r.timer) clearInterval(r.timer);
       r.timer = null;
