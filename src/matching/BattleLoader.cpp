@@ -231,6 +231,10 @@ BattleCore::BattleEnvironment LoaderEnvironment(BattleView::BattleScene& field) 
     return env;
 }
 
+BattlePlayer BattleLoader::LocalBattlePlayer() { return CreateBattlePlayerOf(); }
+const MasterDataDefs::CardDefList* BattleLoader::CardDefs() { return CardDefsOf(); }
+void BattleLoader::OpenBattleScreen() { OpenBattleMainScene(); }
+
 BattleLoader::BattleLoader() = default;
 BattleLoader::BattleLoader(const BattleLoader& other)
     : Cloneable(other), BoxImages(other.BoxImages), BoxColors(other.BoxColors) {}

@@ -129,6 +129,11 @@ public:
                                 const UnitModels::GameDesignFrontEndConstants& constants,
                                 std::vector<BattlePlayer>& out);
 
+    // Through the services: the local player's battle record, the card rows, the battle screen.
+    static BattlePlayer LocalBattlePlayer();
+    static const MasterDataDefs::CardDefList* CardDefs();
+    static void OpenBattleScreen();
+
     // The loaded field's battle-room client, made for the field when it has none.
     static Zorvane::Common::Network::BattleNetwork* NetworkOf(BattleView::BattleScene& field);
 
