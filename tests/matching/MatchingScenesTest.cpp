@@ -246,3 +246,44 @@ TEST_F(MatchingScenesTest, ThePartnerFollowsANewRoomOnlyFromTheInvitingPlayer) {
 
 }  // namespace
 }  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(MatchingScenesTest, AComputerBattleScreenStartedBesideALiveFieldUsesIt) {
+    WaitingScene::Go();
+    ASSERT_TRUE(StepUntil([&] { return WaitingScene::Instance() != nullptr; }));
+    BattleScene::Load([this](BattleScene* s) { screen = s; });
+    ASSERT_TRUE(StepUntil([&] { return screen != nullptr; }));
+    // A screen that starts beside the current one sets itself up at its start, with the field loaded.
+    engine.LoadAdditiveAsync("ComBattleMatching");
+    ASSERT_TRUE(StepUntil([&] { return ComBattleMatchingScene::Instance() != nullptr; }, 20));
+    Step();
+    ASSERT_NE(core::BattleManager::Instance(), nullptr);
+    EXPECT_EQ(core::BattleManager::Instance()->BattleType(), BattleType::Computer);
+    EXPECT_EQ(core::BattleManager::Instance()->Players()[1].Player.Id, -2);  // the first tutorial's opponent
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(MatchingScenesTest, AGuildScreenStartedBesideALiveFieldStartsItsMatchingOnIt) {
+    WaitingScene::Go();
+    ASSERT_TRUE(StepUntil([&] { return WaitingScene::Instance() != nullptr; }));
+    BattleScene::Load([this](BattleScene* s) { screen = s; });
+    ASSERT_TRUE(StepUntil([&] { return screen != nullptr; }));
+    engine.LoadAdditiveAsync("GuildMatching");
+    ASSERT_TRUE(StepUntil([&] { return GuildMatchingScene::Instance() != nullptr; }, 20));
+    // Set up with no arguments: the partner's matching, waiting for its room.
+    ASSERT_NE(GuildMatchingScene::Instance()->PartnerBehaviour(), nullptr);
+    // The screen goes before the field whose client its matching holds.
+    engine.UnloadAsync("GuildMatching");
+    Step();
+    EXPECT_EQ(GuildMatchingScene::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
