@@ -276,6 +276,17 @@ TEST_F(MatchingBehaviourTest, AReservedPlayerAuthorisedWithinThreeSecondsKeepsTh
     EXPECT_EQ(b.heard.Count("ready"), 1);
 }
 
+TEST_F(MatchingBehaviourTest, ARefusedJoinGivesTheRoomUpAndCreatesANewOneSilently) {
+    server.Switch("refuse-join on");
+    Client a(server, clock, 41);
+    a.Behaviour->Run();
+    ASSERT_TRUE(Pump({&a}, [&] { return a.heard.Count("created") == 2; }));
+    EXPECT_GE(server.Requests("/battle_cancel").size(), 1u);
+    server.Switch("refuse-join off");
+    ASSERT_TRUE(Pump({&a}, [&] { return a.heard.Count("ready") == 1; }));
+    EXPECT_EQ(a.heard.Count("failed"), 0);
+}
+
 TEST_F(MatchingBehaviourTest, ACancelDuringCreationNamesTheRoomTheCreationReturnsAndJoinsNothing) {
     Client a(server, clock, 41);
     a.Behaviour->Run();
