@@ -305,7 +305,7 @@ void BattleScene::ChooseHandsPanel() {
 
 void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }
 
-void BattleScene::SetNetwork(std::unique_ptr<Zorvane::Common::Network::BattleNetwork> network) {
+void BattleScene::SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network) {
     _network = std::move(network);
 }
 

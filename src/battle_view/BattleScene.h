@@ -133,10 +133,11 @@ public:
     void BattleFatalError();
 
     // The battle-room client of this field, or null until one is given. Matching and the online
-    // controller use it; the field updates it every frame and closes it when it goes, after the
-    // battle it was given.
+    // controller use it; the field updates it every frame and lets it go when it goes, after the
+    // battle it was given. A matching screen keeps a share so its matching never outlives it.
     Zorvane::Common::Network::BattleNetwork* Network() const { return _network.get(); }
-    void SetNetwork(std::unique_ptr<Zorvane::Common::Network::BattleNetwork> network);
+    const std::shared_ptr<Zorvane::Common::Network::BattleNetwork>& SharedNetwork() const { return _network; }
+    void SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network);
 
     UnitBehaviourBase* FindUnitBehaviour(std::int32_t summonId, bool ignoreError = false) const;
     // Views leave the map only through this (their own end) or through clearing.
@@ -202,7 +203,7 @@ private:
 
     BattleCore::BattleManager* _battleManager = nullptr;
     // Before the battle: an online controller in the battle uses it to its end.
-    std::unique_ptr<Zorvane::Common::Network::BattleNetwork> _network;
+    std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
     std::unique_ptr<BattleHolder> _ownedBattle;
     std::unique_ptr<PositionConverter> _positionConverter;
     std::int32_t _frontEndTurn = -1;

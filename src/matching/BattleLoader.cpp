@@ -247,7 +247,7 @@ BattleNetwork* BattleLoader::NetworkOf(BattleView::BattleScene& field) {
         if (const auto& env = BattleLoaderServices::Current().Environment) {
             localId = env().LocalPlayerId;
         }
-        field.SetNetwork(std::make_unique<BattleNetwork>([localId] { return localId; }, field.GetEngine().Clock()));
+        field.SetNetwork(std::make_shared<BattleNetwork>([localId] { return localId; }, field.GetEngine().Clock()));
     }
     return field.Network();
 }

@@ -183,7 +183,9 @@ void MatchingScene::StartMatching(BattleScene& field) {
     if (_matchingBehaviour || _cancelTaken) {
         return;
     }
-    _matchingBehaviour = std::make_unique<MatchingBehaviour>(*BattleLoader::NetworkOf(field),
+    BattleLoader::NetworkOf(field);
+    _network = field.SharedNetwork();
+    _matchingBehaviour = std::make_unique<MatchingBehaviour>(*_network,
                                                              BattleType::Rating, _matchingPlayerMax, 0,
                                                              GetEngine().Clock(), WebApiOf());
     MatchingBehaviour& b = *_matchingBehaviour;
@@ -262,7 +264,9 @@ void GuildMatchingScene::SceneSetup(JS::BattleCreateResponse response, bool isHo
 
 void GuildMatchingScene::StartHost(BattleScene& field) {
     if (_matchingBehaviour || _matchingPartnerBehaviour) return;
-    _matchingBehaviour = std::make_unique<MatchingBehaviour>(*BattleLoader::NetworkOf(field), BattleType::Guild,
+    BattleLoader::NetworkOf(field);
+    _network = field.SharedNetwork();
+    _matchingBehaviour = std::make_unique<MatchingBehaviour>(*_network, BattleType::Guild,
                                                              _matchingPlayerMax, _otherId, GetEngine().Clock(), WebApiOf());
     MatchingBehaviour& b = *_matchingBehaviour;
     b.OnMatchingReady = [this] {
@@ -303,8 +307,10 @@ void GuildMatchingScene::StartHost(BattleScene& field) {
 
 void GuildMatchingScene::StartPartner(BattleScene& field) {
     if (_matchingBehaviour || _matchingPartnerBehaviour) return;
+    BattleLoader::NetworkOf(field);
+    _network = field.SharedNetwork();
     _matchingPartnerBehaviour = std::make_unique<MatchingPartnerBehaviour>(
-        *BattleLoader::NetworkOf(field), BattleType::Guild, _matchingPlayerMax, _otherId, GetEngine().Clock(), WebApiOf());
+        *_network, BattleType::Guild, _matchingPlayerMax, _otherId, GetEngine().Clock(), WebApiOf());
     MatchingPartnerBehaviour& b = *_matchingPartnerBehaviour;
     b.OnMatchingReady = [this] {
         if (_matchingProgress == nullptr) return;

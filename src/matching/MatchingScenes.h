@@ -39,6 +39,10 @@ namespace Modules::UnitModels {
 class UnitPreviewer;
 }
 
+namespace Zorvane::Common::Network {
+class BattleNetwork;
+}
+
 namespace Modules::Matching {
 
 // Guild chat-room commands between members.
@@ -125,6 +129,8 @@ protected:
 
 private:
     void StartMatching(BattleView::BattleScene& field);
+    // Before the matching: it keeps the field's battle-room client for as long as the matching lives.
+    std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
     std::unique_ptr<MatchingBehaviour> _matchingBehaviour;
     Common::Connection _cancel;
     bool _cancelTaken = false;
@@ -155,6 +161,7 @@ private:
     void StartHost(BattleView::BattleScene& field);
     void StartPartner(BattleView::BattleScene& field);
     void OnGuildRoomMessage(std::int32_t senderId, GuildCommandId command, const std::string& content);
+    std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
     std::unique_ptr<MatchingBehaviour> _matchingBehaviour;
     std::unique_ptr<MatchingPartnerBehaviour> _matchingPartnerBehaviour;
     Zorvane::JsonSchema::BattleCreateResponse _response;
