@@ -378,10 +378,10 @@ void GuildMatchingScene::SceneTerminate() {
 
 void ComBattleMatchingScene::SceneSetup(ComBattleType type) {
     // A field already loaded is used as it is, as the ranked screen does.
-    WithField<ComBattleMatchingScene>(this, [type](ComBattleMatchingScene& s, BattleScene&) { s.Start(type); });
+    WithField<ComBattleMatchingScene>(this, [type](ComBattleMatchingScene& s, BattleScene&) { s.StartBattle(type); });
 }
 
-void ComBattleMatchingScene::Start(ComBattleType type) {
+void ComBattleMatchingScene::StartBattle(ComBattleType type) {
     if (_battleLoader == nullptr) return;
     auto open = [] { BattleLoader::OpenBattleScreen(); };
     switch (type) {

@@ -184,7 +184,7 @@ public:
     void SceneTerminate() override {}
 
 private:
-    void Start(ComBattleType type);
+    void StartBattle(ComBattleType type);
 };
 
 // Registers "Matching", "GuildMatching" and "ComBattleMatching", built in code.
