@@ -11,6 +11,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Widgets.h"
 #include "unit_models/UnitPreviewer.h"
@@ -406,39 +409,76 @@ void ComBattleMatchingScene::StartBattle(ComBattleType type) {
 
 namespace {
 
-eng::Text& AddText(eng::Engine& e, const char* name, eng::Transform& parent) {
-    return e.CreateGameObject(name, &parent).AddComponent<eng::Text>();
+// A text on the screen's canvas, at a position in pixels from the canvas centre.
+eng::Text& AddText(eng::Engine& e, const char* name, eng::Transform& parent, eng::Vector2 at, eng::Vector2 size,
+                   int fontSize) {
+    auto& object = e.CreateGameObject(name, &parent);
+    auto& rect = object.AddComponent<eng::RectTransform>();
+    rect.SetAnchoredPosition(at);
+    rect.SetSizeDelta(size);
+    auto& text = object.AddComponent<eng::Text>();
+    text.SetFontSize(fontSize);
+    text.SetAlignment(eng::TextAnchor::MiddleCenter);
+    text.SetColor({1, 1, 1, 1});
+    return text;
 }
 
 BattleLoader& AddLoader(eng::Engine& e, eng::Transform& parent) {
     auto& object = e.CreateGameObject("BattleLoader", &parent);
+    object.AddComponent<eng::RectTransform>().SetAnchoredPosition({0, -160});
     auto& loader = object.AddComponent<BattleLoader>();
     for (int i = 0; i < 3; ++i) {
-        loader.BoxImages.push_back(&e.CreateGameObject("Box", &object.GetTransform()).AddComponent<eng::Image>());
+        auto& box = e.CreateGameObject("Box", &object.GetTransform());
+        auto& rect = box.AddComponent<eng::RectTransform>();
+        rect.SetAnchoredPosition({static_cast<float>(i - 1) * 30, 0});
+        rect.SetSizeDelta({20, 20});
+        loader.BoxImages.push_back(&box.AddComponent<eng::Image>());
     }
     loader.BoxColors = {{1, 0.4f, 0.4f, 1}, {0.4f, 1, 0.4f, 1}, {0.4f, 0.4f, 1, 1}};
     object.SetActive(false);  // shown when the players are met or time is up
     return loader;
 }
 
+// The layout: the card's unit before its own camera in the middle, its name and character type
+// above, the status text below, the countdown bar and count at the bottom, over a canvas.
 template <class Screen>
 void BuildMatchingScreen(eng::Engine& e, Screen& screen) {
     eng::Transform& root = screen.GetTransform();
-    auto& progressObject = e.CreateGameObject("MatchingProgress", &root);
-    auto& progress = progressObject.AddComponent<MatchingProgress>();
-    progress._countText = &AddText(e, "Count", progressObject.GetTransform());
-    progress._limitImage = &e.CreateGameObject("Limit", &progressObject.GetTransform()).AddComponent<eng::Image>();
-    progress._secondsImage = &e.CreateGameObject("Seconds", &progressObject.GetTransform()).AddComponent<eng::Image>();
-    progress._loadingGO = &e.CreateGameObject("Waiting", &progressObject.GetTransform());
-    screen._matchingProgress = &progress;
-    screen._battleLoader = &AddLoader(e, root);
-    screen._infoText = &AddText(e, "Info", root);
-    screen._cardNameText = &AddText(e, "CardName", root);
-    screen._cardTypeText = &AddText(e, "CardType", root);
-    screen._screenAnimator = &e.CreateGameObject("Animator", &root).AddComponent<eng::Animator>();
+    auto& camera = e.CreateGameObject("UnitCamera", &root).AddComponent<eng::Camera>();
+    camera.SetBackgroundColor({0.08f, 0.1f, 0.2f, 1});
+    camera.SetOrthographicSize(3);
+    camera.GetTransform().SetPosition({0, 0.3f, -10});
     auto& previewer = e.CreateGameObject("UnitPreviewer", &root).AddComponent<UnitModels::UnitPreviewer>();
     previewer._modelParent = &e.CreateGameObject("Models", &previewer.GetTransform());
     screen._unitPreviewer = &previewer;
+
+    auto& canvasObject = e.CreateGameObject("Canvas", &root);
+    canvasObject.AddComponent<eng::RectTransform>();
+    canvasObject.AddComponent<eng::Canvas>();
+    eng::Transform& canvas = canvasObject.GetTransform();
+    screen._cardNameText = &AddText(e, "CardName", canvas, {0, 150}, {400, 40}, 28);
+    screen._cardTypeText = &AddText(e, "CardType", canvas, {0, 115}, {400, 30}, 18);
+    screen._infoText = &AddText(e, "Info", canvas, {0, -130}, {400, 30}, 18);
+
+    auto& progressObject = e.CreateGameObject("MatchingProgress", &canvas);
+    progressObject.AddComponent<eng::RectTransform>().SetAnchoredPosition({0, -160});
+    auto& progress = progressObject.AddComponent<MatchingProgress>();
+    auto& bar = e.CreateGameObject("Limit", &progressObject.GetTransform());
+    bar.AddComponent<eng::RectTransform>().SetSizeDelta({300, 12});
+    progress._limitImage = &bar.AddComponent<eng::Image>();
+    progress._limitImage->SetColor({0.2f, 0.8f, 0.3f, 1});
+    auto& ring = e.CreateGameObject("Seconds", &progressObject.GetTransform());
+    auto& ringRect = ring.AddComponent<eng::RectTransform>();
+    ringRect.SetAnchoredPosition({0, -40});
+    ringRect.SetSizeDelta({56, 56});
+    progress._secondsImage = &ring.AddComponent<eng::Image>();
+    progress._secondsImage->SetColor({0.9f, 0.6f, 0.1f, 1});
+    progress._countText = &AddText(e, "Count", progressObject.GetTransform(), {0, -40}, {56, 56}, 30);
+    progress._countText->GetGameObject().SetActive(false);  // shown when the countdown starts
+    progress._loadingGO = &e.CreateGameObject("Waiting", &progressObject.GetTransform());
+    screen._matchingProgress = &progress;
+    screen._battleLoader = &AddLoader(e, canvas);
+    screen._screenAnimator = &e.CreateGameObject("Animator", &root).AddComponent<eng::Animator>();
 }
 
 }  // namespace
@@ -447,7 +487,9 @@ void RegisterMatchingScenes(eng::Engine& engine) {
     engine.RegisterScene("Matching", [](eng::Engine& e, eng::Scene&) {
         auto& screen = e.CreateGameObject("MatchingRoot").AddComponent<MatchingScene>();
         BuildMatchingScreen(e, screen);
-        screen._cancelButton = &e.CreateGameObject("Cancel", &screen.GetTransform()).AddComponent<eng::Button>();
+        auto& cancel = e.CreateGameObject("Cancel", &screen.GetTransform());
+        cancel.AddComponent<eng::RectTransform>();
+        screen._cancelButton = &cancel.AddComponent<eng::Button>();
     });
     engine.RegisterScene("GuildMatching", [](eng::Engine& e, eng::Scene&) {
         auto& screen = e.CreateGameObject("GuildMatchingRoot").AddComponent<GuildMatchingScene>();
