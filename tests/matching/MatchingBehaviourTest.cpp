@@ -287,6 +287,23 @@ TEST_F(MatchingBehaviourTest, ARefusedJoinGivesTheRoomUpAndCreatesANewOneSilentl
     EXPECT_EQ(a.heard.Count("failed"), 0);
 }
 
+TEST_F(MatchingBehaviourTest, UnderTheEverySeatRuleThePrepareWaitsForEverySeatedPlayersStart) {
+    MatchingServer everySeat({"--start-rule", "all"});
+    ASSERT_TRUE(everySeat.Running());
+    Client a(everySeat, clock, 41);
+    a.Behaviour->Run();
+    ASSERT_TRUE(Pump({&a}, [&] { return a.heard.Count("ready") == 1 && a.Network.IsAuthed(); }));
+    Member x(everySeat, clock, 77);
+    x.Enter(a.Created.BattleEngineUrl, a.Behaviour->RoomId());
+    ASSERT_TRUE(Pump({&a}, [&] { return a.heard.Count("met") == 1; }, {&x}));
+    ASSERT_TRUE(Pump({&a}, [&] { return !everySeat.Messages(StartId).empty(); }, {&x}));
+    for (int i = 0; i < 20; ++i) Pump({&a}, [] { return true; }, {&x});
+    EXPECT_TRUE(everySeat.Messages(PrepareId).empty());
+    x.Network.SendMessageEvent(MessageID::Start, "[77,41]");
+    ASSERT_TRUE(Pump({&a}, [&] { return a.heard.Count("succeed") == 1; }, {&x}));
+    EXPECT_EQ(a.heard.Ids, (std::vector<std::int32_t>{41, 77}));
+}
+
 TEST_F(MatchingBehaviourTest, ACancelDuringCreationNamesTheRoomTheCreationReturnsAndJoinsNothing) {
     Client a(server, clock, 41);
     a.Behaviour->Run();
