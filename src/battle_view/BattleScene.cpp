@@ -1,4 +1,6 @@
 #include "battle_view/BattleScene.h"
+
+#include "battle_net/BattleNetwork.h"
 #include "battle_view/BattleSceneServices.h"
 
 #include "audio/AudioEvent.h"
@@ -74,6 +76,7 @@ BattleScene::BattleScene(const BattleScene& other)
       unitFactory(other.unitFactory),
       FinishLoadScene(other.FinishLoadScene) {}
 
+BattleScene::BattleScene() = default;
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
@@ -345,6 +348,10 @@ void BattleScene::ChooseHandsPanel() {
 
 void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }
 
+void BattleScene::SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network) {
+    _network = std::move(network);
+}
+
 void BattleScene::BattleStart() {
     if (!_isSetup) {
         return;
@@ -364,6 +371,9 @@ void BattleScene::BattleFatalError() {
 }
 
 void BattleScene::Update() {
+    if (_network) {
+        _network->Update();
+    }
     if (_battleManager == nullptr) {
         return;
     }
@@ -414,6 +424,7 @@ void BattleScene::SubSceneOnDestroy() {
     if (unitFactory != nullptr) {
         unitFactory->Release();
     }
+    _network.reset();
     BattleViewPools::Release();
     if (BattleManager::Instance() == _battleManager) {
         BattleManager::Kill();

@@ -50,6 +50,10 @@ class CardDef;
 class UnitStateBase;
 }  // namespace Modules::BattleCore
 
+namespace Zorvane::Common::Network {
+class BattleNetwork;
+}  // namespace Zorvane::Common::Network
+
 namespace Modules::BattleInterface::BackEndMessages {
 class CreateUnit;
 class CreateSpell;
@@ -123,7 +127,7 @@ public:
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
 
-    BattleScene() = default;
+    BattleScene();
     // Only the content references are copied; a copy starts with no battle.
     BattleScene(const BattleScene& other);
     ~BattleScene() override;
@@ -140,6 +144,13 @@ public:
     void BattleStart();
     // Until the end of battle lands: logs.
     void BattleFatalError();
+
+    // The battle-room client of this field, or null until one is given. Matching and the online
+    // controller use it; the field updates it every frame and lets it go when it goes, after the
+    // battle it was given. A matching screen keeps a share so its matching never outlives it.
+    Zorvane::Common::Network::BattleNetwork* Network() const { return _network.get(); }
+    const std::shared_ptr<Zorvane::Common::Network::BattleNetwork>& SharedNetwork() const { return _network; }
+    void SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network);
 
     UnitBehaviourBase* FindUnitBehaviour(std::int32_t summonId, bool ignoreError = false) const;
     // Views leave the map only through this (their own end) or through clearing.
@@ -219,6 +230,8 @@ private:
     std::int32_t ElapsedMilliseconds(std::int64_t since) const;
 
     BattleCore::BattleManager* _battleManager = nullptr;
+    // Before the battle: an online controller in the battle uses it to its end.
+    std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
     std::unique_ptr<BattleHolder> _ownedBattle;
     std::unique_ptr<PositionConverter> _positionConverter;
     std::int32_t _frontEndTurn = -1;
