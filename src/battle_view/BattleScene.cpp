@@ -14,6 +14,7 @@
 #include "battle_view/BattleViewPools.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/StandaloneUnitObject.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
@@ -59,6 +60,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      unitEffectedColor(other.unitEffectedColor),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
@@ -540,14 +542,11 @@ UnitBehaviourBase* BattleScene::CreateUnitView(const msg::CreateUnit& message) {
     if (state == nullptr || !IsStateSupportedByUnitBehaviour(state)) {
         return nullptr;
     }
-    eng::GameObject& object =
-        GetEngine().CreateGameObject(message.DevUnitName(), battleFieldCenter != nullptr ? battleFieldCenter->Parent() : nullptr);
-    auto& view = object.AddComponent<UnitBehaviour>();
-    view.Setup(message.SummonId(), message.TeamId(), message.PlayerId(), message.TeamId() != _battleManager->MyTeamId(),
-               message.DevUnitName());
-    if (_positionConverter) {
-        object.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position(), {0, 0}));
-    }
+    const bool isEnemy = message.TeamId() != _battleManager->MyTeamId();
+    UnitBehaviourBase& view = StandaloneUnitObject::Create(
+        GetEngine(), battleFieldCenter != nullptr ? battleFieldCenter->Parent() : nullptr, message.DevUnitName(), isEnemy);
+    view.Setup(message.SummonId(), message.TeamId(), message.PlayerId(), isEnemy, message.DevUnitName());
+    view.SetupUnitState(state, false);
     return &view;
 }
 
@@ -620,12 +619,11 @@ void BattleScene::OnFieldCoating(const msg::FieldCoating& message) {
 }
 
 void BattleScene::ClearAllViews() {
-    UnitBehaviourBase* last = nullptr;
-    while (UnitBehaviourBase* view = _summonIdToUnitBehaviour.First()) {
-        if (view == last) {
-            break;
-        }
-        last = view;
+    // From a copy: while the sub-scene goes, a view cannot reach the screen to leave the map.
+    std::vector<UnitBehaviourBase*> views;
+    views.reserve(_summonIdToUnitBehaviour.Size());
+    _summonIdToUnitBehaviour.ForEach([&](std::int32_t, UnitBehaviourBase* view) { views.push_back(view); });
+    for (UnitBehaviourBase* view : views) {
         view->OnTerminate(true);
     }
     _summonIdToUnitBehaviour.Clear();

@@ -57,6 +57,10 @@ class FieldAreaPaint;
 class FieldCoating;
 }  // namespace Modules::BattleInterface::BackEndMessages
 
+namespace Modules::UnitModels {
+class UnitEffectedColor;
+}  // namespace Modules::UnitModels
+
 namespace Modules::BattleView {
 
 class EmotionController;
@@ -106,6 +110,8 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // The tints of units under status effects; none gives no tint.
+    const UnitModels::UnitEffectedColor* unitEffectedColor = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
