@@ -494,7 +494,15 @@ void UnitBehaviourBase::OnAnimatorStop() {
 }
 
 void UnitBehaviourBase::CameraShake(std::string_view) {
-    // The camera controller's shake is not reachable from a view yet.
+    // The battle camera's shake is not reachable from a view yet.
+}
+
+bool UnitBehaviourBase::OnAnimationEvent(const eng::AnimationEvent& e) {
+    if (e.functionName != "CameraShake") {
+        return false;
+    }
+    CameraShake(e.stringParameter);
+    return true;
 }
 
 eng::Transform* UnitBehaviourBase::Node() {

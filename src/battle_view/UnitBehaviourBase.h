@@ -45,7 +45,10 @@ namespace Modules::BattleView {
 class UnitBehaviourState;
 class UnitMovement;
 
-class UnitBehaviourBase : public Platform::Engine::Component, public ICardBehaviour, public ITimerBehaviour {
+class UnitBehaviourBase : public Platform::Engine::Component,
+                          public ICardBehaviour,
+                          public ITimerBehaviour,
+                          public Platform::Engine::IAnimationEventReceiver {
 public:
     static constexpr std::string_view SearchSoundId = "Se_Battle_Search";
     // Attacks of this range or less show their blast at the attacker; longer ones at the shot.
@@ -117,6 +120,8 @@ public:
     // force: back to the pool at once; otherwise the view ends itself when its death has played.
     void OnTerminate(bool force) override;
     void CameraShake(std::string_view shakeType) override;
+    // The motions' "CameraShake" events, with the shake type as their text.
+    bool OnAnimationEvent(const Platform::Engine::AnimationEvent& e) override;
     const std::shared_ptr<UnitModels::UnitVisualSettings>& Settings() const override { return _settings; }
     const BattleCore::CardDef* Card() const override { return _cardDef; }
     Platform::Engine::Transform* TimerPosition() override;

@@ -395,6 +395,8 @@ TEST_F(BattleSceneFixture, WholeBattlesEndEveryFinishedMovementOnItsTargetCell) 
         std::map<std::int32_t, Walk> walks;
         int interpolated = 0;
         int rootMotion = 0;
+        int unexplained = 0;
+        int gone = 0;
         int offCell = 0;
         float farthest = 0;
         const float warp = UnitMovement::Constants().ForceWarpThreshold;
@@ -405,6 +407,12 @@ TEST_F(BattleSceneFixture, WholeBattlesEndEveryFinishedMovementOnItsTargetCell) 
             }
             const auto* converter = screen->GetPositionConverter();
             screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase& view) {
+                // A view whose unit is gone is dying, or was kept after a destruction without a death.
+                const core::UnitStateBase* unit = manager->GetBackEnd()->FindUnitState(id);
+                if (unit == nullptr) {
+                    ++gone;
+                    unexplained += view.IsDying() || view.IsDestroyed() ? 0 : 1;
+                }
                 Walk& last = walks[id];
                 UnitMovement& movement = *view.Movement();
                 const std::size_t count = movement.StartedCount();
@@ -431,6 +439,8 @@ TEST_F(BattleSceneFixture, WholeBattlesEndEveryFinishedMovementOnItsTargetCell) 
                 last.At = view.UnitObject()->RootTrns()->Position();
             });
         });
+        EXPECT_GT(gone, 0);
+        EXPECT_EQ(unexplained, 0);
         EXPECT_GT(rootMotion, 0);
         EXPECT_EQ(offCell, 0) << "of " << interpolated;
         EXPECT_LT(farthest, warp);
