@@ -228,6 +228,12 @@ void UnitBehaviourBase::LeaveScreen() {
 
 // ---- Frame
 
+void UnitBehaviourBase::Start() {
+    if (_setup < 1) {
+        SetEnabled(false);
+    }
+}
+
 void UnitBehaviourBase::Step() {
     bool stateChanged = false;
     while (!_queue.Empty() && !_terminated) {

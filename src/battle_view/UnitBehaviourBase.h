@@ -131,6 +131,8 @@ protected:
     UnitBehaviourBase() = default;
     UnitBehaviourBase(const UnitBehaviourBase& other) : Component(other) {}
 
+    // A model shown outside a battle was never set up: its view stays off.
+    void Start() override;
     void Update() override { Step(); }
     void OnDestroy() override;
     // The frame call: works off the queue, then updates the current state.

@@ -1,5 +1,6 @@
 #include "BattleSceneFixture.h"
 
+#include "battle_core/backend/BattleCoreConstants.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/UnitStateBase.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/Transform.h"
 #include "unit_models/BlastEffect.h"
 #include "unit_models/UnitAnimator.h"
+#include "unit_models/UnitEffectedColor.h"
 
 #include <cmath>
 #include <map>
@@ -185,6 +187,105 @@ TEST_F(UnitViews, TheSearchSoundPlaysOncePerHighlight) {
     EXPECT_EQ(animator->UIColor, UnitAnimator::DefaultColor);
     view->OnTargetInAttackRange(true);
     EXPECT_EQ(plays(), 2);
+}
+
+TEST_F(UnitViews, AStunPausesAndTintsARepeatChangesNothingAndADeathResumes) {
+    Modules::UnitModels::UnitEffectedColor table;
+    Modules::UnitModels::UnitEffectedColor::Flags row;
+    row.Stun = true;
+    row.Color = {0, 0, 1, 0.8f};
+    row.Curve = eng::AnimationCurve::Linear(0, 1, 1, 0);
+    table.EffectedFlags.push_back(row);
+    screen->unitEffectedColor = &table;
+    using Modules::BattleInterface::StatusFlags;
+    Send<msg::StatusFlagsChanged>(turn, summonId, 1, StatusFlags::Stun, StatusFlags::None, turn, turn + 100);
+    Frame();
+    EXPECT_EQ(view->StatusFlags(), StatusFlags::Stun);
+    EXPECT_EQ(animator->CachedAnimator()->Speed(), 0);
+    EXPECT_EQ(animator->EffectColor, row.Color);
+    EXPECT_TRUE(animator->EffectAlphaCurve.has_value());
+    EXPECT_EQ(animator->EffectiveTurnEnd, turn + 100);
+    // The same flags again write nothing, not even the turns.
+    Send<msg::StatusFlagsChanged>(turn + 5, summonId, 1, StatusFlags::Stun, StatusFlags::Stun, turn + 5, turn + 200);
+    Frame();
+    EXPECT_EQ(animator->EffectiveTurnEnd, turn + 100);
+    EXPECT_EQ(animator->CurrentTurn, turn);
+    // A stunned unit dies moving, untinted.
+    Send<msg::Died>(turn, summonId, false);
+    Frame();
+    EXPECT_EQ(animator->CachedAnimator()->Speed(), 1);
+    EXPECT_EQ(animator->EffectColor, UnitAnimator::DefaultColor);
+    EXPECT_EQ(view->StatusFlags(), StatusFlags::None);
+    EXPECT_EQ(view->UnitState(), nullptr);
+    screen->unitEffectedColor = nullptr;
+}
+
+TEST_F(UnitViews, AUnitFromTheHandStartsInItsPlacementUnlessRebuiltAfterAReset) {
+    ASSERT_TRUE(view->IsPlacementAnimation());
+    core::UnitStateBase* state = view->UnitState();
+    using Generated = core::BattleCoreConstants::CardGeneratedType;
+    const Generated original = state->Core()->CardGeneratedType;
+    struct Case {
+        Generated Type;
+        bool IsReset;
+        const char* First;
+    };
+    for (const Case c : {Case{Generated::Hand, false, "Placement"}, Case{Generated::Hand, true, "Stay"},
+                         Case{original, false, "Stay"}}) {
+        SCOPED_TRACE(c.First);
+        state->Core()->CardGeneratedType = c.Type;
+        view->SetupUnitState(state, c.IsReset);
+        state->Core()->CardGeneratedType = original;
+        // Shown at once, before the next frame.
+        EXPECT_EQ(view->ToString(), c.First);
+        EXPECT_TRUE(animator->IsPlaying(c.IsReset || c.Type != Generated::Hand ? UnitMotionDescriptions::Stay
+                                                                               : UnitMotionDescriptions::Placement));
+    }
+}
+
+TEST_F(UnitViews, AnAttackerAtTheWarpDistanceOrFartherJumpsToWhereItAttacksFrom) {
+    const FieldPosition own = view->UnitState()->Position();
+    const eng::Vector3 home = Root().LocalPosition();
+    struct Case {
+        FieldPosition From;
+        bool Jumps;
+    };
+    // A cell is a third wide: one beside is near, three beside are beyond the warp distance.
+    for (const Case c : {Case{{own.X + 1, own.Y}, false}, Case{{own.X + 3, own.Y}, true}}) {
+        SCOPED_TRACE(c.From.X);
+        Root().SetLocalPosition(home);
+        Send<msg::AttackStart>(turn, summonId, 0, 1.0f, c.From);
+        Frame();
+        ExpectNear(Root().LocalPosition(), c.Jumps ? view->GetLocalPositionFromFieldPosition(c.From) : home);
+    }
+}
+
+TEST_F(UnitViews, AWalkOnAVehicleStartsItsMotionFromTheBeginning) {
+    Send<msg::Moving>(turn, summonId, 100, FieldPosition{20, 10}, FieldPosition{21, 10}, false, false, true);
+    Frame();
+    ASSERT_TRUE(animator->IsPlaying(UnitMotionDescriptions::MovingOnVehicle));
+    // One frame of the motion at the play speed fitted to the walk.
+    EXPECT_NEAR(LayerTime(), FrameSeconds * PlaySpeed(UnitMotionDescriptions::MovingOnVehicle), 1e-4f);
+}
+
+TEST(UnitMovementPositions, TheJumpArcPeaksAtAnEighthOfItsGravityHalfway) {
+    struct Case {
+        std::int32_t Turn;
+        eng::Vector3 Jump;
+        eng::Vector3 Line;
+    };
+    const eng::Vector3 from{0, 0, 0}, to{4, 0, 2};
+    for (const Case c : {Case{100, {0, 0, 0}, {0, 0, 0}}, Case{150, {2, 1, 1}, {2, 0, 1}}, Case{200, {4, 0, 2}, {4, 0, 2}},
+                         Case{250, {4, 0, 2}, {4, 0, 2}}}) {
+        SCOPED_TRACE(c.Turn);
+        BattleViewTime::SetTurnSource([&] { return c.Turn; });
+        ExpectNear(UnitMovement::CalcJumpLogicalPosition(from, to, 100, 100, 8), c.Jump);
+        ExpectNear(UnitMovement::CalcLogicalPosition(from, to, 100, 100, false), c.Line);
+        // Without a duration both stay at the start.
+        ExpectNear(UnitMovement::CalcJumpLogicalPosition(from, to, 100, 0, 8), from);
+        ExpectNear(UnitMovement::CalcLogicalPosition(from, to, 100, 0, true), from);
+    }
+    BattleViewTime::SetTurnSource({});
 }
 
 TEST_F(UnitViews, KnockBacksEaseOutThirtyTurnsEarlyAndShorterOnesDoNotSlide) {
@@ -448,6 +549,20 @@ TEST_F(BattleSceneFixture, WholeBattlesEndEveryFinishedMovementOnItsTargetCell) 
         Frames(2);
         tee.reset();
     }
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(BattleSceneFixture, AViewOnAModelThatWasNeverSetUpSwitchesItselfOff) {
+    eng::GameObject& model = engine.CreateGameObject("MenuModel");
+    auto& view = model.AddComponent<Modules::BattleView::UnitBehaviour>();
+    Frame();
+    EXPECT_FALSE(view.Enabled());
+    EXPECT_EQ(view.SetupLevel(), 0);
 }
 
 }  // namespace
