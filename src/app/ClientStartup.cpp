@@ -6,12 +6,17 @@
 #include "actions/PlayerUtilities.h"
 #include "audio/AudioEvent.h"
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
 #include "frame/menu/HeaderRight.h"
+#include "guild/GuildSetting.h"
+#include "battle_view/BattleSceneServices.h"
 #include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
+#include "matching/BattleRecordManager.h"
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
+#include "tutorial/TutorialManager.h"
 #include "unit_models/GameDesignConstantsBehaviour.h"
 
 namespace Zorvane::App {
@@ -61,6 +66,15 @@ Modules::FreeBattleLevels ClientPrefsHost::FrontEndFreeBattleLevels() const {
             constants.FreeBattleSuperRareUnitLevel, constants.FreeBattleUltraRareUnitLevel};
 }
 
+void ClientPrefsHost::DeleteAllBattleRecords() {
+    auto* records = Modules::Matching::BattleRecordManager::Instance();
+    if (records == nullptr) {
+        Modules::Common::Log::Warning("ClientPrefsHost: no replay store to forget the local replays");
+        return;
+    }
+    records->DeleteAllRecord();
+}
+
 ClientStartup::ClientStartup(StartupOptions options)
     : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)) {
     PlayerPrefs::Attach(*_store, Modules::Common::SystemClock::Instance(), _host);
@@ -78,13 +92,20 @@ ClientStartup::ClientStartup(StartupOptions options)
         PlayerPrefs::SetupSystem();
         Modules::BindHeaderFooter();
         Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
+        Modules::Tutorial::BindTutorialHooks();
+        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = Modules::Guild::GuildSetting::GetIconSprite;
     } catch (...) {
+        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
+        Modules::Tutorial::UnbindTutorialHooks();
         PlayerPrefs::Detach();
         throw;
     }
 }
 
 ClientStartup::~ClientStartup() {
+    // The tutorial reads the preferences, which go next.
+    Modules::Tutorial::UnbindTutorialHooks();
+    Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
     Modules::PlayerUtilities::SetCurrencyCountUp(nullptr);
     PlayerPrefs::Detach();
 }

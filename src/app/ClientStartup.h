@@ -5,7 +5,8 @@
 // Order, as the root components run it: open and lock the preference file, attach the preferences,
 // build (or, in a later start of the same process, reload) the string table with its locale in the
 // preferences, then SetupSystem, which copies the web API layer's server code into the key prefix; last,
-// the header and footer take the frame's hooks and the player actions' gains count up on the header.
+// the header and footer take the frame's hooks and the player actions' gains count up on the header;
+// the tutorial's hooks and the battle screen's guild icons are bound for the life of the start.
 // The string table is one object per process; its reader asks for the data folder at every load, so a
 // later switch of the data source is followed without rebuilding it.
 
@@ -31,10 +32,12 @@ struct StartupOptions {
 
 // The client's preferences host: the web API layer's server code, the sound settings reach the audio
 // categories, and the free-battle levels come from the scene's design constants when it has them.
+// An account reset forgets the local replays through the replay store's instance.
 class ClientPrefsHost : public Modules::WebApiPrefsHost {
 public:
     void SetAudioCategoryVolume(std::string_view category, float volume) override;
     Modules::FreeBattleLevels FrontEndFreeBattleLevels() const override;
+    void DeleteAllBattleRecords() override;
 };
 
 // Reads the rows of "localize.bin" from the folder dataFolder gives at each call (whatever forceLocal

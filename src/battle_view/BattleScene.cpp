@@ -11,9 +11,14 @@
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleSceneUtilities.h"
 #include "battle_view/BattleViewPools.h"
+#include "battle_view/CameraController.h"
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/StageSettings.h"
 #include "battle_view/StandaloneUnitObject.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Log.h"
@@ -22,6 +27,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "unit_models/ModelLoader.h"
 
@@ -42,6 +48,8 @@ constexpr std::int64_t TicksPerMillisecond = 10'000;
 // The sound rows every battle registers before the cards': the king's and the forts'.
 constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
 constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
+// The stage is the ground: it draws under the painted field (-2 and -1) and the units (0).
+constexpr int StageSortingOrder = -3;
 
 }  // namespace
 
@@ -61,13 +69,16 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
       unitEffectedColor(other.unitEffectedColor),
+      cameraController(other.cameraController),
+      cardUseInputHandler(other.cardUseInputHandler),
+      paintFieldBehaviour(other.paintFieldBehaviour),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
-    if (battleFieldCamera != nullptr) {
-        battleFieldCamera->SetEnabled(false);
+    if (cameraController != nullptr) {
+        cameraController->SetEnable(false);
     }
     if (movingCanvasCamera != nullptr) {
         movingCanvasCamera->SetEnabled(false);
@@ -219,8 +230,21 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     if (battleFieldCenter != nullptr) {
         eng::Transform* parent = battleFieldCenter->Parent();
         const std::int32_t stageId = _battleManager->StageId();
-        if (!guarded([&] { ModelLoader::InstantiateStage(stageId < 1 ? 1 : stageId, parent); })) {
+        eng::GameObject* stageObject = nullptr;
+        if (!guarded([&] {
+                stageObject = stageId == -1 ? BattleSceneUtilities::LoadStage(parent)
+                                            : BattleSceneUtilities::LoadStage(stageId, parent);
+            })) {
             co_return;
+        }
+        if (stageObject != nullptr) {
+            for (eng::Renderer* renderer : stageObject->GetComponentsInChildren<eng::Renderer>(true)) {
+                renderer->SetSortingOrder(StageSortingOrder);
+            }
+        }
+        if (paintFieldBehaviour != nullptr) {
+            const auto* settings = stageObject != nullptr ? stageObject->GetComponent<StageSettings>() : nullptr;
+            paintFieldBehaviour->SetMaterial(settings != nullptr ? settings->PaintLine : nullptr);
         }
     }
     co_await eng::NextFrame{};
@@ -241,8 +265,17 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     }
     co_await eng::NextFrame{};
 
+    if (cardUseInputHandler != nullptr) {
+        _ghostUpdateConnection = cardUseInputHandler->OnGhostUpdate.Connect(
+            [this](bool isVisible, const BattleCore::CardDef* card, BattleInterface::FieldPosition position) {
+                OnGhostUpdate(isVisible, card, position);
+            });
+        _specialUpdateConnection = cardUseInputHandler->OnSpecialUpdate.Connect(
+            [this](bool isVisible, SpecialRange& range) { OnSpecialUpdate(isVisible, range); });
+    }
     if (returnButton != nullptr) {
-        returnButton->SetActive(false);
+        returnButton->SetActive(BattleSceneUtilities::IsShowReturnButton(*_battleManager) &&
+                                BattleSceneServices::FirstBattleFinished());
     }
     stage = GetEngine().UtcTicks();
     _poolsLoadTimeMilliSec = ElapsedMilliseconds(stage);
@@ -308,8 +341,8 @@ void BattleScene::BattleStart() {
     if (!_isSetup) {
         return;
     }
-    if (battleFieldCamera != nullptr) {
-        battleFieldCamera->SetEnabled(true);
+    if (cameraController != nullptr) {
+        cameraController->SetEnable(true);
     }
     if (movingCanvasCamera != nullptr) {
         movingCanvasCamera->SetEnabled(true);
@@ -361,6 +394,8 @@ void BattleScene::SubSceneOnDestroy() {
     ClearAllViews();
     _dummyCard.clear();
     _timerConnection = {};
+    _ghostUpdateConnection = {};
+    _specialUpdateConnection = {};
     _turnTimer.reset();
     ModelLoader::UnloadAllAssetBundles();
     if (_battleManager != nullptr && BattleManager::Instance() == _battleManager && _battleManager->Front() == this) {
@@ -510,8 +545,14 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
         break;
     }
     case MessageKindId::FieldUnitPaint:
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldUnitPaint(static_cast<const msg::FieldUnitPaint&>(*message));
+        }
+        break;
     case MessageKindId::FieldResetPaint:
-        // The painted field lands with its own view.
+        if (paintFieldBehaviour != nullptr) {
+            paintFieldBehaviour->OnFieldResetPaint(static_cast<const msg::FieldResetPaint&>(*message));
+        }
         break;
     case MessageKindId::FieldAreaPaint:
         OnFieldAreaPaint(static_cast<const msg::FieldAreaPaint&>(*message));
@@ -529,10 +570,14 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
     case MessageKindId::DestroyItem:
         // Spells and items get no view yet, so there is nothing to end.
         break;
+    case MessageKindId::InvokeSpell:
+        if (cardUseInputHandler != nullptr) {
+            cardUseInputHandler->OnPlayerInvokedSpecial(static_cast<const msg::InvokeSpell&>(*message).SummonId());
+        }
+        break;
     case MessageKindId::BattleFinish:
     case MessageKindId::BattleRemainingSec:
-    case MessageKindId::InvokeSpell:
-        // The end of battle, the remaining-time warnings and the range markers land later.
+        // The end of battle and the remaining-time warnings land later.
         break;
     }
 }
@@ -571,6 +616,10 @@ void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
     if (_summonIdToUnitBehaviour.Contains(message.SummonId()) || message.RequestId() < 0) {
         return;
     }
+    // The local side's marker stays on the field until the special is invoked.
+    if (message.TeamId() == _battleManager->MyTeamId() && cardUseInputHandler != nullptr) {
+        cardUseInputHandler->OnPlayerCreatedSpecial(message.SummonId());
+    }
     RemoveDummies(message.PlayerId(), message.RequestId());
 }
 
@@ -598,6 +647,9 @@ void BattleScene::OnFieldAreaPaint(const msg::FieldAreaPaint& message) {
     if (AudioEvent* audio = AudioEvent::Instance()) {
         audio->OnPlayBattleSe(message.TeamId() == _battleManager->MyTeamId() ? MyAreaPaintAudioId : EnemyAreaPaintAudioId,
                               1, 0);
+    }
+    if (paintFieldBehaviour != nullptr) {
+        paintFieldBehaviour->OnFieldAreaPaint(message);
     }
 }
 

@@ -46,6 +46,7 @@ class Transform;
 }  // namespace Platform::Engine
 
 namespace Modules::BattleCore {
+class CardDef;
 class UnitStateBase;
 }  // namespace Modules::BattleCore
 
@@ -63,8 +64,12 @@ class UnitEffectedColor;
 
 namespace Modules::BattleView {
 
+class CameraController;
+class CardUseInputHandler;
 class EmotionController;
 class HandsPanel;
+class SpecialRange;
+class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
 
@@ -112,6 +117,11 @@ public:
     EmotionController* emotionController = nullptr;
     // The tints of units under status effects; none gives no tint.
     const UnitModels::UnitEffectedColor* unitEffectedColor = nullptr;
+    // ---- Camera shake and card input.
+    CameraController* cameraController = nullptr;
+    CardUseInputHandler* cardUseInputHandler = nullptr;
+    // The painted field: receives the paint messages and the stage's paint material.
+    PaintFieldBehaviour* paintFieldBehaviour = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
@@ -144,6 +154,8 @@ public:
     static bool IsStateSupportedByUnitBehaviour(const BattleCore::UnitStateBase* state);
 
     const PositionConverter* GetPositionConverter() const { return _positionConverter.get(); }
+    // The views' camera shakes go through it.
+    CameraController* GetCameraController() const { return cameraController; }
     std::int32_t FrontEndTurn() const { return _frontEndTurn; }
     bool IsSetup() const { return _isSetup; }
     BattleCore::BattleManager* Manager() const { return _battleManager; }
@@ -167,6 +179,20 @@ public:
     void OnSelectCard(std::int32_t, std::int32_t, std::int32_t) override {}
     void OnShowEmotion(std::int32_t requestID, std::int32_t playerIndex, std::int32_t emotionID) override;
     void OnBackEndMessage(BattleInterface::BackEndMessagePtr message) override;
+
+    // ---- Placement highlighting: the units a dragged card would reach.
+    // The special whose area is a rectangle, set half its width towards the enemy.
+    static constexpr std::int32_t RectangleSpecialCardId = 49;
+    // Where a special dropped at `position` attacks from, seen by the local team `myTeamId`.
+    static BattleInterface::FieldPosition SpecialAttackPosition(const BattleCore::CardDef& card,
+                                                                BattleInterface::FieldPosition position,
+                                                                std::int32_t myTeamId);
+    // Whether the special dropped at `position` would hit `target`.
+    static bool IsInTargetSpecialRange(const BattleCore::CardDef& card, BattleInterface::FieldPosition position,
+                                       std::int32_t myTeamId, BattleCore::UnitStateBase& target);
+    void OnGhostUpdate(bool isVisible, const BattleCore::CardDef* targetingCard,
+                       BattleInterface::FieldPosition targetingPosition);
+    void OnSpecialUpdate(bool isVisible, SpecialRange& specialRange);
 
     // Raised by OnLeft and OnReStarted until the overlay lands: true shows it.
     Common::Event<bool> NetworkErrorShown;
@@ -215,6 +241,8 @@ private:
     std::unique_ptr<TurnTimer> _turnTimer;
     Common::Connection _timerConnection;
     std::map<std::int32_t, std::vector<Platform::Engine::GameObject*>> _dummyCard;
+    Common::Connection _ghostUpdateConnection;
+    Common::Connection _specialUpdateConnection;
 };
 
 }  // namespace Modules::BattleView

@@ -1,16 +1,24 @@
 #include "battle_view/BattleSceneContent.h"
 
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleToolMenu.h"
+#include "battle_view/CameraController.h"
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/StageModelKinds.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Modules::BattleView {
 
@@ -20,6 +28,50 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+
+// The field camera's shakes: a rest state and the two shakes, which end at rest.
+std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base Layer";
+    auto state = [&layer](const char* name, float seconds, bool loop) {
+        eng::AnimatorStateData data;
+        data.name = name;
+        data.length = seconds;
+        data.loop = loop;
+        layer.states.push_back(std::move(data));
+    };
+    state("Idle", 1, true);
+    state("VerticalShake", 0.4f, false);
+    state("VerticalShakeLow", 0.25f, false);
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
+
+// The painted field lies on the ground just above the stage (whose ground is 0.1 high), its mesh
+// in the local x-z plane; one paint cell is 1 x 1.27272 there, as the field's cells are. It is set
+// up first among the battle objects. It draws over the stage and under the units (order 0), the
+// animations over the settled paint.
+constexpr float PaintFieldHeight = 0.06f;
+constexpr float PaintAnimationsLift = 0.01f;
+constexpr int PaintFieldSortingOrder = -2;
+constexpr int PaintAnimationsSortingOrder = -1;
+
+void BuildPaintField(eng::Engine& engine, eng::GameObject& field, BattleScene& scene) {
+    eng::GameObject& paint = engine.CreateGameObject("PaintField", &field.GetTransform());
+    paint.GetTransform().SetLocalPosition({0, PaintFieldHeight, 0});
+    paint.AddComponent<eng::MeshFilter>();
+    paint.AddComponent<eng::MeshRenderer>().SetSortingOrder(PaintFieldSortingOrder);
+    eng::GameObject& animations = engine.CreateGameObject("PaintAnimations", &paint.GetTransform());
+    animations.GetTransform().SetLocalPosition({0, PaintAnimationsLift, 0});
+    animations.AddComponent<eng::MeshFilter>();
+    animations.AddComponent<eng::MeshRenderer>().SetSortingOrder(PaintAnimationsSortingOrder);
+    auto& behaviour = paint.AddComponent<PaintFieldBehaviour>();
+    behaviour.PaintAnimations = &animations;
+    scene.paintFieldBehaviour = &behaviour;
+    scene.setupBehaviours.push_back(&behaviour);
+}
+
 }  // namespace
 
 void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
@@ -33,6 +85,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& center = engine.CreateGameObject("BattleFieldCenter", &field.GetTransform());
     center.GetTransform().SetLocalEulerAngles({90, 0, 0});
     scene.battleFieldCenter = &center.GetTransform();
+    BuildPaintField(engine, field, scene);
 
     eng::GameObject& cameraObject = engine.CreateGameObject("BattleFieldCamera", parent);
     auto& camera = cameraObject.AddComponent<eng::Camera>();
@@ -44,6 +97,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     cameraObject.GetTransform().SetLocalPosition(
         {0, config.FieldCameraDistance * std::sin(tilt), -config.FieldCameraDistance * std::cos(tilt)});
     scene.battleFieldCamera = &camera;
+    cameraObject.AddComponent<eng::Animator>().SetController(CameraShakeController());
+    auto& cameraController = cameraObject.AddComponent<CameraController>();
+    cameraController.battleFieldCamera = &camera;
+    scene.cameraController = &cameraController;
 
     eng::GameObject& movingCanvas = engine.CreateGameObject("MovingCanvas", parent);
     scene.movingCanvasRectTransform = &movingCanvas.AddComponent<eng::RectTransform>();
@@ -105,13 +162,17 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     emotion.EnemyEmotions.push_back(&engine.CreateGameObject("EnemyEmotion", &emotions.GetTransform()).AddComponent<PlayEmotion>());
     scene.emotionController = &emotion;
     scene.setupBehaviours.push_back(&emotion);
-    for (const char* name : {"CardUseInputHandler", "BattlePointHud"}) {
-        eng::GameObject& object = engine.CreateGameObject(name, parent);
-        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
-    }
+    auto& input = engine.CreateGameObject("CardUseInputHandler", parent).AddComponent<CardUseInputHandler>();
+    scene.cardUseInputHandler = &input;
+    scene.setupBehaviours.push_back(&input);
+    eng::GameObject& pointHud = engine.CreateGameObject("BattlePointHud", parent);
+    scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
+    engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
+    // The stage models the screen instantiates carry its stage settings (the paint material).
+    RegisterStageModelKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 

@@ -1,5 +1,6 @@
 #include "battle_view/StageModelKinds.h"
 
+#include "battle_view/PaintFieldAtlas.h"
 #include "battle_view/StageSettings.h"
 #include "platform/engine/GameObject.h"
 #include "unit_models/ModelAssets.h"
@@ -20,6 +21,9 @@ void RegisterStageModelKinds() {
             matcap->Fill({byte(colour.r), byte(colour.g), byte(colour.b), 255});
             settings.MatCap = std::move(matcap);
             if (c.LoadMaterial && !d.Field("paint").empty()) settings.PaintLine = c.LoadMaterial(d.Field("paint"));
+            // The bundles' paint material carries a flat placeholder; the painted field draws
+            // with the atlas made in code.
+            if (settings.PaintLine) settings.PaintLine->SetMainTexture(PaintFieldAtlas::Shared());
         });
 }
 

@@ -40,6 +40,8 @@ struct State {
     std::unordered_map<std::string, CacheEntry<std::int32_t>> ints;
     std::unordered_map<std::string, CacheEntry<std::string>> strings;
     bool initialized = false;
+    // Not reset by StartRun: it only ever moves forward, so no reader mistakes a new run for its old one.
+    std::uint64_t revision = 0;
     int saveBatchDepth = 0;
     bool saveBatchDirty = false;
 
@@ -59,6 +61,7 @@ struct State {
     PlayerPrefs::IntRect devScreen;
 
     void StartRun() {
+        ++revision;
         extraVariant.clear();
         serverVariant.clear();
         variantPrefix.clear();
@@ -197,6 +200,7 @@ void PlayerPrefs::SetIntRaw(std::string_view key, std::int32_t value) {
         it = cache.find(full);
     }
     if (it != cache.end() && it->second.stored && it->second.value == value) return;
+    ++S().revision;
     store.SetInt(full, value);
     cache.insert_or_assign(std::move(full), CacheEntry<std::int32_t>{value, true});
     SaveNowOrAtBatchEnd();
@@ -212,6 +216,7 @@ void PlayerPrefs::SetStringRaw(std::string_view key, std::string_view value) {
         it = cache.find(full);
     }
     if (it != cache.end() && it->second.stored && it->second.value == value) return;
+    ++S().revision;
     store.SetString(full, value);
     cache.insert_or_assign(std::move(full), CacheEntry<std::string>{std::string(value), true});
     SaveNowOrAtBatchEnd();
@@ -262,8 +267,14 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
 void PlayerPrefs::SetBool(std::string_view key, bool value) { SetBoolRaw(Prefixed(key), value); }
 void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { SetIntRaw(Prefixed(key), value); }
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) { SetStringRaw(Prefixed(key), value); }
-void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(Prefixed(key)); }
-void PlayerPrefs::DeleteSecureKey(std::string_view key) { Store().DeleteKey(Prefixed(key)); }
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    ++S().revision;
+    Store().DeleteKey(Prefixed(key));
+}
+void PlayerPrefs::DeleteSecureKey(std::string_view key) {
+    ++S().revision;
+    Store().DeleteKey(Prefixed(key));
+}
 bool PlayerPrefs::StoreHasPrefixedKey(std::string_view key) { return Store().HasKey(Prefixed(key)); }
 
 // ---- guarded, secure, object and list values -----------------------------------------------------
@@ -387,6 +398,7 @@ const std::string& PlayerPrefs::VariantPrefix() { return S().variantPrefix; }
 
 void PlayerPrefs::UpdateVariantPrefix() {
     State& s = S();
+    ++s.revision;
     s.variantPrefix = s.extraVariant + s.serverVariant;
     if (!s.variantPrefix.empty()) s.variantPrefix += '.';
     s.ints.clear();
@@ -412,6 +424,8 @@ void PlayerPrefs::SetupSystem() {
 }
 
 bool PlayerPrefs::IsInitialized() { return S().initialized; }
+
+std::uint64_t PlayerPrefs::Revision() { return S().revision; }
 
 const std::vector<std::string_view>& PlayerPrefs::ResetAccountKeys() {
     static const std::vector<std::string_view> keys = {

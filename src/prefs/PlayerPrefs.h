@@ -152,6 +152,9 @@ public:
     // run back to its start value, caches empty, not set up. The three must outlive the binding.
     static void Attach(Platform::PrefStore::IPrefStore& store, const Common::IClock& clock, PlayerPrefsHost& host);
     static void Detach();
+    // Moves on whenever a stored value may have changed (a write, a deletion, a new binding or key
+    // prefix), so a reader can keep something derived from a value until the number moves.
+    static std::uint64_t Revision();
 
     // Raw layer: the key as given.
     static bool GetBoolRaw(std::string_view key, bool defaultValue);

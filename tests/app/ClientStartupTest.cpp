@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "audio/AudioServices.h"
+#include "battle_view/BattleSceneServices.h"
 #include "foundation/Clock.h"
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/MasterDataErrors.h"
+#include "matching/BattleRecordManager.h"
 #include "masterdata/schema/localize_generated.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "support/TempDir.h"
+#include "tutorial/TutorialManager.h"
 #include "unit_models/GameDesignConstantsBehaviour.h"
 
 using namespace Zorvane::App;
@@ -222,4 +225,61 @@ TEST(ClientStartup, DebugBattleOptionsTakeTheFreeBattleLevelsOfTheDesignConstant
     engine.Destroy(holder.GetGameObject());
     engine.Step(0.1f);
     EXPECT_EQ(levels(), defaults);
+}
+
+TEST(ClientStartup, AnAccountResetForgetsTheLocalReplaysAndTheirIdLists) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+    namespace eng = Platform::Engine;
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    auto& records = engine.CreateGameObject("BattleRecordManager").AddComponent<Modules::Matching::BattleRecordManager>();
+    records.SetFolderPath((dir.Path() / "Record").string());
+    records.AddSingleRecord("{}");
+    records.AddTagRecord("{}");
+    records.AddSharingLocalRecord(12);
+    ASSERT_TRUE(fs::exists(records.SingleFilePath()));
+    PP::ResetAccount();
+    EXPECT_FALSE(fs::exists(records.SingleFilePath()));
+    EXPECT_FALSE(fs::exists(records.TagFilePath()));
+    EXPECT_FALSE(records.IsSharingLocalRecord(12));
+    EXPECT_EQ(PP::BattleReplayLocalSharedIds(), "");
+}
+
+TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    Modules::FrameServices::Reset();
+    {
+        ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+        const auto& finished = Modules::FrameServices::Current().IsTutorialFinished;
+        ASSERT_TRUE(finished);
+        EXPECT_TRUE(finished());
+        Modules::Tutorial::TutorialManager::SetCurrentStatus(4096);
+        EXPECT_FALSE(finished());
+    }
+    EXPECT_FALSE(Modules::FrameServices::Current().IsTutorialFinished);
+}
+
+TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    namespace eng = Platform::Engine;
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    auto sprite = std::make_shared<eng::Sprite>();
+    engine.GetResources().Add<eng::Sprite>("GuildIcons/guild_icon_1_A", sprite);
+    using Modules::BattleView::BattleSceneServices;
+    {
+        ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+        EXPECT_EQ(BattleSceneServices::GuildIcon(1), sprite);
+        EXPECT_EQ(BattleSceneServices::GuildIcon(2), nullptr);
+    }
+    EXPECT_EQ(BattleSceneServices::GuildIcon(1), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioServices.h"
 #include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/OfflineBattleController.h"
@@ -44,6 +45,12 @@ using Modules::BattleView::UnitBehaviourBase;
 inline const Modules::Debug::BattleData& SampleData() {
     static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
     return data;
+}
+
+// A card the sample set has no row for: only its id and level are set, the test fills in the rest.
+inline core::CardDef RowlessCard(std::int32_t cardId) {
+    const Modules::Debug::BattleData& data = SampleData();
+    return core::CardDef(data.Cards, data.Levels, data.Ranks, cardId, 1);
 }
 
 struct BattleSetupOptions {
@@ -182,6 +189,13 @@ public:
     void SceneTerminate() override {}
 };
 
+// The render backend the next fixture's engine is made with; none paints headless. A picture
+// suite sets it in its SetUpTestSuite.
+inline std::function<std::unique_ptr<eng::IRenderBackend>()>& FixtureRenderBackend() {
+    static std::function<std::unique_ptr<eng::IRenderBackend>()> make;
+    return make;
+}
+
 class BattleSceneFixture : public ::testing::Test {
 protected:
     BattleSceneFixture() {
@@ -289,7 +303,7 @@ protected:
     std::vector<std::string> log;
     Modules::Common::ManualClock clock;
     Platform::Audio::RecordingAudioBackend audioBackend;
-    eng::Engine engine{clock};
+    eng::Engine engine{clock, FixtureRenderBackend() ? FixtureRenderBackend()() : nullptr};
     std::unique_ptr<OfflineBattle> battle;
     Modules::UnitModels::ModelLoader* loader = nullptr;
     Modules::AudioEvent* audio = nullptr;

@@ -2,12 +2,14 @@
 
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleSceneServices.h"
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,34 +34,39 @@ protected:
         });
     }
     Pools& P() { return manager->Pools(); }
+    using MakeUnitMessage = std::function<BackEndMessagePtr(std::int32_t)>;
+    static constexpr FieldPosition a{10, 10};
+    static constexpr FieldPosition b{11, 10};
+    // One message of each kind the unit views take, for a summon id.
+    std::vector<std::pair<MessageKindId, MakeUnitMessage>> UnitKinds() {
+        return {
+            {MessageKindId::AttackStay, [this](std::int32_t id) { return BackEndMessagePtr(msg::AttackStay::Create(P(), 1, id, 0).release()); }},
+            {MessageKindId::AttackStart, [this](std::int32_t id) { return BackEndMessagePtr(msg::AttackStart::Create(P(), 1, id, 0, 1, a).release()); }},
+            {MessageKindId::Attacked, [this](std::int32_t id) { return BackEndMessagePtr(msg::Attacked::Create(P(), 1, id, 0).release()); }},
+            {MessageKindId::AttackFinished, [this](std::int32_t id) { return BackEndMessagePtr(msg::AttackFinished::Create(P(), 1, id, true).release()); }},
+            {MessageKindId::Damaged, [this](std::int32_t id) { return BackEndMessagePtr(msg::Damaged::Create(P(), 1, id, 0).release()); }},
+            {MessageKindId::StatusFlagsChanged,
+             [this](std::int32_t id) {
+                 return BackEndMessagePtr(msg::StatusFlagsChanged::Create(P(), 1, id, 1, {}, {}, 0, 1).release());
+             }},
+            {MessageKindId::GeneratingCard, [this](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCard::Create(P(), 1, id).release()); }},
+            {MessageKindId::GeneratingCardLeft, [this](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCardLeft::Create(P(), 1, id).release()); }},
+            {MessageKindId::GettingOffVehicle, [this](std::int32_t id) { return BackEndMessagePtr(msg::GettingOffVehicle::Create(P(), 1, id).release()); }},
+            {MessageKindId::JumpStart, [this](std::int32_t id) { return BackEndMessagePtr(msg::JumpStart::Create(P(), 1, id, a, b, 1, 2).release()); }},
+            {MessageKindId::JumpingEntry, [this](std::int32_t id) { return BackEndMessagePtr(msg::JumpingEntry::Create(P(), 1, id, a, b, 1, 2).release()); }},
+            {MessageKindId::Jumping, [this](std::int32_t id) { return BackEndMessagePtr(msg::Jumping::Create(P(), 1, id, a, b, 10, 1).release()); }},
+            {MessageKindId::JumpEnd, [this](std::int32_t id) { return BackEndMessagePtr(msg::JumpEnd::Create(P(), 1, id, a, b, 1, 2).release()); }},
+            {MessageKindId::Moving, [this](std::int32_t id) { return BackEndMessagePtr(msg::Moving::Create(P(), 1, id, 10, a, b, false, false, false).release()); }},
+            {MessageKindId::Stay, [this](std::int32_t id) { return BackEndMessagePtr(msg::Stay::Create(P(), 1, id).release()); }},
+            {MessageKindId::DestroyUnit, [this](std::int32_t id) { return BackEndMessagePtr(msg::DestroyUnit::Create(P(), 1, id).release()); }},
+            {MessageKindId::Died, [this](std::int32_t id) { return BackEndMessagePtr(msg::Died::Create(P(), 1, id, false).release()); }},
+        };
+    }
     std::int32_t first = -1;
 };
 
 TEST_F(BattleSceneRouting, EveryUnitKindMovesIntoItsViewsQueueInArrivalOrder) {
-    const FieldPosition a{10, 10};
-    const FieldPosition b{11, 10};
-    const std::vector<std::pair<MessageKindId, std::function<BackEndMessagePtr(std::int32_t)>>> kinds{
-        {MessageKindId::AttackStay, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackStay::Create(P(), 1, id, 0).release()); }},
-        {MessageKindId::AttackStart, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackStart::Create(P(), 1, id, 0, 1, a).release()); }},
-        {MessageKindId::Attacked, [&](std::int32_t id) { return BackEndMessagePtr(msg::Attacked::Create(P(), 1, id, 0).release()); }},
-        {MessageKindId::AttackFinished, [&](std::int32_t id) { return BackEndMessagePtr(msg::AttackFinished::Create(P(), 1, id, true).release()); }},
-        {MessageKindId::Damaged, [&](std::int32_t id) { return BackEndMessagePtr(msg::Damaged::Create(P(), 1, id, 0).release()); }},
-        {MessageKindId::StatusFlagsChanged,
-         [&](std::int32_t id) {
-             return BackEndMessagePtr(msg::StatusFlagsChanged::Create(P(), 1, id, 1, {}, {}, 0, 1).release());
-         }},
-        {MessageKindId::GeneratingCard, [&](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCard::Create(P(), 1, id).release()); }},
-        {MessageKindId::GeneratingCardLeft, [&](std::int32_t id) { return BackEndMessagePtr(msg::GeneratingCardLeft::Create(P(), 1, id).release()); }},
-        {MessageKindId::GettingOffVehicle, [&](std::int32_t id) { return BackEndMessagePtr(msg::GettingOffVehicle::Create(P(), 1, id).release()); }},
-        {MessageKindId::JumpStart, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpStart::Create(P(), 1, id, a, b, 1, 2).release()); }},
-        {MessageKindId::JumpingEntry, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpingEntry::Create(P(), 1, id, a, b, 1, 2).release()); }},
-        {MessageKindId::Jumping, [&](std::int32_t id) { return BackEndMessagePtr(msg::Jumping::Create(P(), 1, id, a, b, 10, 1).release()); }},
-        {MessageKindId::JumpEnd, [&](std::int32_t id) { return BackEndMessagePtr(msg::JumpEnd::Create(P(), 1, id, a, b, 1, 2).release()); }},
-        {MessageKindId::Moving, [&](std::int32_t id) { return BackEndMessagePtr(msg::Moving::Create(P(), 1, id, 10, a, b, false, false, false).release()); }},
-        {MessageKindId::Stay, [&](std::int32_t id) { return BackEndMessagePtr(msg::Stay::Create(P(), 1, id).release()); }},
-        {MessageKindId::DestroyUnit, [&](std::int32_t id) { return BackEndMessagePtr(msg::DestroyUnit::Create(P(), 1, id).release()); }},
-        {MessageKindId::Died, [&](std::int32_t id) { return BackEndMessagePtr(msg::Died::Create(P(), 1, id, false).release()); }},
-    };
+    const auto kinds = UnitKinds();
     UnitBehaviourBase* view = screen->FindUnitBehaviour(first);
     ASSERT_NE(view, nullptr);
     const std::size_t handledBefore = view->HandledCount();
@@ -275,6 +282,127 @@ TEST_F(BattleSceneSounds, AreaPaintSoundsByTeamAndEmoteVoicesOnlyForPictureEmote
         screen->OnShowEmotion(id, manager->MyPlayerIndex(), id);
     }
     EXPECT_EQ(Played(), (std::vector<std::string>{"Se_Battle_GladVoice0", "Se_Battle_CryVoice0"}));
+}
+
+TEST_F(BattleSceneSounds, EveryOtherKindReachesItsTargetAndThoseWithoutOneYetDoNoHarm) {
+    for (const char* id : {"Se_Battle_PanelAcqSesition", "Se_Battle_PanelLoss"}) {
+        Register(id);
+    }
+    screen->BattleStart();
+    Frames(2);
+    audio->SetSeMute(false);
+    audioBackend.ClearPlayed();
+    Modules::BattleView::CardUseInputHandler& input = *screen->cardUseInputHandler;
+    const std::int32_t myTeam = manager->MyTeamId();
+    const std::int32_t me = manager->MyPlayerIndex();
+    eng::Transform& center = *screen->battleFieldCenter;
+    // A live unit whose view goes, to come back from its creation message.
+    const core::UnitStateBase* unit = manager->GetBackEnd()->FindUnitState(first);
+    ASSERT_NE(unit, nullptr);
+    const std::string unitName = unit->CardDef()->DevUnitName;
+    const std::int32_t unitTeam = unit->Core()->TeamId;
+    constexpr std::int32_t spellId = 70001;
+    const std::vector<Modules::BattleInterface::PaintPosition> cells{{3, 4}};
+
+    struct Row {
+        MessageKindId kind;
+        std::function<BackEndMessagePtr()> make;
+        std::function<void()> before;  // may be empty
+        std::function<void()> check;   // the target's change; empty: nothing else changes
+    };
+    std::size_t children = 0;
+    const std::vector<Row> rows{
+        {MessageKindId::CreateUnit,
+         [&] {
+             return BackEndMessagePtr(
+                 msg::CreateUnit::Create(P(), 1, -1, first, 0, 0, unitTeam, "Unit", unitName, {45, 1}).release());
+         },
+         [&] {
+             screen->FindUnitBehaviour(first)->OnTerminate(true);
+             ASSERT_EQ(screen->FindUnitBehaviour(first), nullptr);
+         },
+         [&] { EXPECT_NE(screen->FindUnitBehaviour(first), nullptr); }},
+        {MessageKindId::FieldAreaPaint,
+         [&] { return BackEndMessagePtr(msg::FieldAreaPaint::Create(P(), 1, myTeam, cells).release()); }, {},
+         [&] { EXPECT_EQ(Played(), std::vector<std::string>{"Se_Battle_PanelAcqSesition"}); }},
+        {MessageKindId::FieldCoating,
+         [&] { return BackEndMessagePtr(msg::FieldCoating::Create(P(), 100, {3, 4}, 300).release()); }, {},
+         [&] { EXPECT_EQ(center.ChildCount(), children + 1) << "a coating under the field centre"; }},
+        // The local side's special keeps its marker until it is invoked.
+        {MessageKindId::CreateSpell,
+         [&] {
+             return BackEndMessagePtr(msg::CreateSpell::Create(P(), 1, 1, 4, spellId, me, myTeam, "Fireball", {20, 10},
+                                                               {20, 10}, 0, 10, -1, 3)
+                                          .release());
+         },
+         {}, [&] { EXPECT_TRUE(input.HasCreatedSpecialRange(spellId)); }},
+        {MessageKindId::InvokeSpell, [&] { return BackEndMessagePtr(msg::InvokeSpell::Create(P(), 1, spellId).release()); },
+         {}, [&] { EXPECT_FALSE(input.HasCreatedSpecialRange(spellId)); }},
+        // Targets still to come: the painted field, the spell and item views, the end of battle
+        // and the remaining-time warnings.
+        {MessageKindId::FieldUnitPaint,
+         [&] { return BackEndMessagePtr(msg::FieldUnitPaint::Create(P(), 1, myTeam, {3, 4}, 1, 0).release()); }, {}, {}},
+        {MessageKindId::FieldResetPaint,
+         [&] { return BackEndMessagePtr(msg::FieldResetPaint::Create(P(), 1, {3, 4}).release()); }, {}, {}},
+        {MessageKindId::CreateItem,
+         [&] {
+             return BackEndMessagePtr(
+                 msg::CreateItem::Create(P(), 1, 70002, 0, 0, first, -1, {1, 1}, {2, 2}, "Arrow", unitName, 0, 0)
+                     .release());
+         },
+         {}, {}},
+        {MessageKindId::DestroySpell, [&] { return BackEndMessagePtr(msg::DestroySpell::Create(P(), 1, spellId).release()); },
+         {}, {}},
+        {MessageKindId::DestroyItem, [&] { return BackEndMessagePtr(msg::DestroyItem::Create(P(), 1, 70002).release()); },
+         {}, {}},
+        {MessageKindId::BattleRemainingSec,
+         [&] { return BackEndMessagePtr(msg::BattleRemainingSec::Create(P(), 1, 30).release()); }, {}, {}},
+        {MessageKindId::BattleFinish, [&] { return BackEndMessagePtr(msg::BattleFinish::Create(P(), 1, 0).release()); },
+         {}, {}},
+    };
+
+    // Together with the unit kinds the rows name each of the kinds once.
+    std::set<MessageKindId> named;
+    for (const auto& [kind, make] : UnitKinds()) {
+        named.insert(kind);
+    }
+    for (const Row& row : rows) {
+        EXPECT_TRUE(named.insert(row.kind).second) << static_cast<int>(row.kind);
+    }
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(Modules::BattleInterface::MessageKindCount));
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        if (row.before) {
+            row.before();
+        }
+        Frame();
+        audioBackend.ClearPlayed();
+        const std::size_t views = screen->UnitViewCount();
+        const std::size_t markers = input.CreatedSpecialRangeCount();
+        const std::size_t coatings = center.ChildCount();
+        children = coatings;
+        BackEndMessagePtr message = row.make();
+        ASSERT_EQ(message->KindId(), row.kind);
+        screen->OnBackEndMessage(std::move(message));
+        if (row.check) {
+            row.check();
+            continue;
+        }
+        EXPECT_EQ(screen->UnitViewCount(), views);
+        EXPECT_EQ(input.CreatedSpecialRangeCount(), markers);
+        EXPECT_EQ(center.ChildCount(), coatings);
+        EXPECT_TRUE(Played().empty());
+    }
+    // A special of the other side, or one no card requested, leaves no marker.
+    const std::size_t markers = input.CreatedSpecialRangeCount();
+    screen->OnBackEndMessage(BackEndMessagePtr(
+        msg::CreateSpell::Create(P(), 1, 1, 5, 70003, 1 - me, 1 - myTeam, "Fireball", {20, 10}, {20, 10}, 0, 10, -1, 3)
+            .release()));
+    screen->OnBackEndMessage(BackEndMessagePtr(
+        msg::CreateSpell::Create(P(), 1, 1, -1, 70004, me, myTeam, "Fireball", {20, 10}, {20, 10}, 0, 10, -1, 3).release()));
+    EXPECT_EQ(input.CreatedSpecialRangeCount(), markers);
+    EXPECT_FALSE(input.HasCreatedSpecialRange(70003));
 }
 
 }  // namespace

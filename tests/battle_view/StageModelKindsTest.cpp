@@ -1,5 +1,6 @@
 #include "battle_view/StageModelKinds.h"
 
+#include "battle_view/PaintFieldAtlas.h"
 #include "battle_view/StageSettings.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
@@ -12,7 +13,7 @@ namespace {
 namespace eng = Platform::Engine;
 using Modules::UnitModels::ModelLoader;
 
-TEST(StageModelKinds, ShippedStagesCarryTheirSettingsWithAFlatPaintTexture) {
+TEST(StageModelKinds, ShippedStagesCarryTheirSettingsWithThePaintAtlas) {
     Modules::BattleView::RegisterStageModelKinds();
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};
@@ -29,7 +30,10 @@ TEST(StageModelKinds, ShippedStagesCarryTheirSettingsWithAFlatPaintTexture) {
         ASSERT_NE(settings->MatCap, nullptr);
         ASSERT_NE(settings->PaintLine, nullptr);
         ASSERT_NE(settings->PaintLine->MainTexture(), nullptr);
-        EXPECT_EQ(settings->PaintLine->MainTexture()->GetPixel(0, 0), (eng::Color32{255, 255, 255, 255}));
+        // The flat placeholder of the bundles gives way to the atlas made in code.
+        EXPECT_EQ(settings->PaintLine->MainTexture(), Modules::BattleView::PaintFieldAtlas::Shared());
+        EXPECT_EQ(settings->PaintLine->MainTexture()->Width(), 256);
+        EXPECT_EQ(settings->PaintLine->MainTexture()->Height(), 256);
     }
     ModelLoader::UnloadAllAssetBundles();
 }

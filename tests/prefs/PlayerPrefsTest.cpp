@@ -129,6 +129,27 @@ TEST_F(PlayerPrefsTest, OnlyEffectiveWritesReachTheStoreAndEachIsSavedAtOnce) {
     EXPECT_EQ(Stored("production.UserSettings.ShopTerms"), PrefValue(0));
 }
 
+TEST_F(PlayerPrefsTest, TheRevisionMovesOnEveryChangeOfStoredValuesAndOnlyThen) {
+    struct {
+        const char* name;
+        std::function<void()> step;
+        bool moves;
+    } const steps[] = {
+        {"a read", [] { (void)PP::BattleReplayLocalSharedIds(); }, false},
+        {"a write", [] { PP::SetBattleReplayLocalSharedIds("1"); }, true},
+        {"the same write again", [] { PP::SetBattleReplayLocalSharedIds("1"); }, false},
+        {"an integer write", [] { PP::SetCardSort(3); }, true},
+        {"a deletion", [] { PP::DeleteKey(PP::PrefsKeyCardSort); }, true},
+        {"a new key prefix", [] { PP::SetServerVariant("staging"); }, true},
+        {"a new binding", [this] { PP::Attach(store, clock, host); }, true},
+    };
+    for (const auto& s : steps) {
+        const std::uint64_t before = PP::Revision();
+        s.step();
+        EXPECT_EQ(PP::Revision() != before, s.moves) << s.name;
+    }
+}
+
 TEST_F(PlayerPrefsTest, WritesInsideASaveBatchShareOneSaveAtTheOutermostEnd) {
     {
         PP::SaveBatch outer;

@@ -381,11 +381,49 @@ struct SdlPainter::Impl {
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         }
-        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(n), indices.data(),
-                           static_cast<int>(indices.size()));
+        if (texture != nullptr && software) {
+            DrawTexturedOnSoftware(texture, static_cast<int>(n));
+        } else {
+            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(n), indices.data(),
+                               static_cast<int>(indices.size()));
+        }
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         }
+    }
+
+    // SDL's software renderer copies a pair of triangles that forms a rectangle as a rectangle of
+    // the texture, which is empty when the coordinates stretch one texel row, column or texel
+    // over the pair (edge strips and flat fills cut from an atlas): nothing would be drawn. Such
+    // triangles go to it one at a time, which it rasterises; the others keep their batches.
+    void DrawTexturedOnSoftware(SDL_Texture* texture, int n) {
+        int w = 1;
+        int h = 1;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        auto collapsed = [&](int a, int b, int c) {
+            const SDL_FPoint& ta = vertices[static_cast<std::size_t>(a)].tex_coord;
+            const SDL_FPoint& tb = vertices[static_cast<std::size_t>(b)].tex_coord;
+            const SDL_FPoint& tc = vertices[static_cast<std::size_t>(c)].tex_coord;
+            const float du = (std::max({ta.x, tb.x, tc.x}) - std::min({ta.x, tb.x, tc.x})) * static_cast<float>(w);
+            const float dv = (std::max({ta.y, tb.y, tc.y}) - std::min({ta.y, tb.y, tc.y})) * static_cast<float>(h);
+            return du < 1 || dv < 1;
+        };
+        std::size_t batchStart = 0;
+        auto flush = [&](std::size_t end) {
+            if (end > batchStart) {
+                SDL_RenderGeometry(renderer, texture, vertices.data(), n, indices.data() + batchStart,
+                                   static_cast<int>(end - batchStart));
+            }
+        };
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            if (!collapsed(indices[i], indices[i + 1], indices[i + 2])) {
+                continue;
+            }
+            flush(i);
+            SDL_RenderGeometry(renderer, texture, vertices.data(), n, indices.data() + i, 3);
+            batchStart = i + 3;
+        }
+        flush(indices.size());
     }
 
     // Opaque, untextured triangles on SDL's software renderer: rectangle pairs it would fill

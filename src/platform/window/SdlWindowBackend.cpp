@@ -94,9 +94,12 @@ bool SdlWindowBackend::PumpEvents(Platform::Engine::Engine& engine) {
     int h = 0;
     SDL_GetWindowSize(_window, &w, &h);
     _input->SetWindowSize(w, h);
+    SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         _input->Handle(e);
+        // Enter or Escape may have closed the keyboard: later keys of the same pump are keys again.
+        SyncTextInput();
     }
     if (_input->TakeScreenshotRequest()) {
         std::string error;
@@ -105,6 +108,18 @@ bool SdlWindowBackend::PumpEvents(Platform::Engine::Engine& engine) {
         }
     }
     return !_input->CloseRequested();
+}
+
+void SdlWindowBackend::SyncTextInput() {
+    // SDL delivers text input only while it is started; it is off unless the keyboard is open.
+    const bool wanted = _input->WantsTextInput();
+    if (wanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
 }
 
 bool SdlWindowBackend::SaveScreenshot(const std::string& path, std::string* error) {

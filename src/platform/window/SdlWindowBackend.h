@@ -59,6 +59,8 @@ public:
     std::string RendererName() const;
 
 private:
+    void SyncTextInput();
+
     WindowSettings _settings;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
 
 #include <SDL.h>
 
@@ -125,7 +126,18 @@ bool WindowInput::Handle(const SDL_Event& e) {
                   e.tfinger.x * static_cast<float>(_windowWidth), e.tfinger.y * static_cast<float>(_windowHeight));
             return true;
         }
+        case SDL_TEXTINPUT: {
+            auto& keyboard = _engine->Extension<eng::TouchScreenKeyboard>();
+            if (!keyboard.Visible()) {
+                return false;
+            }
+            keyboard.Type(e.text.text);
+            return true;
+        }
         case SDL_KEYDOWN:
+            if (HandleKeyboardKey(e.key.keysym.sym, e.key.repeat != 0)) {
+                return true;
+            }
             if (e.key.repeat != 0) {
                 return false;
             }
@@ -155,6 +167,34 @@ bool WindowInput::Handle(const SDL_Event& e) {
             return false;
     }
 }
+
+bool WindowInput::HandleKeyboardKey(int key, bool repeat) {
+    auto& keyboard = _engine->Extension<eng::TouchScreenKeyboard>();
+    if (!keyboard.Visible()) {
+        return false;
+    }
+    switch (key) {
+        case SDLK_BACKSPACE:
+            keyboard.Backspace();  // held down, it keeps deleting
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (!repeat) {
+                keyboard.Done();
+            }
+            return true;
+        case SDLK_ESCAPE:
+            // The open keyboard takes Escape: it is not the back key then.
+            if (!repeat) {
+                keyboard.Cancel();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool WindowInput::WantsTextInput() const { return _engine->Extension<eng::TouchScreenKeyboard>().Visible(); }
 
 bool WindowInput::TakeScreenshotRequest() { return std::exchange(_screenshotRequested, false); }
 

@@ -3,7 +3,8 @@
 // touch like a finger: each takes the lowest free pointer id from 0, and the input module's lock
 // filters (which leave negative mouse ids alone) apply to it. Window points are mapped out of the
 // bars around the frame and flipped to the engine's lower-left origin. Escape is the back key, F12
-// asks for a screenshot, and closing the window asks the loop to end.
+// asks for a screenshot, and closing the window asks the loop to end. While the engine's on-screen
+// keyboard is open, typed text goes to it, Backspace deletes, Enter is done and Escape cancels.
 
 #include "platform/engine/Geometry.h"
 
@@ -37,11 +38,15 @@ public:
     // Queues what the event means for the engine's next input step; false for an event it ignores.
     bool Handle(const SDL_Event& event);
 
+    // The engine's keyboard is open, so the window should deliver text input.
+    bool WantsTextInput() const;
     bool CloseRequested() const { return _closeRequested; }
     // True once per F12 press.
     bool TakeScreenshotRequest();
 
 private:
+    // A key for the open keyboard; false when no keyboard is open or the key is not its own.
+    bool HandleKeyboardKey(int key, bool repeat);
     int Acquire(std::int64_t source);
     int Find(std::int64_t source) const;
     void Release(std::int64_t source);

@@ -146,6 +146,37 @@ TEST_F(SdlPainterTest, TexturedMeshesTakeTheirScaleAndOffsetAndSpritesTheirPictu
     EXPECT_LT(p.GetPixel(10, 30).r, 60);
 }
 
+// A quad may stretch one texel row, column or texel over its whole area, as edge strips and
+// flat fills cut from an atlas do.
+TEST_F(SdlPainterTest, TexturedQuadsWhoseCoordinatesCollapseShowTheTexelTheyStretch) {
+    struct Case {
+        const char* name;
+        std::vector<eng::Vector2> uv;
+    };
+    const Case cases[] = {
+        {"one column", {{0.75f, 0}, {0.75f, 1}, {0.75f, 0}, {0.75f, 1}}},
+        {"one row", {{0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}, {1, 0.5f}}},
+        {"one texel", {{0.75f, 0.5f}, {0.75f, 0.5f}, {0.75f, 0.5f}, {0.75f, 0.5f}}},
+    };
+    auto material = std::make_shared<eng::Material>("Unlit/Texture");
+    material->SetMainTexture(TwoColumns({255, 0, 0, 255}, {0, 255, 0, 255}));
+    auto mesh = std::make_shared<eng::Mesh>();
+    eng::GameObject& quad = engine->CreateGameObject("Quad");
+    quad.AddComponent<eng::MeshFilter>().SetMesh(mesh);
+    quad.AddComponent<eng::MeshRenderer>().SetSharedMaterial(material);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh->SetVertices({{-45, -10, 0}, {-45, 10, 0}, {-5, -10, 0}, {-5, 10, 0}});
+        mesh->SetUVs(c.uv);
+        mesh->SetTriangles({0, 1, 2, 1, 3, 2});
+        eng::Texture2D p = Frame();
+        for (int x : {10, 25, 40}) {
+            const Color32 got = p.GetPixel(x, 30);
+            EXPECT_TRUE(Near(got, {0, 255, 0, 255})) << x << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+        }
+    }
+}
+
 TEST_F(SdlPainterTest, WithinOneSortingOrderTheFartherObjectIsDrawnFirst) {
     auto quad = [&](float x, float z, eng::Color c) {
         eng::GameObject& o = engine->CreateGameObject("Quad");

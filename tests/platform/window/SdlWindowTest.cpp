@@ -7,6 +7,7 @@
 #include "frame/FrameServices.h"
 #include "frame/ZorvaneStandaloneInputModule.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 #include "platform/engine/ui/Widgets.h"
 #include "platform/window/HostLoop.h"
@@ -244,6 +245,33 @@ TEST_F(SdlWindow, EscapeIsTheBackKeyForOneFrameF12SavesAScreenshotAndClosingEnds
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     Push(close);
     EXPECT_FALSE(window->PumpEvents(*engine));
+}
+
+TEST_F(SdlWindow, TextInputRunsOnlyWhileAFieldHasTheKeyboardAndTypedTextReachesTheField) {
+    BootWithButton();
+    eng::GameObject& o = engine->CreateGameObject("Field", &canvas->GetTransform());
+    o.AddComponent<eng::RectTransform>().SetSizeDelta({100, 30});
+    o.AddComponent<eng::Image>();
+    auto& field = o.AddComponent<eng::InputField>();
+    Frame();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Click(Width / 2, Height / 2);
+    ASSERT_TRUE(field.IsFocused());
+    Frame();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = window->WindowId();
+    SDL_strlcpy(typed.text.text, "AB12", sizeof typed.text.text);
+    Push(typed);
+    Key(SDLK_BACKSPACE);
+    Key(SDLK_RETURN);
+    Frame();
+    EXPECT_EQ(field.GetText(), "AB1");
+    EXPECT_FALSE(field.IsFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(clicked, 0);  // the tap went to the field, over the button
 }
 
 TEST(HostLoopWindow, ClosingTheWindowOrTheDevicesQuitEndsTheLoop) {

@@ -3,6 +3,7 @@
 #include "KnownScene.h"
 #include "foundation/Clock.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/window/WindowInput.h"
 
 #include <SDL.h>
@@ -92,6 +93,60 @@ TEST(WindowInput, TheMouseAndFingersTakeTheLowestFreePointerIdsFromZero) {
     engine.Step(1.0f / 60);
     EXPECT_TRUE(events.IsPointerDown(0));
     EXPECT_TRUE(events.IsPointerDown(1));
+}
+
+TEST(WindowInput, WhileTheKeyboardIsOpenTextGoesToItEnterIsDoneAndEscapeCancels) {
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    auto& events = engine.Extension<eng::EventSystem>();
+    auto& keyboard = engine.Extension<eng::TouchScreenKeyboard>();
+    win::WindowInput input(engine);
+    auto text = [](const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, typed, sizeof e.text.text);
+        return e;
+    };
+    auto key = [](SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    };
+
+    // No keyboard open: text is ignored and Escape is the back key.
+    EXPECT_FALSE(input.WantsTextInput());
+    EXPECT_FALSE(input.Handle(text("a")));
+    EXPECT_FALSE(input.Handle(key(SDLK_BACKSPACE)));
+
+    keyboard.Open("AB");
+    EXPECT_TRUE(input.WantsTextInput());
+    EXPECT_TRUE(input.Handle(text("CD\xC3\xA9")));
+    EXPECT_TRUE(input.Handle(key(SDLK_BACKSPACE)));
+    EXPECT_TRUE(input.Handle(key(SDLK_BACKSPACE, true)));  // a held Backspace keeps deleting
+    EXPECT_EQ(keyboard.Text(), "ABC");
+    EXPECT_TRUE(input.Handle(key(SDLK_ESCAPE)));
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(keyboard.GetStatus(), eng::TouchScreenKeyboard::Status::Canceled);
+    EXPECT_FALSE(events.BackKeyDown());
+    EXPECT_FALSE(input.WantsTextInput());
+
+    keyboard.Open("");
+    EXPECT_TRUE(input.Handle(text("x")));
+    EXPECT_TRUE(input.Handle(key(SDLK_RETURN)));
+    EXPECT_EQ(keyboard.GetStatus(), eng::TouchScreenKeyboard::Status::Done);
+    EXPECT_EQ(keyboard.Text(), "x");
+    keyboard.Open("");
+    EXPECT_TRUE(input.Handle(key(SDLK_KP_ENTER)));
+    EXPECT_EQ(keyboard.GetStatus(), eng::TouchScreenKeyboard::Status::Done);
+
+    // Closed again: Escape is the back key once more.
+    EXPECT_TRUE(input.Handle(key(SDLK_ESCAPE)));
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(events.BackKeyDown());
 }
 
 }  // namespace

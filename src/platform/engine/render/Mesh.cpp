@@ -13,23 +13,28 @@ void Mesh::Clear() {
     _dirty = true;
 }
 
-void Mesh::SetVertices(const std::vector<Vector3>& v) {
+void Mesh::SetVertices(const std::vector<Vector3>& v) { SetVertices(std::span<const Vector3>(v)); }
+void Mesh::SetUVs(const std::vector<Vector2>& uv) { SetUVs(std::span<const Vector2>(uv)); }
+void Mesh::SetColors(const std::vector<Color>& c) { SetColors(std::span<const Color>(c)); }
+bool Mesh::SetTriangles(const std::vector<int>& t) { return SetTriangles(std::span<const int>(t)); }
+
+void Mesh::SetVertices(std::span<const Vector3> v) {
     _vertices.assign(v.begin(), v.end());
     RecalculateBounds();
     _dirty = true;
 }
 
-void Mesh::SetUVs(const std::vector<Vector2>& uv) {
+void Mesh::SetUVs(std::span<const Vector2> uv) {
     _uv.assign(uv.begin(), uv.end());
     _dirty = true;
 }
 
-void Mesh::SetColors(const std::vector<Color>& c) {
+void Mesh::SetColors(std::span<const Color> c) {
     _colors.assign(c.begin(), c.end());
     _dirty = true;
 }
 
-bool Mesh::SetTriangles(const std::vector<int>& t) {
+bool Mesh::SetTriangles(std::span<const int> t) {
     const int n = static_cast<int>(_vertices.size());
     if (t.size() % 3 != 0 || std::any_of(t.begin(), t.end(), [n](int i) { return i < 0 || i >= n; })) {
         return false;

@@ -6,6 +6,7 @@
 #include "platform/engine/Math.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     const std::vector<int>& Triangles() const { return _triangles; }
     // Indices must name existing vertices (checked; out-of-range sets are refused, false).
     bool SetTriangles(const std::vector<int>& t);
+    // The same from pooled buffers, so a caller keeping its own arrays copies them without a
+    // temporary vector.
+    void SetVertices(std::span<const Vector3> v);
+    void SetUVs(std::span<const Vector2> uv);
+    void SetColors(std::span<const Color> c);
+    bool SetTriangles(std::span<const int> t);
     std::size_t VertexCount() const { return _vertices.size(); }
 
     Bounds GetBounds() const { return _bounds; }
