@@ -9,6 +9,7 @@
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleViewTime.h"
+#include "battle_view/CameraController.h"
 #include "battle_view/UnitBehaviourState.h"
 #include "battle_view/UnitMovement.h"
 #include "platform/engine/Engine.h"
@@ -499,8 +500,16 @@ void UnitBehaviourBase::OnAnimatorStop() {
     }
 }
 
-void UnitBehaviourBase::CameraShake(std::string_view) {
-    // The battle camera's shake is not reachable from a view yet.
+void UnitBehaviourBase::CameraShake(std::string_view shakeType) {
+    BattleScene* scene = BattleScene::InstanceNoWarn();
+    if (scene == nullptr || scene->cameraController == nullptr) {
+        return;
+    }
+    if (shakeType == "Shake") {
+        scene->cameraController->Shake(false);
+    } else if (shakeType == "ShakeLow") {
+        scene->cameraController->Shake(true);
+    }
 }
 
 bool UnitBehaviourBase::OnAnimationEvent(const eng::AnimationEvent& e) {

@@ -7,6 +7,7 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "battle_view/BattleViewTime.h"
+#include "battle_view/CameraController.h"
 #include "battle_view/UnitBehaviourState.h"
 #include "battle_view/UnitMovement.h"
 #include "platform/engine/Transform.h"
@@ -27,6 +28,7 @@ using Modules::BattleInterface::BackEndMessagePtr;
 using Modules::BattleInterface::BattleInterfaceUtilities;
 using Modules::BattleInterface::FieldPosition;
 using Modules::BattleView::BattleViewTime;
+using Modules::BattleView::CameraController;
 using Modules::BattleView::States;
 using Modules::BattleView::UnitMovement;
 using Modules::UnitModels::UnitAnimator;
@@ -286,6 +288,28 @@ TEST(UnitMovementPositions, TheJumpArcPeaksAtAnEighthOfItsGravityHalfway) {
         ExpectNear(UnitMovement::CalcLogicalPosition(from, to, 100, 0, true), from);
     }
     BattleViewTime::SetTurnSource({});
+}
+
+TEST_F(UnitViews, MotionEventsShakeTheBattleCameraNormallyOrLowAndOtherTextsDoNot) {
+    eng::Animator* camera = screen->cameraController->GetAnimator();
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        const char* Text;
+        int State;
+    };
+    const int before = camera->GetCurrentAnimatorStateInfo(0).shortNameHash;
+    for (const Case c : {Case{"", before}, Case{"shake", before}, Case{"ShakeLow", CameraController::ShakeLowHash},
+                         Case{"Shake", CameraController::ShakeHash}, Case{"Other", CameraController::ShakeHash}}) {
+        SCOPED_TRACE(c.Text);
+        eng::AnimationEvent e;
+        e.functionName = "CameraShake";
+        e.stringParameter = c.Text;
+        EXPECT_TRUE(view->OnAnimationEvent(e));
+        EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).shortNameHash, c.State);
+    }
+    eng::AnimationEvent other;
+    other.functionName = "OnDone";
+    EXPECT_FALSE(view->OnAnimationEvent(other)) << "not the view's";
 }
 
 TEST_F(UnitViews, KnockBacksEaseOutThirtyTurnsEarlyAndShorterOnesDoNotSlide) {
