@@ -70,6 +70,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      unitEffectedColor(other.unitEffectedColor),
       cameraController(other.cameraController),
       cardUseInputHandler(other.cardUseInputHandler),
       paintFieldBehaviour(other.paintFieldBehaviour),
@@ -688,12 +689,11 @@ void BattleScene::OnFieldCoating(const msg::FieldCoating& message) {
 }
 
 void BattleScene::ClearAllViews() {
-    UnitBehaviourBase* last = nullptr;
-    while (UnitBehaviourBase* view = _summonIdToUnitBehaviour.First()) {
-        if (view == last) {
-            break;
-        }
-        last = view;
+    // From a copy: while the sub-scene goes, a view cannot reach the screen to leave the map.
+    std::vector<UnitBehaviourBase*> views;
+    views.reserve(_summonIdToUnitBehaviour.Size());
+    _summonIdToUnitBehaviour.ForEach([&](std::int32_t, UnitBehaviourBase* view) { views.push_back(view); });
+    for (UnitBehaviourBase* view : views) {
         view->OnTerminate(true);
     }
     _summonIdToUnitBehaviour.Clear();

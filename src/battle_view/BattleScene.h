@@ -62,6 +62,10 @@ class FieldAreaPaint;
 class FieldCoating;
 }  // namespace Modules::BattleInterface::BackEndMessages
 
+namespace Modules::UnitModels {
+class UnitEffectedColor;
+}  // namespace Modules::UnitModels
+
 namespace Modules::BattleView {
 
 class CameraController;
@@ -116,6 +120,8 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // The tints of units under status effects; none gives no tint.
+    const UnitModels::UnitEffectedColor* unitEffectedColor = nullptr;
     // ---- Camera shake and card input.
     CameraController* cameraController = nullptr;
     CardUseInputHandler* cardUseInputHandler = nullptr;

@@ -2,6 +2,7 @@
 
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/UnitBehaviourBase.h"
+#include "battle_view/UnitMovement.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -68,6 +69,10 @@ void UnitObject::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> s
     if (view == nullptr) {
         // Until the special views land, every model shows through the plain unit view.
         view = &model->AddComponent<BattleView::UnitBehaviour>();
+    }
+    // The view walks through its model's movement driver, which plain models do not carry.
+    if (model->GetComponent<UnitMovement>() == nullptr) {
+        model->AddComponent<UnitMovement>();
     }
     _unitBehaviour = view;
     _unitAnimator = model->GetComponent<UnitModels::UnitAnimator>();

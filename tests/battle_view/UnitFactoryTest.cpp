@@ -280,14 +280,15 @@ TEST_F(UnitFactoryTest, AUnitOfASizeWithoutAFollowerDisplayGetsNoneAndItsViewSti
             EXPECT_EQ(view.FollowerUI(), nullptr);
             view.OnMessage(BackEndMessagePtr(msg::Damaged::Create(P(), 1, id, 0).release()));
             view.OnMessage(BackEndMessagePtr(msg::Died::Create(P(), 1, id, false).release()));
-            Frame();
+            // The views play on while the battle's clock stands, so the units of the table live on.
+            engine.Step(FrameSeconds);
             EXPECT_TRUE(view.IsDying());
             EXPECT_EQ(view.HandledCount(), 2u);
             // Then it ends: back to its pool, or gone when it had none.
             const bool pooled = object->Owner() != nullptr;
             eng::ObjectRef<UnitObject> ref(object);
             for (int i = 0; i < DeathFrameCap && ref.Get() != nullptr && ref->GetGameObject().ActiveSelf(); ++i) {
-                Frame();
+                engine.Step(FrameSeconds);
             }
             if (pooled) {
                 ASSERT_NE(ref.Get(), nullptr);
