@@ -83,8 +83,11 @@ inline JS::ChestSlot Slot(std::int32_t slotNo, std::optional<std::int32_t> chest
 
 class HomeTest : public ::testing::Test {
 protected:
+    // A picture test paints through its own backend; the others on the engine's default.
+    explicit HomeTest(std::unique_ptr<eng::IRenderBackend> backend = nullptr) : engine(clock, std::move(backend)) {}
+
     void SetUp() override {
-        engine.GetDevice().SetScreenSize(320, 180);
+        engine.GetDevice().SetScreenSize(screenWidth, screenHeight);
         FrameServices::Reset();
         MenuServices::Reset();
         HomeServices::Reset();
@@ -281,13 +284,16 @@ protected:
         return animator != nullptr && animator->GetCurrentAnimatorStateInfo(layer).IsName(state);
     }
 
+    // Small unless a picture test needs the whole layout.
+    int screenWidth = 320;
+    int screenHeight = 180;
     std::map<std::string, JS::Dialog> rows;
     std::vector<std::string> events;
     std::vector<std::string> logs;
     Modules::Common::ManualClock clock{kNow};
     Platform::PrefStore::MemoryPrefStore store;
     WebApiPrefsHost prefsHost;
-    eng::Engine engine{clock};
+    eng::Engine engine;
     std::unique_ptr<TestSupport::GameApiServer> server;
     FrameWebAPIHost webHost;
     std::unique_ptr<HttpUtilities> queue;
