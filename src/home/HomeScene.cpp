@@ -33,8 +33,14 @@ PlayerData* Store() {
 
 std::int32_t CurrentLeague(const PlayerData& store) { return store.Player.League.value_or(1); }
 
-// The menu dialog belongs to the menu area, which this screen opens by name only.
+// The menu dialog and the matching screen belong to areas above or beside this one, which this
+// screen opens by name only.
 constexpr std::string_view MenuDialogTypeName = "MenuDialogScene";
+constexpr std::string_view MatchingSceneTypeName = "MatchingScene";
+
+void OpenMatching() {
+    if (SceneController* controller = SceneController::Instance()) controller->ChangeScene(MatchingSceneTypeName, {});
+}
 
 }  // namespace
 
@@ -475,15 +481,8 @@ void HomeScene::SetupStoreReviewIfNeeded(const BattleView::BattleReward& battleR
         if (const auto* row = master->ChestList()->GetByChestId(battleReward.ChestId)) chestType = row->ChestType;
     }
     if (StoreReviewIsDue(battleReward, store != nullptr ? store->ReviewStatus() : 0, chestType, PlayerPrefs::UtcDateTime())) {
-        StoreReviewDialog::Popup([](StoreReviewDialogResultCode code) {
-            if (HomeScene* home = Instance()) {
-                home->OnStoreReviewResult(code);
-            } else {
-                // The answer outlived the screen: its preferences still hold.
-                HomeScene answer;
-                answer.OnStoreReviewResult(code);
-            }
-        });
+        // The answer only writes preferences and opens links, so it holds after home has gone too.
+        StoreReviewDialog::Popup(&HomeScene::OnStoreReviewResult);
     }
 }
 
@@ -518,9 +517,7 @@ void HomeScene::OnBattleStart() {
     const bool allFull = std::all_of(store->ChestSlots.begin(), store->ChestSlots.end(), [](const JS::ChestSlot& s) { return s.ChestId.has_value(); });
     auto onResult = [](PopupBase& dialog, ButtonCode code) {
         dialog.ClosePopup();
-        if (code == ButtonCode::SecondButton) {
-            if (SceneController* controller = SceneController::Instance()) controller->ChangeScene("MatchingScene", {});
-        }
+        if (code == ButtonCode::SecondButton) OpenMatching();
     };
     if (!store->Player.BattleChestOpenDatetime.empty()) {
         const auto open = _battlePointReader.Read(store->Player.BattleChestOpenDatetime);
@@ -534,7 +531,7 @@ void HomeScene::OnBattleStart() {
         PlayerPrefs::SetIsVisibleChestFullDialog(false);
         return;
     }
-    if (SceneController* controller = SceneController::Instance()) controller->ChangeScene("MatchingScene", {});
+    OpenMatching();
 }
 
 void HomeScene::MenuButtonOnClick() { RequestPopup(MenuDialogTypeName, {}); }

@@ -124,7 +124,7 @@ public:
 
     // The review check with the reward of the battle just fought.
     void SetupStoreReviewIfNeeded(const BattleView::BattleReward& battleReward);
-    void OnStoreReviewResult(StoreReviewDialogResultCode code);
+    static void OnStoreReviewResult(StoreReviewDialogResultCode code);
 
     // Button handlers.
     void OnBattleStart();
