@@ -168,7 +168,7 @@ private:
 };
 
 // Registers home, its review prompt, and the least forms of the chest, progress and deck screens it
-// opens, whose owners are not built yet.
+// opens, whose owners are not built yet; binds the footer's home launcher.
 void RegisterHomeScenes(eng::Engine& engine);
 
 }  // namespace Modules::Home

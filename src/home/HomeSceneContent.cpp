@@ -260,9 +260,11 @@ void HomeScene::Register(eng::Engine& engine) {
     StoreReviewDialog::Register(engine);
 }
 
-// Registers home and the least forms of the screens it opens that have no owner yet.
+// Registers home and the least forms of the screens it opens that have no owner yet, and binds
+// the footer's home button to home.
 void RegisterHomeScenes(eng::Engine& engine) {
     HomeScene::Register(engine);
+    HomeScene::BindHomeLauncher();
     Chest::RegisterChestScenes(engine);
     Progress::RegisterProgressScenes(engine);
     Collection::DeckScene::Register(engine);

@@ -279,7 +279,7 @@ TEST_F(HomeScreen, LeavingDuringSetUpOrWithIconsInFlightRunsNothingOfHomeAfterwa
 }
 
 TEST_F(HomeScreen, TheFootersHomeButtonOpensThisScreenThroughItsBoundLauncher) {
-    HomeScene::BindHomeLauncher();
+    // Registering home bound it.
     ASSERT_TRUE(MenuServices::Current().OpenHome);
     MenuServices::Home();
     Settle();
