@@ -1,6 +1,7 @@
 #include "menu/InformationDialogScene.h"
 
 #include "foundation/Log.h"
+#include "frame/LiteralText.h"
 #include "frame/menu/MenuServices.h"
 #include "masterdata/MasterData.h"
 #include "menu/DialogContent.h"
@@ -25,6 +26,9 @@ void SetText(const eng::ObjectRef<eng::Text>& widget, std::string text) {
         t->SetText(std::move(text));
     }
 }
+
+// A name another player or guild chose: shown as typed.
+void SetName(const eng::ObjectRef<eng::Text>& widget, std::string text) { SetLiteralText(widget.Get(), std::move(text)); }
 
 void SetIcon(const eng::ObjectRef<eng::Image>& image, const std::optional<std::int32_t>& icon) {
     eng::Image* widget = image.Get();
@@ -90,8 +94,8 @@ void GuildJoinRequestObject::Awake() {
 void GuildJoinRequestObject::SetUI(const PlayerInformation& information) {
     _GuildInformation = information;
     SetIcon(GuildIconImage, information.FromGuildIcon);
-    SetText(UserNameText, information.FromPlayerName);
-    SetText(GuildNameText, information.FromGuildName.empty() ? MenuServices::GetText("Player_GuildUnassigned")
+    SetName(UserNameText, information.FromPlayerName);
+    SetName(GuildNameText, information.FromGuildName.empty() ? MenuServices::GetText("Player_GuildUnassigned")
                                                              : information.FromGuildName);
 }
 
@@ -147,8 +151,8 @@ void GuildJoinRequestObject::RemapReferences(const eng::ReferenceMap& map) {
 
 void GuildExpulsionObject::SetUI(const PlayerInformation& information) {
     SetIcon(GuildIconImage, information.FromGuildIcon);
-    SetText(UserNameText, information.FromPlayerName);
-    SetText(GuildNameText, information.FromGuildName);
+    SetName(UserNameText, information.FromPlayerName);
+    SetName(GuildNameText, information.FromGuildName);
 }
 
 void GuildExpulsionObject::RemapReferences(const eng::ReferenceMap& map) {

@@ -1,6 +1,8 @@
 #include "menu/MenuDialogServices.h"
 
 #include "foundation/Log.h"
+#include "frame/SceneController.h"
+#include "localization/LocalizedStrings.h"
 #include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "services/URLUtilities.h"
@@ -55,6 +57,47 @@ Common::DateTime MenuDialogServices::Local(Common::DateTime utc) {
     }
     Platform::Engine::Engine* engine = Platform::Engine::Engine::Current();
     return engine != nullptr ? utc + engine->GetDevice().UtcOffset() : utc;
+}
+
+namespace {
+
+// A scene nobody registered would never arrive and hold the controller busy for good.
+void PopupByName(std::string_view typeName) {
+    SceneController* controller = SceneController::Instance();
+    if (controller == nullptr) {
+        return;
+    }
+    if (!controller->GetEngine().HasScene(PopupBase::TypeNameToPopupName(typeName))) {
+        Common::Log::Warning("menu: no scene for " + std::string(typeName) + ", nothing opened");
+        return;
+    }
+    controller->PopupDialog(typeName, nullptr);
+}
+
+}  // namespace
+
+void MenuDialogServices::FreeBattleMenu() {
+    if (const auto& open = Current().OpenFreeBattleMenu) {
+        open();
+    } else {
+        PopupByName(FreeBattleMenuDialogTypeName);
+    }
+}
+
+void MenuDialogServices::NameEntry() {
+    if (const auto& open = Current().OpenNameEntry) {
+        open();
+    } else {
+        PopupByName(NameEntryDialogTypeName);
+    }
+}
+
+void MenuDialogServices::Language(std::string_view locale) {
+    if (const auto& set = Current().SetLanguage) {
+        set(locale);
+    } else {
+        Zorvane::Common::LocalizedStrings::Instance().SetLanguage(locale);
+    }
 }
 
 }  // namespace Modules::Menu

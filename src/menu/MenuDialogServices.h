@@ -1,6 +1,7 @@
 #pragma once
-// What the menu's dialogs call outside the menu: link opening, the guild icon table, the clock and
-// the device's time zone. Texts come through the frame's MenuServices (the string table). Each
+// What the menu's dialogs call outside the menu: link opening, the guild icon table, the clock, the
+// device's time zone, the language change and the popups of areas not built here (opened by their
+// class names until those areas bind them). Texts come through the frame's MenuServices (the string table). Each
 // unbound hook takes the client's own source; the program binds the rest, tests bind what they
 // observe.
 
@@ -27,6 +28,16 @@ struct MenuDialogServices {
     // A UTC instant in the device's time zone; unbound: the engine's device offset.
     std::function<Common::DateTime(Common::DateTime utc)> ToLocal;
 
+    // FreeBattleMenuDialogScene.Popup(); unbound: the popup of that class by name.
+    std::function<void()> OpenFreeBattleMenu;
+    // NameEntryDialogScene.Popup(); unbound: the popup of that class by name.
+    std::function<void()> OpenNameEntry;
+    // Localization.SetLanguage (stores the locale, reloads the texts); unbound: the string table.
+    std::function<void(std::string_view locale)> SetLanguage;
+
+    static constexpr std::string_view FreeBattleMenuDialogTypeName = "FreeBattleMenuDialogScene";
+    static constexpr std::string_view NameEntryDialogTypeName = "NameEntryDialogScene";
+
     static MenuDialogServices& Current();
     // Back to all hooks unbound.
     static void Reset();
@@ -36,6 +47,9 @@ struct MenuDialogServices {
     static std::shared_ptr<Platform::Engine::Sprite> IconSprite(std::int32_t icon);
     static Common::DateTime Now();
     static Common::DateTime Local(Common::DateTime utc);
+    static void FreeBattleMenu();
+    static void NameEntry();
+    static void Language(std::string_view locale);
 };
 
 }  // namespace Modules::Menu

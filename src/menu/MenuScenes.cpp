@@ -2,8 +2,12 @@
 
 #include "menu/InformationDialogScene.h"
 #include "menu/InheritanceCodeDialogScene.h"
+#include "menu/LanguageDialogScene.h"
 #include "menu/MaintenanceDialog.h"
+#include "menu/MenuDialogScene.h"
+#include "menu/PresentDialogScene.h"
 #include "menu/PrivacyDialog.h"
+#include "menu/SettingDialogScene.h"
 #include "menu/TemplateScene.h"
 
 namespace Modules::Menu {
@@ -16,6 +20,12 @@ void RegisterMenuScenes(Platform::Engine::Engine& engine) {
     MaintenanceDialog::Register(engine);
     PrivacyDialog::Register(engine);
     TemplateScene::Register(engine);
+    MenuDialogScene::Register(engine);
+    SettingDialogScene::Register(engine);
+    LanguageDialogScene::Register(engine);
+    PresentDialogScene::Register(engine);
+    RankingDialogScene::Register(engine);
+    CardDetailDialogScene::Register(engine);
 }
 
 }  // namespace Modules::Menu

@@ -98,6 +98,24 @@ TEST_F(InformationDialog, GuildNoticesComeFirstInListOrderThenTheNoticesRunningN
     EXPECT_EQ(StoredIds(), (std::vector<int>{1, 2, 3, 4}));
 }
 
+TEST_F(InformationDialog, PlayerAndGuildNamesShowAsTypedWithoutMarkup) {
+    const std::string player = "<color=#FF0000>Mallory</color>";
+    const std::string guild = "<b>Red</b> <color=#00FF00AA>Hand</color>";
+    Store().Information = {Item(1, 1, 7, guild, 3, player), Item(2, 2, 9, guild, 1, player)};
+    Open();
+    auto* invitation = Rows().at(0)->GetComponent<GuildJoinRequestObject>();
+    auto* expulsion = Rows().at(1)->GetComponent<GuildExpulsionObject>();
+    ASSERT_NE(invitation, nullptr);
+    ASSERT_NE(expulsion, nullptr);
+    for (eng::Text* text : {invitation->UserNameText.Get(), invitation->GuildNameText.Get(), expulsion->UserNameText.Get(),
+                            expulsion->GuildNameText.Get()}) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->SupportRichText()) << text->GetGameObject().Name();
+    }
+    EXPECT_EQ(invitation->UserNameText->GetText(), player);
+    EXPECT_EQ(expulsion->GuildNameText->GetText(), guild);
+}
+
 TEST_F(InformationDialog, ANoticeStartingNowIsListedAndOneEndingNowIsNot) {
     struct Case {
         Common::DateTime now;

@@ -1,0 +1,72 @@
+// The least present, ranking and card detail popups: each keeps what it was opened with and closes.
+
+#include "MenuDialogFixture.h"
+#include "menu/PresentDialogScene.h"
+
+namespace MenuDialogTesting {
+namespace {
+
+class LeastDialogs : public MenuDialogTest {
+protected:
+    void SetUp() override {
+        MenuDialogTest::SetUp();
+        PresentDialogScene::Opened = 0;
+        RankingDialogScene::Received.clear();
+        CardDetailDialogScene::Received.clear();
+    }
+};
+
+TEST_F(LeastDialogs, EachKeepsItsArgumentsAndClosesOnItsButtonOrTheBackground) {
+    JS::RankingList ann;
+    ann.Name = "Ann";
+    ann.RatingPoint = 3100;
+    CardDetailDialogSceneArg cards;
+    cards.CardInfos = {{101, 3, 7, 20}, {205, 1, 0, 2}};
+    cards.ShowListNo = 1;
+    cards.IsUpgradeEnable = true;
+
+    struct Case {
+        std::function<void()> open;
+        std::function<PopupBase*()> popup;
+        std::function<eng::Button*()> close;
+    };
+    const Case cases[] = {
+        {[] { PresentDialogScene::Popup(); }, [] { return PresentDialogScene::Instance(); },
+         [] { return PresentDialogScene::Instance()->CloseButton.Get(); }},
+        {[&] { RankingDialogScene::Popup({ann}, {}, std::nullopt); }, [] { return RankingDialogScene::Instance(); },
+         [] { return RankingDialogScene::Instance()->CloseButton.Get(); }},
+        {[&] { CardDetailDialogScene::Popup(cards); }, [] { return CardDetailDialogScene::Instance(); },
+         [] { return CardDetailDialogScene::Instance()->CloseButton.Get(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool background : {false, true}) {
+            c.open();
+            Settle();
+            ASSERT_NE(c.popup(), nullptr);
+            EXPECT_EQ(Top(), c.popup());
+            if (background) {
+                c.popup()->OnClickBackground();
+            } else {
+                c.close()->Click();
+            }
+            Settle();
+            EXPECT_EQ(Top(), nullptr);
+        }
+    }
+    EXPECT_EQ(PresentDialogScene::Opened, 2);
+    ASSERT_EQ(RankingDialogScene::Received.size(), 2u);
+    ASSERT_EQ(RankingDialogScene::Received[0].Global.size(), 1u);
+    EXPECT_EQ(RankingDialogScene::Received[0].Global[0].Name, "Ann");
+    EXPECT_TRUE(RankingDialogScene::Received[0].Local.empty());
+    EXPECT_FALSE(RankingDialogScene::Received[0].PrevGlobal.has_value());
+    ASSERT_EQ(CardDetailDialogScene::Received.size(), 2u);
+    const CardDetailDialogSceneArg& got = CardDetailDialogScene::Received[1];
+    ASSERT_EQ(got.CardInfos.size(), 2u);
+    EXPECT_EQ(got.CardInfos[1].CardId, 205);
+    EXPECT_EQ(got.CardInfos[0].Count, 7);
+    EXPECT_EQ(got.ShowListNo, 1);
+    EXPECT_TRUE(got.IsUpgradeEnable);
+}
+
+}  // namespace
+}  // namespace MenuDialogTesting
