@@ -10,6 +10,7 @@
 #include "guild/GuildSetting.h"
 #include "home/HomeServices.h"
 #include "masterdata/MasterData.h"
+#include "menu/MenuDialogScene.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
 #include "progress/ProgressDialogs.h"
@@ -33,9 +34,7 @@ PlayerData* Store() {
 
 std::int32_t CurrentLeague(const PlayerData& store) { return store.Player.League.value_or(1); }
 
-// The menu dialog and the matching screen belong to areas above or beside this one, which this
-// screen opens by name only.
-constexpr std::string_view MenuDialogTypeName = "MenuDialogScene";
+// The matching screen belongs to an area beside this one, which this screen opens by name only.
 constexpr std::string_view MatchingSceneTypeName = "MatchingScene";
 
 void OpenMatching() {
@@ -534,7 +533,7 @@ void HomeScene::OnBattleStart() {
     OpenMatching();
 }
 
-void HomeScene::MenuButtonOnClick() { RequestPopup(MenuDialogTypeName, {}); }
+void HomeScene::MenuButtonOnClick() { Menu::MenuDialogScene::Popup(); }
 
 void HomeScene::PlayerDetailButtonOnClick() {
     PlayerData* store = Store();
@@ -593,6 +592,13 @@ void HomeScene::ReadyBattlePointChestButtonOnClick() {
 
 void HomeScene::BindHomeLauncher() {
     MenuServices::Current().OpenHome = [] { HomeScene::Go(std::nullopt); };
+}
+
+void HomeScene::BindTutorialAccessors() {
+    auto& tutorial = Tutorial::TutorialServices::Current();
+    tutorial.HomeSceneCamera = [] { return static_cast<const eng::Camera*>(GetHomeSceneCamera()); };
+    tutorial.HomeBook1Rect = [] { return GetBook1OpenRect(); };
+    tutorial.OpenNameEntryDialog = [] { Progress::NameEntryDialogScene::Popup(); };
 }
 
 }  // namespace Modules::Home

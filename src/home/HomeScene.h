@@ -144,6 +144,8 @@ public:
     static void Register(eng::Engine& engine);
     // The footer's home button opens this screen with no reward.
     static void BindHomeLauncher();
+    // The tutorial overlay's hooks to this screen's camera and first book, and to the name entry.
+    static void BindTutorialAccessors();
 
     // How many icons are flying now (for tests and the benchmark).
     std::size_t FlyingIconCount() const;
@@ -168,7 +170,8 @@ private:
 };
 
 // Registers home, its review prompt, and the least forms of the chest, progress and deck screens it
-// opens, whose owners are not built yet; binds the footer's home launcher.
+// opens, whose owners are not built yet; binds the footer's home launcher and the tutorial
+// overlay's accessors.
 void RegisterHomeScenes(eng::Engine& engine);
 
 }  // namespace Modules::Home

@@ -261,10 +261,11 @@ void HomeScene::Register(eng::Engine& engine) {
 }
 
 // Registers home and the least forms of the screens it opens that have no owner yet, and binds
-// the footer's home button to home.
+// the footer's home button and the tutorial overlay's accessors to home.
 void RegisterHomeScenes(eng::Engine& engine) {
     HomeScene::Register(engine);
     HomeScene::BindHomeLauncher();
+    HomeScene::BindTutorialAccessors();
     Chest::RegisterChestScenes(engine);
     Progress::RegisterProgressScenes(engine);
     Collection::DeckScene::Register(engine);

@@ -4,7 +4,7 @@
 #include "frame/menu/HeaderRight.h"
 #include "frame/menu/MenuServices.h"
 #include "guild/GuildManager.h"
-#include "tutorial/TutorialManager.h"
+#include "tutorial/Tutorial.h"
 #include "webapi/Utilities.h"
 
 namespace Modules::Home {
@@ -44,7 +44,7 @@ void HomeServices::TutorialNextStatusDetail(std::int32_t step) {
         f(step);
         return;
     }
-    Tutorial::TutorialManager::SetCurrentStatusDetail(step);
+    Tutorial::Tutorial::NextStatusDetail(step);
 }
 
 bool HomeServices::BanBattleForMaintenance() {

@@ -3,7 +3,7 @@
 // purchase service, the guild room, the time manager, the store review link and web links, the
 // tutorial overlay's step, the maintenance check, interface sounds and toasts. Each unbound hook
 // takes its default: no purchaser, the live guild manager, no time manager, nothing opened, the
-// tutorial step set directly, the web API's maintenance check, the menu's sound front, the
+// tutorial overlay's step, the web API's maintenance check, the menu's sound front, the
 // frame's toast and the header's gold count-up. Tests bind what they observe.
 
 #include "platform/engine/Geometry.h"

@@ -20,6 +20,7 @@
 #include "home/HomeServices.h"
 #include "masterdata/Loader.h"
 #include "masterdata/MasterData.h"
+#include "menu/MenuDialogScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/prefstore/MemoryPrefStore.h"
@@ -151,6 +152,7 @@ protected:
             root.AddComponent<MatchingStandIn>();
         });
         RegisterHomeScenes(engine);
+        Menu::MenuDialogScene::Register(engine);
         engine.Boot();
         Frames(2);
         ASSERT_TRUE(Controller().CurrentScene());

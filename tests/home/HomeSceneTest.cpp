@@ -294,6 +294,17 @@ TEST_F(HomeScreen, TheCameraAndTheFirstBookAreReachableOnlyWhileHomeIsLoaded) {
     EXPECT_EQ(HomeScene::GetHomeSceneCamera(), home.SceneCanvasCamera.Get());
     ASSERT_NE(HomeScene::GetBook1OpenRect(), nullptr);
     EXPECT_EQ(HomeScene::GetBook1OpenRect()->GetGameObject().Name(), "Book1_Open");
+    // The tutorial overlay reaches both through its hooks, bound when home registered.
+    auto& tutorial = Tutorial::TutorialServices::Current();
+    EXPECT_EQ(tutorial.HomeSceneCamera(), home.SceneCanvasCamera.Get());
+    EXPECT_EQ(tutorial.HomeBook1Rect(), HomeScene::GetBook1OpenRect());
+}
+
+TEST_F(HomeScreen, TheMenuButtonOpensTheMenuDialog) {
+    HomeScene& home = OpenHome();
+    home.MenuButton->Click();
+    Settle();
+    EXPECT_NE(dynamic_cast<Menu::MenuDialogScene*>(Top()), nullptr);
 }
 
 }  // namespace
