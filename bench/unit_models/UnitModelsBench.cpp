@@ -57,8 +57,7 @@ void BM_PooledModelsFrame(benchmark::State& state) {
     }
     int frame = 0;
     auto step = [&] {
-        // Each frame one unit is highlighted or not; every 30 frames one starts a turn (a new turn
-        // routine, whose frame the engine allocates once) and an attack.
+        // Each frame one unit is highlighted or not; every 30 frames one starts a turn and an attack.
         UnitAnimator* a = animators[static_cast<std::size_t>(frame) % animators.size()];
         a->UIColor = frame % 2 == 0 ? UnitAnimator::DefaultColor : eng::Color{1, 0, 0, 0.5f};
         if (frame % 30 == 0) {

@@ -283,8 +283,6 @@ void UnitAnimator::ApplyRotation() {
     if (auto* body = CachedBodyTrns()) body->SetLocalRotation(eng::Quaternion::AngleAxis(180 - _angleFromBack, eng::Vector3::Up()));
 }
 
-bool UnitAnimator::IsTurning() const { return _directionRoutine.IsRunning(); }
-
 void UnitAnimator::SetDirection(float angle, bool immediately) {
     if (!_settings) return;
     _targetAngleFromBack = _isEnemy ? angle + _settings->offsetDirection : angle - _settings->offsetDirection;
@@ -295,29 +293,37 @@ void UnitAnimator::SetDirection(float angle, bool immediately) {
     auto* animator = _cachedAnimator.Get();
     if (immediately || animator == nullptr || !animator->IsActiveAndEnabled()) {
         _angleFromBack = _targetAngleFromBack;
-        if (_directionRoutine.IsRunning()) StopRoutine(_directionRoutine);
+        _turning = false;
         ApplyRotation();
         return;
     }
-    if (!_directionRoutine.IsRunning()) _directionRoutine = StartRoutine(DirectionRoutine());
+    // A running turn simply follows the new target from its next step.
+    if (_turning) return;
+    _turning = true;
+    _turnThreshold = Constants().UnitDirectionUpdateThreshold;
+    _turnSpeed = Constants().UnitRotationSpeed;
+    StepTurn();
 }
 
-eng::Routine UnitAnimator::DirectionRoutine() {
-    const float threshold = Constants().UnitDirectionUpdateThreshold;
-    const float speed = Constants().UnitRotationSpeed;
-    while (true) {
-        if (std::abs(_angleFromBack - _targetAngleFromBack) < threshold) {
-            _angleFromBack = _targetAngleFromBack;
-            ApplyRotation();
-            co_return;
-        }
-        float max = GetEngine().GetTime().DeltaTime() * speed;
-        // The plain difference, not the shortest way: a wrap-around turn also gets the fast speed.
-        if (std::abs(_angleFromBack - _targetAngleFromBack) > 120) max *= 6;
-        _angleFromBack = RotateTowards(_angleFromBack, _targetAngleFromBack, max);
+void UnitAnimator::StepTurn() {
+    if (std::abs(_angleFromBack - _targetAngleFromBack) < _turnThreshold) {
+        _angleFromBack = _targetAngleFromBack;
+        _turning = false;
         ApplyRotation();
-        co_await eng::NextFrame{};
+        return;
     }
+    float max = GetEngine().GetTime().DeltaTime() * _turnSpeed;
+    // The plain difference, not the shortest way: a wrap-around turn also gets the fast speed.
+    if (std::abs(_angleFromBack - _targetAngleFromBack) > 120) max *= 6;
+    _angleFromBack = RotateTowards(_angleFromBack, _targetAngleFromBack, max);
+    ApplyRotation();
+    _turnStepFrame = GetEngine().GetTime().FrameCount();
+}
+
+void UnitAnimator::OnDisable() {
+    // A turn ends with its object's deactivation; it went on while only the component was off,
+    // but then nothing steps it.
+    if (!GetGameObject().ActiveInHierarchy()) _turning = false;
 }
 
 // ---- Scale, blink, movement
@@ -444,6 +450,8 @@ void UnitAnimator::OnControllerMoved(eng::Animator& animator) {
 // ---- Late step
 
 void UnitAnimator::LateUpdate() {
+    // One step per frame, never a second one in the frame whose SetDirection took the first.
+    if (_turning && GetEngine().GetTime().FrameCount() > _turnStepFrame) StepTurn();
     float a = Alpha;
     if (a < 0.05f) a = 0;
     else if (a > 1) a = 1;

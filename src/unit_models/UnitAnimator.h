@@ -5,8 +5,10 @@
 // damaged, blinks menu models, scales the body along a curve and forwards root motion.
 //
 // Per frame: Update keeps the running time and the scale curve; the controller animates; then
-// LateUpdate pushes tints and alpha (only when something changed) and the damage shake. Turning
-// runs as a routine until the target is reached. Blink timers run on the engine's timers with the
+// LateUpdate first steps a running turn, then pushes tints and alpha (only when something changed)
+// and the damage shake. A turn takes its first step inside SetDirection and one step per later
+// frame, after every component's Update, until the target is reached: it is a state of the
+// animator, not a routine, so that turning allocates nothing. Blink timers run on the engine's timers with the
 // animator's own random source: blinking never touches the battle's random stream.
 
 #include "audio/AudioManager.h"
@@ -108,7 +110,7 @@ public:
     static float RotateTowards(float from, float to, float maxDegrees);
     float AngleFromBack() const { return _angleFromBack; }
     float GetCurrentTargetDirection() const { return _targetAngleFromBack; }
-    bool IsTurning() const;
+    bool IsTurning() const { return _turning; }
 
     // ---- Other
     // A curve restarts its running time here, so a pooled view that lived long still grows from
@@ -143,12 +145,13 @@ protected:
     void Awake() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     void BindNodes();
     void ApplyRotation();
-    Platform::Engine::Routine DirectionRoutine();
+    void StepTurn();
     void SetBlinkInternal();
     void ScheduleBlinkSteps(int steps);
     void SelectEyes(bool closed);
@@ -187,7 +190,11 @@ private:
     float _lastDamagedPositionOffset = 0;
     float _angleFromBack = 0;
     float _targetAngleFromBack = 0;
-    Platform::Engine::RoutineHandle _directionRoutine;
+    // The running turn: its constants are read when it starts, like the rest of a turn's state.
+    bool _turning = false;
+    long long _turnStepFrame = 0;
+    float _turnThreshold = 0;
+    float _turnSpeed = 0;
     float _elapsed = 0;
     bool _isEnemy = false;
     bool _rotateForceNext = false;

@@ -1,5 +1,6 @@
 #include "unit_models/UnitAnimator.h"
 
+#include "battle_core/AllocationCounter.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Renderer.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,18 @@ std::shared_ptr<eng::AnimatorController> Controller() {
     }
     return c;
 }
+
+// Sets a new facing from its Update, as a unit view does while it attacks a moving target.
+class Aimer : public eng::Cloneable<Aimer> {
+public:
+    UnitAnimator* animator = nullptr;
+    std::optional<float> aim;
+
+protected:
+    void Update() override {
+        if (aim) animator->SetDirection(*aim, false);
+    }
+};
 
 class UnitAnimatorTest : public ::testing::Test {
 protected:
@@ -138,6 +153,55 @@ TEST_F(UnitAnimatorTest, TurnsSixTimesFasterWhileThePlainDifferenceExceeds120Deg
     EXPECT_FALSE(animator->IsTurning());
     animator->SetDirection(100, false);
     EXPECT_TRUE(animator->IsTurning()) << "the force flag is used once";
+}
+
+TEST_F(UnitAnimatorTest, ATurnAllocatesNothingAfterTheFirst) {
+    auto turn = [&](float angle) {
+        animator->SetDirection(angle, false);
+        for (int i = 0; i < 100 && animator->IsTurning(); ++i) Step();
+        EXPECT_FLOAT_EQ(animator->AngleFromBack(), angle);
+    };
+    turn(10);
+    const long long before = BenchAllocations::Count();
+    for (float angle : {40.0f, 300.0f, 120.0f, 120.0f}) turn(angle);
+    // A new target in mid-turn is followed too.
+    animator->SetDirection(200, false);
+    Step();
+    animator->SetDirection(20, false);
+    for (int i = 0; i < 100 && animator->IsTurning(); ++i) Step();
+    EXPECT_EQ(BenchAllocations::Count() - before, 0);
+    EXPECT_FLOAT_EQ(animator->AngleFromBack(), 20);
+}
+
+TEST_F(UnitAnimatorTest, ATurnStepsAfterTheFramesUpdatesSoANewAimCountsInTheSameFrame) {
+    auto& aimer = animator->GetGameObject().AddComponent<Aimer>();
+    aimer.animator = animator;
+    animator->SetDirection(0, true);
+    animator->SetDirection(90, false);
+    std::vector<float> angles{animator->AngleFromBack()};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) aimer.aim = 0;
+        Step();
+        angles.push_back(animator->AngleFromBack());
+    }
+    const std::vector<float> expected{3.6f, 7.2f, 3.6f, 0};
+    ASSERT_EQ(angles.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(angles[i], expected[i], 1e-3f) << i;
+    Step();
+    EXPECT_FALSE(animator->IsTurning());
+}
+
+TEST_F(UnitAnimatorTest, ATurnEndsWhereItIsWhenItsObjectIsDeactivated) {
+    animator->SetDirection(0, true);
+    animator->SetDirection(90, false);
+    Step();
+    const float reached = animator->AngleFromBack();
+    animator->GetGameObject().SetActive(false);
+    EXPECT_FALSE(animator->IsTurning());
+    animator->GetGameObject().SetActive(true);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_FLOAT_EQ(animator->AngleFromBack(), reached);
+    EXPECT_FALSE(animator->IsTurning());
 }
 
 TEST_F(UnitAnimatorTest, ABlinkOfTwoClosesAndOpensTwiceOnTheConstantsTimes) {

@@ -244,9 +244,21 @@ void Animator::Dispatch(const AnimationEvent& e) {
             taken = r->OnAnimationEvent(e) || taken;
         }
     }
-    if (!taken) {
-        GetEngine().GetLog().Warning("Animation event '" + e.functionName + "' on '" + o.Name() + "' has no receiver");
+    if (taken) {
+        return;
     }
+    // Once per event name and controller: a clip event without a receiver fires again at every
+    // play of its motion on every model, and formatting each warning would flood the log and
+    // allocate in every frame.
+    if (_index != nullptr) {
+        auto& reported = _index->unreceivedEvents;
+        if (std::find(reported.begin(), reported.end(), e.functionName) != reported.end()) {
+            return;
+        }
+        reported.push_back(e.functionName);
+    }
+    GetEngine().GetLog().Warning("Animation event '" + e.functionName + "' on '" + o.Name() +
+                                 "' has no receiver (reported once for its controller)");
 }
 
 }  // namespace Platform::Engine

@@ -177,6 +177,9 @@ private:
         std::vector<int> parameterHashes;
         std::vector<std::vector<int>> stateHashes;       // [layer][state]
         std::vector<std::vector<int>> speedParameters;   // [layer][state]: parameter index or -1
+        // Event names already reported as taken by no component. Mutable: a log record of the
+        // controller's animators, not part of what they play.
+        mutable std::vector<std::string> unreceivedEvents;
     };
     std::shared_ptr<const AnimatorController> _controller;
     std::shared_ptr<const Index> _index;

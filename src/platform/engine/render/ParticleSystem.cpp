@@ -22,12 +22,16 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    // Calls are rare (plays and stops), so the walk may allocate.
-    std::vector<ParticleSystem*> systems;
+    // Units play and stop their effects in every frame of a battle, so the walk reuses one list
+    // (a nested walk finds it taken and makes its own).
+    thread_local std::vector<ParticleSystem*> spare;
+    std::vector<ParticleSystem*> systems = std::move(spare);
+    systems.clear();
     Collect(GetGameObject(), systems);
     for (ParticleSystem* s : systems) {
         f(*s);
     }
+    spare = std::move(systems);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -1,7 +1,9 @@
 #include "../EngineFixture.h"
 #include "platform/engine/anim/Animator.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace EngineTesting {
 namespace {
@@ -149,12 +151,36 @@ TEST_F(AnimatorTest, TheFrameAdvancesItByTheScaledDelta) {
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(1).normalizedTime, 1.0f);
 }
 
-TEST_F(AnimatorTest, AnEventNobodyTakesIsLogged) {
+TEST_F(AnimatorTest, AnEventNobodyTakesIsLoggedOncePerNameAndController) {
     object->GetComponent<EventSink>()->SetEnabled(false);
+    auto warnings = [&](std::string_view name) {
+        return std::count_if(log.begin(), log.end(), [&](const LogLine& l) {
+            return l.type == eng::LogType::Warning && l.text.find("'" + std::string(name) + "'") != std::string::npos;
+        });
+    };
     animator->Play("Attacking", 0, 0);
     animator->Advance(0.6f);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().type, eng::LogType::Warning);
+    EXPECT_EQ(warnings("Hit"), 1);
+    // Again, and on a copy that shares the controller: nothing more for Hit; End is new.
+    auto& copy = engine.Instantiate(*object);
+    auto* copied = copy.GetComponent<Animator>();
+    copied->SetAutoAdvance(false);
+    for (Animator* a : {animator, copied}) {
+        a->Play("Attacking", 0, 0);
+        a->Advance(5);
+    }
+    EXPECT_EQ(warnings("Hit"), 1);
+    EXPECT_EQ(warnings("End"), 1);
+    // Another controller reports its own.
+    animator->SetController(MakeController());
+    animator->Play("Attacking", 0, 0);
+    animator->Advance(0.6f);
+    EXPECT_EQ(warnings("Hit"), 2);
+    // A receiver that takes the event is still reached.
+    object->GetComponent<EventSink>()->SetEnabled(true);
+    animator->Play("Attacking", 0, 0);
+    animator->Advance(0.6f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Hit:sword:0"}));
 }
 
 }  // namespace

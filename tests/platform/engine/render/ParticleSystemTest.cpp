@@ -1,4 +1,5 @@
 #include "../EngineFixture.h"
+#include "battle_core/AllocationCounter.h"
 #include "platform/engine/render/ParticleSystem.h"
 
 namespace EngineTesting {
@@ -65,6 +66,21 @@ TEST_F(ParticleSystemTest, StopWithOrWithoutClearingAndTheChildren) {
     parent.Clear();
     EXPECT_EQ(child.ParticleCount(), 0);
     EXPECT_TRUE(parent.IsPlaying());
+}
+
+TEST_F(ParticleSystemTest, PlayingAndStoppingATreeAgainAllocatesNothing) {
+    auto& parent = Make("Burst", nullptr, false);
+    auto& child = Make("Sparks", &parent.GetTransform(), false);
+    Make("Embers", &child.GetTransform(), false);
+    auto cycle = [&] {
+        parent.Play();
+        Frames(1, 0.3f);
+        parent.Stop(true, eng::ParticleSystemStopBehavior::StopEmittingAndClear);
+    };
+    cycle();
+    const long long before = BenchAllocations::Count();
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_EQ(BenchAllocations::Count() - before, 0);
 }
 
 TEST_F(ParticleSystemTest, ALoopingSystemWrapsItsTimeAndKeepsToItsMaximum) {
