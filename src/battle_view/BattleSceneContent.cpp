@@ -125,7 +125,11 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
         set->Template_S = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_S");
         set->Template_M = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_M");
         set->Template_L = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_L");
-        set->Template_King = &FollowerTemplate<CardFollowerUIBase>(engine, under, "KingFollowerUI");
+        auto& king = FollowerTemplate<KingFollowerUI>(engine, under, "KingFollowerUI");
+        eng::GameObject& kingHpText = engine.CreateGameObject("HPText", &king.GetTransform());
+        kingHpText.AddComponent<eng::RectTransform>();
+        king.HPText = &kingHpText.AddComponent<eng::Text>();
+        set->Template_King = &king;
         auto& fort = FollowerTemplate<FortFollowerUI>(engine, under, "FortFollowerUI");
         eng::GameObject& hpText = engine.CreateGameObject("HPText", &fort.GetTransform());
         hpText.AddComponent<eng::RectTransform>();
