@@ -1,6 +1,9 @@
 #include "BattleSceneFixture.h"
 
+#include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/UnitStateBase.h"
+#include "battle_view/CardFollowerUIBase.h"
+#include "platform/engine/ui/Widgets.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "platform/engine/render/ParticleSystem.h"
 
@@ -75,6 +78,32 @@ TEST_F(BattleSceneFixture, AFortRebuiltDamagedAfterAResetHasHadItsFirstDamageSou
         EXPECT_EQ(fort.IsFirstDamageDue(), c.firstDamageDue) << c.hitPoint << " reset " << c.isReset;
     }
     state->HitPoint = full;
+}
+
+TEST_F(BattleSceneFixture, TheKingsDisplayWritesItsHitPointsOnlyWhenTheyChange) {
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    UnitBehaviourBase* view = nullptr;
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+        if (view == nullptr && dynamic_cast<const Modules::BattleCore::KingState*>(v.UnitState()) != nullptr) {
+            view = &v;
+        }
+    });
+    ASSERT_NE(view, nullptr);
+    auto* display = dynamic_cast<Modules::BattleView::KingFollowerUI*>(view->FollowerUI());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->HPText.Get(), nullptr);
+    Modules::BattleCore::UnitStateBase& king = *view->UnitState();
+    Frame();
+    EXPECT_EQ(display->HPText->GetText(), std::to_string(king.HitPoint));
+    const std::int32_t before = king.HitPoint;
+    king.HitPoint = 77;
+    Frame();
+    EXPECT_EQ(display->HPText->GetText(), "77");
+    display->HPText->SetText("kept");
+    Frames(2);
+    EXPECT_EQ(display->HPText->GetText(), "kept");
+    king.HitPoint = before;
 }
 
 }  // namespace
