@@ -7,6 +7,7 @@
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/SpecialUnitViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
@@ -245,6 +246,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     // The stage models the screen instantiates carry its stage settings (the paint material).
     RegisterStageModelKinds();
+    RegisterUnitViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 
