@@ -2,9 +2,16 @@
 
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/UnitStateBase.h"
+#include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleViewTime.h"
 #include "battle_view/CardFollowerUIBase.h"
+#include "platform/engine/anim/Animator.h"
+#include "unit_models/UnitAnimator.h"
 #include "platform/engine/ui/Widgets.h"
 #include "battle_view/SpecialUnitViews.h"
+#include "battle_view/BattlePointHUD.h"
+#include "battle_view/UnitFactory.h"
+#include "battle_view/UnitObject.h"
 #include "platform/engine/render/ParticleSystem.h"
 
 #include <array>
@@ -16,6 +23,137 @@ namespace {
 using Modules::BattleView::BuildingBehaviour;
 using Modules::BattleView::ChargeUnitBehaviour;
 using Modules::BattleView::FortBehaviour;
+using Modules::BattleView::KingBehaviour;
+using Modules::UnitModels::UnitMotionDescriptions;
+namespace msg = Modules::BattleInterface::BackEndMessages;
+
+// A set-up battle that has not started, on a turn the test sets, with the player's king view.
+class KingViews : public BattleSceneFixture {
+protected:
+    void SetUp() override {
+        LoadAndSetup({}, false);
+        if (HasFatalFailure()) {
+            return;
+        }
+        Modules::BattleView::BattleViewTime::SetTurnSource([this] { return turn; });
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            if (king == nullptr && !v.IsEnemy()) {
+                king = dynamic_cast<KingBehaviour*>(&v);
+            }
+        });
+        ASSERT_NE(king, nullptr);
+        ASSERT_NE(king->GetUnitAnimator(), nullptr);
+    }
+    void TearDown() override { Modules::BattleView::BattleViewTime::SetTurnSource({}); }
+    bool LayerZeroIs(const Modules::UnitModels::UnitMotionDescription& motion) const {
+        return king->CurrentStateHash() == motion.StateHash();
+    }
+
+    std::int32_t turn = 0;
+    KingBehaviour* king = nullptr;
+};
+
+TEST_F(KingViews, IdleMotionsFollowOneAnotherOncePerIntervalOnlyWhileTheKingStands) {
+    const std::int32_t interval = king->TurnPerLookAroundInterval();
+    EXPECT_GE(interval, 250);
+    EXPECT_LE(interval, 500);
+    Frame();
+    ASSERT_TRUE(LayerZeroIs(UnitMotionDescriptions::Stay));
+    const auto* expected = KingBehaviour::IdlingMotions.data();
+    for (int i = 0; i < 5; ++i) {
+        turn += interval - 1;
+        Frame();
+        EXPECT_EQ(king->LookAroundCount(), i) << "before the interval is up";
+        turn += 1;
+        Frame();
+        EXPECT_TRUE(LayerZeroIs(*expected[i % 4])) << i;
+        EXPECT_EQ(king->LookAroundCount(), i + 1);
+    }
+    // Busy with another motion, the king waits a whole interval again.
+    king->OnSummon();
+    ASSERT_TRUE(LayerZeroIs(UnitMotionDescriptions::Summoning));
+    turn += interval;
+    Frame();
+    EXPECT_TRUE(LayerZeroIs(UnitMotionDescriptions::Summoning));
+    EXPECT_EQ(king->LookAroundCount(), 5);
+}
+
+TEST_F(KingViews, ALayerZeroStateNamedDamagedBlocksSummoningAndTheKingsOwnDamagedMotionsDoNot) {
+    eng::Animator& layers = *king->GetUnitAnimator()->CachedAnimator();
+    // The stand-in controller keeps "Damaged" on an upper layer; a model may have one on layer 0.
+    auto controller = std::make_shared<eng::AnimatorController>();
+    controller->layers.push_back({"Base", {}});
+    for (const char* name : {"Stay", "Summoning", "Damaged", "Damaged_00"}) {
+        eng::AnimatorStateData state;
+        state.name = name;
+        controller->layers[0].states.push_back(state);
+    }
+    layers.SetController(controller);
+    ASSERT_TRUE(layers.Play(UnitMotionDescriptions::Damaged.StateHash(), 0, 0));
+    EXPECT_TRUE(king->IsPlayingDamaged());
+    king->OnSummon();
+    EXPECT_TRUE(LayerZeroIs(UnitMotionDescriptions::Damaged));
+    ASSERT_TRUE(layers.Play(UnitMotionDescriptions::Damaged00.StateHash(), 0, 0));
+    EXPECT_FALSE(king->IsPlayingDamaged());
+    king->OnSummon();
+    EXPECT_TRUE(LayerZeroIs(UnitMotionDescriptions::Summoning));
+}
+
+TEST_F(KingViews, AKingsFallGivesTheFirstFortTheBonusAndFreezesTheWinnersPlainUnitsOnly) {
+    struct Report {
+        bool isEnemy;
+        UnitBehaviourBase* view;
+        bool isBonus;
+    };
+    struct Recorder : Modules::BattleView::BattlePointHUD {
+        std::vector<Report> reports;
+        void OnTowerDied(bool isEnemy, UnitBehaviourBase& view, bool isBonus) override { reports.push_back({isEnemy, &view, isBonus}); }
+    } hud;
+    screen->battlePointHUD = &hud;
+    // On each side one fort's unit is shown by a plain view instead.
+    std::vector<UnitBehaviourBase*> plain;
+    for (const bool isEnemy : {false, true}) {
+        UnitBehaviourBase* fort = nullptr;
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            if (fort == nullptr && v.IsEnemy() == isEnemy && dynamic_cast<FortBehaviour*>(&v) != nullptr) {
+                fort = &v;
+            }
+        });
+        ASSERT_NE(fort, nullptr);
+        const std::int32_t id = fort->SummonId();
+        const std::int32_t teamId = fort->TeamId();
+        const auto position = fort->UnitState()->Position();
+        fort->OnTerminate(true);
+        screen->OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr(
+            msg::CreateUnit::Create(manager->Pools(), 1, -1, id, 1, 0, teamId, "Test", "Knight", position).release()));
+        plain.push_back(screen->FindUnitBehaviour(id));
+        ASSERT_NE(plain.back(), nullptr);
+        ASSERT_EQ(dynamic_cast<FortBehaviour*>(plain.back()), nullptr);
+    }
+    king->OnMessage(Modules::BattleInterface::BackEndMessagePtr(msg::Died::Create(manager->Pools(), 1, king->SummonId(), false).release()));
+    Frame();
+    Frame();
+    // The fallen side's fort reports with the bonus, the king without.
+    ASSERT_EQ(hud.reports.size(), 2u);
+    EXPECT_EQ(hud.reports[0].view, king);
+    EXPECT_FALSE(hud.reports[0].isBonus);
+    EXPECT_NE(hud.reports[1].view, king);
+    EXPECT_TRUE(hud.reports[1].isBonus);
+    for (const Report& r : hud.reports) {
+        EXPECT_FALSE(r.isEnemy);
+    }
+    EXPECT_TRUE(plain[0]->IsDying());
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+        EXPECT_EQ(v.IsDying(), !v.IsEnemy()) << v.UnitName();
+        if (v.IsEnemy()) {
+            // Only the winners' plain units freeze.
+            const bool tower = dynamic_cast<FortBehaviour*>(&v) != nullptr || dynamic_cast<KingBehaviour*>(&v) != nullptr;
+            EXPECT_EQ(v.GetUnitAnimator()->CachedAnimator()->Speed(), tower ? 1.0f : 0.0f) << v.UnitName();
+        }
+    });
+    EXPECT_EQ(plain[1]->GetUnitAnimator()->CachedAnimator()->Speed(), 0.0f);
+    screen->battlePointHUD = nullptr;
+}
 
 TEST_F(BattleSceneFixture, AChargeLevelLightsItsRowLoweredFirstToTheLastParticle) {
     eng::GameObject& model = engine.CreateGameObject("ChargeModel");
