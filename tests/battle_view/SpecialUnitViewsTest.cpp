@@ -1,5 +1,7 @@
 #include "BattleSceneFixture.h"
 
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/units/CardStateCore.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
@@ -15,6 +17,9 @@
 #include "platform/engine/render/ParticleSystem.h"
 
 #include <array>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace BattleViewTest {
@@ -242,6 +247,103 @@ TEST_F(BattleSceneFixture, TheKingsDisplayWritesItsHitPointsOnlyWhenTheyChange) 
     Frames(2);
     EXPECT_EQ(display->HPText->GetText(), "kept");
     king.HitPoint = before;
+}
+
+// Shows the unit of one fort of the side through a view of the model given, as a card of the id
+// given; the card is put back when the test ends.
+class CardViews : public BattleSceneFixture {
+protected:
+    void SetUp() override {
+        LoadAndSetup({}, false);
+    }
+    void TearDown() override {
+        for (auto& [core, card] : _swapped) {
+            core->CardDef = card;
+        }
+    }
+    UnitBehaviourBase* ShowAs(bool isEnemy, std::string_view model, std::int32_t cardId) {
+        UnitBehaviourBase* fort = nullptr;
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            if (fort == nullptr && v.IsEnemy() == isEnemy && dynamic_cast<FortBehaviour*>(&v) != nullptr) {
+                fort = &v;
+            }
+        });
+        if (fort == nullptr) {
+            return nullptr;
+        }
+        Modules::BattleCore::CardStateCore* core = fort->UnitState()->Core();
+        _cards.push_back(std::make_unique<Modules::BattleCore::CardDef>(RowlessCard(cardId)));
+        _swapped.emplace_back(core, core->CardDef);
+        core->CardDef = _cards.back().get();
+        const std::int32_t id = fort->SummonId();
+        const std::int32_t teamId = fort->TeamId();
+        const auto position = fort->UnitState()->Position();
+        fort->OnTerminate(true);
+        screen->OnBackEndMessage(Modules::BattleInterface::BackEndMessagePtr(
+            msg::CreateUnit::Create(manager->Pools(), 1, -1, id, 1, 0, teamId, "Test", std::string(model), position).release()));
+        return screen->FindUnitBehaviour(id);
+    }
+
+private:
+    std::vector<std::unique_ptr<Modules::BattleCore::CardDef>> _cards;
+    std::vector<std::pair<Modules::BattleCore::CardStateCore*, const Modules::BattleCore::CardDef*>> _swapped;
+};
+
+TEST_F(CardViews, Card22AttacksFacingItsSidesForwardAndOtherBuildingsTurnToTheirTarget) {
+    ASSERT_FALSE(HasFatalFailure());
+    using Modules::UnitModels::UnitAnimator;
+    struct Case {
+        bool isEnemy;
+        std::int32_t cardId;
+        eng::Vector3 facing;
+    };
+    // The target lies straight down the field from the building, so a turn to it shows.
+    const Case cases[] = {{false, 22, {1, 0, 0}}, {true, 22, {-1, 0, 0}}, {false, 21, {0, 0, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cardId) + (c.isEnemy ? " enemy" : " player"));
+        UnitBehaviourBase* view = ShowAs(c.isEnemy, "Cannon", c.cardId);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(dynamic_cast<BuildingBehaviour*>(view), nullptr);
+        EXPECT_EQ(view->IsFixedTargetDirectionOnAttack(), c.cardId == 22);
+        const auto own = view->UnitState()->Position();
+        view->OnMessage(Modules::BattleInterface::BackEndMessagePtr(
+            msg::AttackStart::Create(manager->Pools(), 1, view->SummonId(), -1, 1.0f, own).release()));
+        Frame();
+        ASSERT_EQ(view->ToString(), "Attacking");
+        if (c.cardId == 22) {
+            EXPECT_NEAR(view->GetUnitAnimator()->GetCurrentTargetDirection(), UnitAnimator::CalcAngleFromBack(c.facing), 1e-3f);
+        }
+    }
+}
+
+TEST_F(CardViews, Card41StaysUnseenUntilItsJumpStartTimer) {
+    ASSERT_FALSE(HasFatalFailure());
+    for (const std::int32_t cardId : {41, 40}) {
+        SCOPED_TRACE(cardId);
+        auto& view = engine.CreateGameObject("Jumper").AddComponent<Modules::BattleView::JumpUnitBehaviour>();
+        view.SetupCopyable(nullptr, false, nullptr);
+        view.SetupInstance(false);
+        UnitBehaviourBase* fort = nullptr;
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            if (fort == nullptr && dynamic_cast<FortBehaviour*>(&v) != nullptr) {
+                fort = &v;
+            }
+        });
+        ASSERT_NE(fort, nullptr);
+        Modules::BattleCore::CardStateCore* core = fort->UnitState()->Core();
+        const Modules::BattleCore::CardDef* original = core->CardDef;
+        const Modules::BattleCore::CardDef card = RowlessCard(cardId);
+        core->CardDef = &card;
+        view.SetupUnitState(fort->UnitState(), false);
+        core->CardDef = original;
+        const float hidden = cardId == 41 ? 0.0f : 1.0f;
+        EXPECT_EQ(view.GetTransform().LocalScale(), eng::Vector3::One() * hidden);
+        Frame();
+        static_cast<UnitBehaviourBase&>(view).OnTimer(100, static_cast<std::int32_t>(Modules::BattleView::JumpUnitBehaviour::TimerEvent::Landing));
+        EXPECT_EQ(view.GetTransform().LocalScale(), eng::Vector3::One() * hidden);
+        static_cast<UnitBehaviourBase&>(view).OnTimer(100, static_cast<std::int32_t>(Modules::BattleView::JumpUnitBehaviour::TimerEvent::JumpStart));
+        EXPECT_EQ(view.GetTransform().LocalScale(), eng::Vector3::One());
+    }
 }
 
 }  // namespace
