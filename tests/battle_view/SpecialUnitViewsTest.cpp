@@ -297,8 +297,8 @@ TEST_F(CardViews, Card22AttacksFacingItsSidesForwardAndOtherBuildingsTurnToTheir
         std::int32_t cardId;
         eng::Vector3 facing;
     };
-    // The target lies straight down the field from the building, so a turn to it shows.
-    const Case cases[] = {{false, 22, {1, 0, 0}}, {true, 22, {-1, 0, 0}}, {false, 21, {0, 0, -1}}};
+    // Another building keeps turning to its target (facing unused).
+    const Case cases[] = {{false, 22, {1, 0, 0}}, {true, 22, {-1, 0, 0}}, {false, 21, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cardId) + (c.isEnemy ? " enemy" : " player"));
         UnitBehaviourBase* view = ShowAs(c.isEnemy, "Cannon", c.cardId);
