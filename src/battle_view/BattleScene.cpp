@@ -16,6 +16,7 @@
 #include "battle_view/BattleSceneUtilities.h"
 #include "battle_view/BattleViewPools.h"
 #include "battle_view/CameraController.h"
+#include "battle_view/SpecialUnitViews.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
@@ -466,6 +467,30 @@ void BattleScene::SetDummy(std::int32_t requestId, std::vector<eng::GameObject*>
     entry.insert(entry.end(), objects.begin(), objects.end());
 }
 
+KingBehaviour* BattleScene::King(std::int32_t teamId) const {
+    return teamId == 0 || teamId == 1 ? _kingBehaviour[static_cast<std::size_t>(teamId)] : nullptr;
+}
+
+void BattleScene::OnDiedKing(bool isEnemy) {
+    bool bonusGiven = false;
+    _summonIdToUnitBehaviour.ForEach([&](std::int32_t, UnitBehaviourBase* view) {
+        const bool isKing = dynamic_cast<const KingBehaviour*>(view) != nullptr;
+        const bool isFort = dynamic_cast<const FortBehaviour*>(view) != nullptr;
+        if (view->IsEnemy() != isEnemy) {
+            if (!isKing && !isFort) {
+                view->OnAnimatorStop();
+            }
+            return;
+        }
+        if (isKing) {
+            return;
+        }
+        const bool isBonus = isFort && !bonusGiven;
+        bonusGiven = bonusGiven || isBonus;
+        view->OnMessage(BattleInterface::BackEndMessagePtr(msg::Died::Create(_battleManager->Pools(), 0, 0, isBonus).release()));
+    });
+}
+
 bool BattleScene::IsStateSupportedByUnitBehaviour(const BattleCore::UnitStateBase* state) {
     return dynamic_cast<const BattleCore::MovableUnitState*>(state) != nullptr ||
            dynamic_cast<const BattleCore::BuildingState*>(state) != nullptr ||
@@ -615,12 +640,15 @@ void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
                                  : nullptr;
     if (UnitBehaviourBase* view = unitObject != nullptr ? unitObject->UnitBehaviour() : nullptr) {
         _summonIdToUnitBehaviour.Add(message.SummonId(), view);
-        if (dynamic_cast<const BattleCore::KingState*>(state) != nullptr && (message.TeamId() == 0 || message.TeamId() == 1)) {
-            _kingBehaviour[static_cast<std::size_t>(message.TeamId())] = view;
+        if (auto* king = dynamic_cast<KingBehaviour*>(view); king != nullptr && (message.TeamId() == 0 || message.TeamId() == 1)) {
+            _kingBehaviour[static_cast<std::size_t>(message.TeamId())] = king;
         }
     }
     if (message.RequestId() < 0) {
         return;
+    }
+    if (KingBehaviour* king = King(message.TeamId())) {
+        king->OnSummon();
     }
     RemoveDummies(message.PlayerId(), message.RequestId());
 }
@@ -628,6 +656,9 @@ void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
 void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
     if (_summonIdToUnitBehaviour.Contains(message.SummonId()) || message.RequestId() < 0) {
         return;
+    }
+    if (KingBehaviour* king = King(message.TeamId())) {
+        king->OnSummon();
     }
     // The local side's marker stays on the field until the special is invoked.
     if (message.TeamId() == _battleManager->MyTeamId() && cardUseInputHandler != nullptr) {

@@ -76,6 +76,8 @@ class SpecialRange;
 class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
+class KingBehaviour;
+class BattlePointHUD;
 class UnitFactory;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
@@ -125,6 +127,8 @@ public:
     // ---- Camera shake and card input.
     CameraController* cameraController = nullptr;
     CardUseInputHandler* cardUseInputHandler = nullptr;
+    // Told of every tower's fall.
+    BattlePointHUD* battlePointHUD = nullptr;
     // The painted field: receives the paint messages and the stage's paint material.
     PaintFieldBehaviour* paintFieldBehaviour = nullptr;
     // Makes the unit views and keeps their pools.
@@ -161,6 +165,10 @@ public:
     UnitBehaviourBase* FindUnitBehaviour(std::int32_t summonId, bool ignoreError = false) const;
     // Views leave the map only through this (their own end) or through clearing.
     void RemoveUnitEntry(std::int32_t summonId, const UnitBehaviourBase* view);
+    // A king fell: its whole side dies at once, the first fort met with the bonus, and the
+    // winners' plain units freeze while their towers go on.
+    void OnDiedKing(bool isEnemy);
+    KingBehaviour* King(std::int32_t teamId) const;
     void AddTimer(std::int32_t summonId, std::int32_t turn, std::int32_t value);
     void ClearTimer(std::int32_t summonId);
     // Placeholders the card input left for a requested card, until the card's object is made.
@@ -243,7 +251,7 @@ private:
     std::int32_t _frontEndTurn = -1;
     SummonIdMap<UnitBehaviourBase> _summonIdToUnitBehaviour;
     HandsPanel* _handsPanel = nullptr;
-    std::array<UnitBehaviourBase*, 2> _kingBehaviour{};
+    std::array<KingBehaviour*, 2> _kingBehaviour{};
     std::string _loadTimeDescriptions;
     std::int32_t _totalLoadTimeMilliSec = 0;
     std::int32_t _assetBundleLoadTimeMilliSec = 0;

@@ -7,6 +7,7 @@
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/SpecialUnitViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
@@ -125,7 +126,11 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
         set->Template_S = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_S");
         set->Template_M = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_M");
         set->Template_L = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_L");
-        set->Template_King = &FollowerTemplate<CardFollowerUIBase>(engine, under, "KingFollowerUI");
+        auto& king = FollowerTemplate<KingFollowerUI>(engine, under, "KingFollowerUI");
+        eng::GameObject& kingHpText = engine.CreateGameObject("HPText", &king.GetTransform());
+        kingHpText.AddComponent<eng::RectTransform>();
+        king.HPText = &kingHpText.AddComponent<eng::Text>();
+        set->Template_King = &king;
         auto& fort = FollowerTemplate<FortFollowerUI>(engine, under, "FortFollowerUI");
         eng::GameObject& hpText = engine.CreateGameObject("HPText", &fort.GetTransform());
         hpText.AddComponent<eng::RectTransform>();
@@ -241,6 +246,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     // The stage models the screen instantiates carry its stage settings (the paint material).
     RegisterStageModelKinds();
+    RegisterUnitViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 

@@ -197,4 +197,19 @@ void FortFollowerUI::OnUpdate() {
     text->SetText(BattleCore::BattlePools::IntToString(_lastHP));
 }
 
+void KingFollowerUI::RemapReferences(const eng::ReferenceMap& map) {
+    CardFollowerUIBase::RemapReferences(map);
+    map.Remap(HPText);
+}
+
+void KingFollowerUI::OnUpdate() {
+    BattleCore::UnitStateBase* state = UnitState();
+    eng::Text* text = HPText.Get();
+    if (state == nullptr || text == nullptr || state->HitPoint == _lastHP) {
+        return;
+    }
+    _lastHP = state->HitPoint;
+    text->SetText(BattleCore::BattlePools::IntToString(_lastHP));
+}
+
 }  // namespace Modules::BattleView

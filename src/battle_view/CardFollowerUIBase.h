@@ -116,4 +116,19 @@ private:
     std::int32_t _lastHP = -1;
 };
 
+// The king's display: also its hit points as a number, rewritten only when they change.
+class KingFollowerUI : public Platform::Engine::Cloneable<KingFollowerUI, CardFollowerUIBase> {
+public:
+    Platform::Engine::ObjectRef<Platform::Engine::Text> HPText;
+
+    void RemapReferences(const Platform::Engine::ReferenceMap& map) override;
+
+protected:
+    void OnInitialize() override { _lastHP = -1; }
+    void OnUpdate() override;
+
+private:
+    std::int32_t _lastHP = -1;
+};
+
 }  // namespace Modules::BattleView

@@ -60,9 +60,9 @@ public:
     void Setup(std::int32_t summonId, std::int32_t teamId, std::int32_t playerId, bool isEnemy, std::string unitName);
 
     // ---- Set-up (see the levels above); each runs only from its level
-    void SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy, IUnitViewObject* unitObject);
-    void SetupInstance(bool isEnemy);
-    void SetupUnitState(BattleCore::UnitStateBase* unitState, bool isReset);
+    virtual void SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings> settings, bool isEnemy, IUnitViewObject* unitObject);
+    virtual void SetupInstance(bool isEnemy);
+    virtual void SetupUnitState(BattleCore::UnitStateBase* unitState, bool isReset);
     void SetupFollowerUI(IUnitFollowerDisplay* followerUI);
     // The pool's hook: leaves the screen's map, resets the model and drops the state.
     void OnSaveToPool();

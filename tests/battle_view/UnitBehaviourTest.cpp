@@ -41,7 +41,9 @@ void ExpectNear(eng::Vector3 actual, eng::Vector3 expected, float tolerance = 1e
 }
 
 // A set-up battle that has not started, with the views' clock on a turn the test sets. The view
-// under test is the first tower's: its model has every motion, the walks with root movement.
+// under test is a plain unit's bound to the first tower's unit (towers have views of their own
+// that neither walk nor take attack states): its model has every motion, the walks with root
+// movement.
 class UnitViews : public BattleSceneFixture {
 protected:
     void SetUp() override {
@@ -50,13 +52,22 @@ protected:
             return;
         }
         BattleViewTime::SetTurnSource([this] { return turn; });
+        UnitBehaviourBase* tower = nullptr;
         screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase& v) {
-            if (view == nullptr) {
-                view = &v;
+            if (tower == nullptr) {
+                tower = &v;
                 summonId = id;
             }
         });
+        ASSERT_NE(tower, nullptr);
+        const std::int32_t teamId = tower->TeamId();
+        const FieldPosition position = tower->UnitState()->Position();
+        tower->OnTerminate(true);
+        screen->OnBackEndMessage(BackEndMessagePtr(
+            msg::CreateUnit::Create(manager->Pools(), 1, -1, summonId, 1, 0, teamId, "Test", "Knight", position).release()));
+        view = screen->FindUnitBehaviour(summonId);
         ASSERT_NE(view, nullptr);
+        ASSERT_NE(view, tower);
         ASSERT_NE(view->GetUnitAnimator(), nullptr);
         ASSERT_NE(view->Movement(), nullptr);
         animator = view->GetUnitAnimator();

@@ -8,6 +8,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/CardFollowerUIBase.h"
+#include "battle_view/SpecialUnitViews.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitObject.h"
 #include "battle_view/UnitPlacementTimer.h"
@@ -200,8 +201,17 @@ TEST_F(UnitFactoryTest, AThirdBattleTowerOrASecondMagicTowerOfASideGetsAWorkingV
             EXPECT_EQ(ref.Get(), nullptr);
         }
     }
-    // The pooled towers kept their views.
-    EXPECT_EQ(screen->UnitViewCount(), 6u);
+    // The pooled kings kept their views; each extra king's fall felled the forts of its side.
+    int kings = 0;
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
+        if (dynamic_cast<const Modules::BattleView::KingBehaviour*>(&view) != nullptr) {
+            ++kings;
+            EXPECT_FALSE(view.IsDying());
+        } else {
+            EXPECT_TRUE(view.IsDying()) << view.UnitName();
+        }
+    });
+    EXPECT_EQ(kings, 2);
 }
 
 TEST_F(UnitFactoryTest, ADebugBattlePoolsNoViewsButStillCreatesThemAndEndsThemWithTheirUnits) {
