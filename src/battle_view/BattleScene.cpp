@@ -9,6 +9,7 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_core/items/SpellState.h"
 #include "battle_core/units/BuildingState.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/MovableUnitState.h"
@@ -18,9 +19,12 @@
 #include "battle_view/CameraController.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/CardUseInputHandler.h"
+#include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/ItemBehaviourBase.h"
 #include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/SpellBehaviourBase.h"
 #include "battle_view/StageSettings.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "battle_view/UnitFactory.h"
@@ -166,8 +170,13 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     _battleManager->SetFront(this);
     _turnTimer = std::make_unique<TurnTimer>();
     _timerConnection = _turnTimer->OnTimer.Connect([this](std::int32_t timerId, std::int32_t turn, std::int32_t value) {
+        // Units first, then spells, then items; a view that has gone drops its timer.
         if (UnitBehaviourBase* view = FindUnitBehaviour(timerId)) {
             view->OnTimer(turn, value);
+        } else if (SpellBehaviourBase* spell = FindSpellBehaviour(timerId)) {
+            spell->OnTimer(turn, value);
+        } else if (ItemBehaviourBase* item = FindItemBehaviour(timerId)) {
+            item->OnTimer(turn, value);
         }
     });
     BattleViewPools::Allocate();
@@ -450,6 +459,50 @@ void BattleScene::RemoveUnitEntry(std::int32_t summonId, const UnitBehaviourBase
     }
 }
 
+SpellBehaviourBase* BattleScene::FindSpellBehaviour(std::int32_t summonId) const {
+    return _summonIdToSpellBehaviour.Find(summonId);
+}
+
+ItemBehaviourBase* BattleScene::FindItemBehaviour(std::int32_t summonId) const {
+    return _summonIdToItemBehaviour.Find(summonId);
+}
+
+ICardBehaviour* BattleScene::FindCardBehaviour(std::int32_t summonId) const {
+    if (UnitBehaviourBase* unit = _summonIdToUnitBehaviour.Find(summonId)) {
+        return unit;
+    }
+    return _summonIdToSpellBehaviour.Find(summonId);
+}
+
+void BattleScene::AddSpellEntry(std::int32_t summonId, SpellBehaviourBase* view) {
+    if (view != nullptr && !_summonIdToSpellBehaviour.Contains(summonId)) {
+        _summonIdToSpellBehaviour.Add(summonId, view);
+    }
+}
+
+void BattleScene::AddItemEntry(std::int32_t summonId, ItemBehaviourBase* view) {
+    if (view != nullptr && !_summonIdToItemBehaviour.Contains(summonId)) {
+        _summonIdToItemBehaviour.Add(summonId, view);
+    }
+}
+
+void BattleScene::RemoveSpellEntry(std::int32_t summonId, const SpellBehaviourBase* view) {
+    if (_summonIdToSpellBehaviour.Find(summonId) == view) {
+        _summonIdToSpellBehaviour.Remove(summonId);
+    }
+}
+
+void BattleScene::RemoveItemEntry(std::int32_t summonId, const ItemBehaviourBase* view) {
+    if (_summonIdToItemBehaviour.Find(summonId) == view) {
+        _summonIdToItemBehaviour.Remove(summonId);
+    }
+}
+
+bool BattleScene::HasAnyView(std::int32_t summonId) const {
+    return _summonIdToUnitBehaviour.Contains(summonId) || _summonIdToSpellBehaviour.Contains(summonId) ||
+           _summonIdToItemBehaviour.Contains(summonId);
+}
+
 void BattleScene::AddTimer(std::int32_t summonId, std::int32_t turn, std::int32_t value) {
     if (_turnTimer) {
         _turnTimer->AddTimer(summonId, turn, value);
@@ -615,8 +668,15 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
         OnCreateItem(static_cast<const msg::CreateItem&>(*message));
         break;
     case MessageKindId::DestroySpell:
+        if (SpellBehaviourBase* view =
+                _summonIdToSpellBehaviour.Find(static_cast<const msg::DestroySpell&>(*message).SummonId())) {
+            view->OnTerminate(false);
+        }
+        break;
     case MessageKindId::DestroyItem:
-        // Spells and items get no view yet, so there is nothing to end.
+        if (ItemBehaviourBase* view = _summonIdToItemBehaviour.Find(static_cast<const msg::DestroyItem&>(*message).SummonId())) {
+            view->OnTerminate(false);
+        }
         break;
     case MessageKindId::InvokeSpell:
         if (cardUseInputHandler != nullptr) {
@@ -654,7 +714,17 @@ void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
 }
 
 void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
-    if (_summonIdToUnitBehaviour.Contains(message.SummonId()) || message.RequestId() < 0) {
+    if (HasAnyView(message.SummonId())) {
+        return;
+    }
+    if (BattleCore::SpellState* state = _battleManager->GetBackEnd()->FindSpellState(message.SummonId());
+        state != nullptr && unitFactory != nullptr) {
+        ICardBehaviour* owner = message.OwnerSummonId() >= 0 ? FindCardBehaviour(message.OwnerSummonId()) : nullptr;
+        if (SpellBehaviourBase* view = unitFactory->CreateSpell(owner, message, *state)) {
+            AddSpellEntry(message.SummonId(), view);
+        }
+    }
+    if (message.RequestId() < 0) {
         return;
     }
     if (KingBehaviour* king = King(message.TeamId())) {
@@ -668,12 +738,13 @@ void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
 }
 
 void BattleScene::OnCreateItem(const msg::CreateItem& message) {
-    // An item shows only while its owner does. Item views are not made yet, so nothing is filed.
-    if (unitFactory == nullptr || _summonIdToUnitBehaviour.Contains(message.SummonId()) ||
-        !_summonIdToUnitBehaviour.Contains(message.OwnerSummonId())) {
+    // An item shows only while its owner does.
+    if (unitFactory == nullptr || HasAnyView(message.SummonId()) || !HasAnyView(message.OwnerSummonId())) {
         return;
     }
-    unitFactory->CreateItem(message);
+    if (ItemBehaviourBase* view = unitFactory->CreateItem(message)) {
+        AddItemEntry(message.SummonId(), view);
+    }
 }
 
 void BattleScene::RemoveDummies(std::int32_t playerId, std::int32_t requestId) {
@@ -707,16 +778,11 @@ void BattleScene::OnFieldCoating(const msg::FieldCoating& message) {
         return;
     }
     eng::GameObject& effect = GetEngine().Instantiate(*coatingObject, battleFieldCenter);
-    if (_positionConverter) {
-        effect.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position().ToCellPosition(), {0, 0}));
+    CoatingBehaviour* coating = effect.GetComponent<CoatingBehaviour>();
+    if (coating == nullptr) {
+        coating = &effect.AddComponent<CoatingBehaviour>();
     }
-    const double seconds = (message.EndTurn() - message.Turn()) / 100.0;
-    eng::ObjectRef<eng::GameObject> ref(&effect);
-    GetEngine().After(seconds, this, [ref] {
-        if (eng::GameObject* alive = ref.Get()) {
-            alive->GetEngine().Destroy(*alive);
-        }
-    });
+    coating->Setup(message.Position(), message.EndTurn() - message.Turn());
 }
 
 void BattleScene::ClearAllViews() {
@@ -729,6 +795,18 @@ void BattleScene::ClearAllViews() {
     }
     _summonIdToUnitBehaviour.Clear();
     _kingBehaviour = {};
+    std::vector<SpellBehaviourBase*> spells;
+    _summonIdToSpellBehaviour.ForEach([&](std::int32_t, SpellBehaviourBase* view) { spells.push_back(view); });
+    for (SpellBehaviourBase* view : spells) {
+        view->OnTerminate(true);
+    }
+    _summonIdToSpellBehaviour.Clear();
+    std::vector<ItemBehaviourBase*> items;
+    _summonIdToItemBehaviour.ForEach([&](std::int32_t, ItemBehaviourBase* view) { items.push_back(view); });
+    for (ItemBehaviourBase* view : items) {
+        view->OnTerminate(true);
+    }
+    _summonIdToItemBehaviour.Clear();
 }
 
 void BattleScene::ResetBattleObjects() {

@@ -79,6 +79,9 @@ class UnitBehaviourBase;
 class KingBehaviour;
 class BattlePointHUD;
 class UnitFactory;
+class SpellBehaviourBase;
+class ItemBehaviourBase;
+class ICardBehaviour;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
 // first.
@@ -169,6 +172,18 @@ public:
     // winners' plain units freeze while their towers go on.
     void OnDiedKing(bool isEnemy);
     KingBehaviour* King(std::int32_t teamId) const;
+    SpellBehaviourBase* FindSpellBehaviour(std::int32_t summonId) const;
+    ItemBehaviourBase* FindItemBehaviour(std::int32_t summonId) const;
+    // The unit view under the id, else the spell view, else none.
+    ICardBehaviour* FindCardBehaviour(std::int32_t summonId) const;
+    // Files a bound view under its summon id (the creation routing does this for the factory's views).
+    void AddSpellEntry(std::int32_t summonId, SpellBehaviourBase* view);
+    void AddItemEntry(std::int32_t summonId, ItemBehaviourBase* view);
+    // Only the view's own entry goes: a newer view under a reused id stays.
+    void RemoveSpellEntry(std::int32_t summonId, const SpellBehaviourBase* view);
+    void RemoveItemEntry(std::int32_t summonId, const ItemBehaviourBase* view);
+    std::size_t SpellViewCount() const { return _summonIdToSpellBehaviour.Size(); }
+    std::size_t ItemViewCount() const { return _summonIdToItemBehaviour.Size(); }
     void AddTimer(std::int32_t summonId, std::int32_t turn, std::int32_t value);
     void ClearTimer(std::int32_t summonId);
     // Placeholders the card input left for a requested card, until the card's object is made.
@@ -238,6 +253,7 @@ private:
     void OnFieldAreaPaint(const BattleInterface::BackEndMessages::FieldAreaPaint& message);
     void OnFieldCoating(const BattleInterface::BackEndMessages::FieldCoating& message);
     void RemoveDummies(std::int32_t playerId, std::int32_t requestId);
+    bool HasAnyView(std::int32_t summonId) const;
     void ClearAllViews();
     void ResetBattleObjects();
     // Milliseconds on the engine's injected clock since `since` (100-ns ticks).
@@ -250,6 +266,8 @@ private:
     std::unique_ptr<PositionConverter> _positionConverter;
     std::int32_t _frontEndTurn = -1;
     SummonIdMap<UnitBehaviourBase> _summonIdToUnitBehaviour;
+    SummonIdMap<SpellBehaviourBase> _summonIdToSpellBehaviour;
+    SummonIdMap<ItemBehaviourBase> _summonIdToItemBehaviour;
     HandsPanel* _handsPanel = nullptr;
     std::array<KingBehaviour*, 2> _kingBehaviour{};
     std::string _loadTimeDescriptions;

@@ -4,6 +4,7 @@
 #include "battle_view/BattleToolMenu.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/CardUseInputHandler.h"
+#include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/PaintFieldBehaviour.h"
@@ -215,6 +216,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 
     // The coating effect's template: copied under the field centre for each coating.
     scene.coatingObject = &engine.CreateTemplate("Coating");
+    scene.coatingObject->AddComponent<CoatingBehaviour>();
 
     // The displays the set-up runs, in order; each is a stand-in until its own view lands.
     for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel"}) {

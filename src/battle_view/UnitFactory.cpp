@@ -4,6 +4,8 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_core/items/SpellState.h"
+#include "battle_core/units/CardStateCore.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleScene.h"
@@ -118,7 +120,12 @@ eng::Routine UnitFactory::PoolRoutine(BattleManager& manager) {
         }
         co_await eng::NextFrame{};
     }
-    // Spell pools come with the spell views.
+    for (const UnitPoolEstimate::Entry& entry : estimate.Spells()) {
+        if (!Guard([this, &entry] { CreateSpellPool(entry.Name, entry.IsEnemy, entry.Total); })) {
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
 }
 
 void UnitFactory::CreateUnitPool(std::string_view name, bool isEnemy, int count, bool fixedSize) {
@@ -217,13 +224,102 @@ UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::
     return object;
 }
 
-eng::Component* UnitFactory::CreateItem(const msg::CreateItem& message) {
-    return CreateItem(&message, -1, {}, {}, false);
+void UnitFactory::CreateSpellPool(std::string_view name, bool isEnemy, int count) {
+    if (name.empty() || name == EmptyUnitName || SpellPool(name, isEnemy) != nullptr) {
+        return;
+    }
+    const std::shared_ptr<UnitModels::UnitVisualSettings> settings = ModelLoader::GetUnitVisualSettings(name);
+    SpellBehaviourBase* templateView = settings ? MakeSpellView(settings, isEnemy) : nullptr;
+    if (templateView == nullptr) {
+        return;
+    }
+    auto pool = std::make_unique<ComponentPool<SpellBehaviourBase>>(
+        *templateView, [isEnemy](ComponentPool<SpellBehaviourBase>&, SpellBehaviourBase& v) { v.SetupInstance(isEnemy); },
+        count < 0 ? 0 : count, TransformOf(spellObjectParent), std::string(name), true);
+    _spellObjectPools.push_back({std::string(name), isEnemy, std::move(pool)});
 }
 
-eng::Component* UnitFactory::CreateItem(const msg::CreateItem* message, std::int32_t teamId, std::string_view ownerDevUnitName,
-                                        std::string_view itemName, bool isReset) {
-    (void)isReset;
+SpellBehaviourBase* UnitFactory::MakeSpellView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings, bool isEnemy) {
+    if (!settings) {
+        return nullptr;
+    }
+    eng::GameObject* model = ModelLoader::Instantiate(settings->UnitName, isEnemy, TransformOf(spellObjectParent), true);
+    if (model == nullptr) {
+        return nullptr;
+    }
+    SpellBehaviourBase* view = model->GetComponent<SpellBehaviourBase>();
+    if (view == nullptr) {
+        view = &model->AddComponent<EmptySpellBehaviour>();
+    }
+    view->SetupCopyable(settings, isEnemy);
+    view->SetupInstance(isEnemy);
+    return view;
+}
+
+ComponentPool<SpellBehaviourBase>* UnitFactory::SpellPool(std::string_view name, bool isEnemy) const {
+    for (const SpellPoolEntry& entry : _spellObjectPools) {
+        if (entry.IsEnemy == isEnemy && entry.Name == name) {
+            return entry.Pool.get();
+        }
+    }
+    return nullptr;
+}
+
+SpellBehaviourBase* UnitFactory::CreateSpell(ICardBehaviour* owner, const msg::CreateSpell& message,
+                                             BattleCore::SpellState& spellState) {
+    if (!_setup || message.DevUnitName() == EmptyUnitName) {
+        return nullptr;
+    }
+    const bool isEnemy = IsEnemyTeam(message.TeamId());
+    SpellBehaviourBase* view = nullptr;
+    if (ComponentPool<SpellBehaviourBase>* pool = SpellPool(message.DevUnitName(), isEnemy)) {
+        view = pool->Get();
+    }
+    if (view == nullptr) {
+        view = MakeSpellView(ModelLoader::GetUnitVisualSettings(message.DevUnitName()), isEnemy);
+        if (view == nullptr) {
+            return nullptr;
+        }
+    }
+    if (!view->SetupSpellState(owner, message, false)) {
+        return nullptr;
+    }
+    const BattleCore::CardStateCore* core = spellState.Core();
+    if (core != nullptr && core->CardGeneratedType == BattleCore::BattleCoreConstants::CardGeneratedType::Death) {
+        CreateTimer(*view);
+    }
+    return view;
+}
+
+ItemBehaviourBase* UnitFactory::CreateItem(const msg::CreateItem& message) {
+    BattleScene* scene = BattleScene::InstanceNoWarn();
+    ICardBehaviour* owner = scene != nullptr ? scene->FindCardBehaviour(message.OwnerSummonId()) : nullptr;
+    return CreateItem(owner, &message, -1, {}, {}, false);
+}
+
+ItemBehaviourBase* UnitFactory::MakeItemView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings,
+                                             const UnitModels::UnitVisualSettings::ItemSettings& item, bool isEnemy) {
+    const eng::Component* behaviour = item.Behaviour.Get();
+    if (behaviour == nullptr) {
+        return nullptr;
+    }
+    eng::GameObject* object =
+        ModelLoader::Instantiate(settings->UnitName, behaviour->GetGameObject(), isEnemy, TransformOf(itemObjectParent), true);
+    ItemBehaviourBase* view = object != nullptr ? object->GetComponent<ItemBehaviourBase>() : nullptr;
+    if (view == nullptr) {
+        if (object != nullptr) {
+            GetEngine().Destroy(*object);
+        }
+        return nullptr;
+    }
+    object->SetActive(true);
+    view->SetupCopyable(settings, isEnemy);
+    view->SetupInstance(isEnemy);
+    return view;
+}
+
+ItemBehaviourBase* UnitFactory::CreateItem(ICardBehaviour* owner, const msg::CreateItem* message, std::int32_t teamId,
+                                           std::string_view ownerDevUnitName, std::string_view itemName, bool isReset) {
     if (!_setup) {
         return nullptr;
     }
@@ -232,7 +328,6 @@ eng::Component* UnitFactory::CreateItem(const msg::CreateItem* message, std::int
         ownerDevUnitName = message->OwnerDevUnitName();
         teamId = message->TeamId();
     }
-    (void)teamId;
     const std::shared_ptr<UnitModels::UnitVisualSettings> settings = ModelLoader::GetUnitVisualSettings(ownerDevUnitName);
     if (!settings) {
         return nullptr;
@@ -242,8 +337,14 @@ eng::Component* UnitFactory::CreateItem(const msg::CreateItem* message, std::int
     if (item == nullptr || !item->Behaviour) {
         return nullptr;
     }
-    // The item views land later: until then an item shows nothing.
-    return nullptr;
+    ItemBehaviourBase* view = MakeItemView(settings, *item, IsEnemyTeam(teamId));
+    if (view == nullptr) {
+        return nullptr;
+    }
+    if (!view->SetupItemState(owner, message, isReset)) {
+        return nullptr;
+    }
+    return view;
 }
 
 UnitPlacementTimer* UnitFactory::CreateTimer(ITimerBehaviour& source) {
@@ -260,6 +361,11 @@ void UnitFactory::Release() {
         _endedUnitPools.push_back(std::move(entry.Pool));
     }
     _unitObjectPools.clear();
+    for (SpellPoolEntry& entry : _spellObjectPools) {
+        entry.Pool->Terminate();
+        _endedSpellPools.push_back(std::move(entry.Pool));
+    }
+    _spellObjectPools.clear();
     playerUnitFollowerUISet.Terminate();
     enemyUnitFollowerUISet.Terminate();
     if (_placementUIPool) {

@@ -8,8 +8,12 @@
 // once; its clones copy it and only bind their own nodes and side. During the battle CreateUnit
 // takes a view from the pool of its name and side, or, when there is none (a debug battle pools
 // nothing) or a fixed tower pool is empty, makes one outside any pool, which is destroyed when
-// its unit leaves. Spell and item views are not made yet.
+// its unit leaves. Spell views come from one pool per (unit name, side); a model without a spell
+// view of its own gets an EmptySpellBehaviour, which shows nothing. Item views are made on demand
+// from the owner's item settings.
 
+#include "battle_view/ItemBehaviourBase.h"
+#include "battle_view/SpellBehaviourBase.h"
 #include "battle_view/UnitFollowerUISet.h"
 #include "battle_view/UnitObject.h"
 #include "battle_view/UnitPlacementTimer.h"
@@ -33,11 +37,13 @@ class Transform;
 
 namespace Modules::BattleCore {
 class BattleManager;
+class SpellState;
 class UnitStateBase;
 }  // namespace Modules::BattleCore
 
 namespace Modules::BattleInterface::BackEndMessages {
 class CreateItem;
+class CreateSpell;
 class CreateUnit;
 }  // namespace Modules::BattleInterface::BackEndMessages
 
@@ -80,11 +86,21 @@ public:
     // The view of a created unit, or none before the set-up (or when no model can be had).
     UnitObject* CreateUnit(const BattleInterface::BackEndMessages::CreateUnit& message, BattleCore::UnitStateBase& unitState,
                            bool isReset);
-    // Item views are not made yet: always none, and an item name the owner's settings do not list
-    // has no template to make one of.
-    Platform::Engine::Component* CreateItem(const BattleInterface::BackEndMessages::CreateItem& message);
-    Platform::Engine::Component* CreateItem(const BattleInterface::BackEndMessages::CreateItem* message, std::int32_t teamId,
-                                            std::string_view ownerDevUnitName, std::string_view itemName, bool isReset);
+    // The view of a created spell, or none (before the set-up, for "Empty", or when its set-up
+    // refuses). `owner` may be none.
+    SpellBehaviourBase* CreateSpell(ICardBehaviour* owner, const BattleInterface::BackEndMessages::CreateSpell& message,
+                                    BattleCore::SpellState& spellState);
+    // The owner is the screen's view of the message's owner summon id.
+    ItemBehaviourBase* CreateItem(const BattleInterface::BackEndMessages::CreateItem& message);
+    // An item a unit view sends by itself, without a creation message.
+    ItemBehaviourBase* CreateItem(ICardBehaviour* owner, std::int32_t teamId, std::string_view ownerDevUnitName,
+                                  std::string_view itemName, bool isReset) {
+        return CreateItem(owner, nullptr, teamId, ownerDevUnitName, itemName, isReset);
+    }
+    // None as well for an item name the owner's settings do not list (no template to make one of).
+    ItemBehaviourBase* CreateItem(ICardBehaviour* owner, const BattleInterface::BackEndMessages::CreateItem* message,
+                                  std::int32_t teamId, std::string_view ownerDevUnitName, std::string_view itemName,
+                                  bool isReset);
     // A placement timer following `source`, which must be a component; none without a pool.
     UnitPlacementTimer* CreateTimer(ITimerBehaviour& source);
     // Ends every pool. Views in use stay until they come back; a view returned to an ended pool
@@ -97,6 +113,7 @@ public:
     const std::string& SetupError() const { return _setupError; }
     // The pool of a unit name and side, or none.
     ComponentPool<UnitObject>* UnitPool(std::string_view name, bool isEnemy) const;
+    ComponentPool<SpellBehaviourBase>* SpellPool(std::string_view name, bool isEnemy) const;
     std::size_t UnitPoolCount() const { return _unitObjectPools.size(); }
     // Names and sides of the unit pools in build order.
     std::vector<std::pair<std::string, bool>> UnitPoolKeys() const;
@@ -129,7 +146,20 @@ private:
     bool _debugMode = false;
     std::string _setupError;
     int _unpooledUnits = 0;
+    struct SpellPoolEntry {
+        std::string Name;
+        bool IsEnemy = false;
+        std::unique_ptr<ComponentPool<SpellBehaviourBase>> Pool;
+    };
+    void CreateSpellPool(std::string_view name, bool isEnemy, int count);
+    // A spell view of the settings' unit with the full set-up, under the spell parent.
+    SpellBehaviourBase* MakeSpellView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings, bool isEnemy);
+    ItemBehaviourBase* MakeItemView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings,
+                                    const UnitModels::UnitVisualSettings::ItemSettings& item, bool isEnemy);
+
     std::vector<UnitPoolEntry> _unitObjectPools;
+    std::vector<SpellPoolEntry> _spellObjectPools;
+    std::vector<std::unique_ptr<ComponentPool<SpellBehaviourBase>>> _endedSpellPools;
     std::unique_ptr<ComponentPool<UnitPlacementTimer>> _placementUIPool;
     // Ended pools stay allocated until the factory goes: views still out point back at them.
     std::vector<std::unique_ptr<ComponentPool<UnitObject>>> _endedUnitPools;

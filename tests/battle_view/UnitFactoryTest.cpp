@@ -2,6 +2,7 @@
 
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/items/SpellState.h"
 #include "battle_core/units/CardStateCore.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/MovableUnitState.h"
@@ -493,6 +494,58 @@ TEST_F(FollowerDisplayTest, TheStatusIconSoundsOncePerNewDecoy) {
     EXPECT_TRUE(display->iconStatus->Enabled());
     display->HideStatusIcon();
     EXPECT_FALSE(display->iconStatus->Enabled());
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+// The sample models carry no spell view of their own: each spell of the decks gets a pool of
+// empty views, and a created spell shows nothing and leaves its pool as it was.
+TEST_F(UnitFactoryTest, SpellsOfModelsWithoutASpellViewArePooledAsEmptyViewsThatShowNothing) {
+    LoadAndSetup({}, true);
+    ASSERT_FALSE(HasFatalFailure());
+    Modules::BattleView::UnitPoolEstimate estimate;
+    for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {
+        core::PlayerInfo& player = manager->GetBackEnd()->Player(p);
+        estimate.AddPlayer(player, player.TeamId != manager->MyTeamId());
+    }
+    for (const auto& entry : estimate.Spells()) {
+        if (entry.Name == UnitFactory::EmptyUnitName) {
+            EXPECT_EQ(Factory().SpellPool(entry.Name, entry.IsEnemy), nullptr);
+            continue;
+        }
+        ComponentPool<Modules::BattleView::SpellBehaviourBase>* pool = Factory().SpellPool(entry.Name, entry.IsEnemy);
+        ASSERT_NE(pool, nullptr) << entry.Name;
+        EXPECT_EQ(pool->IdleCount(), entry.Total) << entry.Name;
+    }
+    core::SpellState* spell = nullptr;
+    for (int i = 0; i < 6000 && spell == nullptr && !manager->IsFinished(); ++i) {
+        Frame();
+        EXPECT_EQ(screen->SpellViewCount(), 0u);
+        for (core::SpellState* s : manager->GetBackEnd()->SpellList()) {
+            if (s != nullptr && s->CardDef() != nullptr && s->CardDef()->DevUnitName != UnitFactory::EmptyUnitName) {
+                spell = s;
+            }
+        }
+    }
+    if (spell == nullptr) {
+        GTEST_SKIP() << "no spell was played";
+    }
+    const std::string& name = spell->CardDef()->DevUnitName;
+    const bool isEnemy = spell->Core()->TeamId != manager->MyTeamId();
+    ComponentPool<Modules::BattleView::SpellBehaviourBase>* pool = Factory().SpellPool(name, isEnemy);
+    ASSERT_NE(pool, nullptr);
+    const int idle = pool->IdleCount();
+    auto message = msg::CreateSpell::Create(P(), 1, 1, -1, 88001, 0, spell->Core()->TeamId, name, {20, 10}, {20, 10}, 0, 10,
+                                            -1, 3);
+    EXPECT_EQ(Factory().CreateSpell(nullptr, *message, *spell), nullptr);
+    EXPECT_EQ(pool->IdleCount(), idle);
+    auto empty = msg::CreateSpell::Create(P(), 1, 1, -1, 88002, 0, spell->Core()->TeamId, UnitFactory::EmptyUnitName,
+                                          {20, 10}, {20, 10}, 0, 10, -1, 3);
+    EXPECT_EQ(Factory().CreateSpell(nullptr, *empty, *spell), nullptr);
 }
 
 }  // namespace
