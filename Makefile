@@ -92,6 +92,8 @@ fuzz: deps
 # record; then replays the record and shows that the replay reaches the same winner, points,
 # message digest and state digest.
 demo: build
+	@set -e; home=$$(mktemp -d); trap 'rm -rf "$$home"' EXIT; \
+	$(BUILD_DIR)/src/app/zorvane --data-dir "$$home/zorvane"; echo
 	@set -e; record=$$(mktemp --suffix=.json); trap 'rm -f "$$record" "$$record.battle" "$$record.replay"' EXIT; \
 	$(BUILD_DIR)/src/app/zorvane battle --players 2 --record "$$record" | tee "$$record.battle"; \
 	echo; $(BUILD_DIR)/src/app/zorvane replay "$$record" | tee "$$record.replay"; echo; \
