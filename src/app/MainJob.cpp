@@ -11,6 +11,7 @@
 
 #include "app/BattleRunner.h"
 #include "app/ClientStartup.h"
+#include "app/RootContent.h"
 #include "assets/AssetsUtility.h"
 #include "debug/DummyPlayer.h"
 #include "foundation/Clock.h"
@@ -23,10 +24,12 @@
 #include "platform/http/HttpClient.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
-#include "services/TaskManager.h"
+#include "frame/CommonDialog.h"
 #include "services/TimeManager.h"
+#include "webapi/HttpUtilities.h"
+#include "webapi/PlayerDataSyncSink.h"
+#include "guild/GuildManager.h"
 #include "title/TopSceneComponent.h"
-#include "tutorial/Tutorial.h"
 #include "tutorial/UserPolicyDialogScene.h"
 #include "webapi/Utilities.h"
 
@@ -126,15 +129,7 @@ bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std
 }
 
 void RegisterScreens(eng::Engine& engine) {
-    Modules::DefineFrameLayers(engine);
-    Modules::Tutorial::RegisterTutorialPictures(engine);
-    engine.RegisterScene(Modules::SceneController::RootSceneName, [](eng::Engine& e, eng::Scene& s) {
-        Modules::BuildRootScene(e, s);
-        auto& services = e.CreateGameObject("RootServices");
-        services.AddComponent<Modules::TaskManager>();
-        services.AddComponent<Modules::TimeManager>();
-        Modules::Tutorial::BuildTutorialOverlay(e);
-    });
+    RegisterClientRoot(engine);
     engine.RegisterScene("Top", [](eng::Engine& e, eng::Scene&) {
         auto& root = e.CreateGameObject("TopRoot");
         root.SetLayer(e.NameToLayer("Active0"));
@@ -282,7 +277,28 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         TopScene::BindFrameGoTitle();
         RegisterScreens(engine);
 
+        // The request queue answers through the frame and hands sync sections to the store.
+        Modules::FrameWebAPIHost webHost;
+        Modules::PlayerDataSyncSink syncSink;
+        Modules::HttpUtilitiesConfig queueConfig;
+#ifndef NDEBUG
+        // A debug tool's switch: never in a release build.
+        queueConfig.Http.DebugDisableTlsVerification = PlayerPrefs::NotUseSSLModel();
+#endif
+        Modules::HttpUtilities queue(clock, webHost, &syncSink, queueConfig);
+        queue.SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
+        Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
+
         engine.Boot();
+        // The root content exists from the boot on: the store's guild room and the time notice.
+        if (auto* guild = Modules::Guild::GuildManager::Instance()) {
+            auto playerServices = Modules::PlayerDataManager::Services();
+            playerServices.Guild = guild;
+            Modules::PlayerDataManager::SetServices(playerServices);
+        }
+        start.Host().TimeChanged = [&engine] {
+            if (auto* time = engine.FindObjectOfType<Modules::TimeManager>()) time->InvokeOnTimeChanged();
+        };
         std::string lastScene;
         std::string lastState;
         int lastPercent = -1;
@@ -291,6 +307,7 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         code = -1;
         for (; frames < frameLimit && code < 0; ++frames) {
             engine.Step(FrameSeconds);
+            queue.Update();
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
             auto* controller = Modules::SceneController::Instance();
             const TopScene* logic = nullptr;
@@ -336,6 +353,9 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
             if (lastScene == "Home") PrintHome(out, clock.UtcNow());
         }
         TopSceneComponent::Services() = {};
+        start.Host().TimeChanged = nullptr;
+        Modules::Utilities::SetResetSyncDataHandler(nullptr);
+        Modules::PlayerDataManager::SetServices({});
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";
         code = 1;
