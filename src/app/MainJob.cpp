@@ -30,6 +30,7 @@
 #include "webapi/PlayerDataSyncSink.h"
 #include "guild/GuildManager.h"
 #include "title/TopSceneComponent.h"
+#include "tutorial/TutorialManager.h"
 #include "tutorial/UserPolicyDialogScene.h"
 #include "webapi/Utilities.h"
 
@@ -289,6 +290,16 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         queue.SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
         Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
 
+        // The first tutorial battle opens the computer-battle matching screen; the headless job
+        // ends there, as at any screen the title hands over to.
+        std::optional<std::int32_t> firstBattle;
+        Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = [&firstBattle](std::int32_t type) {
+            firstBattle = type;
+            if (auto* controller = Modules::SceneController::Instance()) {
+                controller->ChangeScene("ComBattleMatchingScene", nullptr);
+            }
+        };
+
         engine.Boot();
         // The root content exists from the boot on: the store's guild room and the time notice.
         if (auto* guild = Modules::Guild::GuildManager::Instance()) {
@@ -339,6 +350,11 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
                 }
                 if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) code = 0;
             }
+            if (firstBattle && code < 0) {
+                out << "tutorial: the first battle starts (computer battle type " << *firstBattle << ")\n";
+                lastScene = "ComBattleMatching";
+                code = 0;
+            }
         }
         if (code < 0) {
             err << "zorvane: no home within " << options.TimeoutSeconds << " s, state " << lastState
@@ -354,6 +370,7 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         }
         TopSceneComponent::Services() = {};
         start.Host().TimeChanged = nullptr;
+        Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
         Modules::Utilities::SetResetSyncDataHandler(nullptr);
         Modules::PlayerDataManager::SetServices({});
     } catch (const std::exception& e) {

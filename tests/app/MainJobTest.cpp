@@ -4,6 +4,7 @@
 #include "app/ClientStartup.h"
 #include "app/MainJob.h"
 #include "assets/AssetsUtility.h"
+#include "prefs/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,36 @@ TEST(MainJobArgs, TheDesktopLanguageComesFromLang) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LanguageFromLang(c.lang), c.expected) << (c.lang ? c.lang : "unset");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class MainJobTutorial : public MainJob {
+protected:
+    void StoreTutorialState(std::int32_t state) {
+        fs::create_directories(dir);
+        StartupOptions options;
+        options.PreferencesFile = dir / "prefs.json";
+        ClientStartup start(options);
+        Modules::PlayerPrefs::SetTutorialState(state);
+    }
+};
+
+TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
+    const struct {
+        std::int32_t state;
+        const char* screen;
+    } cases[] = {{0, "screen: Prologue"}, {4096, "tutorial: the first battle starts"}};
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        StoreTutorialState(c.state);
+        EXPECT_EQ(Run({"--data-dir", dir.string(), "--timeout", "20"}), ExitOk) << c.state << err.str();
+        EXPECT_NE(out.str().find(c.screen), std::string::npos)
+            << c.state << "\n" << out.str() << err.str();
+        EXPECT_EQ(out.str().find("screen: Home"), std::string::npos) << c.state;
     }
 }
 
