@@ -55,7 +55,7 @@ const char* WinnerText(std::int32_t winner) {
 }  // namespace
 
 std::string UsageText() {
-    return "usage: zorvane [--data-dir DIR] [--timeout S]\n"
+    return "usage: zorvane [--data-dir DIR] [--timeout S] [--window] [--screenshot FILE]\n"
            "       zorvane --api-server URL --resource-server URL [--account-file FILE] [--data-dir DIR] [--timeout S]\n"
            "       zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
            "       zorvane replay FILE\n"
@@ -64,6 +64,7 @@ std::string UsageText() {
            "  --data-dir DIR  preferences, downloads and replays (default $XDG_DATA_HOME/zorvane or\n"
            "                  ~/.local/share/zorvane)\n"
            "  --timeout S     virtual seconds to reach home (default 60); exit code 1 past them\n"
+           "  --window        in a window on the real clock; --screenshot FILE saves home as PNG\n"
            "  --account-file FILE  holds ID:TOKEN of the account to log in with\n"
            "  battle: runs an offline battle between computer players on the built-in sample data.\n"
            "  --players 2|4   players in the battle (default 2)\n"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,10 @@
 #include "menu/MenuScenes.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
+#include "platform/window/HostLoop.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Widgets.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
 #include "frame/CommonDialog.h"
@@ -52,9 +58,10 @@ class HomeStandIn : public eng::Cloneable<HomeStandIn, Modules::Scene0Arg<HomeSt
 public:
     static constexpr std::string_view TypeName = "HomeScene";
     HomeStandIn() = default;
-    HomeStandIn(const HomeStandIn& o) : Cloneable(o) {}
+    HomeStandIn(const HomeStandIn& o) : Cloneable(o), Engine(o.Engine) {}
+    eng::Engine* Engine = nullptr;
     std::string_view SceneTypeName() const override { return TypeName; }
-    void SceneSetup() override {}
+    void SceneSetup() override;
     void SceneTerminate() override {}
 };
 
@@ -75,11 +82,12 @@ std::string WaitText(const std::string& release, Modules::Common::DateTime now) 
            std::to_string(total % 60) + "s";
 }
 
-void PrintHome(std::ostream& out, Modules::Common::DateTime now) {
+std::string HomeSummary(Modules::Common::DateTime now) {
+    std::ostringstream out;
     auto* manager = Modules::PlayerDataManager::Instance();
     if (manager == nullptr || !manager->PlayerData) {
         out << "home: no player data\n";
-        return;
+        return out.str();
     }
     auto& data = *manager->PlayerData;
     const auto& player = data.Player;
@@ -104,6 +112,7 @@ void PrintHome(std::ostream& out, Modules::Common::DateTime now) {
         << "  battle-point chest: " << player.BattlePoint << " points, last opened " << player.BattleChestOpenDatetime
         << "\n"
         << "  badges: presents " << data.Present.size() << ", missions " << data.PlayerMission.size() << "\n";
+    return out.str();
 }
 
 // The account file's "ID:TOKEN"; the token is never echoed.
@@ -129,8 +138,34 @@ bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std
     return true;
 }
 
-void RegisterScreens(eng::Engine& engine) {
-    RegisterClientRoot(engine);
+void HomeStandIn::SceneSetup() {
+    // The summary on a canvas of its own, seen by the screen's camera.
+    eng::Engine& e = *Engine;
+    const int layer = e.NameToLayer(Modules::SceneController::Active0LayerName);
+    auto& root = GetGameObject();
+    auto& cameraObject = e.CreateGameObject("HomeCamera", &root.GetTransform());
+    cameraObject.SetLayer(layer);
+    auto& camera = cameraObject.AddComponent<eng::Camera>();
+    camera.SetCullingMask(1u << layer);
+    camera.SetBackgroundColor({0.1f, 0.15f, 0.3f});
+    camera.SetOrthographicSize(e.GetDevice().ScreenHeight() / 2.0f);
+    camera.GetTransform().SetPosition({0, 0, -10});
+    auto& canvas = e.CreateGameObject("HomeCanvas", &root.GetTransform());
+    canvas.SetLayer(layer);
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&camera);
+    auto& label = e.CreateGameObject("Summary", &canvas.GetTransform());
+    label.SetLayer(layer);
+    label.AddComponent<eng::RectTransform>().SetSizeDelta(
+        {static_cast<float>(e.GetDevice().ScreenWidth()) - 40, static_cast<float>(e.GetDevice().ScreenHeight()) - 40});
+    auto& text = label.AddComponent<eng::Text>();
+    text.SetText(HomeSummary(e.Clock().UtcNow()));
+    text.SetFontSize(28);
+    text.SetAlignment(eng::TextAnchor::MiddleLeft);
+}
+
+void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> rootExtra) {
+    RegisterClientRoot(engine, std::move(rootExtra));
     engine.RegisterScene("Top", [](eng::Engine& e, eng::Scene&) {
         auto& root = e.CreateGameObject("TopRoot");
         root.SetLayer(e.NameToLayer("Active0"));
@@ -139,7 +174,7 @@ void RegisterScreens(eng::Engine& engine) {
     engine.RegisterScene("Home", [](eng::Engine& e, eng::Scene&) {
         auto& root = e.CreateGameObject("HomeRoot");
         root.SetLayer(e.NameToLayer("Active0"));
-        root.AddComponent<HomeStandIn>();
+        root.AddComponent<HomeStandIn>().Engine = &e;
     });
     Modules::Menu::RegisterMenuScenes(engine);
     Modules::Tutorial::RegisterTutorialScenes(engine);
@@ -161,8 +196,12 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
     MainJobOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--window") {
+            options.Window = true;
+            continue;
+        }
         if (name != "--data-dir" && name != "--timeout" && name != "--api-server" && name != "--resource-server" &&
-            name != "--account-file") {
+            name != "--account-file" && name != "--screenshot") {
             error = "unknown argument '" + name + "'";
             return std::nullopt;
         }
@@ -178,6 +217,8 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
                 error = "--timeout must be a positive number of seconds";
                 return std::nullopt;
             }
+        } else if (name == "--screenshot") {
+            options.ScreenshotFile = value;
         } else if (name == "--api-server") {
             options.ApiServer = value;
         } else if (name == "--resource-server") {
@@ -211,168 +252,261 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
     return options;
 }
 
-int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& err) {
-    const bool local = options.ApiServer.empty();
+namespace {
+
+// One run of the job over an engine: everything the program binds, and the watch each frame.
+class Job {
+public:
+    Job(const MainJobOptions& options, std::ostream& out, std::ostream& err) : _options(options), _out(out), _err(err) {}
+
+    // Binds everything and boots `engine`. Throws when the start cannot be made.
+    void Setup(eng::Engine& engine);
+    // After each step: the request queue, the mirror's worker, the printing and the end. The
+    // exit code once decided, else -1.
+    void Frame(eng::Engine& engine);
+    int Code() const { return _code; }
+    void Finish();
+    ~Job();
+
+private:
+    const MainJobOptions& _options;
+    std::ostream& _out;
+    std::ostream& _err;
+    std::unique_ptr<ClientStartup> _start;
+    std::unique_ptr<Platform::Http::HttpClient> _mirrorClient;
+    Modules::FrameWebAPIHost _webHost;
+    Modules::PlayerDataSyncSink _syncSink;
+    std::unique_ptr<Modules::HttpUtilities> _queue;
+    std::optional<std::int32_t> _firstBattle;
+    Modules::Common::DateTime _startedAt;
+    std::string _lastScene;
+    std::string _lastState;
+    int _lastPercent = -1;
+    long _frames = 0;
+    int _code = -1;
+};
+
+// Drives the job from inside the engine's frame, so the window's loop runs it as the headless one.
+class JobDriver : public eng::Cloneable<JobDriver> {
+public:
+    JobDriver() = default;
+    JobDriver(const JobDriver& o) : Cloneable(o), TheJob(o.TheJob), Engine(o.Engine), QuitWhenDone(o.QuitWhenDone) {}
+    Job* TheJob = nullptr;
+    eng::Engine* Engine = nullptr;
+    // A window for a person stays open at home until closed.
+    bool QuitWhenDone = true;
+
+protected:
+    void LateUpdate() override {
+        if (TheJob == nullptr || TheJob->Code() >= 0) return;
+        TheJob->Frame(*Engine);
+        if (TheJob->Code() > 0 || (TheJob->Code() == 0 && QuitWhenDone)) Engine->GetDevice().Quit();
+    }
+};
+
+void Job::Setup(eng::Engine& engine) {
+    const bool local = _options.ApiServer.empty();
     std::int32_t accountId = 0;
     std::string accountToken;
-    if (!options.AccountFile.empty()) {
+    if (!_options.AccountFile.empty()) {
         std::string error;
-        if (!ReadAccount(options.AccountFile, accountId, accountToken, error)) {
-            err << "zorvane: " << error << "\n";
-            return 1;
-        }
+        if (!ReadAccount(_options.AccountFile, accountId, accountToken, error)) throw std::runtime_error(error);
     }
     const fs::path builtin = Modules::AssetsUtility::BuiltinDataFolder();
     const fs::path mirror = builtin.parent_path() / "mirror";
     if (local && !fs::exists(mirror / "qzsync.manifest")) {
-        err << "zorvane: the built-in resource mirror is missing beside the built-in data\n";
-        return 1;
+        throw std::runtime_error("the built-in resource mirror is missing beside the built-in data");
     }
-
     std::error_code ec;
-    fs::create_directories(options.DataDir, ec);
-    ::chmod(options.DataDir.c_str(), 0700);
-    Modules::Common::ManualClock clock(Modules::Common::SystemClock::Instance().UtcNow());
-    int code = 1;
-    try {
-        StartupOptions startup;
-        startup.PreferencesFile = options.DataDir / "prefs.json";
-        startup.Clock = &clock;
-        ClientStartup start(startup);
-        // Every start sets the mode from its own arguments.
-        PlayerPrefs::SetLocalDebugMode(local);
-        if (local) {
-            Modules::Utilities::SetResourceServerPath("file://" + mirror.string());
-        } else {
-            Modules::Utilities::SetApiServerPath(options.ApiServer);
-            Modules::Utilities::SetResourceServerPath(options.ResourceServer);
-            if (accountId > 0) {
-                PlayerPrefs::SetPlayerID(accountId);
-                PlayerPrefs::SetLoginToken(accountToken);
-            }
+    fs::create_directories(_options.DataDir, ec);
+    ::chmod(_options.DataDir.c_str(), 0700);
+
+    StartupOptions startup;
+    startup.PreferencesFile = _options.DataDir / "prefs.json";
+    startup.Clock = &engine.Clock();
+    _start = std::make_unique<ClientStartup>(startup);
+    // Every start sets the mode from its own arguments.
+    PlayerPrefs::SetLocalDebugMode(local);
+    if (local) {
+        Modules::Utilities::SetResourceServerPath("file://" + mirror.string());
+    } else {
+        Modules::Utilities::SetApiServerPath(_options.ApiServer);
+        Modules::Utilities::SetResourceServerPath(_options.ResourceServer);
+        if (accountId > 0) {
+            PlayerPrefs::SetPlayerID(accountId);
+            PlayerPrefs::SetLoginToken(accountToken);
         }
-        Modules::AssetsUtility::SetTemporaryCacheFolder(options.DataDir / "cache");
-        Modules::AssetsUtility::Setup();
-        Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
+    }
+    Modules::AssetsUtility::SetTemporaryCacheFolder(_options.DataDir / "cache");
+    Modules::AssetsUtility::Setup();
+    Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
 
-        eng::Engine engine(clock);
-        auto& device = engine.GetDevice();
-        device.SetPlatformName("Linux");
-        char host[256] = {};
-        device.SetDeviceName(::gethostname(host, sizeof host - 1) == 0 && host[0] != 0 ? host : "desktop");
-        device.SetModel("Headless");
+    auto& device = engine.GetDevice();
+    device.SetPlatformName("Linux");
+    char host[256] = {};
+    device.SetDeviceName(::gethostname(host, sizeof host - 1) == 0 && host[0] != 0 ? host : "desktop");
+    if (device.Model().empty()) device.SetModel("Headless");
 
-        // Only the mirror reads file://, and only in the local debug mode.
-        Platform::Http::HttpClientOptions mirrorHttp;
-        mirrorHttp.AllowFileUrls = local;
-        Platform::Http::HttpClient mirrorClient(mirrorHttp);
-        Modules::QzSync::Options mirrorOptions;
-        mirrorOptions.Client = &mirrorClient;
-        mirrorOptions.Clock = &clock;
-        mirrorOptions.FrameSlice = std::chrono::microseconds(0);
-        TopSceneComponent::Services() = {};
-        TopSceneComponent::BindDefaultServices(engine, mirrorOptions);
-        TopSceneComponent::Services().DummyData = [&engine] {
-            return Modules::DummyPlayer::GetDummyData(engine.GetDevice());
-        };
-        TopScene::BindFrameGoTitle();
-        RegisterScreens(engine);
+    // Only the mirror reads file://, and only in the local debug mode.
+    Platform::Http::HttpClientOptions mirrorHttp;
+    mirrorHttp.AllowFileUrls = local;
+    _mirrorClient = std::make_unique<Platform::Http::HttpClient>(mirrorHttp);
+    Modules::QzSync::Options mirrorOptions;
+    mirrorOptions.Client = _mirrorClient.get();
+    mirrorOptions.Clock = &engine.Clock();
+    mirrorOptions.FrameSlice = std::chrono::microseconds(0);
+    TopSceneComponent::Services() = {};
+    TopSceneComponent::BindDefaultServices(engine, mirrorOptions);
+    TopSceneComponent::Services().DummyData = [&engine] { return Modules::DummyPlayer::GetDummyData(engine.GetDevice()); };
+    TopScene::BindFrameGoTitle();
+    RegisterScreens(engine, [this](eng::Engine& e) {
+        auto& driver = e.CreateGameObject("MainJob").AddComponent<JobDriver>();
+        driver.TheJob = this;
+        driver.Engine = &e;
+        driver.QuitWhenDone = !_options.Window || !_options.ScreenshotFile.empty();
+    });
 
-        // The request queue answers through the frame and hands sync sections to the store.
-        Modules::FrameWebAPIHost webHost;
-        Modules::PlayerDataSyncSink syncSink;
-        Modules::HttpUtilitiesConfig queueConfig;
+    // The request queue answers through the frame and hands sync sections to the store.
+    Modules::HttpUtilitiesConfig queueConfig;
 #ifndef NDEBUG
-        // A debug tool's switch: never in a release build.
-        queueConfig.Http.DebugDisableTlsVerification = PlayerPrefs::NotUseSSLModel();
+    // A debug tool's switch: never in a release build.
+    queueConfig.Http.DebugDisableTlsVerification = PlayerPrefs::NotUseSSLModel();
 #endif
-        Modules::HttpUtilities queue(clock, webHost, &syncSink, queueConfig);
-        queue.SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
-        Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
+    _queue = std::make_unique<Modules::HttpUtilities>(engine.Clock(), _webHost, &_syncSink, queueConfig);
+    _queue->SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
+    Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
 
-        // The first tutorial battle opens the computer-battle matching screen; the headless job
-        // ends there, as at any screen the title hands over to.
-        std::optional<std::int32_t> firstBattle;
-        Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = [&firstBattle](std::int32_t type) {
-            firstBattle = type;
-            if (auto* controller = Modules::SceneController::Instance()) {
-                controller->ChangeScene("ComBattleMatchingScene", nullptr);
-            }
-        };
-
-        engine.Boot();
-        // The root content exists from the boot on: the store's guild room and the time notice.
-        if (auto* guild = Modules::Guild::GuildManager::Instance()) {
-            auto playerServices = Modules::PlayerDataManager::Services();
-            playerServices.Guild = guild;
-            Modules::PlayerDataManager::SetServices(playerServices);
+    // The first tutorial battle opens the computer-battle matching screen; the headless job
+    // ends there, as at any screen the title hands over to.
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = [this](std::int32_t type) {
+        _firstBattle = type;
+        if (auto* controller = Modules::SceneController::Instance()) {
+            controller->ChangeScene("ComBattleMatchingScene", nullptr);
         }
-        start.Host().TimeChanged = [&engine] {
-            if (auto* time = engine.FindObjectOfType<Modules::TimeManager>()) time->InvokeOnTimeChanged();
-        };
-        std::string lastScene;
-        std::string lastState;
-        int lastPercent = -1;
-        long frames = 0;
-        const long frameLimit = static_cast<long>(std::ceil(options.TimeoutSeconds / FrameSeconds));
-        code = -1;
-        for (; frames < frameLimit && code < 0; ++frames) {
+    };
+
+    _startedAt = engine.Clock().UtcNow();
+    engine.Boot();
+    // The root content exists from the boot on: the store's guild room and the time notice.
+    if (auto* guild = Modules::Guild::GuildManager::Instance()) {
+        auto playerServices = Modules::PlayerDataManager::Services();
+        playerServices.Guild = guild;
+        Modules::PlayerDataManager::SetServices(playerServices);
+    }
+    _start->Host().TimeChanged = [&engine] {
+        if (auto* time = engine.FindObjectOfType<Modules::TimeManager>()) time->InvokeOnTimeChanged();
+    };
+}
+
+void Job::Frame(eng::Engine& engine) {
+    ++_frames;
+    _queue->Update();
+    const TopScene* logic = nullptr;
+    if (auto* top = TopSceneComponent::Instance()) logic = top->Logic();
+    // The mirror's file work runs on its worker: while it runs, the wait for its sockets (none for
+    // file reads) gives it time between frames.
+    if (logic != nullptr && logic->DownloadRunning()) _mirrorClient->Wait(2);
+    if (logic != nullptr) {
+        _lastState = std::string(TopScene::StateName(logic->CurrentState()));
+        if (logic->ProgressShown()) {
+            const int percent = static_cast<int>(logic->BarValue() * 100);
+            if (percent != _lastPercent && (percent / 10 != _lastPercent / 10 || percent == 100)) {
+                _out << "  bar " << percent << "%\n";
+            }
+            _lastPercent = percent;
+        }
+        if (logic->CurrentState() == TopScene::State::WaitForFatalErrorDialog) {
+            _err << "zorvane: fatal error at the title, state " << _lastState << ", error flags " << logic->AsyncError()
+                 << "\n";
+            _code = 1;
+            return;
+        }
+    }
+    if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
+        const std::string name = controller->CurrentScene()->Name;
+        if (name != _lastScene) {
+            _out << "screen: " << name << "\n";
+            _lastScene = name;
+        }
+        if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) _code = 0;
+    }
+    if (_firstBattle && _code < 0) {
+        _out << "tutorial: the first battle starts (computer battle type " << *_firstBattle << ")\n";
+        _lastScene = "ComBattleMatching";
+        _code = 0;
+    }
+    if (_code == 0) {
+        _out << "reached " << _lastScene << " after " << _frames << " frames ("
+             << (engine.Clock().UtcNow() - _startedAt).TotalSeconds() << " s)\n";
+        if (_lastScene == "Home") _out << HomeSummary(engine.Clock().UtcNow());
+        return;
+    }
+    if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
+        _err << "zorvane: no home within " << _options.TimeoutSeconds << " s, state " << _lastState << ", error flags "
+             << (logic ? logic->AsyncError() : 0u) << "\n";
+        _code = 1;
+    }
+}
+
+void Job::Finish() {
+    TopSceneComponent::Services() = {};
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Utilities::SetResetSyncDataHandler(nullptr);
+    Modules::PlayerDataManager::SetServices({});
+    if (_start) _start->Host().TimeChanged = nullptr;
+}
+
+Job::~Job() {
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Utilities::SetResetSyncDataHandler(nullptr);
+    if (_start) _start->Host().TimeChanged = nullptr;
+}
+
+}  // namespace
+
+int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& err) {
+    int code = 1;
+    if (options.Window || !options.ScreenshotFile.empty()) {
+        Platform::Window::HostLoopOptions loop;
+        loop.window = options.Window;
+        loop.virtualClock = !options.Window;
+        loop.screenshotPath = options.ScreenshotFile.string();
+        std::unique_ptr<Job> job;
+        bool started = false;
+        const auto result = Platform::Window::RunHostLoop(loop, [&](eng::Engine& engine) {
+            job = std::make_unique<Job>(options, out, err);
+            try {
+                job->Setup(engine);
+                started = true;
+            } catch (const std::exception& e) {
+                err << "zorvane: the client failed: " << e.what() << "\n";
+                engine.GetDevice().Quit();
+            }
+        });
+        if (!result.ok) {
+            err << "zorvane: " << result.error << "\n";
+        } else if (started && job->Code() >= 0) {
+            code = job->Code();
+        } else if (started && options.Window) {
+            // The person closed the window before home.
+            code = 0;
+        }
+        if (job) job->Finish();
+        job.reset();
+        Modules::AssetsUtility::Clean();
+        return code;
+    }
+    Modules::Common::ManualClock clock(Modules::Common::SystemClock::Instance().UtcNow());
+    try {
+        eng::Engine engine(clock);
+        Job job(options, out, err);
+        job.Setup(engine);
+        while (job.Code() < 0) {
             engine.Step(FrameSeconds);
-            queue.Update();
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
-            auto* controller = Modules::SceneController::Instance();
-            const TopScene* logic = nullptr;
-            if (auto* top = TopSceneComponent::Instance()) logic = top->Logic();
-            // The mirror's file work runs on its worker: while it runs, the wait for its sockets (none
-            // for file reads) gives it time between frames.
-            if (logic != nullptr && logic->DownloadRunning()) mirrorClient.Wait(2);
-            if (logic != nullptr) {
-                const std::string state(TopScene::StateName(logic->CurrentState()));
-                if (state != lastState) lastState = state;
-                if (logic->ProgressShown()) {
-                    const int percent = static_cast<int>(logic->BarValue() * 100);
-                    if (percent != lastPercent && (percent / 10 != lastPercent / 10 || percent == 100)) {
-                        out << "  bar " << percent << "%\n";
-                    }
-                    lastPercent = percent;
-                }
-                if (logic->CurrentState() == TopScene::State::WaitForFatalErrorDialog) {
-                    err << "zorvane: fatal error at the title, state " << state << ", error flags "
-                        << logic->AsyncError() << "\n";
-                    code = 1;
-                }
-            }
-            if (controller != nullptr && controller->CurrentScene()) {
-                const std::string name = controller->CurrentScene()->Name;
-                if (name != lastScene) {
-                    out << "screen: " << name << "\n";
-                    lastScene = name;
-                }
-                if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) code = 0;
-            }
-            if (firstBattle && code < 0) {
-                out << "tutorial: the first battle starts (computer battle type " << *firstBattle << ")\n";
-                lastScene = "ComBattleMatching";
-                code = 0;
-            }
         }
-        if (code < 0) {
-            err << "zorvane: no home within " << options.TimeoutSeconds << " s, state " << lastState
-                << ", error flags " << (TopSceneComponent::Instance() && TopSceneComponent::Instance()->Logic()
-                                            ? TopSceneComponent::Instance()->Logic()->AsyncError()
-                                            : 0u)
-                << "\n";
-            code = 1;
-        } else if (code == 0) {
-            out << "reached " << lastScene << " after " << frames << " frames (" << frames * FrameSeconds
-                << " s virtual)\n";
-            if (lastScene == "Home") PrintHome(out, clock.UtcNow());
-        }
-        TopSceneComponent::Services() = {};
-        start.Host().TimeChanged = nullptr;
-        Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
-        Modules::Utilities::SetResetSyncDataHandler(nullptr);
-        Modules::PlayerDataManager::SetServices({});
+        code = job.Code();
+        job.Finish();
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";
         code = 1;

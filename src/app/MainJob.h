@@ -24,6 +24,10 @@ struct MainJobOptions {
     std::string ResourceServer;
     // "ID:TOKEN", read at start; never taken from the command line.
     std::filesystem::path AccountFile;
+    // In a window on the real clock, for a person; the screenshot: the last frame (home) drawn on
+    // the software surface (or the window) saved as PNG.
+    bool Window = false;
+    std::filesystem::path ScreenshotFile;
 };
 
 // The user's data folder: $XDG_DATA_HOME/zorvane, else $HOME/.local/share/zorvane; empty when

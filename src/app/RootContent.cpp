@@ -80,8 +80,10 @@ void BuildTemplate(eng::Engine& e) {
 void BuildBlur(eng::Engine& e) {
     auto& object = e.CreateGameObject("BlurTexture");
     auto& camera = object.AddComponent<eng::Camera>();
+    // Sees no layer and keeps what the cameras below drew.
     camera.SetDepth(static_cast<float>(Modules::BlurTexture::NormalCameraDepth));
-    camera.SetEnabled(false);
+    camera.SetCullingMask(0);
+    camera.SetClearFlags(eng::CameraClearFlags::Depth);
     auto& blur = object.AddComponent<Modules::BlurTexture>();
     blur._camera = &camera;
 }
@@ -123,11 +125,13 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
     Modules::Tutorial::BuildTutorialOverlay(engine);
 }
 
-void RegisterClientRoot(eng::Engine& engine) {
+void RegisterClientRoot(eng::Engine& engine, std::function<void(eng::Engine&)> extra) {
     Modules::DefineFrameLayers(engine);
     Modules::Tutorial::RegisterTutorialPictures(engine);
-    engine.RegisterScene(Modules::SceneController::RootSceneName,
-                         [](eng::Engine& e, eng::Scene& s) { BuildClientRoot(e, s); });
+    engine.RegisterScene(Modules::SceneController::RootSceneName, [extra](eng::Engine& e, eng::Scene& s) {
+        BuildClientRoot(e, s);
+        if (extra) extra(e);
+    });
 }
 
 }  // namespace Zorvane::App

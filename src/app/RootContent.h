@@ -1,6 +1,8 @@
 #pragma once
 // The root content the program composes: the frame's root, then the higher areas' long-lived parts.
 
+#include <functional>
+
 #include "platform/engine/Engine.h"
 
 namespace Zorvane::App {
@@ -11,7 +13,7 @@ namespace Zorvane::App {
 // tutorial overlay; the replay store, the guild manager, the design constants and the model loader.
 void BuildClientRoot(Platform::Engine::Engine& engine, Platform::Engine::Scene& scene);
 
-// Registers "Root" with that content (and the frame's layers).
-void RegisterClientRoot(Platform::Engine::Engine& engine);
+// Registers "Root" with that content (and the frame's layers), then what `extra` adds to it.
+void RegisterClientRoot(Platform::Engine::Engine& engine, std::function<void(Platform::Engine::Engine&)> extra = {});
 
 }  // namespace Zorvane::App

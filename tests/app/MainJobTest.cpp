@@ -144,3 +144,45 @@ TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Width and height from a PNG's header; zero when the file is no PNG.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' || header[2] != 'N') return {0, 0};
+    const auto be = [&](int at) {
+        return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 | std::uint32_t(header[at + 2]) << 8 |
+               std::uint32_t(header[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+TEST_F(MainJob, TheScreenshotSavesHomeDrawnOnTheSoftwareSurface) {
+    const auto picture = dir.string() + ".png";
+    ASSERT_EQ(Run({"--data-dir", dir.string(), "--screenshot", picture}), ExitOk) << err.str();
+    EXPECT_NE(out.str().find("screen: Home"), std::string::npos);
+    EXPECT_EQ(PngSize(picture), std::make_pair(1334u, 750u));
+    // Home's text makes the picture far from one flat colour, which packs into a few hundred bytes.
+    EXPECT_GT(fs::file_size(picture), 10'000u);
+    fs::remove(picture);
+}
+
+TEST_F(MainJob, InAWindowItShowsTheTitleThenHome) {
+    const char* display = std::getenv("DISPLAY");
+    const char* ci = std::getenv("CI");
+    if (display == nullptr || display[0] == 0) {
+        if (ci != nullptr && std::string(ci) == "true") FAIL() << "CI has no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    const auto picture = dir.string() + "-window.png";
+    ASSERT_EQ(Run({"--data-dir", dir.string(), "--window", "--screenshot", picture}), ExitOk) << err.str();
+    const std::string text = out.str();
+    EXPECT_LT(text.find("screen: Top"), text.find("screen: Home")) << text;
+    EXPECT_NE(text.find("screen: Home"), std::string::npos) << text;
+    EXPECT_EQ(PngSize(picture), std::make_pair(1334u, 750u));
+    fs::remove(picture);
+}
+
+}  // namespace
