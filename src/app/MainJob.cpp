@@ -51,6 +51,8 @@ using Modules::Title::TopSceneComponent;
 namespace {
 
 constexpr float FrameSeconds = 1.0f / 60;
+constexpr int HeadlessWidth = 160;
+constexpr int HeadlessHeight = 90;
 
 // Home as the program knows it until the home area is composed here: the screen the title hands
 // over to, whose summary is read from the player-state store.
@@ -499,6 +501,8 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
     Modules::Common::ManualClock clock(Modules::Common::SystemClock::Instance().UtcNow());
     try {
         eng::Engine engine(clock);
+        // Headless frames are drawn nowhere: a small screen keeps the engine's own painting cheap.
+        engine.GetDevice().SetScreenSize(HeadlessWidth, HeadlessHeight);
         Job job(options, out, err);
         job.Setup(engine);
         while (job.Code() < 0) {
