@@ -360,6 +360,10 @@ void Job::Setup(eng::Engine& engine) {
     TopSceneComponent::Services() = {};
     TopSceneComponent::BindDefaultServices(engine, mirrorOptions);
     TopSceneComponent::Services().DummyData = [&engine] { return Modules::DummyPlayer::GetDummyData(engine.GetDevice()); };
+    // The desktop has no game service: its stand-in signs in at once, with no id.
+    TopSceneComponent::Services().GameServiceSignInInProgress = [] { return false; };
+    TopSceneComponent::Services().GameServiceSignIn = [] { PlayerPrefs::SetGameServiceUserId(std::string()); };
+    if (!PlayerPrefs::GameServiceUserId()) PlayerPrefs::SetGameServiceUserId(std::string());
     TopScene::BindFrameGoTitle();
     RegisterScreens(engine, [this](eng::Engine& e) {
         auto& driver = e.CreateGameObject("MainJob").AddComponent<JobDriver>();
@@ -408,6 +412,8 @@ void Job::Frame(eng::Engine& engine) {
     // The mirror's file work runs on its worker: while it runs, the wait for its sockets (none for
     // file reads) gives it time between frames.
     if (logic != nullptr && logic->DownloadRunning()) _mirrorClient->Wait(2);
+    // On the virtual clock a request's answer would otherwise lag behind the frames that time it.
+    if (!_options.Window && _queue->SendingMessageForDebug() != nullptr) _queue->Client().Wait(2);
     if (logic != nullptr) {
         _lastState = std::string(TopScene::StateName(logic->CurrentState()));
         if (logic->ProgressShown()) {
