@@ -267,6 +267,7 @@ public:
     // exit code once decided, else -1.
     void Frame(eng::Engine& engine);
     int Code() const { return _code; }
+    bool Booted() const { return _booted; }
     void Finish();
     ~Job();
 
@@ -286,6 +287,7 @@ private:
     int _lastPercent = -1;
     long _frames = 0;
     int _code = -1;
+    bool _booted = false;
 };
 
 // Drives the job from inside the engine's frame, so the window's loop runs it as the headless one.
@@ -306,6 +308,17 @@ protected:
     }
 };
 
+// Ends the window's loop at its first frame.
+class QuitAtFirstFrame : public eng::Cloneable<QuitAtFirstFrame> {
+public:
+    QuitAtFirstFrame() = default;
+    QuitAtFirstFrame(const QuitAtFirstFrame& o) : Cloneable(o), Engine(o.Engine) {}
+    eng::Engine* Engine = nullptr;
+
+protected:
+    void Update() override { Engine->GetDevice().Quit(); }
+};
+
 void Job::Setup(eng::Engine& engine) {
     const bool local = _options.ApiServer.empty();
     std::int32_t accountId = 0;
@@ -323,6 +336,8 @@ void Job::Setup(eng::Engine& engine) {
     fs::create_directories(_options.DataDir, ec);
     ::chmod(_options.DataDir.c_str(), 0700);
 
+    // A start in a process that ran one before begins from the web API layer's own defaults.
+    Modules::Utilities::ResetState();
     StartupOptions startup;
     startup.PreferencesFile = _options.DataDir / "prefs.json";
     startup.Clock = &engine.Clock();
@@ -340,7 +355,8 @@ void Job::Setup(eng::Engine& engine) {
         }
     }
     Modules::AssetsUtility::SetTemporaryCacheFolder(_options.DataDir / "cache");
-    Modules::AssetsUtility::Setup();
+    // The built-in copies until the title has downloaded its own.
+    if (!Modules::AssetsUtility::LoadPreinstalledData()) throw std::runtime_error("cannot read the built-in data");
     Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
 
     auto& device = engine.GetDevice();
@@ -392,6 +408,7 @@ void Job::Setup(eng::Engine& engine) {
     };
 
     _startedAt = engine.Clock().UtcNow();
+    _booted = true;
     engine.Boot();
     // The root content exists from the boot on: the store's guild room and the time notice.
     if (auto* guild = Modules::Guild::GuildManager::Instance()) {
@@ -488,7 +505,12 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
                 started = true;
             } catch (const std::exception& e) {
                 err << "zorvane: the client failed: " << e.what() << "\n";
-                engine.GetDevice().Quit();
+                // A quit asked for before the first frame would go unseen: the first frame asks.
+                if (!job->Booted()) {
+                    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+                    engine.Boot();
+                }
+                engine.CreateGameObject("QuitAtOnce").AddComponent<QuitAtFirstFrame>().Engine = &engine;
             }
         });
         if (!result.ok) {

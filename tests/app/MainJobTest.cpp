@@ -186,3 +186,15 @@ TEST_F(MainJob, InAWindowItShowsTheTitleThenHome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainJob, AStartThatCannotBeMadeEndsTheScreenshotRunWithExitOne) {
+    // No built-in data: the start fails inside the window layer's loop, which must still end.
+    Modules::AssetsUtility::SetBuiltinDataFolder(dir / "nothing" / "masterdata");
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--screenshot", dir.string() + ".png"}), ExitFailure);
+    EXPECT_NE(err.str().find("the client failed"), std::string::npos) << err.str();
+    fs::remove(dir.string() + ".png");
+}
+
+}  // namespace
