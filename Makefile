@@ -8,7 +8,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo demo-online clean
 
 all: build
 
@@ -102,6 +102,9 @@ demo: build
 	  if [ -z "$$a" ] || [ "$$a" != "$$b" ]; then echo "demo: the replay differs from the battle: '$$a' against '$$b'"; exit 1; fi; \
 	done; \
 	echo "demo: battle and replay agree on winner, points, message digest and state digest"
+
+demo-online: build
+	bash scripts/demo-online.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(GCC_ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)
