@@ -8,7 +8,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo demo-online clean
 
 all: build
 
@@ -92,6 +92,8 @@ fuzz: deps
 # record; then replays the record and shows that the replay reaches the same winner, points,
 # message digest and state digest.
 demo: build
+	@set -e; home=$$(mktemp -d); trap 'rm -rf "$$home"' EXIT; \
+	$(BUILD_DIR)/src/app/zorvane --data-dir "$$home/zorvane"; echo
 	@set -e; record=$$(mktemp --suffix=.json); trap 'rm -f "$$record" "$$record.battle" "$$record.replay"' EXIT; \
 	$(BUILD_DIR)/src/app/zorvane battle --players 2 --record "$$record" | tee "$$record.battle"; \
 	echo; $(BUILD_DIR)/src/app/zorvane replay "$$record" | tee "$$record.replay"; echo; \
@@ -100,6 +102,9 @@ demo: build
 	  if [ -z "$$a" ] || [ "$$a" != "$$b" ]; then echo "demo: the replay differs from the battle: '$$a' against '$$b'"; exit 1; fi; \
 	done; \
 	echo "demo: battle and replay agree on winner, points, message digest and state digest"
+
+demo-online: build
+	bash scripts/demo-online.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(GCC_ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

@@ -1,3 +1,4 @@
+#include "assets/AssetsUtility.h"
 #include "app/BattleRunner.h"
 
 #include <fstream>
@@ -93,7 +94,7 @@ std::int32_t TowersLeft(BackEnd& backEnd, std::int32_t team) {
 
 }  // namespace
 
-std::filesystem::path BuiltinDataFolder() { return ZV_BUILTIN_MASTERDATA; }
+std::filesystem::path BuiltinDataFolder() { return Modules::AssetsUtility::BuiltinDataFolder(); }
 
 std::string LocalizedComputerName(const std::filesystem::path& dataFolder) {
     Zorvane::Common::LocalizationServices services;

@@ -53,7 +53,7 @@ struct BattleRunResult {
     std::vector<std::int32_t> StatusHashes;
 };
 
-// The built-in sample data folder.
+// The built-in data folder: the one the program finds beside itself (AssetsUtility's setting).
 std::filesystem::path BuiltinDataFolder();
 
 // The name a battle shows for a player whose record has none: the localized computer name from

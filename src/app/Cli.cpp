@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "app/MainJob.h"
 #include "app/ReplayRunner.h"
 
 namespace Zorvane::App {
@@ -54,8 +55,17 @@ const char* WinnerText(std::int32_t winner) {
 }  // namespace
 
 std::string UsageText() {
-    return "usage: zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
+    return "usage: zorvane [--data-dir DIR] [--timeout S] [--window] [--screenshot FILE]\n"
+           "       zorvane --api-server URL --resource-server URL [--account-file FILE] [--data-dir DIR] [--timeout S]\n"
+           "       zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
            "       zorvane replay FILE\n"
+           "  with no command: the client from its title to home, headless on a virtual clock; with no\n"
+           "  server it runs in the local debug mode on the built-in data and the dummy player.\n"
+           "  --data-dir DIR  preferences, downloads and replays (default $XDG_DATA_HOME/zorvane or\n"
+           "                  ~/.local/share/zorvane)\n"
+           "  --timeout S     virtual seconds to reach home (default 60); exit code 1 past them\n"
+           "  --window        in a window on the real clock; --screenshot FILE saves home as PNG\n"
+           "  --account-file FILE  holds ID:TOKEN of the account to log in with\n"
            "  battle: runs an offline battle between computer players on the built-in sample data.\n"
            "  --players 2|4   players in the battle (default 2)\n"
            "  --seed N        0..4294967295: the battle's start time; one seed gives one battle\n"
@@ -151,10 +161,17 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!args.empty() && args[0] == "replay") {
         return RunReplayCommand(args, out, err);
     }
-    if (args.empty() || args[0] != "battle") {
-        err << (args.empty() ? std::string("zorvane: no command") : "zorvane: unknown command '" + args[0] + "'")
-            << "\n"
-            << UsageText();
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        std::string error;
+        const auto options = ParseMainJobArgs(args, error);
+        if (!options) {
+            err << "zorvane: " << error << "\n" << UsageText();
+            return ExitUsage;
+        }
+        return RunMainJob(*options, out, err);
+    }
+    if (args[0] != "battle") {
+        err << "zorvane: unknown command '" << args[0] << "'\n" << UsageText();
         return ExitUsage;
     }
     std::string error;

@@ -1,5 +1,6 @@
 #include "app/ClientStartup.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "app/BattleRunner.h"
@@ -17,6 +18,7 @@
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
 #include "tutorial/TutorialManager.h"
+#include "webapi/HttpUtilities.h"
 #include "unit_models/GameDesignConstantsBehaviour.h"
 
 namespace Zorvane::App {
@@ -66,6 +68,23 @@ Modules::FreeBattleLevels ClientPrefsHost::FrontEndFreeBattleLevels() const {
             constants.FreeBattleSuperRareUnitLevel, constants.FreeBattleUltraRareUnitLevel};
 }
 
+Modules::SystemLanguage LanguageFromLang(const char* lang) {
+    const std::string_view text = lang ? lang : "";
+    if (text.starts_with("ja")) return Modules::SystemLanguage::Japanese;
+    if (text.starts_with("en")) return Modules::SystemLanguage::English;
+    return Modules::SystemLanguage::Unknown;
+}
+
+Modules::SystemLanguage ClientPrefsHost::DeviceLanguage() const { return LanguageFromLang(std::getenv("LANG")); }
+
+void ClientPrefsHost::SetApiDelay(double seconds) {
+    if (auto* queue = Modules::HttpUtilities::Instance()) queue->SetAPIDelay(seconds);
+}
+
+void ClientPrefsHost::OnTimeChanged() {
+    if (TimeChanged) TimeChanged();
+}
+
 void ClientPrefsHost::DeleteAllBattleRecords() {
     auto* records = Modules::Matching::BattleRecordManager::Instance();
     if (records == nullptr) {
@@ -77,7 +96,7 @@ void ClientPrefsHost::DeleteAllBattleRecords() {
 
 ClientStartup::ClientStartup(StartupOptions options)
     : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)) {
-    PlayerPrefs::Attach(*_store, Modules::Common::SystemClock::Instance(), _host);
+    PlayerPrefs::Attach(*_store, options.Clock ? *options.Clock : Modules::Common::SystemClock::Instance(), _host);
     try {
         if (!Common::LocalizedStrings::HasInstance()) {
             Common::LocalizationServices services;

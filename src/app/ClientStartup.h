@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "foundation/Clock.h"
 #include "localization/Localization.h"
 #include "platform/prefstore/FilePrefStore.h"
 #include "webapi/Utilities.h"
@@ -28,6 +29,8 @@ struct StartupOptions {
     std::filesystem::path PreferencesFile;
     // The folder "localize.bin" is read from, asked at every load; empty: the built-in data folder.
     DataFolderSource DataFolder;
+    // The preferences' clock; null: the system clock.
+    const Modules::Common::IClock* Clock = nullptr;
 };
 
 // The client's preferences host: the web API layer's server code, the sound settings reach the audio
@@ -38,7 +41,16 @@ public:
     void SetAudioCategoryVolume(std::string_view category, float volume) override;
     Modules::FreeBattleLevels FrontEndFreeBattleLevels() const override;
     void DeleteAllBattleRecords() override;
+    // The desktop's language from LANG: "ja..." Japanese, "en..." English, anything else unknown.
+    Modules::SystemLanguage DeviceLanguage() const override;
+    void SetApiDelay(double seconds) override;
+    void OnTimeChanged() override;
+    // The time manager's notice, bound by whoever composes the root; none: nothing to tell.
+    std::function<void()> TimeChanged;
 };
+
+// The language LANG names, as DeviceLanguage reads it.
+Modules::SystemLanguage LanguageFromLang(const char* lang);
 
 // Reads the rows of "localize.bin" from the folder dataFolder gives at each call (whatever forceLocal
 // says); fails with the master-data reader's errors.
@@ -54,6 +66,7 @@ public:
     ClientStartup& operator=(const ClientStartup&) = delete;
 
     Platform::PrefStore::FilePrefStore& Store() { return *_store; }
+    ClientPrefsHost& Host() { return _host; }
 
 private:
     std::unique_ptr<Platform::PrefStore::FilePrefStore> _store;

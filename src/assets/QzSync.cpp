@@ -502,7 +502,9 @@ std::optional<std::string> TakeSuccessBody(http::HttpRequest& request, const std
         return std::nullopt;
     }
     auto response = request.TakeResponse();
-    if (!response || response->StatusCode < 200 || response->StatusCode > 299) {
+    // A file read (only where the client was made to allow them) finishes with no HTTP status.
+    const bool fileRead = response && response->StatusCode == 0 && request.Uri().rfind("file://", 0) == 0;
+    if (!fileRead && (!response || response->StatusCode < 200 || response->StatusCode > 299)) {
         Log::Warning("qzsync: " + what + " answered HTTP " + std::to_string(response ? response->StatusCode : 0));
         return std::nullopt;
     }

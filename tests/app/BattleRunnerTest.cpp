@@ -101,8 +101,15 @@ TEST(BattleRunner, ABattleThatDoesNotEndIsAFailureNotAResult) {
 
 TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {},
         {"fight"},
+        {"--data-dir"},
+        {"--timeout", "0"},
+        {"--timeout", "soon"},
+        {"--window-size", "2"},
+        {"--api-server", "https://api.test"},
+        {"--account-file", "acct"},
+        // file:// is the built-in mirror's alone, never named from outside.
+        {"--api-server", "file:///tmp", "--resource-server", "file:///tmp"},
         {"battle", "--players"},
         {"battle", "--players", "3"},
         {"battle", "--players", "two"},
@@ -123,7 +130,7 @@ TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunMain(args, out, err, false), ExitUsage) << (args.empty() ? "" : args.back());
-        EXPECT_NE(err.str().find("usage: zorvane battle"), std::string::npos);
+        EXPECT_NE(err.str().find("usage: zorvane"), std::string::npos);
         EXPECT_TRUE(out.str().empty());
     }
 }

@@ -13,6 +13,7 @@
 //   tree small <n>              n files of 64..1087 bytes in 100-file folders (benchmark)
 //   tree big <mib>              one file of that many MiB (benchmark)
 //   tree kib <n>                n files of 1 KiB in 100-file folders (benchmark)
+//   tree dir <folder>           the files of a folder on disk, by their paths under it
 //   put <json {path, text}>     adds or replaces a file (text as UTF-8; "bytes": n gives n made bytes)
 //   remove <json path>          drops a file
 //   crlf <on|off>               manifest rows end in CR LF
@@ -31,10 +32,25 @@
 "use strict";
 
 const crypto = require("crypto");
+const fs = require("fs");
 const http = require("http");
 const readline = require("readline");
 
 let files = new Map(); // path -> Buffer, in tree order
+
+// The files of a folder on disk (its sub-folders too), by their paths under it, in name order.
+function dirTree(root) {
+  const tree = new Map();
+  const walk = (folder, prefix) => {
+    for (const name of fs.readdirSync(folder).sort()) {
+      const full = folder + "/" + name;
+      if (fs.statSync(full).isDirectory()) walk(full, prefix + name + "/");
+      else tree.set(prefix + name, fs.readFileSync(full));
+    }
+  };
+  walk(root, "");
+  return tree;
+}
 let crlf = false;
 let manifestOverride = null;
 let faults = new Map();
@@ -199,6 +215,7 @@ function control(line) {
       else if (name === "small") files = smallTree(parseInt(arg, 10));
       else if (name === "kib") files = kibTree(parseInt(arg, 10));
       else if (name === "big") files = new Map([["big.bin", madeBytes(parseInt(arg, 10) * 1024 * 1024, 99)]]);
+      else if (name === "dir") files = dirTree(rest.slice(4));
       else return answer("error tree");
       return answer(`ok tree ${files.size}`);
     }

@@ -1,0 +1,550 @@
+#include "app/MainJob.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/BattleRunner.h"
+#include "app/ClientStartup.h"
+#include "app/RootContent.h"
+#include "assets/AssetsUtility.h"
+#include "debug/DummyPlayer.h"
+#include "foundation/Clock.h"
+#include "foundation/DateTime.h"
+#include "frame/RootScene.h"
+#include "frame/SceneController.h"
+#include "frame/SceneSingleton.h"
+#include "menu/MenuScenes.h"
+#include "platform/engine/Engine.h"
+#include "platform/http/HttpClient.h"
+#include "platform/window/HostLoop.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Widgets.h"
+#include "playerdata/PlayerDataManager.h"
+#include "prefs/PlayerPrefs.h"
+#include "frame/CommonDialog.h"
+#include "services/TimeManager.h"
+#include "webapi/HttpUtilities.h"
+#include "webapi/PlayerDataSyncSink.h"
+#include "guild/GuildManager.h"
+#include "title/TopSceneComponent.h"
+#include "tutorial/TutorialManager.h"
+#include "tutorial/UserPolicyDialogScene.h"
+#include "webapi/Utilities.h"
+
+namespace Zorvane::App {
+
+namespace fs = std::filesystem;
+namespace eng = Platform::Engine;
+using Modules::PlayerPrefs;
+using Modules::Title::TopScene;
+using Modules::Title::TopSceneComponent;
+
+namespace {
+
+constexpr float FrameSeconds = 1.0f / 60;
+constexpr int HeadlessWidth = 160;
+constexpr int HeadlessHeight = 90;
+
+// Home as the program knows it until the home area is composed here: the screen the title hands
+// over to, whose summary is read from the player-state store.
+class HomeStandIn : public eng::Cloneable<HomeStandIn, Modules::Scene0Arg<HomeStandIn>> {
+public:
+    static constexpr std::string_view TypeName = "HomeScene";
+    HomeStandIn() = default;
+    HomeStandIn(const HomeStandIn& o) : Cloneable(o), Engine(o.Engine) {}
+    eng::Engine* Engine = nullptr;
+    std::string_view SceneTypeName() const override { return TypeName; }
+    void SceneSetup() override;
+    void SceneTerminate() override {}
+};
+
+bool ParseSeconds(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value) && value > 0;
+}
+
+std::string WaitText(const std::string& release, Modules::Common::DateTime now) {
+    const auto at = Modules::Common::DateTime::TryParse(release);
+    if (!at) return "unreadable release time";
+    const double seconds = (*at - now).TotalSeconds();
+    if (seconds <= 0) return "ready to open";
+    const auto total = static_cast<long long>(std::ceil(seconds));
+    return "opens in " + std::to_string(total / 3600) + "h " + std::to_string(total % 3600 / 60) + "m " +
+           std::to_string(total % 60) + "s";
+}
+
+std::string HomeSummary(Modules::Common::DateTime now) {
+    std::ostringstream out;
+    auto* manager = Modules::PlayerDataManager::Instance();
+    if (manager == nullptr || !manager->PlayerData) {
+        out << "home: no player data\n";
+        return out.str();
+    }
+    auto& data = *manager->PlayerData;
+    const auto& player = data.Player;
+    out << "home: player " << player.Name << ", rank " << player.Rank << "\n"
+        << "  gold " << data.Gold() << ", gems " << data.Gem() << ", cards " << data.Cards().size() << "\n";
+    for (int slot = 1; slot <= 4; ++slot) {
+        const Zorvane::JsonSchema::ChestSlot* found = nullptr;
+        for (const auto& s : data.ChestSlots) {
+            if (s.SlotNo == slot && s.ChestId) found = &s;
+        }
+        out << "  slot " << slot << ": ";
+        if (found == nullptr) {
+            out << "empty\n";
+        } else if (found->ReleaseDatetime.empty()) {
+            out << "chest " << *found->ChestId << ", locked\n";
+        } else {
+            out << "chest " << *found->ChestId << ", " << WaitText(found->ReleaseDatetime, now) << "\n";
+        }
+    }
+    out << "  bonus chest: " << player.StockBonusChest << " in stock, last opened " << player.LastTimeOpenBonusChest
+        << "\n"
+        << "  battle-point chest: " << player.BattlePoint << " points, last opened " << player.BattleChestOpenDatetime
+        << "\n"
+        << "  badges: presents " << data.Present.size() << ", missions " << data.PlayerMission.size() << "\n";
+    return out.str();
+}
+
+// The account file's "ID:TOKEN"; the token is never echoed.
+bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the account file";
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) {
+        error = "the account file does not hold ID:TOKEN";
+        return false;
+    }
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + colon, id);
+    if (ec != std::errc() || ptr != text.data() + colon || id <= 0) {
+        error = "the account file's ID is not a positive number";
+        return false;
+    }
+    token = text.substr(colon + 1);
+    return true;
+}
+
+void HomeStandIn::SceneSetup() {
+    // The summary on a canvas of its own, seen by the screen's camera.
+    eng::Engine& e = *Engine;
+    const int layer = e.NameToLayer(Modules::SceneController::Active0LayerName);
+    auto& root = GetGameObject();
+    auto& cameraObject = e.CreateGameObject("HomeCamera", &root.GetTransform());
+    cameraObject.SetLayer(layer);
+    auto& camera = cameraObject.AddComponent<eng::Camera>();
+    camera.SetCullingMask(1u << layer);
+    camera.SetBackgroundColor({0.1f, 0.15f, 0.3f});
+    camera.SetOrthographicSize(e.GetDevice().ScreenHeight() / 2.0f);
+    camera.GetTransform().SetPosition({0, 0, -10});
+    auto& canvas = e.CreateGameObject("HomeCanvas", &root.GetTransform());
+    canvas.SetLayer(layer);
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&camera);
+    auto& label = e.CreateGameObject("Summary", &canvas.GetTransform());
+    label.SetLayer(layer);
+    label.AddComponent<eng::RectTransform>().SetSizeDelta(
+        {static_cast<float>(e.GetDevice().ScreenWidth()) - 40, static_cast<float>(e.GetDevice().ScreenHeight()) - 40});
+    auto& text = label.AddComponent<eng::Text>();
+    text.SetText(HomeSummary(e.Clock().UtcNow()));
+    text.SetFontSize(28);
+    text.SetAlignment(eng::TextAnchor::MiddleLeft);
+}
+
+void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> rootExtra) {
+    RegisterClientRoot(engine, std::move(rootExtra));
+    engine.RegisterScene("Top", [](eng::Engine& e, eng::Scene&) {
+        auto& root = e.CreateGameObject("TopRoot");
+        root.SetLayer(e.NameToLayer("Active0"));
+        root.AddComponent<TopSceneComponent>();
+    });
+    engine.RegisterScene("Home", [](eng::Engine& e, eng::Scene&) {
+        auto& root = e.CreateGameObject("HomeRoot");
+        root.SetLayer(e.NameToLayer("Active0"));
+        root.AddComponent<HomeStandIn>().Engine = &e;
+    });
+    Modules::Menu::RegisterMenuScenes(engine);
+    Modules::Tutorial::RegisterTutorialScenes(engine);
+}
+
+}  // namespace
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return fs::path(xdg) / "zorvane";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return fs::path(home) / ".local" / "share" / "zorvane";
+    }
+    return {};
+}
+
+std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& args, std::string& error) {
+    MainJobOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--window") {
+            options.Window = true;
+            continue;
+        }
+        if (name != "--data-dir" && name != "--timeout" && name != "--api-server" && name != "--resource-server" &&
+            name != "--account-file" && name != "--screenshot") {
+            error = "unknown argument '" + name + "'";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (name == "--data-dir") {
+            options.DataDir = value;
+        } else if (name == "--timeout") {
+            if (!ParseSeconds(value, options.TimeoutSeconds)) {
+                error = "--timeout must be a positive number of seconds";
+                return std::nullopt;
+            }
+        } else if (name == "--screenshot") {
+            options.ScreenshotFile = value;
+        } else if (name == "--api-server") {
+            options.ApiServer = value;
+        } else if (name == "--resource-server") {
+            options.ResourceServer = value;
+        } else {
+            options.AccountFile = value;
+        }
+    }
+    if (options.ApiServer.empty() != options.ResourceServer.empty()) {
+        error = "--api-server and --resource-server go together";
+        return std::nullopt;
+    }
+    if (options.ApiServer.empty() && !options.AccountFile.empty()) {
+        error = "--account-file needs --api-server and --resource-server";
+        return std::nullopt;
+    }
+    for (const std::string* url : {&options.ApiServer, &options.ResourceServer}) {
+        // file:// is the local debug mode's own mirror, never named from outside.
+        if (!url->empty() && url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0) {
+            error = "server addresses must be http:// or https:// URLs";
+            return std::nullopt;
+        }
+    }
+    if (options.DataDir.empty()) {
+        options.DataDir = DefaultDataDir();
+        if (options.DataDir.empty()) {
+            error = "no data folder: set XDG_DATA_HOME or HOME, or give --data-dir";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+namespace {
+
+// One run of the job over an engine: everything the program binds, and the watch each frame.
+class Job {
+public:
+    Job(const MainJobOptions& options, std::ostream& out, std::ostream& err) : _options(options), _out(out), _err(err) {}
+
+    // Binds everything and boots `engine`. Throws when the start cannot be made.
+    void Setup(eng::Engine& engine);
+    // After each step: the request queue, the mirror's worker, the printing and the end. The
+    // exit code once decided, else -1.
+    void Frame(eng::Engine& engine);
+    int Code() const { return _code; }
+    bool Booted() const { return _booted; }
+    void Finish();
+    ~Job();
+
+private:
+    const MainJobOptions& _options;
+    std::ostream& _out;
+    std::ostream& _err;
+    std::unique_ptr<ClientStartup> _start;
+    std::unique_ptr<Platform::Http::HttpClient> _mirrorClient;
+    Modules::FrameWebAPIHost _webHost;
+    Modules::PlayerDataSyncSink _syncSink;
+    std::unique_ptr<Modules::HttpUtilities> _queue;
+    std::optional<std::int32_t> _firstBattle;
+    Modules::Common::DateTime _startedAt;
+    std::string _lastScene;
+    std::string _lastState;
+    int _lastPercent = -1;
+    long _frames = 0;
+    int _code = -1;
+    bool _booted = false;
+};
+
+// Drives the job from inside the engine's frame, so the window's loop runs it as the headless one.
+class JobDriver : public eng::Cloneable<JobDriver> {
+public:
+    JobDriver() = default;
+    JobDriver(const JobDriver& o) : Cloneable(o), TheJob(o.TheJob), Engine(o.Engine), QuitWhenDone(o.QuitWhenDone) {}
+    Job* TheJob = nullptr;
+    eng::Engine* Engine = nullptr;
+    // A window for a person stays open at home until closed.
+    bool QuitWhenDone = true;
+
+protected:
+    void LateUpdate() override {
+        if (TheJob == nullptr || TheJob->Code() >= 0) return;
+        TheJob->Frame(*Engine);
+        if (TheJob->Code() > 0 || (TheJob->Code() == 0 && QuitWhenDone)) Engine->GetDevice().Quit();
+    }
+};
+
+// Ends the window's loop at its first frame.
+class QuitAtFirstFrame : public eng::Cloneable<QuitAtFirstFrame> {
+public:
+    QuitAtFirstFrame() = default;
+    QuitAtFirstFrame(const QuitAtFirstFrame& o) : Cloneable(o), Engine(o.Engine) {}
+    eng::Engine* Engine = nullptr;
+
+protected:
+    void Update() override { Engine->GetDevice().Quit(); }
+};
+
+void Job::Setup(eng::Engine& engine) {
+    const bool local = _options.ApiServer.empty();
+    std::int32_t accountId = 0;
+    std::string accountToken;
+    if (!_options.AccountFile.empty()) {
+        std::string error;
+        if (!ReadAccount(_options.AccountFile, accountId, accountToken, error)) throw std::runtime_error(error);
+    }
+    const fs::path builtin = Modules::AssetsUtility::BuiltinDataFolder();
+    const fs::path mirror = builtin.parent_path() / "mirror";
+    if (local && !fs::exists(mirror / "qzsync.manifest")) {
+        throw std::runtime_error("the built-in resource mirror is missing beside the built-in data");
+    }
+    std::error_code ec;
+    fs::create_directories(_options.DataDir, ec);
+    ::chmod(_options.DataDir.c_str(), 0700);
+
+    // A start in a process that ran one before begins from the web API layer's own defaults.
+    Modules::Utilities::ResetState();
+    StartupOptions startup;
+    startup.PreferencesFile = _options.DataDir / "prefs.json";
+    startup.Clock = &engine.Clock();
+    _start = std::make_unique<ClientStartup>(startup);
+    // Every start sets the mode from its own arguments.
+    PlayerPrefs::SetLocalDebugMode(local);
+    if (local) {
+        Modules::Utilities::SetResourceServerPath("file://" + mirror.string());
+    } else {
+        Modules::Utilities::SetApiServerPath(_options.ApiServer);
+        Modules::Utilities::SetResourceServerPath(_options.ResourceServer);
+        if (accountId > 0) {
+            PlayerPrefs::SetPlayerID(accountId);
+            PlayerPrefs::SetLoginToken(accountToken);
+        }
+    }
+    Modules::AssetsUtility::SetTemporaryCacheFolder(_options.DataDir / "cache");
+    // The built-in copies until the title has downloaded its own.
+    if (!Modules::AssetsUtility::LoadPreinstalledData()) throw std::runtime_error("cannot read the built-in data");
+    Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
+
+    auto& device = engine.GetDevice();
+    device.SetPlatformName("Linux");
+    char host[256] = {};
+    device.SetDeviceName(::gethostname(host, sizeof host - 1) == 0 && host[0] != 0 ? host : "desktop");
+    if (device.Model().empty()) device.SetModel("Headless");
+
+    // Only the mirror reads file://, and only in the local debug mode.
+    Platform::Http::HttpClientOptions mirrorHttp;
+    mirrorHttp.AllowFileUrls = local;
+    _mirrorClient = std::make_unique<Platform::Http::HttpClient>(mirrorHttp);
+    Modules::QzSync::Options mirrorOptions;
+    mirrorOptions.Client = _mirrorClient.get();
+    mirrorOptions.Clock = &engine.Clock();
+    mirrorOptions.FrameSlice = std::chrono::microseconds(0);
+    TopSceneComponent::Services() = {};
+    TopSceneComponent::BindDefaultServices(engine, mirrorOptions);
+    TopSceneComponent::Services().DummyData = [&engine] { return Modules::DummyPlayer::GetDummyData(engine.GetDevice()); };
+    // The desktop has no game service: its stand-in signs in at once, with no id.
+    TopSceneComponent::Services().GameServiceSignInInProgress = [] { return false; };
+    TopSceneComponent::Services().GameServiceSignIn = [] { PlayerPrefs::SetGameServiceUserId(std::string()); };
+    if (!PlayerPrefs::GameServiceUserId()) PlayerPrefs::SetGameServiceUserId(std::string());
+    TopScene::BindFrameGoTitle();
+    RegisterScreens(engine, [this](eng::Engine& e) {
+        auto& driver = e.CreateGameObject("MainJob").AddComponent<JobDriver>();
+        driver.TheJob = this;
+        driver.Engine = &e;
+        driver.QuitWhenDone = !_options.Window || !_options.ScreenshotFile.empty();
+    });
+
+    // The request queue answers through the frame and hands sync sections to the store.
+    Modules::HttpUtilitiesConfig queueConfig;
+#ifndef NDEBUG
+    // A debug tool's switch: never in a release build.
+    queueConfig.Http.DebugDisableTlsVerification = PlayerPrefs::NotUseSSLModel();
+#endif
+    _queue = std::make_unique<Modules::HttpUtilities>(engine.Clock(), _webHost, &_syncSink, queueConfig);
+    _queue->SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
+    Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
+
+    // The first tutorial battle opens the computer-battle matching screen; the headless job
+    // ends there, as at any screen the title hands over to.
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = [this](std::int32_t type) {
+        _firstBattle = type;
+        if (auto* controller = Modules::SceneController::Instance()) {
+            controller->ChangeScene("ComBattleMatchingScene", nullptr);
+        }
+    };
+
+    _startedAt = engine.Clock().UtcNow();
+    _booted = true;
+    engine.Boot();
+    // The root content exists from the boot on: the store's guild room and the time notice.
+    if (auto* guild = Modules::Guild::GuildManager::Instance()) {
+        auto playerServices = Modules::PlayerDataManager::Services();
+        playerServices.Guild = guild;
+        Modules::PlayerDataManager::SetServices(playerServices);
+    }
+    _start->Host().TimeChanged = [&engine] {
+        if (auto* time = engine.FindObjectOfType<Modules::TimeManager>()) time->InvokeOnTimeChanged();
+    };
+}
+
+void Job::Frame(eng::Engine& engine) {
+    ++_frames;
+    _queue->Update();
+    const TopScene* logic = nullptr;
+    if (auto* top = TopSceneComponent::Instance()) logic = top->Logic();
+    // The mirror's file work runs on its worker: while it runs, the wait for its sockets (none for
+    // file reads) gives it time between frames.
+    if (logic != nullptr && logic->DownloadRunning()) _mirrorClient->Wait(2);
+    // On the virtual clock a request's answer would otherwise lag behind the frames that time it.
+    if (!_options.Window && _queue->SendingMessageForDebug() != nullptr) _queue->Client().Wait(2);
+    if (logic != nullptr) {
+        _lastState = std::string(TopScene::StateName(logic->CurrentState()));
+        if (logic->ProgressShown()) {
+            const int percent = static_cast<int>(logic->BarValue() * 100);
+            if (percent != _lastPercent && (percent / 10 != _lastPercent / 10 || percent == 100)) {
+                _out << "  bar " << percent << "%\n";
+            }
+            _lastPercent = percent;
+        }
+        if (logic->CurrentState() == TopScene::State::WaitForFatalErrorDialog) {
+            _err << "zorvane: fatal error at the title, state " << _lastState << ", error flags " << logic->AsyncError()
+                 << "\n";
+            _code = 1;
+            return;
+        }
+    }
+    if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
+        const std::string name = controller->CurrentScene()->Name;
+        if (name != _lastScene) {
+            _out << "screen: " << name << "\n";
+            _lastScene = name;
+        }
+        if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) _code = 0;
+    }
+    if (_firstBattle && _code < 0) {
+        _out << "tutorial: the first battle starts (computer battle type " << *_firstBattle << ")\n";
+        _lastScene = "ComBattleMatching";
+        _code = 0;
+    }
+    if (_code == 0) {
+        _out << "reached " << _lastScene << " after " << _frames << " frames ("
+             << (engine.Clock().UtcNow() - _startedAt).TotalSeconds() << " s)\n";
+        if (_lastScene == "Home") _out << HomeSummary(engine.Clock().UtcNow());
+        return;
+    }
+    if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
+        _err << "zorvane: no home within " << _options.TimeoutSeconds << " s, state " << _lastState << ", error flags "
+             << (logic ? logic->AsyncError() : 0u) << "\n";
+        _code = 1;
+    }
+}
+
+void Job::Finish() {
+    TopSceneComponent::Services() = {};
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Utilities::SetResetSyncDataHandler(nullptr);
+    Modules::PlayerDataManager::SetServices({});
+    if (_start) _start->Host().TimeChanged = nullptr;
+}
+
+Job::~Job() {
+    Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Utilities::SetResetSyncDataHandler(nullptr);
+    if (_start) _start->Host().TimeChanged = nullptr;
+}
+
+}  // namespace
+
+int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& err) {
+    int code = 1;
+    if (options.Window || !options.ScreenshotFile.empty()) {
+        Platform::Window::HostLoopOptions loop;
+        loop.window = options.Window;
+        loop.virtualClock = !options.Window;
+        loop.screenshotPath = options.ScreenshotFile.string();
+        std::unique_ptr<Job> job;
+        bool started = false;
+        const auto result = Platform::Window::RunHostLoop(loop, [&](eng::Engine& engine) {
+            job = std::make_unique<Job>(options, out, err);
+            try {
+                job->Setup(engine);
+                started = true;
+            } catch (const std::exception& e) {
+                err << "zorvane: the client failed: " << e.what() << "\n";
+                // A quit asked for before the first frame would go unseen: the first frame asks.
+                if (!job->Booted()) {
+                    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+                    engine.Boot();
+                }
+                engine.CreateGameObject("QuitAtOnce").AddComponent<QuitAtFirstFrame>().Engine = &engine;
+            }
+        });
+        if (!result.ok) {
+            err << "zorvane: " << result.error << "\n";
+        } else if (started && job->Code() >= 0) {
+            code = job->Code();
+        } else if (started && options.Window) {
+            // The person closed the window before home.
+            code = 0;
+        }
+        if (job) job->Finish();
+        job.reset();
+        Modules::AssetsUtility::Clean();
+        return code;
+    }
+    Modules::Common::ManualClock clock(Modules::Common::SystemClock::Instance().UtcNow());
+    try {
+        eng::Engine engine(clock);
+        // Headless frames are drawn nowhere: a small screen keeps the engine's own painting cheap.
+        engine.GetDevice().SetScreenSize(HeadlessWidth, HeadlessHeight);
+        Job job(options, out, err);
+        job.Setup(engine);
+        while (job.Code() < 0) {
+            engine.Step(FrameSeconds);
+            clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
+        }
+        code = job.Code();
+        job.Finish();
+    } catch (const std::exception& e) {
+        err << "zorvane: the client failed: " << e.what() << "\n";
+        code = 1;
+    }
+    Modules::AssetsUtility::Clean();
+    return code;
+}
+
+}  // namespace Zorvane::App

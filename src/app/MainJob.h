@@ -1,0 +1,44 @@
+#pragma once
+// The client's main job: the title from start-up to home, headless on a virtual clock (1/60 s a
+// frame, no sleeping), printing each screen change and the bar's progress, then home's summary.
+//
+// With no server named it runs in the local debug mode over the built-in data: the dummy player
+// and a file:// mirror of the data the build lays beside the program. With both servers named it
+// leaves that mode, takes the account from a file and logs in. Preferences, downloads, replays and
+// the bundle copy live under the data folder, never the working directory.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zorvane::App {
+
+struct MainJobOptions {
+    std::filesystem::path DataDir;
+    // Virtual seconds the title may take to reach a screen of its own.
+    double TimeoutSeconds = 60;
+    // Both set: the online path; both empty: the local debug mode.
+    std::string ApiServer;
+    std::string ResourceServer;
+    // "ID:TOKEN", read at start; never taken from the command line.
+    std::filesystem::path AccountFile;
+    // In a window on the real clock, for a person; the screenshot: the last frame (home) drawn on
+    // the software surface (or the window) saved as PNG.
+    bool Window = false;
+    std::filesystem::path ScreenshotFile;
+};
+
+// The user's data folder: $XDG_DATA_HOME/zorvane, else $HOME/.local/share/zorvane; empty when
+// neither variable is set (the caller then needs --data-dir).
+std::filesystem::path DefaultDataDir();
+
+// Parses the main job's arguments (none, or options only); none on a bad argument, with the reason.
+std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& args, std::string& error);
+
+// Runs the job; the exit code (0 at home or another screen the title hands over to, 1 on a fatal
+// dialog, a time-out or a failed start).
+int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace Zorvane::App

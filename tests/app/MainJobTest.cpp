@@ -1,0 +1,200 @@
+// The program's main job: the title to home on the built-in data, headless on a virtual clock.
+
+#include "app/Cli.h"
+#include "app/ClientStartup.h"
+#include "app/MainJob.h"
+#include "assets/AssetsUtility.h"
+#include "prefs/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Zorvane::App;
+
+class MainJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zv_mainjob_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        saved = Modules::AssetsUtility::BuiltinDataFolder();
+        Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
+    }
+    void TearDown() override {
+        Modules::AssetsUtility::SetBuiltinDataFolder(saved);
+        fs::remove_all(dir);
+    }
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return RunMain(args, out, err, false);
+    }
+    fs::path dir;
+    fs::path saved;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(MainJob, AFreshFolderReachesHomeWithTheDummyPlayerAndItsSummary) {
+    ASSERT_EQ(Run({"--data-dir", dir.string()}), ExitOk) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("screen: Top\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("bar 100%\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("screen: Home\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("home: player *"), std::string::npos) << text;
+    for (const char* line : {"slot 1: chest 102, locked", "slot 3: chest 101, ready to open", "slot 4: empty",
+                             "bonus chest: 1 in stock", "battle-point chest: 120 points", "badges: presents"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    // Everything lives under the data folder: the preferences and the mirrored data.
+    EXPECT_TRUE(fs::exists(dir / "prefs.json"));
+    EXPECT_TRUE(fs::exists(dir / "cache" / "production_Download" / "data" / "version.txt"));
+}
+
+TEST_F(MainJob, NoHomeWithinTheTimeOutExitsOneNamingTheState) {
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--timeout", "0.05"}), ExitFailure);
+    EXPECT_NE(err.str().find("no home within"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("state "), std::string::npos);
+    EXPECT_NE(err.str().find("error flags "), std::string::npos);
+}
+
+TEST_F(MainJob, AnAccountFileThatIsNotIdColonTokenFailsWithoutEchoingIt) {
+    fs::create_directories(dir);
+    const auto file = dir / "account";
+    for (const std::string text : {"secret-token-only", "abc:secret-token", ":secret-token", "12:"}) {
+        std::ofstream(file) << text;
+        EXPECT_EQ(Run({"--api-server", "http://127.0.0.1:1", "--resource-server", "http://127.0.0.1:1",
+                       "--account-file", file.string(), "--data-dir", dir.string()}),
+                  ExitFailure)
+            << text;
+        EXPECT_EQ(err.str().find("secret"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("secret"), std::string::npos) << out.str();
+    }
+}
+
+TEST(MainJobArgs, TheDataFolderDefaultsToTheUsersDataFolderNeverTheWorkingDirectory) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    std::string error;
+    ::setenv("XDG_DATA_HOME", "/srv/xdg", 1);
+    EXPECT_EQ(ParseMainJobArgs({}, error)->DataDir, fs::path("/srv/xdg/zorvane"));
+    ::unsetenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        EXPECT_EQ(ParseMainJobArgs({}, error)->DataDir, fs::path(home) / ".local/share/zorvane");
+    }
+    // A relative XDG_DATA_HOME is not a data folder.
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_NE(ParseMainJobArgs({}, error)->DataDir, fs::path("relative/zorvane"));
+    if (xdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(ParseMainJobArgs({"--data-dir", "/x", "--timeout", "2.5"}, error)->TimeoutSeconds, 2.5);
+}
+
+TEST(MainJobArgs, TheDesktopLanguageComesFromLang) {
+    const struct {
+        const char* lang;
+        Modules::SystemLanguage expected;
+    } cases[] = {
+        {"ja_JP.UTF-8", Modules::SystemLanguage::Japanese},
+        {"en_US.UTF-8", Modules::SystemLanguage::English},
+        {"de_DE.UTF-8", Modules::SystemLanguage::Unknown},
+        {"C", Modules::SystemLanguage::Unknown},
+        {nullptr, Modules::SystemLanguage::Unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LanguageFromLang(c.lang), c.expected) << (c.lang ? c.lang : "unset");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class MainJobTutorial : public MainJob {
+protected:
+    void StoreTutorialState(std::int32_t state) {
+        fs::create_directories(dir);
+        StartupOptions options;
+        options.PreferencesFile = dir / "prefs.json";
+        ClientStartup start(options);
+        Modules::PlayerPrefs::SetTutorialState(state);
+    }
+};
+
+TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
+    const struct {
+        std::int32_t state;
+        const char* screen;
+    } cases[] = {{0, "screen: Prologue"}, {4096, "tutorial: the first battle starts"}};
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        StoreTutorialState(c.state);
+        EXPECT_EQ(Run({"--data-dir", dir.string(), "--timeout", "20"}), ExitOk) << c.state << err.str();
+        EXPECT_NE(out.str().find(c.screen), std::string::npos)
+            << c.state << "\n" << out.str() << err.str();
+        EXPECT_EQ(out.str().find("screen: Home"), std::string::npos) << c.state;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Width and height from a PNG's header; zero when the file is no PNG.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' || header[2] != 'N') return {0, 0};
+    const auto be = [&](int at) {
+        return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 | std::uint32_t(header[at + 2]) << 8 |
+               std::uint32_t(header[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+TEST_F(MainJob, TheScreenshotSavesHomeDrawnOnTheSoftwareSurface) {
+    const auto picture = dir.string() + ".png";
+    ASSERT_EQ(Run({"--data-dir", dir.string(), "--screenshot", picture}), ExitOk) << err.str();
+    EXPECT_NE(out.str().find("screen: Home"), std::string::npos);
+    EXPECT_EQ(PngSize(picture), std::make_pair(1334u, 750u));
+    // Home's text makes the picture far from one flat colour, which packs into a few hundred bytes.
+    EXPECT_GT(fs::file_size(picture), 10'000u);
+    fs::remove(picture);
+}
+
+TEST_F(MainJob, InAWindowItShowsTheTitleThenHome) {
+    const char* display = std::getenv("DISPLAY");
+    const char* ci = std::getenv("CI");
+    if (display == nullptr || display[0] == 0) {
+        if (ci != nullptr && std::string(ci) == "true") FAIL() << "CI has no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    const auto picture = dir.string() + "-window.png";
+    ASSERT_EQ(Run({"--data-dir", dir.string(), "--window", "--screenshot", picture}), ExitOk) << err.str();
+    const std::string text = out.str();
+    EXPECT_LT(text.find("screen: Top"), text.find("screen: Home")) << text;
+    EXPECT_NE(text.find("screen: Home"), std::string::npos) << text;
+    EXPECT_EQ(PngSize(picture), std::make_pair(1334u, 750u));
+    fs::remove(picture);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainJob, AStartThatCannotBeMadeEndsTheScreenshotRunWithExitOne) {
+    // No built-in data: the start fails inside the window layer's loop, which must still end.
+    Modules::AssetsUtility::SetBuiltinDataFolder(dir / "nothing" / "masterdata");
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--screenshot", dir.string() + ".png"}), ExitFailure);
+    EXPECT_NE(err.str().find("the client failed"), std::string::npos) << err.str();
+    fs::remove(dir.string() + ".png");
+}
+
+}  // namespace
