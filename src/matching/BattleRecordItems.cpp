@@ -62,12 +62,6 @@ eng::Image& AddImage(eng::Engine& engine, eng::Transform& parent, const std::str
     return engine.CreateGameObject(name, &parent).AddComponent<eng::Image>();
 }
 
-void Toast(const std::string& message, eng::Color color) {
-    SceneController* controller = SceneController::Instance();
-    if (controller == nullptr) return;
-    if (PopupMessageController* toasts = controller->PopupMessageController.Get()) toasts->Popup(message, color);
-}
-
 std::int32_t Point(const JS::BattleRecord& record, std::size_t side) {
     return side < record.BattlePoints.size() ? record.BattlePoints[side] : 0;
 }
@@ -276,7 +270,7 @@ void BattleRecordObjectParts::ShareCheck(std::int32_t id, bool shared, bool isLo
         const Common::DateTime next = last->AddSeconds(ShareSpacingSeconds);
         if (now < next) {
             const auto seconds = static_cast<std::int64_t>(std::floor((next - now).TotalSeconds()));
-            Toast(MenuServices::Format("Record_ToastReplaySingle", {std::to_string(seconds)}), ResultColors::White);
+            ShowToast(MenuServices::Format("Record_ToastReplaySingle", {std::to_string(seconds)}), ResultColors::White);
             return;
         }
     }
@@ -287,7 +281,7 @@ void BattleRecordObjectParts::ShareCheck(std::int32_t id, bool shared, bool isLo
 
 BattleRecordSingleObject::BattleRecordSingleObject(const BattleRecordSingleObject& o)
     : Cloneable(o), BattleRecordObjectParts(o), UpRatingPointText(o.UpRatingPointText), _BattleRecord(o._BattleRecord),
-      _source(o._source), _IsSwappedBattleRecord(o._IsSwappedBattleRecord) {}
+      _IsSwappedBattleRecord(o._IsSwappedBattleRecord) {}
 
 void BattleRecordSingleObject::RemapReferences(const eng::ReferenceMap& map) {
     Cloneable::RemapReferences(map);
@@ -301,9 +295,8 @@ void BattleRecordSingleObject::Build() {
 }
 
 void BattleRecordSingleObject::SetUI(const JS::BattleRecord& battleRecord) {
-    std::string source = Zorvane::Json::JsonMapper::ToJson(battleRecord);
-    if (source != _source) {
-        _source = std::move(source);
+    // The item's own record again is a refresh: it stays as it is shown.
+    if (&battleRecord != &_BattleRecord) {
         _BattleRecord = battleRecord;
         const auto* local = LocalPlayer();
         _IsSwappedBattleRecord = local != nullptr && _BattleRecord.Players.size() == 2 &&
@@ -372,7 +365,7 @@ void BattleRecordTagObject::Build() {
 }
 
 void BattleRecordTagObject::SetUI(const JS::BattleRecord& battleRecord) {
-    _BattleRecord = battleRecord;
+    if (&battleRecord != &_BattleRecord) _BattleRecord = battleRecord;
     for (std::size_t i = 0; i < playerRecord.size() && i < _BattleRecord.Players.size(); ++i) {
         playerRecord[i].Fill(_BattleRecord.Players[i], false);
     }

@@ -100,7 +100,7 @@ public:
     eng::ObjectRef<eng::Text> UpRatingPointText;
 
     // Shows the record; a record other than the shown one is taken (flipped when the local player
-    // is its second player), the shown one (a refresh) is only drawn again.
+    // is its second player), the shown one itself (Shown(), a refresh) is only drawn again.
     void SetUI(const JS::BattleRecord& battleRecord);
     void UpdateUI() const;
     void ShowButtonOnClick() const;
@@ -123,7 +123,6 @@ protected:
 private:
     void Fill() const;
     JS::BattleRecord _BattleRecord;
-    std::string _source;  // the shown record's stored text, to tell a refresh from a new record
     bool _IsSwappedBattleRecord = false;
 };
 

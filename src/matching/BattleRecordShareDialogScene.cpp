@@ -22,12 +22,6 @@ namespace {
 constexpr eng::Color Blue{0, 0, 1, 1};
 constexpr eng::Color Red{1, 0, 0, 1};
 
-void Toast(const std::string& message, eng::Color color) {
-    SceneController* controller = SceneController::Instance();
-    if (controller == nullptr) return;
-    if (PopupMessageController* toasts = controller->PopupMessageController.Get()) toasts->Popup(message, color);
-}
-
 // The next code point of UTF-8 text; a broken sequence counts as one byte of no kind.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -137,7 +131,7 @@ void BattleRecordShareDialogScene::ShareButtonOnClick() {
     const bool isLocal = _IsLocal;
     // Refused before it is sent: the replay is not shared, so it stays on offer.
     if (id < 1 || !EndpointWrapper::IsLogon()) {
-        Toast(MenuServices::GetText("Record_ToastAlreadySingle"), Red);
+        ShowToast(MenuServices::GetText("Record_ToastAlreadySingle"), Red);
         ClosePopup();
         return;
     }
@@ -156,9 +150,9 @@ void BattleRecordShareDialogScene::OnShared(std::int32_t battleId, bool isLocal,
     }
     if (ok) {
         PlayerPrefs::SetBattleReplayLastSharingDateTime(PlayerPrefs::UtcDateTimeString());
-        Toast(MenuServices::GetText("Record_ToastSingle"), Blue);
+        ShowToast(MenuServices::GetText("Record_ToastSingle"), Blue);
     } else {
-        Toast(MenuServices::GetText("Record_ToastAlreadySingle"), Red);
+        ShowToast(MenuServices::GetText("Record_ToastAlreadySingle"), Red);
     }
     if (BattleRecordScene* screen = BattleRecordScene::Instance()) screen->BattleRecordStatusChanged();
     if (BattleRecordShareDialogScene* dialog = Instance()) dialog->ClosePopup();
