@@ -31,9 +31,7 @@ protected:
         StartQueue();
         PlayerPrefs::SetRecommendBattleReplayLeague(1);
     }
-    void Script(const std::vector<JS::BattleRecord>& logs) {
-        server->Script("/recommend_battle_replay_get", R"([{"extra":{"data":)" + ReplayList(logs) + "}}]");
-    }
+    void Script(const std::vector<JS::BattleRecord>& logs) { server->Replays(ReplayList(logs)); }
     // Frames of `seconds` in steps of 0.1 s with the queue running.
     void Run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += 0.1) {
@@ -261,29 +259,41 @@ TEST_F(ShareTest, ASuccessfulShareClosesWithABlueToastDisablesTheButtonAndHoldsT
     EXPECT_EQ(BattleRecordShareDialogScene::Instance()->BattleId(), 32);
 }
 
-TEST_F(ShareTest, ARefusedShareMarksTheReplayAndKeepsTheSpacing) {
-    AddSingle(MakeRecord(2, 31, "c", {kLocalPlayer}));
-    Script({MakeRecord(2, 1, "c", {700, 701})});
+TEST_F(ShareTest, ASecondShareTheServerRefusesMarksTheReplayAndKeepsTheSpacing) {
+    server->RefuseRepeatedShares();
+    server->Replays(ReplayList({MakeRecord(2, 1, "c", {700, 701})}));
     BattleRecordScene& screen = Open(RecordType::RecommendSingle);
     ASSERT_TRUE(PumpUntilAnswered("/recommend_battle_replay_get"));
     Run(0.2);
     ASSERT_EQ(screen.RecommendSingleObjects().size(), 1u);
     BattleRecordRecommendSingleObject& item = *screen.RecommendSingleObjects()[0];
-    const std::string before = PlayerPrefs::BattleReplayLastSharingDateTime();
-    server->Script("/battle_replay_recommend_share", R"([{"status":500,"json":{"reason":"500_6","status":500,"message":"m"}}])");
-    item.ShareButtonOnClick();
-    ASSERT_NE(Dialog(), nullptr);
-    EXPECT_FALSE(BattleRecordShareDialogScene::Instance()->IsLocal());
-    BattleRecordShareDialogScene::Instance()->ShareButtonOnClick();
-    ASSERT_TRUE(PumpUntilAnswered("/battle_replay_recommend_share"));
-    Settle();
-    EXPECT_EQ(BattleRecordShareDialogScene::Instance(), nullptr);
-    ASSERT_EQ(toasts.size(), 1u);
+    const auto share = [&](int count) {
+        toasts.clear();
+        item.ShareButtonOnClick();
+        ASSERT_NE(Dialog(), nullptr);
+        EXPECT_FALSE(BattleRecordShareDialogScene::Instance()->IsLocal());
+        BattleRecordShareDialogScene::Instance()->ShareButtonOnClick();
+        ASSERT_TRUE(PumpUntilAnswered("/battle_replay_recommend_share", count));
+        Settle();
+        EXPECT_EQ(BattleRecordShareDialogScene::Instance(), nullptr);
+        ASSERT_EQ(toasts.size(), 1u);
+    };
+    share(1);
+    EXPECT_EQ(toasts[0].Message, "Record_ToastSingle");
+    const std::string first = PlayerPrefs::BattleReplayLastSharingDateTime();
+
+    // Forgotten on this device (the store's reset keeps the last share's time), shared again later:
+    // the server refuses it as shared before.
+    records->DeleteAllRecord();
+    screen.BattleRecordStatusChanged();
+    EXPECT_TRUE(Enabled(item.ShareButton));
+    clock.Advance(Common::TimeSpan::FromSeconds(41));
+    share(2);
     EXPECT_EQ(toasts[0].Message, "Record_ToastAlreadySingle");
     EXPECT_EQ(toasts[0].Color, eng::Color(1, 0, 0, 1));
     EXPECT_TRUE(records->IsSharingRecommendRecord(501));
     EXPECT_FALSE(Enabled(item.ShareButton));
-    EXPECT_EQ(PlayerPrefs::BattleReplayLastSharingDateTime(), before);
+    EXPECT_EQ(PlayerPrefs::BattleReplayLastSharingDateTime(), first);
 }
 
 TEST_F(ShareTest, AShareRefusedBeforeSendingLeavesTheReplayUnsharedAndItsButtonOn) {
