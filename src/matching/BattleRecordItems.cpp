@@ -203,7 +203,8 @@ void PlayerRecordWidgets::Fill(const JS::CommonPlayerBattlesDefinitionsBattlePla
 
 // ---- shared parts ---------------------------------------------------------------------------------
 
-void BattleRecordObjectParts::BuildParts(eng::GameObject& self, std::size_t players, bool twoPlayer) {
+void BattleRecordObjectParts::BuildParts(eng::GameObject& self, std::size_t players, bool twoPlayer,
+                                         std::function<void()> onShare) {
     eng::Engine& engine = self.GetEngine();
     eng::Transform& t = self.GetTransform();
     for (std::size_t i = 0; i < players; ++i) {
@@ -216,7 +217,8 @@ void BattleRecordObjectParts::BuildParts(eng::GameObject& self, std::size_t play
         BattlePointBackgroundSprites.push_back(std::move(sprite));
     }
     eng::GameObject& share = engine.CreateGameObject("ShareButton", &t);
-    share.AddComponent<eng::Button>();
+    auto& button = share.AddComponent<eng::Button>();
+    _shareClick = button.OnClick().Connect(std::move(onShare));
     share.AddComponent<Common::ButtonHandler>();
     ShareButton = &share;
 }
@@ -290,7 +292,7 @@ void BattleRecordSingleObject::RemapReferences(const eng::ReferenceMap& map) {
 }
 
 void BattleRecordSingleObject::Build() {
-    BuildParts(GetGameObject(), 2, true);
+    BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     UpRatingPointText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "UpRatingPointText");
 }
 
@@ -355,7 +357,7 @@ void BattleRecordTagObject::RemapReferences(const eng::ReferenceMap& map) {
 }
 
 void BattleRecordTagObject::Build() {
-    BuildParts(GetGameObject(), 4, false);
+    BuildParts(GetGameObject(), 4, false, [this] { ShareButtonOnClick(); });
     eng::Engine& engine = GetGameObject().GetEngine();
     eng::Transform& t = GetGameObject().GetTransform();
     LeftBattlePointText = &AddText(engine, t, "LeftBattlePointText");
@@ -414,7 +416,7 @@ void BattleRecordRecommendSingleObject::RemapReferences(const eng::ReferenceMap&
 }
 
 void BattleRecordRecommendSingleObject::Build() {
-    BuildParts(GetGameObject(), 2, true);
+    BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     ViewCountText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "ViewCountText");
 }
 

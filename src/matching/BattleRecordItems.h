@@ -8,6 +8,7 @@
 // checked against the loaded cards and ranks, and must hold the players its tab shows, before an
 // item uses it, since its player, point and deck entries are indexed by position.
 
+#include "foundation/Event.h"
 #include "frame/CardWidgets.h"
 #include "frame/menu/MenuServices.h"
 #include "matching/BattleRecordServices.h"
@@ -17,6 +18,7 @@
 #include "schema/CommonBattleReplayDefinitionsBattleReplay.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +78,13 @@ struct PlayerRecordWidgets {
 // What the three items share: the share button, the card detail and the name tap.
 class BattleRecordObjectParts {
 public:
+    BattleRecordObjectParts() = default;
+    // A copy keeps the widgets, not the share button's listener.
+    BattleRecordObjectParts(const BattleRecordObjectParts& o)
+        : playerRecord(o.playerRecord), BattlePointBackground(o.BattlePointBackground),
+          BattlePointBackgroundSprites(o.BattlePointBackgroundSprites), ShareButton(o.ShareButton) {}
+    BattleRecordObjectParts& operator=(const BattleRecordObjectParts&) = delete;
+
     std::vector<PlayerRecordWidgets> playerRecord;
     eng::ObjectRef<eng::Image> BattlePointBackground;
     std::vector<std::shared_ptr<eng::Sprite>> BattlePointBackgroundSprites;
@@ -91,8 +100,13 @@ public:
     void ShareCheck(std::int32_t id, bool shared, bool isLocal) const;
 
 protected:
-    void BuildParts(eng::GameObject& self, std::size_t players, bool twoPlayer);
+    // `onShare` runs on a share press before the button's own handling, so the disabled-press
+    // message it sets is the one that press shows.
+    void BuildParts(eng::GameObject& self, std::size_t players, bool twoPlayer, std::function<void()> onShare);
     void RemapParts(const eng::ReferenceMap& map);
+
+private:
+    Common::Connection _shareClick;
 };
 
 class BattleRecordSingleObject : public eng::Cloneable<BattleRecordSingleObject>, public BattleRecordObjectParts {

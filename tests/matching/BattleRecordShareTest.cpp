@@ -322,13 +322,19 @@ TEST_F(ShareTest, AShareRefusedBeforeSendingLeavesTheReplayUnsharedAndItsButtonO
     }
 }
 
-TEST_F(ShareTest, OutsideAGuildEveryShareButtonIsOffAndSaysSo) {
+TEST_F(ShareTest, OutsideAGuildEveryShareButtonIsOffAndItsFirstPressSaysSo) {
+    std::vector<std::string> shown;
+    Common::WidgetServices::Current().ShowWhiteMessage = [&](const std::string& m) { shown.push_back(m); };
+    Common::WidgetServices::Current().LocalizedText = [](const std::string& key) { return key; };
     Store().Player.GuildId.reset();
     BattleRecordSingleObject& item = OwnItem();
     EXPECT_FALSE(Enabled(item.ShareButton));
-    item.ShareButtonOnClick();
+    item.ShareButton->GetComponent<eng::Button>()->Click();
     Settle();
+    Common::WidgetServices::Current().ShowWhiteMessage = nullptr;
+    Common::WidgetServices::Current().LocalizedText = nullptr;
     EXPECT_EQ(BattleRecordShareDialogScene::Instance(), nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Record_ToastGuildNotParticipating"});
     EXPECT_TRUE(toasts.empty());
 }
 
