@@ -1,4 +1,6 @@
 #include "battle_view/BattleScene.h"
+
+#include "battle_net/BattleNetwork.h"
 #include "battle_view/BattleSceneServices.h"
 
 #include "audio/AudioEvent.h"
@@ -20,6 +22,7 @@
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/StageSettings.h"
 #include "battle_view/UnitBehaviourBase.h"
+#include "battle_view/UnitFactory.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
 #include "platform/engine/Engine.h"
@@ -67,11 +70,14 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      unitEffectedColor(other.unitEffectedColor),
       cameraController(other.cameraController),
       cardUseInputHandler(other.cardUseInputHandler),
       paintFieldBehaviour(other.paintFieldBehaviour),
+      unitFactory(other.unitFactory),
       FinishLoadScene(other.FinishLoadScene) {}
 
+BattleScene::BattleScene() = default;
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
@@ -276,6 +282,14 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
                                 BattleSceneServices::FirstBattleFinished());
     }
     stage = GetEngine().UtcTicks();
+    if (unitFactory != nullptr) {
+        co_await unitFactory->Setup();
+        if (!unitFactory->SetupError().empty()) {
+            _setupRunning = false;
+            BattleFatalError();
+            co_return;
+        }
+    }
     _poolsLoadTimeMilliSec = ElapsedMilliseconds(stage);
 
     if (!guarded([this] { _battleManager->ProcessBackEndMessages(); })) {
@@ -335,6 +349,10 @@ void BattleScene::ChooseHandsPanel() {
 
 void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }
 
+void BattleScene::SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network) {
+    _network = std::move(network);
+}
+
 void BattleScene::BattleStart() {
     if (!_isSetup) {
         return;
@@ -354,6 +372,9 @@ void BattleScene::BattleFatalError() {
 }
 
 void BattleScene::Update() {
+    if (_network) {
+        _network->Update();
+    }
     if (_battleManager == nullptr) {
         return;
     }
@@ -401,6 +422,10 @@ void BattleScene::SubSceneOnDestroy() {
     }
     // Ending the battle gives its objects back and then frees its pools with it.
     _ownedBattle.reset();
+    if (unitFactory != nullptr) {
+        unitFactory->Release();
+    }
+    _network.reset();
     BattleViewPools::Release();
     if (BattleManager::Instance() == _battleManager) {
         BattleManager::Kill();
@@ -580,29 +605,16 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
     }
 }
 
-UnitBehaviourBase* BattleScene::CreateUnitView(const msg::CreateUnit& message) {
-    BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
-    if (state == nullptr || !IsStateSupportedByUnitBehaviour(state)) {
-        return nullptr;
-    }
-    eng::GameObject& object =
-        GetEngine().CreateGameObject(message.DevUnitName(), battleFieldCenter != nullptr ? battleFieldCenter->Parent() : nullptr);
-    auto& view = object.AddComponent<UnitBehaviour>();
-    view.Setup(message.SummonId(), message.TeamId(), message.PlayerId(), message.TeamId() != _battleManager->MyTeamId(),
-               message.DevUnitName());
-    if (_positionConverter) {
-        object.GetTransform().SetPosition(_positionConverter->ToWorldPosition(message.Position(), {0, 0}));
-    }
-    return &view;
-}
-
 void BattleScene::OnCreateUnit(const msg::CreateUnit& message) {
     if (_summonIdToUnitBehaviour.Contains(message.SummonId())) {
         return;
     }
-    if (UnitBehaviourBase* view = CreateUnitView(message)) {
+    BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
+    UnitObject* unitObject = state != nullptr && unitFactory != nullptr && IsStateSupportedByUnitBehaviour(state)
+                                 ? unitFactory->CreateUnit(message, *state, false)
+                                 : nullptr;
+    if (UnitBehaviourBase* view = unitObject != nullptr ? unitObject->UnitBehaviour() : nullptr) {
         _summonIdToUnitBehaviour.Add(message.SummonId(), view);
-        const BattleCore::UnitStateBase* state = _battleManager->GetBackEnd()->FindUnitState(message.SummonId());
         if (dynamic_cast<const BattleCore::KingState*>(state) != nullptr && (message.TeamId() == 0 || message.TeamId() == 1)) {
             _kingBehaviour[static_cast<std::size_t>(message.TeamId())] = view;
         }
@@ -624,8 +636,13 @@ void BattleScene::OnCreateSpell(const msg::CreateSpell& message) {
     RemoveDummies(message.PlayerId(), message.RequestId());
 }
 
-void BattleScene::OnCreateItem(const msg::CreateItem&) {
-    // Items get no view yet; an item whose owner has no view would show nothing anyway.
+void BattleScene::OnCreateItem(const msg::CreateItem& message) {
+    // An item shows only while its owner does. Item views are not made yet, so nothing is filed.
+    if (unitFactory == nullptr || _summonIdToUnitBehaviour.Contains(message.SummonId()) ||
+        !_summonIdToUnitBehaviour.Contains(message.OwnerSummonId())) {
+        return;
+    }
+    unitFactory->CreateItem(message);
 }
 
 void BattleScene::RemoveDummies(std::int32_t playerId, std::int32_t requestId) {
@@ -672,12 +689,11 @@ void BattleScene::OnFieldCoating(const msg::FieldCoating& message) {
 }
 
 void BattleScene::ClearAllViews() {
-    UnitBehaviourBase* last = nullptr;
-    while (UnitBehaviourBase* view = _summonIdToUnitBehaviour.First()) {
-        if (view == last) {
-            break;
-        }
-        last = view;
+    // From a copy: while the sub-scene goes, a view cannot reach the screen to leave the map.
+    std::vector<UnitBehaviourBase*> views;
+    views.reserve(_summonIdToUnitBehaviour.Size());
+    _summonIdToUnitBehaviour.ForEach([&](std::int32_t, UnitBehaviourBase* view) { views.push_back(view); });
+    for (UnitBehaviourBase* view : views) {
         view->OnTerminate(true);
     }
     _summonIdToUnitBehaviour.Clear();

@@ -50,6 +50,10 @@ class CardDef;
 class UnitStateBase;
 }  // namespace Modules::BattleCore
 
+namespace Zorvane::Common::Network {
+class BattleNetwork;
+}  // namespace Zorvane::Common::Network
+
 namespace Modules::BattleInterface::BackEndMessages {
 class CreateUnit;
 class CreateSpell;
@@ -57,6 +61,10 @@ class CreateItem;
 class FieldAreaPaint;
 class FieldCoating;
 }  // namespace Modules::BattleInterface::BackEndMessages
+
+namespace Modules::UnitModels {
+class UnitEffectedColor;
+}  // namespace Modules::UnitModels
 
 namespace Modules::BattleView {
 
@@ -68,6 +76,7 @@ class SpecialRange;
 class PaintFieldBehaviour;
 class HandsPanelDebug;
 class UnitBehaviourBase;
+class UnitFactory;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
 // first.
@@ -111,16 +120,20 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // The tints of units under status effects; none gives no tint.
+    const UnitModels::UnitEffectedColor* unitEffectedColor = nullptr;
     // ---- Camera shake and card input.
     CameraController* cameraController = nullptr;
     CardUseInputHandler* cardUseInputHandler = nullptr;
     // The painted field: receives the paint messages and the stage's paint material.
     PaintFieldBehaviour* paintFieldBehaviour = nullptr;
+    // Makes the unit views and keeps their pools.
+    UnitFactory* unitFactory = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
 
-    BattleScene() = default;
+    BattleScene();
     // Only the content references are copied; a copy starts with no battle.
     BattleScene(const BattleScene& other);
     ~BattleScene() override;
@@ -137,6 +150,13 @@ public:
     void BattleStart();
     // Until the end of battle lands: logs.
     void BattleFatalError();
+
+    // The battle-room client of this field, or null until one is given. Matching and the online
+    // controller use it; the field updates it every frame and lets it go when it goes, after the
+    // battle it was given. A matching screen keeps a share so its matching never outlives it.
+    Zorvane::Common::Network::BattleNetwork* Network() const { return _network.get(); }
+    const std::shared_ptr<Zorvane::Common::Network::BattleNetwork>& SharedNetwork() const { return _network; }
+    void SetNetwork(std::shared_ptr<Zorvane::Common::Network::BattleNetwork> network);
 
     UnitBehaviourBase* FindUnitBehaviour(std::int32_t summonId, bool ignoreError = false) const;
     // Views leave the map only through this (their own end) or through clearing.
@@ -210,13 +230,14 @@ private:
     void OnFieldAreaPaint(const BattleInterface::BackEndMessages::FieldAreaPaint& message);
     void OnFieldCoating(const BattleInterface::BackEndMessages::FieldCoating& message);
     void RemoveDummies(std::int32_t playerId, std::int32_t requestId);
-    UnitBehaviourBase* CreateUnitView(const BattleInterface::BackEndMessages::CreateUnit& message);
     void ClearAllViews();
     void ResetBattleObjects();
     // Milliseconds on the engine's injected clock since `since` (100-ns ticks).
     std::int32_t ElapsedMilliseconds(std::int64_t since) const;
 
     BattleCore::BattleManager* _battleManager = nullptr;
+    // Before the battle: an online controller in the battle uses it to its end.
+    std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
     std::unique_ptr<BattleHolder> _ownedBattle;
     std::unique_ptr<PositionConverter> _positionConverter;
     std::int32_t _frontEndTurn = -1;

@@ -8,6 +8,7 @@
 #include "battle_view/HandsPanel.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/StageModelKinds.h"
+#include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -15,7 +16,9 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 
 #include <cmath>
 #include <memory>
@@ -70,6 +73,70 @@ void BuildPaintField(eng::Engine& engine, eng::GameObject& field, BattleScene& s
     behaviour.PaintAnimations = &animations;
     scene.paintFieldBehaviour = &behaviour;
     scene.setupBehaviours.push_back(&behaviour);
+}
+
+}  // namespace
+
+namespace {
+
+// A follower display template: the hit-point slider, the status and exclamation icons (hidden
+// until used), and for a fort its hit points as text.
+template <class Display>
+Display& FollowerTemplate(eng::Engine& engine, eng::Transform* parent, const char* name) {
+    eng::GameObject& object = engine.CreateGameObject(name, parent);
+    object.AddComponent<eng::RectTransform>();
+    auto& display = object.AddComponent<Display>();
+    eng::GameObject& hp = engine.CreateGameObject("HitPoint", &object.GetTransform());
+    hp.AddComponent<eng::RectTransform>();
+    display.hitPointSlider = &hp.AddComponent<eng::Slider>();
+    for (eng::ObjectRef<eng::Image>* icon : {&display.iconStatus, &display.iconExclamation}) {
+        eng::GameObject& iconObject = engine.CreateGameObject(icon == &display.iconStatus ? "IconStatus" : "IconExclamation",
+                                                              &object.GetTransform());
+        iconObject.AddComponent<eng::RectTransform>();
+        auto& image = iconObject.AddComponent<eng::Image>();
+        image.SetEnabled(false);
+        *icon = &image;
+    }
+    return display;
+}
+
+// The unit factory: the views' parents on the field, the unit object template (root, height node,
+// model node, effect animator), per side the follower display templates and the placement timer
+// template, all templates inactive until copied under the moving canvas.
+void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& field, eng::GameObject& movingCanvas) {
+    eng::GameObject& factoryObject = engine.CreateGameObject("UnitFactory", &scene.GetTransform());
+    auto& factory = factoryObject.AddComponent<UnitFactory>();
+    factory.unitObjectParent = &engine.CreateGameObject("UnitObjects", &field.GetTransform());
+    factory.spellObjectParent = &engine.CreateGameObject("SpellObjects", &field.GetTransform());
+    factory.itemObjectParent = &engine.CreateGameObject("ItemObjects", &field.GetTransform());
+    factory.unitFollowerUIParent = &movingCanvas;
+
+    eng::GameObject& templates = engine.CreateGameObject("Templates", &factoryObject.GetTransform());
+    eng::GameObject& unitObject = engine.CreateGameObject("UnitObject", &templates.GetTransform());
+    auto& unit = unitObject.AddComponent<UnitObject>();
+    unit.effectAnimator = &unitObject.AddComponent<eng::Animator>();
+    eng::GameObject& yOffset = engine.CreateGameObject("YOffset", &unitObject.GetTransform());
+    unit.yOffsetObject = &yOffset;
+    unit.modelObject = &engine.CreateGameObject("Model", &yOffset.GetTransform());
+    factory.unitObjectTemplate = &unit;
+
+    eng::Transform* under = &templates.GetTransform();
+    for (UnitFollowerUISet* set : {&factory.playerUnitFollowerUISet, &factory.enemyUnitFollowerUISet}) {
+        set->Template_S = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_S");
+        set->Template_M = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_M");
+        set->Template_L = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_L");
+        set->Template_King = &FollowerTemplate<CardFollowerUIBase>(engine, under, "KingFollowerUI");
+        auto& fort = FollowerTemplate<FortFollowerUI>(engine, under, "FortFollowerUI");
+        eng::GameObject& hpText = engine.CreateGameObject("HPText", &fort.GetTransform());
+        hpText.AddComponent<eng::RectTransform>();
+        fort.HPText = &hpText.AddComponent<eng::Text>();
+        set->Template_Fort = &fort;
+    }
+    eng::GameObject& timer = engine.CreateGameObject("UnitPlacementTimer", under);
+    timer.AddComponent<eng::RectTransform>();
+    factory.placementTimerTemplate = &timer.AddComponent<UnitPlacementTimer>();
+    templates.SetActive(false);
+    scene.unitFactory = &factory;
 }
 
 }  // namespace
@@ -168,6 +235,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& pointHud = engine.CreateGameObject("BattlePointHud", parent);
     scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
+    BuildUnitFactory(engine, scene, field, movingCanvas);
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {

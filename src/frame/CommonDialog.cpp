@@ -1,5 +1,6 @@
 #include "frame/CommonDialog.h"
 
+#include "frame/FrameServices.h"
 #include "frame/SceneController.h"
 #include "localization/CompositeFormat.h"
 #include "localization/LocalizedStrings.h"
@@ -332,6 +333,10 @@ bool FrameWebAPIHost::OpenDialog(std::string_view name, std::function<void(Butto
 }
 
 void FrameWebAPIHost::GoTitle() {
+    if (const auto& goTitle = FrameServices::Current().GoTitle) {
+        goTitle();
+        return;
+    }
     if (SceneController* controller = SceneController::Instance()) {
         controller->ChangeScene(SceneController::TitleSceneTypeName, nullptr);
     }

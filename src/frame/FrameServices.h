@@ -31,6 +31,9 @@ struct FrameServices {
     std::function<void(const std::string&)> PlayBgm;          // AudioEvent.Instance.OnPlayBgm
     std::function<void()> StopAllAudio;            // AudioEvent.Instance.StopAll
     std::function<void()> FlushRequests;           // HttpUtilities.Flush, when the queue exists
+    // The request queue's return to the title (the title screen's forced return); unbound: a plain
+    // change to the title screen.
+    std::function<void()> GoTitle;
     // CommonDialog.CommonBackKey: opens the dialog "CommonBackKey" and reports the button.
     std::function<void(std::function<void(DialogResult)>)> CommonBackKey;
     std::function<void()> ClosePopup;              // SceneController.ClosePopup of the popup framework

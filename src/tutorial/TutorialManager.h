@@ -12,13 +12,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+
+namespace Platform::Engine {
+class Camera;
+class RectTransform;
+}  // namespace Platform::Engine
 
 namespace Modules::Tutorial {
 
-// The launcher of the computer-battle matching screen, which lives above this library: the program
-// binds it (to opening that screen with the given battle type), tests set it per case.
+// What the tutorial opens or reads on screens above this library: the program binds each (the
+// computer-battle matching screen, the home screen's accessors, the name entry popup, the link
+// opener), tests set them per case. An unbound hook does nothing or answers null.
 struct TutorialServices {
     std::function<void(std::int32_t comBattleType)> OpenComBattleMatchingScene;
+    // HomeScene.GetHomeSceneCamera and the home screen's first chest slot's rectangle.
+    std::function<const Platform::Engine::Camera*()> HomeSceneCamera;
+    std::function<Platform::Engine::RectTransform*()> HomeBook1Rect;
+    // Popup0Arg<NameEntryDialogScene>.Popup.
+    std::function<void()> OpenNameEntryDialog;
+    // URLUtilities.OpenURL (address, encode).
+    std::function<void(std::string_view url, bool encode)> OpenURL;
 
     static TutorialServices& Current();
     static void Reset();  // back to unbound

@@ -60,6 +60,7 @@ struct BattleSetupOptions {
     int SeatTeam = 0;
     // Turn clock speed once started: the result does not depend on it, the test's time does.
     float Speed = 20.0f;
+    core::BattleCoreConstants::BattleType Type = core::BattleCoreConstants::BattleType::Computer;
 };
 
 // The local player's id: above 0, so it counts as a person to the battle though a computer plays it.
@@ -91,7 +92,7 @@ struct OfflineBattle final : Modules::BattleView::BattleHolder {
             Computers.push_back(std::make_unique<core::RandomComputer>());
             places.push_back(Computers.back().get());
         }
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer,
+        Manager = core::BattleManager::Init(Controller, options.Type,
                                             SamplePlayers(options), places, env, "", "", options.Seed, nullptr);
     }
     core::OfflineBattleController Controller;

@@ -87,8 +87,12 @@ TEST_F(BattleSceneRouting, EveryUnitKindMovesIntoItsViewsQueueInArrivalOrder) {
     EXPECT_EQ(view->HandledCount(), handledBefore + kinds.size());
     EXPECT_TRUE(view->IsDestroyed());
     EXPECT_TRUE(view->IsDying());
-    // The death has nothing to play yet: the view ends on the next frame and leaves its entry.
+    // The view stays while its death plays, and then leaves its entry.
     Frame();
+    EXPECT_EQ(screen->FindUnitBehaviour(first), view);
+    for (int i = 0; i < 1000 && screen->FindUnitBehaviour(first) != nullptr; ++i) {
+        Frame();
+    }
     EXPECT_EQ(screen->FindUnitBehaviour(first), nullptr);
 }
 

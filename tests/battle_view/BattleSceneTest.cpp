@@ -5,6 +5,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/UnitPoolEstimate.h"
 
 #include "frame/BlurTexture.h"
 #include "platform/engine/AssetBundle.h"
@@ -121,8 +122,16 @@ TEST_F(BattleSceneFixture, SetupPreloadsOneBundleAndRegistersOneCardsSoundsAFram
         EXPECT_EQ(sound, static_cast<int>(sounds * FrameTicks / 10'000));
         EXPECT_EQ(stage, static_cast<int>(FrameTicks / 10'000));
         EXPECT_EQ(hands, static_cast<int>(FrameTicks / 10'000));
-        EXPECT_EQ(pools, 0);
-        EXPECT_EQ(total, static_cast<int>((names + sounds + 3) * FrameTicks / 10'000));
+        // The pools: a frame for each side's towers, one per unit of the estimate, one for each
+        // side's follower displays.
+        Modules::BattleView::UnitPoolEstimate estimate;
+        for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {
+            core::PlayerInfo& player = manager->GetBackEnd()->Player(p);
+            estimate.AddPlayer(player, player.TeamId != manager->MyTeamId());
+        }
+        const int poolFrames = 2 + static_cast<int>(estimate.Units().size()) + 2;
+        EXPECT_EQ(pools, static_cast<int>(poolFrames * FrameTicks / 10'000));
+        EXPECT_EQ(total, static_cast<int>((names + sounds + 3 + poolFrames) * FrameTicks / 10'000));
         EXPECT_EQ(screen->ChosenHandsPanel(), players == 2 ? screen->HandsPanelSingle : screen->HandsPanelTag);
         BattleScene::Unload();
         Frames(2);

@@ -26,6 +26,8 @@ public:
     // Distinct per load; a scene loaded twice gives two handles.
     int Handle() const { return _handle; }
     bool IsLoaded() const { return _loaded; }
+    // An unload has been asked for; the scene goes at the end of a later frame.
+    bool IsUnloadRequested() const { return _unloadRequested; }
     // The holder of template assets (empty name, never loaded).
     bool HoldsTemplates() const { return _holdsTemplates; }
     const std::vector<GameObject*>& GetRootGameObjects() const { return _roots; }

@@ -1,0 +1,595 @@
+#include "BattleSceneFixture.h"
+
+#include "battle_core/backend/BattleCoreConstants.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/units/FortStateBase.h"
+#include "battle_core/units/UnitStateBase.h"
+#include "battle_interface/BackEndMessages.h"
+#include "battle_interface/BattleInterfaceUtilities.h"
+#include "battle_view/BattleViewTime.h"
+#include "battle_view/CameraController.h"
+#include "battle_view/UnitBehaviourState.h"
+#include "battle_view/UnitMovement.h"
+#include "platform/engine/Transform.h"
+#include "unit_models/BlastEffect.h"
+#include "unit_models/UnitAnimator.h"
+#include "unit_models/UnitEffectedColor.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace BattleViewTest {
+namespace {
+
+namespace msg = Modules::BattleInterface::BackEndMessages;
+using Modules::BattleInterface::BackEndMessagePtr;
+using Modules::BattleInterface::BattleInterfaceUtilities;
+using Modules::BattleInterface::FieldPosition;
+using Modules::BattleView::BattleViewTime;
+using Modules::BattleView::CameraController;
+using Modules::BattleView::States;
+using Modules::BattleView::UnitMovement;
+using Modules::UnitModels::UnitAnimator;
+using Modules::UnitModels::UnitMotionDescriptions;
+
+void ExpectNear(eng::Vector3 actual, eng::Vector3 expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// A set-up battle that has not started, with the views' clock on a turn the test sets. The view
+// under test is the first tower's: its model has every motion, the walks with root movement.
+class UnitViews : public BattleSceneFixture {
+protected:
+    void SetUp() override {
+        LoadAndSetup({}, false);
+        if (HasFatalFailure()) {
+            return;
+        }
+        BattleViewTime::SetTurnSource([this] { return turn; });
+        screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase& v) {
+            if (view == nullptr) {
+                view = &v;
+                summonId = id;
+            }
+        });
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetUnitAnimator(), nullptr);
+        ASSERT_NE(view->Movement(), nullptr);
+        animator = view->GetUnitAnimator();
+    }
+    void TearDown() override { BattleViewTime::SetTurnSource({}); }
+
+    template <class M, class... A>
+    void Send(A... args) {
+        view->OnMessage(BackEndMessagePtr(M::Create(manager->Pools(), args...).release()));
+    }
+    eng::Transform& Root() { return *view->UnitObject()->RootTrns(); }
+    float LayerTime() const {
+        const eng::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+        return info.normalizedTime * info.length;
+    }
+    float PlaySpeed(const Modules::UnitModels::UnitMotionDescription& motion) const {
+        return animator->CachedAnimator()->GetFloat(view->Settings()->GetMovingSettings(motion)->MotionPlaySpeedParamHash);
+    }
+
+    std::int32_t turn = 1000;
+    UnitBehaviourBase* view = nullptr;
+    UnitAnimator* animator = nullptr;
+    std::int32_t summonId = -1;
+};
+
+TEST_F(UnitViews, MessagesOfOneFrameEnterAndLeaveTheirStatesAndOnlyTheLastIsUpdated) {
+    const FieldPosition a{20, 10}, b{21, 10}, c{22, 10}, d{23, 10};
+    UnitMovement& movement = *view->Movement();
+    Send<msg::Moving>(turn, summonId, 100, a, b, false, false, false);
+    Frame();
+    ASSERT_EQ(view->ToString().rfind("Moving To=<", 0), 0u) << view->ToString();
+    ASSERT_TRUE(movement.IsMoving());
+    ASSERT_EQ(movement.StartedCount(), 1u);
+
+    Send<msg::Moving>(turn, summonId, 100, b, c, false, false, false);
+    Send<msg::Moving>(turn, summonId, 100, c, d, false, false, false);
+    Send<msg::Stay>(turn, summonId);
+    const std::size_t handled = view->HandledCount();
+    Frame();
+    EXPECT_EQ(view->HandledCount(), handled + 3);
+    EXPECT_EQ(view->ToString(), "Stay");
+    // Neither moving state started a movement; leaving stopped the one that ran.
+    EXPECT_EQ(movement.StartedCount(), 1u);
+    EXPECT_FALSE(movement.IsMoving());
+    EXPECT_EQ(movement.Strategy(), nullptr);
+    EXPECT_TRUE(animator->IsPlaying(UnitMotionDescriptions::Stay));
+    // Every moving state went back to its pool.
+    auto& pool = States::Moving::Pool();
+    EXPECT_EQ(pool.GetCount(), pool.CreatedCount());
+}
+
+TEST_F(UnitViews, AnAttackThatArrivesLateStartsItsMotionByTheTimeThatHasPassed) {
+    const FieldPosition own = view->UnitState()->Position();
+    Send<msg::AttackStart>(turn, summonId, 0, 1.0f, own);
+    Frame();
+    ASSERT_TRUE(animator->IsPlaying(UnitMotionDescriptions::Attacking));
+    const float onTime = LayerTime();
+    Send<msg::AttackStart>(turn - 30, summonId, 0, 1.0f, own);
+    Frame();
+    ASSERT_TRUE(animator->IsPlaying(UnitMotionDescriptions::Attacking));
+    EXPECT_NEAR(LayerTime() - onTime, 0.3f, 1e-4f);
+    EXPECT_EQ(view->ToString(), "Attacking");
+}
+
+TEST_F(UnitViews, AnAttackedUnitShowsItsBlastOnlyAtARangeOfThreeOrLess) {
+    // One ring, as the battle field would buffer them.
+    eng::GameObject& field = engine.CreateGameObject("BlastField");
+    field.SetActive(false);
+    auto controller = std::make_shared<eng::AnimatorController>();
+    controller->layers.push_back({"Base", {}});
+    for (const char* name : {"Idle", "Blast"}) {
+        eng::AnimatorStateData s;
+        s.name = name;
+        controller->layers[0].states.push_back(s);
+    }
+    eng::GameObject& ring = engine.CreateTemplate("Ring");
+    auto& effect = ring.AddComponent<Modules::UnitModels::BlastEffect>();
+    eng::GameObject& range = engine.CreateGameObject("Range", &ring.GetTransform());
+    range.AddComponent<eng::Animator>().SetController(controller);
+    effect.RangeObject = &range;
+    effect.RangeAnimator = range.GetComponent<eng::Animator>();
+    auto& factory = field.AddComponent<Modules::UnitModels::BlastEffectFactory>();
+    factory.EffectTemplate = &ring;
+    factory.ParentObject = &field;
+    factory.BufferNum = 1;
+    field.SetActive(true);
+    ASSERT_EQ(factory.BufferCount(), 1u);
+    auto* shown = field.GetComponentsInChildren<Modules::UnitModels::BlastEffect>()[0];
+
+    core::UnitStateBase* state = view->UnitState();
+    const core::CardDef* original = state->CardDef();
+    for (const auto& [attackRange, blasts] : {std::pair{3, true}, std::pair{4, false}}) {
+        SCOPED_TRACE(attackRange);
+        shown->Hide();
+        core::CardDef card = *original;
+        card.AttackRange = attackRange;
+        card.AttackRadius = 2;
+        state->Core()->CardDef = &card;
+        view->SetupUnitState(state, true);
+        state->Core()->CardDef = original;
+        Send<msg::Attacked>(turn, summonId, 0);
+        Frame();
+        EXPECT_EQ(shown->IsUse(), blasts);
+    }
+}
+
+TEST_F(UnitViews, TheSearchSoundPlaysOncePerHighlight) {
+    Platform::Audio::AudioItem item;
+    item.Name = std::string(UnitBehaviourBase::SearchSoundId);
+    item.SubItems.push_back({std::make_shared<Platform::Audio::AudioClip>(), 1.0f});
+    audioBackend.AddItem("BattleSe", item);
+    const auto plays = [&] {
+        int n = 0;
+        for (const auto& sound : audioBackend.Played()) {
+            n += sound.Id == UnitBehaviourBase::SearchSoundId ? 1 : 0;
+        }
+        return n;
+    };
+    const auto& constants = UnitMovement::Constants();
+    // Battle sounds play only while the battle is played.
+    screen->BattleStart();
+    Frame();
+    // The start animation clears the set-up's mute; until it lands the test does.
+    audio->SetSeMute(false);
+    view->OnTargetInAttackRange(true);
+    view->OnTargetInAttackRange(true);
+    EXPECT_EQ(plays(), 1);
+    EXPECT_EQ(animator->UIColor, constants.ColorOfTargetInAttackRange);
+    view->OnTargetInAttackRange(false);
+    EXPECT_EQ(animator->UIColor, UnitAnimator::DefaultColor);
+    view->OnTargetInAttackRange(true);
+    EXPECT_EQ(plays(), 2);
+}
+
+TEST_F(UnitViews, AStunPausesAndTintsARepeatChangesNothingAndADeathResumes) {
+    Modules::UnitModels::UnitEffectedColor table;
+    Modules::UnitModels::UnitEffectedColor::Flags row;
+    row.Stun = true;
+    row.Color = {0, 0, 1, 0.8f};
+    row.Curve = eng::AnimationCurve::Linear(0, 1, 1, 0);
+    table.EffectedFlags.push_back(row);
+    screen->unitEffectedColor = &table;
+    using Modules::BattleInterface::StatusFlags;
+    Send<msg::StatusFlagsChanged>(turn, summonId, 1, StatusFlags::Stun, StatusFlags::None, turn, turn + 100);
+    Frame();
+    EXPECT_EQ(view->StatusFlags(), StatusFlags::Stun);
+    EXPECT_EQ(animator->CachedAnimator()->Speed(), 0);
+    EXPECT_EQ(animator->EffectColor, row.Color);
+    EXPECT_TRUE(animator->EffectAlphaCurve.has_value());
+    EXPECT_EQ(animator->EffectiveTurnEnd, turn + 100);
+    // The same flags again write nothing, not even the turns.
+    Send<msg::StatusFlagsChanged>(turn + 5, summonId, 1, StatusFlags::Stun, StatusFlags::Stun, turn + 5, turn + 200);
+    Frame();
+    EXPECT_EQ(animator->EffectiveTurnEnd, turn + 100);
+    EXPECT_EQ(animator->CurrentTurn, turn);
+    // A stunned unit dies moving, untinted.
+    Send<msg::Died>(turn, summonId, false);
+    Frame();
+    EXPECT_EQ(animator->CachedAnimator()->Speed(), 1);
+    EXPECT_EQ(animator->EffectColor, UnitAnimator::DefaultColor);
+    EXPECT_EQ(view->StatusFlags(), StatusFlags::None);
+    EXPECT_EQ(view->UnitState(), nullptr);
+    screen->unitEffectedColor = nullptr;
+}
+
+TEST_F(UnitViews, AUnitFromTheHandStartsInItsPlacementUnlessRebuiltAfterAReset) {
+    ASSERT_TRUE(view->IsPlacementAnimation());
+    core::UnitStateBase* state = view->UnitState();
+    using Generated = core::BattleCoreConstants::CardGeneratedType;
+    const Generated original = state->Core()->CardGeneratedType;
+    struct Case {
+        Generated Type;
+        bool IsReset;
+        const char* First;
+    };
+    for (const Case c : {Case{Generated::Hand, false, "Placement"}, Case{Generated::Hand, true, "Stay"},
+                         Case{original, false, "Stay"}}) {
+        SCOPED_TRACE(c.First);
+        state->Core()->CardGeneratedType = c.Type;
+        view->SetupUnitState(state, c.IsReset);
+        state->Core()->CardGeneratedType = original;
+        // Shown at once, before the next frame.
+        EXPECT_EQ(view->ToString(), c.First);
+        EXPECT_TRUE(animator->IsPlaying(c.IsReset || c.Type != Generated::Hand ? UnitMotionDescriptions::Stay
+                                                                               : UnitMotionDescriptions::Placement));
+    }
+}
+
+TEST_F(UnitViews, AnAttackerAtTheWarpDistanceOrFartherJumpsToWhereItAttacksFrom) {
+    const FieldPosition own = view->UnitState()->Position();
+    const eng::Vector3 home = Root().LocalPosition();
+    struct Case {
+        FieldPosition From;
+        bool Jumps;
+    };
+    // A cell is a third wide: one beside is near, three beside are beyond the warp distance.
+    for (const Case c : {Case{{own.X + 1, own.Y}, false}, Case{{own.X + 3, own.Y}, true}}) {
+        SCOPED_TRACE(c.From.X);
+        Root().SetLocalPosition(home);
+        Send<msg::AttackStart>(turn, summonId, 0, 1.0f, c.From);
+        Frame();
+        ExpectNear(Root().LocalPosition(), c.Jumps ? view->GetLocalPositionFromFieldPosition(c.From) : home);
+    }
+}
+
+TEST_F(UnitViews, AWalkOnAVehicleStartsItsMotionFromTheBeginning) {
+    Send<msg::Moving>(turn, summonId, 100, FieldPosition{20, 10}, FieldPosition{21, 10}, false, false, true);
+    Frame();
+    ASSERT_TRUE(animator->IsPlaying(UnitMotionDescriptions::MovingOnVehicle));
+    // One frame of the motion at the play speed fitted to the walk.
+    EXPECT_NEAR(LayerTime(), FrameSeconds * PlaySpeed(UnitMotionDescriptions::MovingOnVehicle), 1e-4f);
+}
+
+TEST(UnitMovementPositions, TheJumpArcPeaksAtAnEighthOfItsGravityHalfway) {
+    struct Case {
+        std::int32_t Turn;
+        eng::Vector3 Jump;
+        eng::Vector3 Line;
+    };
+    const eng::Vector3 from{0, 0, 0}, to{4, 0, 2};
+    for (const Case c : {Case{100, {0, 0, 0}, {0, 0, 0}}, Case{150, {2, 1, 1}, {2, 0, 1}}, Case{200, {4, 0, 2}, {4, 0, 2}},
+                         Case{250, {4, 0, 2}, {4, 0, 2}}}) {
+        SCOPED_TRACE(c.Turn);
+        BattleViewTime::SetTurnSource([&] { return c.Turn; });
+        ExpectNear(UnitMovement::CalcJumpLogicalPosition(from, to, 100, 100, 8), c.Jump);
+        ExpectNear(UnitMovement::CalcLogicalPosition(from, to, 100, 100, false), c.Line);
+        // Without a duration both stay at the start.
+        ExpectNear(UnitMovement::CalcJumpLogicalPosition(from, to, 100, 0, 8), from);
+        ExpectNear(UnitMovement::CalcLogicalPosition(from, to, 100, 0, true), from);
+    }
+    BattleViewTime::SetTurnSource({});
+}
+
+TEST_F(UnitViews, MotionEventsShakeTheBattleCameraNormallyOrLowAndOtherTextsDoNot) {
+    eng::Animator* camera = screen->cameraController->GetAnimator();
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        const char* Text;
+        int State;
+    };
+    const int before = camera->GetCurrentAnimatorStateInfo(0).shortNameHash;
+    for (const Case c : {Case{"", before}, Case{"shake", before}, Case{"ShakeLow", CameraController::ShakeLowHash},
+                         Case{"Shake", CameraController::ShakeHash}, Case{"Other", CameraController::ShakeHash}}) {
+        SCOPED_TRACE(c.Text);
+        eng::AnimationEvent e;
+        e.functionName = "CameraShake";
+        e.stringParameter = c.Text;
+        EXPECT_TRUE(view->OnAnimationEvent(e));
+        EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).shortNameHash, c.State);
+    }
+    eng::AnimationEvent other;
+    other.functionName = "OnDone";
+    EXPECT_FALSE(view->OnAnimationEvent(other)) << "not the view's";
+}
+
+TEST_F(UnitViews, KnockBacksEaseOutThirtyTurnsEarlyAndShorterOnesDoNotSlide) {
+    const FieldPosition from{20, 10}, to{22, 10};
+    const eng::Vector3 start = view->GetLocalPositionFromFieldPosition(from);
+    const eng::Vector3 target = view->GetLocalPositionFromFieldPosition(to);
+    struct Case {
+        std::int32_t Duration;
+        bool Slides;
+    };
+    for (const Case c : {Case{0, false}, Case{30, false}, Case{60, true}}) {
+        SCOPED_TRACE(c.Duration);
+        Send<msg::Moving>(turn, summonId, c.Duration, from, to, true, false, false);
+        Frame();
+        ExpectNear(Root().LocalPosition(), start);
+        // Frozen while it slides: the animation steps keep coming at speed 0.
+        EXPECT_EQ(animator->CachedAnimator()->Speed(), 0);
+        turn += c.Duration;
+        Frame();
+        ExpectNear(Root().LocalPosition(), c.Slides ? target : start);
+        turn += 100;
+        Frame();
+        ExpectNear(Root().LocalPosition(), c.Slides ? target : start);
+        Send<msg::Stay>(turn, summonId);
+        Frame();
+        EXPECT_EQ(animator->CachedAnimator()->Speed(), 1) << "leaving the move resumes the motion";
+    }
+}
+
+// The walk's own root movement carries these, on a path 3 long along x.
+class RootMotion : public UnitViews {
+protected:
+    void SetUp() override {
+        UnitViews::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NE(view->Settings()->GetMovingSettings(UnitMotionDescriptions::Moving), nullptr);
+        start = view->GetLocalPositionFromFieldPosition({30, 10});
+        target = start + eng::Vector3{3, 0, 0};
+    }
+    UnitMovement::MovementByAnimationRootMotion* Start(eng::Vector3 rootOffset, std::int32_t duration = 300) {
+        Root().SetLocalPosition(start + rootOffset);
+        view->Movement()->StartMovement(UnitMotionDescriptions::Moving, start, target, turn, duration, false, false);
+        return dynamic_cast<UnitMovement::MovementByAnimationRootMotion*>(view->Movement()->Strategy());
+    }
+    eng::Vector3 start;
+    eng::Vector3 target;
+};
+
+TEST_F(RootMotion, AWalkBesideTheLineAimsBackByAtMostTheCorrection) {
+    struct Case {
+        float Across;
+        eng::Vector3 Direction;
+    };
+    for (const Case c : {Case{0.05f, {1, 0, 0}}, Case{0.2f, eng::Vector3{3, 0, -0.03f}.Normalized()},
+                         Case{-0.2f, eng::Vector3{3, 0, 0.03f}.Normalized()}}) {
+        SCOPED_TRACE(c.Across);
+        auto* strategy = Start({0, 0, c.Across});
+        ASSERT_NE(strategy, nullptr);
+        ExpectNear(strategy->DesiredDirection(), c.Direction, 1e-5f);
+    }
+}
+
+TEST_F(RootMotion, AWalkAheadOrBehindOnItsPathPlaysAtMostFivePercentSlowerOrFaster) {
+    ASSERT_NE(Start({0, 0, 0}), nullptr);
+    const float nominal = PlaySpeed(UnitMotionDescriptions::Moving);
+    const float rootSpeed = view->Settings()->GetMovingSettings(UnitMotionDescriptions::Moving)->RootNodeSpeed;
+    EXPECT_NEAR(nominal, 3 / BattleInterfaceUtilities::TurnToSec(300) / rootSpeed, 1e-5f);
+    struct Case {
+        float Along;
+        float Factor;
+    };
+    // 0.2 is within the tolerance; 0.5 ahead would be (3 - 0.5) / 3, clamped.
+    for (const Case c : {Case{0.2f, 1}, Case{0.5f, 0.95f}, Case{-0.5f, 1.05f}}) {
+        SCOPED_TRACE(c.Along);
+        ASSERT_NE(Start({c.Along, 0, 0}), nullptr);
+        // The remaining path is shorter or longer than 3 only through the factor.
+        EXPECT_NEAR(PlaySpeed(UnitMotionDescriptions::Moving) / nominal, c.Factor, 1e-5f);
+    }
+}
+
+TEST_F(RootMotion, AModelThatLagsTheWarpDistanceSnapsOntoItsLogicalPlace) {
+    struct Case {
+        float Lag;
+        bool Snaps;
+    };
+    // Where the lag is exactly 0.7 in single precision.
+    start = {1, 0, 2};
+    target = {4, 0, 2};
+    for (const Case c : {Case{0.7f, true}, Case{0.69f, false}}) {
+        SCOPED_TRACE(c.Lag);
+        ASSERT_NE(Start({-c.Lag, 0, 0}), nullptr);
+        // Paused, the step's own movement is nothing: only the snap moves the root.
+        animator->Pause();
+        Frame();
+        ExpectNear(Root().LocalPosition(), c.Snaps ? start : start - eng::Vector3{c.Lag, 0, 0}, 1e-5f);
+    }
+}
+
+TEST_F(RootMotion, AMoveOfZeroTurnsInterpolatesAndStaysAtItsStart) {
+    Start({0.1f, 0, 0}, 0);
+    EXPECT_NE(dynamic_cast<UnitMovement::MovementByLerp*>(view->Movement()->Strategy()), nullptr);
+    EXPECT_TRUE(std::isfinite(PlaySpeed(UnitMotionDescriptions::Moving)));
+    for (int i = 0; i < 3; ++i) {
+        turn += 10;
+        Frame();
+        ExpectNear(Root().LocalPosition(), start);
+    }
+}
+
+TEST_F(UnitViews, ADeathWaitsForTheCorpseMotionAndTheLastDeathParticle) {
+    Send<msg::Died>(turn, summonId, false);
+    Frame();
+    EXPECT_EQ(view->ToString(), "Die");
+    EXPECT_TRUE(view->IsDying());
+    EXPECT_TRUE(animator->IsPlaying(UnitMotionDescriptions::Die));
+    const eng::ObjectRef<UnitBehaviourBase> alive(view);
+    bool corpse = false;
+    bool waitedForParticles = false;
+    bool particlesAtEnd = true;
+    int frames = 0;
+    for (; frames < 2000 && alive.Get() != nullptr && screen->FindUnitBehaviour(summonId) == view; ++frames) {
+        const eng::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+        particlesAtEnd = view->HasLiveDieEffectParticles();
+        if (info.shortNameHash == UnitMotionDescriptions::Corpse.StateHash()) {
+            corpse = true;
+            waitedForParticles = waitedForParticles || (info.normalizedTime >= 1 && particlesAtEnd);
+        }
+        Frame();
+    }
+    EXPECT_TRUE(corpse);
+    EXPECT_TRUE(waitedForParticles) << "the particles outlive the corpse motion";
+    EXPECT_FALSE(particlesAtEnd);
+    EXPECT_EQ(screen->FindUnitBehaviour(summonId), nullptr);
+    Frame();
+    // A pooled view goes back to its pool, inactive; one made outside any pool goes with its object.
+    EXPECT_TRUE(alive.Get() == nullptr || !alive.Get()->GetGameObject().ActiveInHierarchy())
+        << "the view left the field with its object";
+}
+
+TEST_F(BattleSceneFixture, TowersSitAtTheCornerOfTheirCellTowardsTheFieldsCentreLinesOnBothSeats) {
+    const std::vector<std::pair<int, eng::Vector2>> draws{
+        {0, {0, 0}}, {1, {0.05f, -0.25f}}, {2, {0.25f, 0.05f}}, {3, {-0.05f, 0.25f}}, {4, {-0.25f, -0.05f}}};
+    for (const auto& [draw, offset] : draws) {
+        EXPECT_EQ(UnitBehaviourBase::OffsetInCellOfDraw(draw), offset) << draw;
+    }
+    for (const int seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        BattleSetupOptions options;
+        options.SeatTeam = seat;
+        LoadAndSetup(options, false);
+        if (HasFatalFailure()) {
+            return;
+        }
+        int towers = 0;
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
+            ASSERT_NE(dynamic_cast<core::FortStateBase*>(view.UnitState()), nullptr);
+            const FieldPosition cell = view.UnitState()->Position();
+            const eng::Vector2 expected{cell.X < 47 ? -0.5f : 0.5f, cell.Y < 20 ? -0.5f : 0.5f};
+            EXPECT_EQ(view.OffsetInCell(), expected) << cell.X << "," << cell.Y;
+            ExpectNear(view.UnitObject()->RootTrns()->Position(), screen->GetPositionConverter()->ToWorldPosition(cell, expected));
+            ++towers;
+        });
+        EXPECT_EQ(towers, 6);
+        BattleScene::Unload();
+        Frames(2);
+        tee.reset();
+    }
+}
+
+TEST_F(BattleSceneFixture, WholeBattlesEndEveryFinishedMovementOnItsTargetCell) {
+    struct Case {
+        std::uint32_t Seed;
+        int Players;
+        int SeatTeam;
+    };
+    for (const Case c : {Case{3, 2, 0}, Case{4, 4, 1}}) {
+        SCOPED_TRACE(c.Seed);
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        BattleSetupOptions options;
+        options.Seed = c.Seed;
+        options.Players = c.Players;
+        options.SeatTeam = c.SeatTeam;
+        // Slower than the other whole battles: when a frame spans a good part of a step, a walk
+        // that is left in the frame it ends stops short by that part.
+        options.Speed = 5;
+        LoadAndSetup(options);
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Each view's walk as the last frame ended. A walk left in a frame at or after its end turn
+        // has finished: where the view stood then is where the walk left it. An interpolated walk
+        // ends on its target; one carried by the walk's own root movement is steered back onto
+        // its path within the tolerances and snapped beyond the warp distance, so it ends within
+        // that distance of its target.
+        struct Walk {
+            std::size_t Count = 0;
+            bool Moving = false;
+            bool Interpolated = false;
+            eng::Vector3 Target;
+            std::int32_t EndTurn = 0;
+            eng::Vector3 At;
+        };
+        std::map<std::int32_t, Walk> walks;
+        int interpolated = 0;
+        int rootMotion = 0;
+        int unexplained = 0;
+        int gone = 0;
+        int offCell = 0;
+        float farthest = 0;
+        const float warp = UnitMovement::Constants().ForceWarpThreshold;
+        RunToFinish([&] {
+            // Once the battle is decided plain views stop where they are.
+            if (manager->IsFinished()) {
+                return;
+            }
+            const auto* converter = screen->GetPositionConverter();
+            screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase& view) {
+                // A view whose unit is gone is dying, or was kept after a destruction without a death.
+                const core::UnitStateBase* unit = manager->GetBackEnd()->FindUnitState(id);
+                if (unit == nullptr) {
+                    ++gone;
+                    unexplained += view.IsDying() || view.IsDestroyed() ? 0 : 1;
+                }
+                Walk& last = walks[id];
+                UnitMovement& movement = *view.Movement();
+                const std::size_t count = movement.StartedCount();
+                const auto* moving = dynamic_cast<const States::Moving*>(view.CurrentState());
+                const bool left = last.Moving && (count != last.Count || moving == nullptr);
+                if (left && BattleViewTime::CurrentTurn() >= last.EndTurn && !view.IsDying()) {
+                    if (last.Interpolated) {
+                        ++interpolated;
+                        const bool onCell = converter->DisplayPositionToFieldCellPosition(last.At) ==
+                                            converter->DisplayPositionToFieldCellPosition(last.Target);
+                        offCell += onCell ? 0 : 1;
+                    } else {
+                        ++rootMotion;
+                        farthest = std::max(farthest, (last.At - last.Target).Magnitude());
+                    }
+                }
+                last.Count = count;
+                last.Moving = moving != nullptr && movement.IsMoving();
+                if (last.Moving) {
+                    last.Interpolated = dynamic_cast<UnitMovement::MovementByLerp*>(movement.Strategy()) != nullptr;
+                    last.Target = moving->TargetPosOnBack();
+                    last.EndTurn = moving->EndTurn();
+                }
+                last.At = view.UnitObject()->RootTrns()->Position();
+            });
+        });
+        EXPECT_GT(gone, 0);
+        EXPECT_EQ(unexplained, 0);
+        EXPECT_GT(rootMotion, 0);
+        EXPECT_EQ(offCell, 0) << "of " << interpolated;
+        EXPECT_LT(farthest, warp);
+        BattleScene::Unload();
+        Frames(2);
+        tee.reset();
+    }
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(BattleSceneFixture, AViewOnAModelThatWasNeverSetUpSwitchesItselfOff) {
+    eng::GameObject& model = engine.CreateGameObject("MenuModel");
+    auto& view = model.AddComponent<Modules::BattleView::UnitBehaviour>();
+    Frame();
+    EXPECT_FALSE(view.Enabled());
+    EXPECT_EQ(view.SetupLevel(), 0);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
