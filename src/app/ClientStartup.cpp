@@ -14,6 +14,7 @@
 #include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
 #include "matching/BattleRecordManager.h"
+#include "matching/BattleRecordScene.h"
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
@@ -110,6 +111,7 @@ ClientStartup::ClientStartup(StartupOptions options)
         }
         PlayerPrefs::SetupSystem();
         Modules::BindHeaderFooter();
+        Modules::Matching::BindBattleRecordLauncher();
         Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
         Modules::Tutorial::BindTutorialHooks();
         Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = Modules::Guild::GuildSetting::GetIconSprite;

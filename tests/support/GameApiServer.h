@@ -43,6 +43,10 @@ public:
     void Script(const std::string& path, const std::string& replies) {
         EXPECT_EQ(Control("script " + path + " " + replies), "ok script");
     }
+    // The replay list "/recommend_battle_replay_get" answers beyond its script.
+    void Replays(const std::string& list) { EXPECT_EQ(Control("replays " + list), "ok replays"); }
+    // A second share of the same replay id is refused with "500_6" from now on.
+    void RefuseRepeatedShares() { EXPECT_EQ(Control("refuse-repeated-shares"), "ok refuse-repeated-shares"); }
     void Defaults(const std::string& members) { EXPECT_EQ(Control("defaults " + members), "ok defaults"); }
     int Release(const std::string& path) {
         const auto answer = Control("release " + path);

@@ -23,7 +23,13 @@
 //   requests                     "ok <json array of records>"
 //   count <path>                 "ok <n>": requests seen for <path>
 //   paths                        "ok <json array>": the routed paths
-//   reset                        forgets records, scripts, attempts, defaults and held requests
+//   replays <json array>         the replay list ("data") of "/recommend_battle_replay_get" beyond its
+//                                script
+//   reset                        forgets records, scripts, attempts, defaults, held requests, the
+//                                replay list and the shared replays, and accepts repeated shares
+//   refuse-repeated-shares       from now on, beyond their scripts, both replay share calls refuse a
+//                                second share of the same id with "500_6", as the game's server does
+//                                (off by default: a retried share would count as a second one)
 // The server exits when stdin closes.
 "use strict";
 
@@ -64,6 +70,30 @@ let attempts = new Map();
 let defaults = {};
 let held = [];
 let always = new Map();
+let replays = [];
+let shared = new Set();
+let refuseRepeatedShares = false;
+
+const SHARE_IDS = { "/battle_replay_local_share": "player_battle_id", "/battle_replay_recommend_share": "battle_replay_id" };
+
+// The default reply of the replay calls: the replay list, and a share refused when made before.
+function replayReply(path, body) {
+  if (path === "/recommend_battle_replay_get") return { extra: { data: replays } };
+  const member = SHARE_IDS[path];
+  if (!member || !refuseRepeatedShares) return {};
+  let id;
+  try {
+    id = JSON.parse(body)[member];
+  } catch (e) {
+    return {};
+  }
+  const key = path + " " + id;
+  if (shared.has(key)) {
+    return { status: 500, json: { reason: "500_6", status: 500, message: "already shared" } };
+  }
+  shared.add(key);
+  return {};
+}
 
 function utcNow() {
   return new Date().toISOString().replace("T", " ").slice(0, 19);
@@ -135,7 +165,7 @@ function handle(req, res) {
     const n = attempts.get(path) || 0;
     attempts.set(path, n + 1);
     const script = scripts.get(path) || [];
-    const reply = n < script.length ? script[n] : always.get(path) || {};
+    const reply = n < script.length ? script[n] : always.get(path) || replayReply(path, raw.toString("utf8"));
     if (reply.never) return;
     if (reply.close) {
       req.socket.destroy();
@@ -186,6 +216,12 @@ function control(line) {
       return "ok " + JSON.stringify(records);
     case "count":
       return "ok " + records.filter((r) => r.path === rest).length;
+    case "replays":
+      replays = JSON.parse(rest);
+      return "ok replays";
+    case "refuse-repeated-shares":
+      refuseRepeatedShares = true;
+      return "ok refuse-repeated-shares";
     case "paths":
       return "ok " + JSON.stringify(PATHS);
     case "reset":
@@ -194,6 +230,9 @@ function control(line) {
       attempts = new Map();
       defaults = {};
       always = new Map();
+      replays = [];
+      shared = new Set();
+      refuseRepeatedShares = false;
       for (const h of held) h.res.destroy();
       held = [];
       return "ok reset";

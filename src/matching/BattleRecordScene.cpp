@@ -1,0 +1,364 @@
+#include "matching/BattleRecordScene.h"
+
+#include "actions/PlayerUtilities.h"
+#include "frame/CommonDialog.h"
+#include "frame/LiteralText.h"
+#include "masterdata/LeagueInfoList.h"
+#include "masterdata/MasterData.h"
+#include "matching/BattleRecordManager.h"
+#include "matching/BattleRecordShareDialogScene.h"
+#include "platform/engine/render/Camera.h"
+#include "prefs/PlayerPrefs.h"
+#include "tutorial/TutorialManager.h"
+
+#include <algorithm>
+
+namespace Modules::Matching {
+
+namespace {
+
+constexpr std::size_t RecommendTab = static_cast<std::size_t>(RecordType::RecommendSingle);
+
+void SetActive(const eng::ObjectRef<eng::GameObject>& ref, bool active) {
+    if (eng::GameObject* go = ref.Get()) go->SetActive(active);
+}
+
+bool IsActive(const eng::ObjectRef<eng::GameObject>& ref) {
+    eng::GameObject* go = ref.Get();
+    return go != nullptr && go->ActiveSelf();
+}
+
+std::int32_t HighestLeague() {
+    MasterData* data = MasterData::Instance();
+    if (data == nullptr || !data->LeagueInfoList()) return 1;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(1, data->LeagueInfoList()->GetMaxLeague()));
+}
+
+template <class T>
+std::vector<T*> Live(const std::vector<eng::ObjectRef<T>>& refs) {
+    std::vector<T*> out;
+    for (const auto& ref : refs) {
+        if (T* item = ref.Get()) out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace
+
+BattleRecordScene::BattleRecordScene(const BattleRecordScene& o)
+    : Cloneable(o), LeagueSellectObject(o.LeagueSellectObject), LeagueText(o.LeagueText),
+      RecordScrollViewObject(o.RecordScrollViewObject), RecommendRecordScrollViewObject(o.RecommendRecordScrollViewObject),
+      RecordContents(o.RecordContents), PlayerDetailObject(o.PlayerDetailObject),
+      PlayerDetailPlayerNameText(o.PlayerDetailPlayerNameText), SpinnerObject(o.SpinnerObject),
+      NoticeTextObject(o.NoticeTextObject) {}
+
+void BattleRecordScene::RemapReferences(const eng::ReferenceMap& map) {
+    Cloneable::RemapReferences(map);
+    map.Remap(LeagueSellectObject);
+    map.Remap(LeagueText);
+    map.Remap(RecordScrollViewObject);
+    map.Remap(RecommendRecordScrollViewObject);
+    for (auto& c : RecordContents) map.Remap(c);
+    map.Remap(PlayerDetailObject);
+    map.Remap(PlayerDetailPlayerNameText);
+    map.Remap(SpinnerObject);
+    map.Remap(NoticeTextObject);
+}
+
+void BattleRecordScene::SceneSetup(RecordType recordType) {
+    _visit = ++_visits;
+    _CurrentId = -1;
+    _DisplayLeague = -1;
+    const std::int32_t highest = HighestLeague();
+    // A league stored before the league table shrank would index past the per-league flags.
+    _SelectLeague = std::clamp(PlayerPrefs::RecommendBattleReplayLeague(), 1, highest);
+    _SingleObjects.clear();
+    _TagObjects.clear();
+    _RecommendSingleObjects.clear();
+    _IsRecommendGetCalled.assign(static_cast<std::size_t>(highest), false);
+    _RecommendSingleReplays.clear();
+    _playerDetailObjectPlayerId.reset();
+    OnSwitchTab(static_cast<std::int32_t>(recordType));
+    if (Tutorial::TutorialManager::IsTutorialFinished() && PlayerPrefs::FirstTimeRecord() == 0) {
+        CommonDialog::BattleRecordFirstTime([](PopupBase& dialog, ButtonCode) {
+            dialog.ClosePopup();
+            PlayerPrefs::SetFirstTimeRecord(1);
+        });
+    }
+}
+
+void BattleRecordScene::OnSwitchTab(std::int32_t id) {
+    ClosePlayerDetailObject();
+    if (id == _CurrentId || id < 0 || static_cast<std::size_t>(id) >= TabCount) return;
+    for (std::size_t i = 0; i < TabCount && i < RecordContents.size(); ++i) {
+        const bool shown = static_cast<std::int32_t>(i) == id;
+        SetActive(RecordContents[i], shown);
+    }
+    const bool recommend = static_cast<std::size_t>(id) == RecommendTab;
+    SetActive(LeagueSellectObject, recommend);
+    SetActive(RecommendRecordScrollViewObject, recommend);
+    SetActive(RecordScrollViewObject, !recommend);
+    if (eng::GameObject* content = RecordContents.empty() ? nullptr : RecordContents[0].Get()) {
+        content->GetTransform().SetLocalPosition({0, 0, 0});
+    }
+    _CurrentId = id;
+    SetUI();
+}
+
+void BattleRecordScene::SetUI() {
+    if (IsActive(LeagueSellectObject)) {
+        if (eng::Text* text = LeagueText.Get()) text->SetText(MenuServices::Format("League_LeagueNumber", {std::to_string(_SelectLeague)}));
+    }
+    SetActive(NoticeTextObject, false);
+    if (static_cast<std::size_t>(_CurrentId) == RecommendTab) {
+        const auto answer = _RecommendSingleReplays.find(_SelectLeague);
+        if (_SelectLeague == _DisplayLeague) {
+            BattleRecordStatusChanged();
+            if (answer != _RecommendSingleReplays.end()) SetActive(NoticeTextObject, answer->second.empty());
+            return;
+        }
+        _DisplayLeague = _SelectLeague;
+        for (auto* item : RecommendSingleObjects()) item->GetGameObject().SetActive(false);
+        if (answer != _RecommendSingleReplays.end()) {
+            StartRoutine(SetRecommendRecord(answer->second));
+            SetActive(NoticeTextObject, answer->second.empty());
+            SetActive(SpinnerObject, false);
+        } else if (!_IsRecommendGetCalled[static_cast<std::size_t>(_SelectLeague - 1)]) {
+            StartRoutine(GetRecommendRecord());
+        }
+        return;
+    }
+    SetActive(SpinnerObject, false);
+    const auto tab = static_cast<std::size_t>(_CurrentId);
+    if (TabHasItems(tab)) {
+        BattleRecordStatusChanged();
+    } else {
+        StartRoutine(SetLocalRecord(GetBattleRecord(static_cast<RecordType>(_CurrentId)), static_cast<RecordType>(_CurrentId)));
+    }
+    SetActive(NoticeTextObject, !TabHasItems(tab));
+}
+
+std::vector<JS::BattleRecord> BattleRecordScene::GetBattleRecord(RecordType type) {
+    std::vector<JS::BattleRecord> out;
+    BattleRecordManager* store = BattleRecordManager::Instance();
+    if (store == nullptr || type == RecordType::RecommendSingle) return out;
+    const bool single = type == RecordType::Single;
+    single ? store->LoadSingleRecord() : store->LoadTagRecord();
+    const auto& list = single ? store->SingleBattleRecordList : store->TagBattleRecordList;
+    if (!list) return out;
+    for (const std::string& text : *list) {
+        if (auto record = ReadListRecord(text, type)) out.push_back(std::move(*record));
+    }
+    return out;
+}
+
+eng::Routine BattleRecordScene::SetLocalRecord(std::vector<JS::BattleRecord> records, RecordType type) {
+    if (records.empty()) co_return;
+    // Newest first; equal times keep the store's order.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const JS::BattleRecord& a, const JS::BattleRecord& b) { return a.Comments > b.Comments; });
+    const auto tab = static_cast<std::size_t>(type);
+    for (const JS::BattleRecord& record : records) {
+        eng::Transform* parent = Content(tab);
+        if (parent == nullptr) co_return;
+        eng::GameObject& go = GetEngine().CreateGameObject(type == RecordType::Single ? "SingleObject" : "TagObject", parent);
+        if (type == RecordType::Single) {
+            auto& item = go.AddComponent<BattleRecordSingleObject>();
+            item.Build();
+            item.SetUI(record);
+            _SingleObjects.emplace_back(&item);
+        } else {
+            auto& item = go.AddComponent<BattleRecordTagObject>();
+            item.Build();
+            item.SetUI(record);
+            _TagObjects.emplace_back(&item);
+        }
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Routine BattleRecordScene::SetRecommendRecord(std::vector<JS::CommonBattleReplayDefinitionsBattleReplay> records) {
+    if (records.empty()) co_return;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        BattleRecordRecommendSingleObject* item = i < _RecommendSingleObjects.size() ? _RecommendSingleObjects[i].Get() : nullptr;
+        if (item == nullptr || item->Removed()) {
+            eng::Transform* parent = Content(RecommendTab);
+            if (parent == nullptr) co_return;
+            eng::GameObject& go = GetEngine().CreateGameObject("RecommendSingleObject", parent);
+            item = &go.AddComponent<BattleRecordRecommendSingleObject>();
+            item->Build();
+            if (i < _RecommendSingleObjects.size()) {
+                _RecommendSingleObjects[i] = item;
+            } else {
+                _RecommendSingleObjects.emplace_back(item);
+            }
+        }
+        if (item->SetUI(records[i])) item->GetGameObject().SetActive(true);
+    }
+    co_await eng::NextFrame{};
+}
+
+eng::Routine BattleRecordScene::GetRecommendRecord() {
+    const std::int32_t league = _SelectLeague;
+    SetActive(SpinnerObject, true);
+    co_await eng::WaitSeconds{RecommendRequestDelay};
+    if (league != _SelectLeague) co_return;
+    _IsRecommendGetCalled[static_cast<std::size_t>(league - 1)] = true;
+    const std::uint64_t visit = _visit;
+    PlayerUtilities::RecommendBattleReplayGet(
+        JS::BattleType::Single, league,
+        [visit, league](const std::vector<JS::CommonBattleReplayDefinitionsBattleReplay>* replays) {
+            BattleRecordScene* screen = Instance();
+            if (screen == nullptr || screen->_visit != visit) return;  // a later screen or visit
+            screen->OnRecommendAnswer(league, replays);
+        });
+}
+
+void BattleRecordScene::OnRecommendAnswer(std::int32_t league,
+                                          const std::vector<JS::CommonBattleReplayDefinitionsBattleReplay>* replays) {
+    if (_RecommendSingleReplays.contains(league)) return;
+    auto& stored = _RecommendSingleReplays[league];
+    if (replays != nullptr) stored = *replays;
+    if (league != _SelectLeague) return;
+    SetActive(SpinnerObject, false);
+    StartRoutine(SetRecommendRecord(stored));
+    SetActive(NoticeTextObject, stored.empty());
+}
+
+void BattleRecordScene::BattleRecordStatusChanged() {
+    ClosePlayerDetailObject();
+    switch (static_cast<RecordType>(_CurrentId)) {
+        case RecordType::Single:
+            for (auto* item : SingleObjects()) item->SetUI(item->Shown());
+            break;
+        case RecordType::Tag:
+            for (auto* item : TagObjects()) item->SetUI(item->Shown());
+            break;
+        case RecordType::RecommendSingle:
+            for (auto* item : RecommendSingleObjects()) {
+                if (item->Removed() || !item->GetGameObject().ActiveSelf()) continue;
+                const JS::CommonBattleReplayDefinitionsBattleReplay replay = item->Replay();
+                item->SetUI(replay);
+            }
+            break;
+    }
+}
+
+void BattleRecordScene::NextLeagueButtonOnClick() {
+    ClosePlayerDetailObject();
+    _SelectLeague = _SelectLeague >= MaxLeague() ? 1 : _SelectLeague + 1;
+    PlayerPrefs::SetRecommendBattleReplayLeague(_SelectLeague);
+    SetUI();
+}
+
+void BattleRecordScene::PrevLeagueButtonOnClick() {
+    ClosePlayerDetailObject();
+    _SelectLeague = _SelectLeague > 1 ? _SelectLeague - 1 : MaxLeague();
+    PlayerPrefs::SetRecommendBattleReplayLeague(_SelectLeague);
+    SetUI();
+}
+
+void BattleRecordScene::ShowPlayerDetailObject(float posY, std::int32_t playerId, std::string playerName) {
+    eng::GameObject* panel = PlayerDetailObject.Get();
+    if (panel == nullptr) return;
+    eng::Vector3 position = panel->GetTransform().Position();
+    if (panel->ActiveSelf() && position.y == posY && _playerDetailObjectPlayerId == playerId) {
+        ClosePlayerDetailObject();
+        position.y = 0;
+        panel->GetTransform().SetPosition(position);
+        return;
+    }
+    _playerDetailObjectPlayerId = playerId;
+    if (playerName.empty()) {
+        if (eng::Text* text = PlayerDetailPlayerNameText.Get()) text->SetText(MenuServices::GetText("Battle_ComputerName"));
+    } else {
+        SetLiteralText(PlayerDetailPlayerNameText.Get(), std::move(playerName));
+    }
+    position.y = posY;
+    panel->GetTransform().SetPosition(position);
+    panel->SetActive(true);
+}
+
+void BattleRecordScene::ClosePlayerDetailObject() {
+    if (IsActive(PlayerDetailObject) || _playerDetailObjectPlayerId) {
+        SetActive(PlayerDetailObject, false);
+        _playerDetailObjectPlayerId.reset();
+    }
+}
+
+void BattleRecordScene::PlayerDetailButtonOnClick() {
+    if (_playerDetailObjectPlayerId) {
+        if (const auto& open = BattleRecordServices::Current().OpenPlayerDetail) open(*_playerDetailObjectPlayerId);
+    }
+    ClosePlayerDetailObject();
+}
+
+std::vector<BattleRecordSingleObject*> BattleRecordScene::SingleObjects() const { return Live(_SingleObjects); }
+std::vector<BattleRecordTagObject*> BattleRecordScene::TagObjects() const { return Live(_TagObjects); }
+std::vector<BattleRecordRecommendSingleObject*> BattleRecordScene::RecommendSingleObjects() const {
+    return Live(_RecommendSingleObjects);
+}
+
+bool BattleRecordScene::IsRecommendGetCalled(std::int32_t league) const {
+    return league >= 1 && static_cast<std::size_t>(league) <= _IsRecommendGetCalled.size() &&
+           _IsRecommendGetCalled[static_cast<std::size_t>(league - 1)];
+}
+
+eng::Transform* BattleRecordScene::Content(std::size_t tab) const {
+    eng::GameObject* go = tab < RecordContents.size() ? RecordContents[tab].Get() : nullptr;
+    return go != nullptr ? &go->GetTransform() : nullptr;
+}
+
+bool BattleRecordScene::TabHasItems(std::size_t tab) const {
+    switch (static_cast<RecordType>(tab)) {
+        case RecordType::Single: return !SingleObjects().empty();
+        case RecordType::Tag: return !TagObjects().empty();
+        case RecordType::RecommendSingle: return !RecommendSingleObjects().empty();
+    }
+    return false;
+}
+
+void BattleRecordScene::Register(eng::Engine& engine) {
+    engine.RegisterScene(SceneBase::TypeNameToSceneName(TypeName), [](eng::Engine& e, eng::Scene&) {
+        const int layer = std::max(0, e.NameToLayer(SceneController::Active0LayerName));
+        eng::GameObject& root = e.CreateGameObject("BattleRecordRoot");
+        root.SetLayer(layer);
+        auto& screen = root.AddComponent<BattleRecordScene>();
+        eng::Transform& r = root.GetTransform();
+        auto child = [&](const char* name, eng::Transform& parent) -> eng::GameObject& {
+            eng::GameObject& go = e.CreateGameObject(name, &parent);
+            go.SetLayer(layer);
+            return go;
+        };
+        eng::GameObject& league = child("LeagueSelect", r);
+        screen.LeagueSellectObject = &league;
+        screen.LeagueText = &child("LeagueText", league.GetTransform()).AddComponent<eng::Text>();
+        eng::GameObject& local = child("RecordScrollView", r);
+        eng::GameObject& recommend = child("RecommendRecordScrollView", r);
+        screen.RecordScrollViewObject = &local;
+        screen.RecommendRecordScrollViewObject = &recommend;
+        screen.RecordContents = {&child("SingleContent", local.GetTransform()), &child("TagContent", local.GetTransform()),
+                                 &child("RecommendContent", recommend.GetTransform())};
+        eng::GameObject& detail = child("PlayerDetail", r);
+        screen.PlayerDetailObject = &detail;
+        screen.PlayerDetailPlayerNameText = &child("PlayerName", detail.GetTransform()).AddComponent<eng::Text>();
+        detail.SetActive(false);
+        eng::GameObject& spinner = child("Spinner", r);
+        spinner.SetActive(false);
+        screen.SpinnerObject = &spinner;
+        eng::GameObject& notice = child("Notice", r);
+        notice.SetActive(false);
+        screen.NoticeTextObject = &notice;
+        eng::GameObject& camera = child("Camera", r);
+        auto& c = camera.AddComponent<eng::Camera>();
+        c.SetDepth(static_cast<float>(SceneController::SceneUIFrontDepth));
+        c.SetCullingMask(1u << layer);
+    });
+    BattleRecordShareDialogScene::Register(engine);
+}
+
+void BindBattleRecordLauncher() {
+    MenuServices::Current().OpenBattleRecord = [](RecordType type) { BattleRecordScene::Go(type); };
+}
+
+}  // namespace Modules::Matching
