@@ -187,6 +187,8 @@ TEST_F(FreeBattleMatchingBehaviourTest, GuestsTakeSlotsFirstAskerWinsAndCancelsF
     EXPECT_EQ(b.Seen, (std::vector<std::int32_t>{51, 0, 0, 0}));
 
     Seat(a, 1, {&host, &a, &b});
+    // The guest's own echo may seat it before the host's answer has reached the room.
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return From(SlotJoinReturnId, 51).size() == 1; }));
     EXPECT_EQ(From(SlotJoinReturnId, 51).back(), R"({"ret":1,"players":[51,52,0,0]})");
     // A second asker for the same slot is refused and stays unseated.
     b.Behaviour->JoinSlot(1);
