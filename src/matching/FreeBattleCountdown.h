@@ -20,6 +20,8 @@ public:
 
     // Starts counting from seconds (the display shows it at once); replaces a running count.
     void Setup(std::int32_t seconds);
+    // Shows seconds without counting (the count a new room's screen starts from).
+    void SetLeftSec(std::int32_t seconds) { _leftSec = seconds; }
     void Stop() { _running = false; }
     void Update();
     std::int32_t LeftSec() const { return _leftSec; }
