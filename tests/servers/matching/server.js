@@ -14,6 +14,11 @@
 //   /battle_start     computer players (ids 900, 901, ...) for the places of id 0, 8-card decks
 //   /battle_npc_get   npc_player_count computer players
 //   /battle_cancel    drops the room
+// Free rooms (battle_type 3, two slots, or 4, four slots): /battle_create without a
+// matchmake_token opens a new room under a fresh five-digit token; with one it joins the open room
+// of that token whatever its type, or answers 404 "404_1". In a free room Join goes to every
+// member, the new one too, a message without recipients reaches its sender too, and a member's
+// disconnect sends Leave (9) from it to the others.
 // Room (Socket.IO): a reserved player joins ("socket_battle_room_join") and hears the room's
 // reservations, itself included; it authorises with its token ("socket_battle_room_auth", answered
 // with the authorised ids), and the room tells the others with Join (1) from that player. The
@@ -107,10 +112,19 @@ function meta(requestMeta) {
   );
 }
 
+const isFree = (type) => type === 3 || type === 4;
+
+function freshToken() {
+  for (;;) {
+    const token = String(10000 + Math.floor(Math.random() * 90000));
+    if (![...rooms.values()].some((x) => x.token === token)) return token;
+  }
+}
+
 function newRoom(battleType) {
   const id = "room-" + nextRoom++;
   const r = {
-    id, battleType, capacity: battleType === 2 ? 4 : 2, reserved: [], tokens: new Map(), members: [],
+    id, battleType, capacity: battleType === 2 || battleType === 4 ? 4 : 2, free: isFree(battleType), token: null, reserved: [], tokens: new Map(), members: [],
     seats: null, started: new Set(), ready: new Set(), prepared: false, matched: false, timer: null, lastHeartbeat: 0,
   };
   rooms.set(id, r);
@@ -141,10 +155,29 @@ const endpoints = {
   "/battle_create": (pid, body) => {
     if (createNotFound) return { status: 404, body: { reason: "404_1", status: 404, message: "no room" } };
     const type = isInt(body.battle_type) ? body.battle_type : 1;
+    if (typeof body.matchmake_token === "string" && body.matchmake_token !== "") {
+      const r = [...rooms.values()].find(
+        // The slots are the room's own business: a full room still lets a player in, and its host refuses it.
+        (x) => x.free && x.token === body.matchmake_token && !x.seats,
+      );
+      if (!r) return { status: 404, body: { reason: "404_1", status: 404, message: "no room" } };
+      reserve(r, recordOf(pid));
+      return {
+        body: { room_id: r.id, battle_type: r.battleType, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port, matchmake_token: r.token },
+      };
+    }
+    if (isFree(type)) {
+      const r = newRoom(type);
+      r.token = freshToken();
+      reserve(r, recordOf(pid));
+      return {
+        body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port, matchmake_token: r.token },
+      };
+    }
     let r = [...rooms.values()].find(
-      (x) => x.battleType === type && !x.seats && x.reserved.length < x.capacity && x.reserved.some((p) => p.player.id === pid),
+      (x) => !x.free && x.battleType === type && !x.seats && x.reserved.length < x.capacity && x.reserved.some((p) => p.player.id === pid),
     );
-    if (!r) r = [...rooms.values()].find((x) => x.battleType === type && !x.seats && x.reserved.length < x.capacity);
+    if (!r) r = [...rooms.values()].find((x) => !x.free && x.battleType === type && !x.seats && x.reserved.length < x.capacity);
     if (!r) r = newRoom(type);
     reserve(r, recordOf(pid));
     // A guild battle's invited partner has its seat in the same room.
@@ -245,7 +278,9 @@ function onMessage(socket, payload) {
         } catch (e) {
           return;
         }
-        if (!Array.isArray(seats) || !seats.every(isInt) || !seats.includes(from)) return;
+        // A free room's Start may come from an unseated member whose countdown ran out.
+        if (!Array.isArray(seats) || !seats.every(isInt)) return;
+        if (r.free ? seats.length !== r.capacity : !seats.includes(from)) return;
         r.seats = seats;
       }
       r.started.add(from);
@@ -281,7 +316,7 @@ function onMessage(socket, payload) {
   if (Array.isArray(payload.p)) {
     for (const s of r.members) if (payload.p.includes(s.data.playerId)) send(s, "n", out);
   } else {
-    toMembers(r, "n", out, socket);
+    toMembers(r, "n", out, r.free ? null : socket);
   }
 }
 
@@ -314,7 +349,7 @@ io.on("connection", (socket) => {
         socket.data.authed = ok;
         const ids = ok ? r.members.filter((s) => s.data.authed).map((s) => s.data.playerId) : [];
         answer({ meta: { result_code: ok ? 0 : 2 }, player_ids: ids });
-        if (ok) toMembers(r, "n", { t: MessageID.Join, c: "", f: socket.data.playerId }, socket);
+        if (ok) toMembers(r, "n", { t: MessageID.Join, c: "", f: socket.data.playerId }, r.free ? null : socket);
         return;
       }
       case "socket_battle_ping":
@@ -336,7 +371,13 @@ io.on("connection", (socket) => {
   });
   socket.on("disconnect", () => {
     const r = socket.data.room;
-    if (r) r.members = r.members.filter((s) => s !== socket);
+    if (!r || !r.members.includes(socket)) return;
+    r.members = r.members.filter((s) => s !== socket);
+    // Even after "/battle_cancel": the members still hear that the player went.
+    if (r.free && socket.data.authed) {
+      messages.push({ room: r.id, f: socket.data.playerId, t: MessageID.Leave, c: "" });
+      toMembers(r, "n", { t: MessageID.Leave, c: "", f: socket.data.playerId });
+    }
   });
 });
 
@@ -391,7 +432,7 @@ function control(line) {
       return "ok " + JSON.stringify(messages);
     case "rooms": {
       const out = {};
-      for (const r of rooms.values()) out[r.id] = { seats: r.seats, reserved: r.reserved.map((p) => p.player.id) };
+      for (const r of rooms.values()) out[r.id] = { seats: r.seats, reserved: r.reserved.map((p) => p.player.id), token: r.token };
       return "ok " + JSON.stringify(out);
     }
     default:

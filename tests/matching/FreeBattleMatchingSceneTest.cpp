@@ -1,0 +1,198 @@
+#include "battle_view/BattleSceneFixture.h"
+
+#include "MatchingTestSupport.h"
+#include "battle_net/BattleNetwork.h"
+#include "frame/menu/MenuServices.h"
+#include "matching/FreeBattleMatchingScene.h"
+#include "matching/MatchingScenes.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/Widgets.h"
+#include "platform/prefstore/MemoryPrefStore.h"
+#include "playerdata/PlayerData.h"
+#include "playerdata/PlayerDataManager.h"
+#include "prefs/PlayerPrefs.h"
+#include "unit_models/SampleDesignConstants.h"
+#include "webapi/Utilities.h"
+
+#include <chrono>
+#include <memory>
+
+namespace BattleViewTest {
+namespace {
+
+using namespace Modules::Matching;
+using MatchingTest::ControlApi;
+using MatchingTest::MatchingServer;
+namespace JS = Zorvane::JsonSchema;
+namespace eng = Platform::Engine;
+using Zorvane::Common::Network::BattleNetwork;
+
+class FreeBattleMatchingSceneTest : public BattleSceneFixture {
+protected:
+    FreeBattleMatchingSceneTest() {
+        RegisterFreeBattleScenes(engine);
+        Modules::PlayerPrefs::Attach(store, clock, prefsHost);
+        Modules::PlayerDataManager::SetInstance(std::make_unique<Modules::PlayerDataManager>());
+        Modules::PlayerDataManager::Instance()->PlayerData->Player.Id = LocalPlayerId;
+        auto& services = BattleLoaderServices::Current();
+        services.Environment = [this] {
+            core::BattleEnvironment env = SampleData().Environment();
+            env.Clock = &clock;
+            env.LocalPlayerId = LocalPlayerId;
+            env.ComputerName = "Computer";
+            return env;
+        };
+        services.CardDefs = [] { return &SampleData().Cards; };
+        services.Ranks = [] { return &SampleData().Ranks; };
+        services.LocalPlayer = [] { return LocalPlayerLevel{12, 3}; };
+        services.CreateBattlePlayer = [] { return SamplePlayers({})[0]; };
+        services.DesignConstants = [] { return Modules::UnitModels::SampleGameDesignFrontEndConstants(); };
+        services.BattleStart = [this](JS::BattleStartRequest request, auto callback) {
+            request.Meta.PlayerId = LocalPlayerId;
+            startTypes.push_back(request.BattleType ? static_cast<int>(*request.BattleType) : -1);
+            const auto body = server.Api("/battle_start", Modules::Common::JsonUtilities::ToJson(request));
+            const auto response = Zorvane::Json::JsonMapper::ToObject<JS::BattleStartResponse>(body);
+            callback(&response);
+        };
+        services.BattleNpcGet = [this](JS::BattleNpcGetRequest request, auto callback) {
+            request.Meta.PlayerId = LocalPlayerId;
+            const auto body = server.Api("/battle_npc_get", Modules::Common::JsonUtilities::ToJson(request));
+            const auto response = Zorvane::Json::JsonMapper::ToObject<JS::BattleNpcGetResponse>(body);
+            callback(&response);
+        };
+        services.OpenBattleMainScene = [this] { ++mainScenes; };
+        auto& screens = FreeBattleSceneServices::Current();
+        screens.WebApi = [this] { return api.Bind(); };
+        screens.ShowDialog = [this](std::string_view name, std::function<void(Modules::ButtonCode)> onButton) {
+            dialogs.emplace_back(name);
+            dialogButtons.push_back(std::move(onButton));
+        };
+        Modules::MenuServices::Current().OpenHome = [this] { ++homes; };
+        Modules::MenuServices::Current().Text = [](std::string_view key) { return "text:" + std::string(key); };
+        engine.GetDevice().SetSleepTimeout(120);
+    }
+    ~FreeBattleMatchingSceneTest() override {
+        BattleLoaderServices::Reset();
+        FreeBattleSceneServices::Reset();
+        Modules::MenuServices::Reset();
+        Modules::PlayerDataManager::Kill();
+        Modules::PlayerPrefs::Detach();
+    }
+    void Step() {
+        api.Step();
+        Frame();
+        if (auto* field = BattleScene::InstanceNoWarn(); field != nullptr && field->Network() != nullptr) {
+            field->Network()->WaitForEvents(std::chrono::milliseconds(1));
+        }
+    }
+    bool StepUntil(const std::function<bool()>& done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    JS::BattleCreateResponse Create(std::int32_t id, const std::string& fields) {
+        return Zorvane::Json::JsonMapper::ToObject<JS::BattleCreateResponse>(
+            server.Api("/battle_create", R"({"meta":{"player_id":)" + std::to_string(id) + "}," + fields + "}"));
+    }
+    FreeBattleMatchingScene* Room() const { return FreeBattleMatchingScene::Instance(); }
+    // Opens the room screen as the host and waits until its own entry is answered.
+    void OpenAsHost(const JS::BattleCreateResponse& room) {
+        FreeBattleMatchingScene::Go(true, room);
+        ASSERT_TRUE(StepUntil([&] { return Room() != nullptr && Room()->Behaviour() != nullptr; }));
+        ASSERT_TRUE(StepUntil([&] { return Room()->Behaviour()->MySlotIndex() == 0 && Room()->Countdown()->IsRunning(); }));
+    }
+
+    Platform::PrefStore::MemoryPrefStore store;
+    Modules::WebApiPrefsHost prefsHost;
+    MatchingServer server;
+    ControlApi api{server, LocalPlayerId};
+    std::vector<std::string> dialogs;
+    std::vector<std::function<void(Modules::ButtonCode)>> dialogButtons;
+    std::vector<int> startTypes;
+    int mainScenes = 0;
+    int homes = 0;
+};
+
+TEST_F(FreeBattleMatchingSceneTest, TheHostsRoomShowsItsNumberKeepsTheDeviceAwakeAndStartsWhenTheLastSlotIsTaken) {
+    ASSERT_TRUE(server.Running());
+    const auto room = Create(LocalPlayerId, R"("battle_type":3)");
+    OpenAsHost(room);
+    EXPECT_EQ(Room()->_numberText->GetText(), *room.MatchmakeToken);
+    EXPECT_EQ(Room()->_countText->GetText(), "300");
+    EXPECT_EQ(engine.GetDevice().SleepTimeout(), eng::Device::NeverSleep);
+    EXPECT_TRUE(Room()->_1vs1PlayersGO->ActiveSelf());
+    EXPECT_FALSE(Room()->_2vs2PlayersGO->ActiveSelf());
+    EXPECT_TRUE(Room()->_1vs1Players[0]->_playerGO->ActiveSelf());
+    EXPECT_FALSE(Room()->_1vs1Players[1]->_playerGO->ActiveSelf());
+
+    // A guest on its own client takes the last free slot: the host starts at once.
+    BattleNetwork guestNetwork([] { return 42; }, clock);
+    ControlApi guestApi(server, 42);
+    FreeBattleMatchingBehaviour guest(guestNetwork, JS::BattleType::FreeSingle, 2, false, [] { return 0; }, clock,
+                                      guestApi.Bind(), 42);
+    bool joined = false;
+    bool succeeded = false;
+    guest.OnRoomJoined = [&](std::int32_t, const MatchingSlots&) { joined = true; };
+    guest.OnMatchingSucceed = [&](std::vector<MatchingPlayer>, std::int64_t) { succeeded = true; };
+    guest.Run(Create(42, R"("matchmake_token":")" + *room.MatchmakeToken + "\""));
+    auto both = [&] {
+        guestApi.Step();
+        guestNetwork.Update();
+        guest.Update();
+    };
+    ASSERT_TRUE(StepUntil([&] { both(); return joined; }));
+    guest.JoinSlot(1);
+    ASSERT_TRUE(StepUntil([&] { both(); return succeeded && !startTypes.empty(); }));
+    const auto starts = server.Messages(10);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].f, LocalPlayerId);
+    EXPECT_EQ(starts[0].c, "[31,42]");
+    EXPECT_TRUE(Room()->_1vs1Players[1]->_playerGO->ActiveSelf());
+    EXPECT_EQ(Room()->_1vs1Players[1]->_playerNameText->GetText(), "Player 42");
+    EXPECT_FALSE(Room()->_cancelButton->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(Room()->_battleLoader->GetGameObject().ActiveSelf());
+    EXPECT_EQ(startTypes, (std::vector<int>{static_cast<int>(JS::BattleType::FreeSingle)}));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(FreeBattleMatchingSceneTest, CancelLeavesTheRoomGoesHomeAndGivesTheDeviceItsSleepSettingBack) {
+    ASSERT_TRUE(server.Running());
+    OpenAsHost(Create(LocalPlayerId, R"("battle_type":4)"));
+    EXPECT_TRUE(Room()->_2vs2PlayersGO->ActiveSelf());
+    EXPECT_EQ(Room()->PlayerMax(), 4);
+    Room()->_cancelButton->Click();
+    ASSERT_TRUE(StepUntil([&] { return !server.Requests("/battle_cancel").empty(); }));
+    EXPECT_EQ(homes, 1);
+    EXPECT_EQ(engine.GetDevice().SleepTimeout(), 120);
+}
+
+TEST_F(FreeBattleMatchingSceneTest, AFieldLoadedBeforeTheScreenOpensStillGivesARoom) {
+    ASSERT_TRUE(server.Running());
+    BattleScene* field = nullptr;
+    BattleScene::Load([&](BattleScene* s) { field = s; });
+    ASSERT_TRUE(StepUntil([&] { return field != nullptr; }, 20));
+    OpenAsHost(Create(LocalPlayerId, R"("battle_type":3)"));
+    EXPECT_EQ(Room()->Behaviour()->Slots()[0]->Id, LocalPlayerId);
+}
+
+TEST_F(FreeBattleMatchingSceneTest, AFailureStopsTheCountdownAndItsDialogsFirstButtonGoesHome) {
+    ASSERT_TRUE(server.Running());
+    const auto room = Create(LocalPlayerId, R"("battle_type":3)");
+    server.Switch("health-relay off");
+    OpenAsHost(room);
+    ASSERT_TRUE(StepUntil([&] { return !dialogs.empty(); }, 600));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"BattleMatchingError"}));
+    EXPECT_FALSE(Room()->Countdown()->IsRunning());
+    EXPECT_EQ(homes, 0);
+    dialogButtons[0](Modules::ButtonCode::SecondButton);
+    EXPECT_EQ(homes, 0);
+    dialogButtons[0](Modules::ButtonCode::FirstButton);
+    EXPECT_EQ(homes, 1);
+    EXPECT_EQ(engine.GetDevice().SleepTimeout(), 120);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
