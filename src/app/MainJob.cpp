@@ -30,7 +30,14 @@
 #include "platform/engine/ui/Widgets.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
+#include "battle_view/BattleMainScene.h"
+#include "battle_view/BattleSceneContent.h"
 #include "frame/CommonDialog.h"
+#include "home/HomeScene.h"
+#include "matching/BattleRecordScene.h"
+#include "matching/BattleRecordShareDialogScene.h"
+#include "matching/FreeBattleMatchingScene.h"
+#include "matching/MatchingScenes.h"
 #include "services/TimeManager.h"
 #include "webapi/HttpUtilities.h"
 #include "webapi/PlayerDataSyncSink.h"
@@ -53,19 +60,6 @@ namespace {
 constexpr float FrameSeconds = 1.0f / 60;
 constexpr int HeadlessWidth = 160;
 constexpr int HeadlessHeight = 90;
-
-// Home as the program knows it until the home area is composed here: the screen the title hands
-// over to, whose summary is read from the player-state store.
-class HomeStandIn : public eng::Cloneable<HomeStandIn, Modules::Scene0Arg<HomeStandIn>> {
-public:
-    static constexpr std::string_view TypeName = "HomeScene";
-    HomeStandIn() = default;
-    HomeStandIn(const HomeStandIn& o) : Cloneable(o), Engine(o.Engine) {}
-    eng::Engine* Engine = nullptr;
-    std::string_view SceneTypeName() const override { return TypeName; }
-    void SceneSetup() override;
-    void SceneTerminate() override {}
-};
 
 bool ParseSeconds(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -140,32 +134,6 @@ bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std
     return true;
 }
 
-void HomeStandIn::SceneSetup() {
-    // The summary on a canvas of its own, seen by the screen's camera.
-    eng::Engine& e = *Engine;
-    const int layer = e.NameToLayer(Modules::SceneController::Active0LayerName);
-    auto& root = GetGameObject();
-    auto& cameraObject = e.CreateGameObject("HomeCamera", &root.GetTransform());
-    cameraObject.SetLayer(layer);
-    auto& camera = cameraObject.AddComponent<eng::Camera>();
-    camera.SetCullingMask(1u << layer);
-    camera.SetBackgroundColor({0.1f, 0.15f, 0.3f});
-    camera.SetOrthographicSize(e.GetDevice().ScreenHeight() / 2.0f);
-    camera.GetTransform().SetPosition({0, 0, -10});
-    auto& canvas = e.CreateGameObject("HomeCanvas", &root.GetTransform());
-    canvas.SetLayer(layer);
-    canvas.AddComponent<eng::RectTransform>();
-    canvas.AddComponent<eng::Canvas>().SetWorldCamera(&camera);
-    auto& label = e.CreateGameObject("Summary", &canvas.GetTransform());
-    label.SetLayer(layer);
-    label.AddComponent<eng::RectTransform>().SetSizeDelta(
-        {static_cast<float>(e.GetDevice().ScreenWidth()) - 40, static_cast<float>(e.GetDevice().ScreenHeight()) - 40});
-    auto& text = label.AddComponent<eng::Text>();
-    text.SetText(HomeSummary(e.Clock().UtcNow()));
-    text.SetFontSize(28);
-    text.SetAlignment(eng::TextAnchor::MiddleLeft);
-}
-
 void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> rootExtra) {
     RegisterClientRoot(engine, std::move(rootExtra));
     engine.RegisterScene("Top", [](eng::Engine& e, eng::Scene&) {
@@ -173,11 +141,13 @@ void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> root
         root.SetLayer(e.NameToLayer("Active0"));
         root.AddComponent<TopSceneComponent>();
     });
-    engine.RegisterScene("Home", [](eng::Engine& e, eng::Scene&) {
-        auto& root = e.CreateGameObject("HomeRoot");
-        root.SetLayer(e.NameToLayer("Active0"));
-        root.AddComponent<HomeStandIn>().Engine = &e;
-    });
+    Modules::Home::RegisterHomeScenes(engine);
+    Modules::Matching::RegisterMatchingScenes(engine);
+    Modules::Matching::RegisterFreeBattleScenes(engine);
+    Modules::Matching::BattleRecordScene::Register(engine);
+    Modules::Matching::BattleRecordShareDialogScene::Register(engine);
+    Modules::BattleView::RegisterBattleMainScene(engine);
+    Modules::BattleView::RegisterBattleScene(engine);
     Modules::Menu::RegisterMenuScenes(engine);
     Modules::Tutorial::RegisterTutorialScenes(engine);
 }
