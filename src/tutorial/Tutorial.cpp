@@ -329,8 +329,7 @@ void Tutorial::EvaluateFirstChest(Queue& queue) {
             break;
         case 3:
             Add(queue, {12, 13, 14, 15});
-            FocusHide();
-            FingerVisible(false);
+            HideFocusAndFinger();
             break;
         case 4: {
             const auto* slot = ChestSlot1();
@@ -352,8 +351,7 @@ void Tutorial::EvaluateFirstChest(Queue& queue) {
             PlayFinger("Book01");
             break;
         case 6:
-            FocusHide();
-            FingerVisible(false);
+            HideFocusAndFinger();
             break;
         case 7:
             Add(queue, {16, 17});
@@ -389,22 +387,16 @@ void Tutorial::EvaluateDeckChange(Queue& queue) {
                 break;
             case 1:
                 Add(queue, {18, 19});
-                FocusHide();
-                FingerVisible(false);
+                HideFocusAndFinger();
                 break;
             case 2:
-                FocusHide();
-                FingerVisible(false);
-                TutorialManager::SetCurrentStatus(Status::DeckChangeFinished);
-                Evaluate(queue);
+                EndStatus(queue, Status::DeckChangeFinished);
                 break;
             default:
                 break;
         }
     } else if (CurrentMainSceneName != TopSceneName) {
-        FocusPath(HeaderFooterCameraPath, FooterDeckTabPath);
-        FingerVisible(true);
-        PlayFinger("CharacterTab");
+        PointAtDeckTab();
     }
 }
 
@@ -434,8 +426,7 @@ void Tutorial::EvaluateLevelUp(Queue& queue) {
         switch (TutorialManager::CurrentStatusDetail()) {
             case 0:
                 Add(queue, {20, 21});
-                FocusHide();
-                FingerVisible(false);
+                HideFocusAndFinger();
                 break;
             case 1:
             case 2:
@@ -449,8 +440,7 @@ void Tutorial::EvaluateLevelUp(Queue& queue) {
                 PlayFinger("Level03");
                 break;
             case 4:
-                FocusHide();
-                FingerVisible(false);
+                HideFocusAndFinger();
                 break;
             case 5:
                 Add(queue, {22});
@@ -458,18 +448,13 @@ void Tutorial::EvaluateLevelUp(Queue& queue) {
                 FingerVisible(false);
                 break;
             case 6:
-                FocusHide();
-                FingerVisible(false);
-                TutorialManager::SetCurrentStatus(Status::CardLevelUpFinished);
-                Evaluate(queue);
+                EndStatus(queue, Status::CardLevelUpFinished);
                 break;
             default:
                 break;
         }
     } else if (CurrentMainSceneName != TopSceneName) {
-        FocusPath(HeaderFooterCameraPath, FooterDeckTabPath);
-        FingerVisible(true);
-        PlayFinger("CharacterTab");
+        PointAtDeckTab();
     }
 }
 
@@ -489,8 +474,7 @@ void Tutorial::EvaluateSecondBattle(Queue& queue) {
         return;
     }
     if (CurrentMainSceneName != BattleMainSceneName) {
-        FocusHide();
-        FingerVisible(false);
+        HideFocusAndFinger();
         return;
     }
     switch (TutorialManager::CurrentStatusDetail()) {
@@ -620,6 +604,23 @@ void Tutorial::DelayProcess(float seconds, std::function<void()> action) { Start
 
 void Tutorial::FocusRect(float x, float y, float w, float h) {
     if (auto* focus = FocusScreenController::Instance()) focus->ShowFocusScreen(x, y, w, h);
+}
+
+void Tutorial::HideFocusAndFinger() {
+    FocusHide();
+    FingerVisible(false);
+}
+
+void Tutorial::EndStatus(Queue& queue, Status next) {
+    HideFocusAndFinger();
+    TutorialManager::SetCurrentStatus(next);
+    Evaluate(queue);
+}
+
+void Tutorial::PointAtDeckTab() {
+    FocusPath(HeaderFooterCameraPath, FooterDeckTabPath);
+    FingerVisible(true);
+    PlayFinger("CharacterTab");
 }
 
 void Tutorial::FocusHide() {

@@ -17,6 +17,7 @@
 
 #include "foundation/Event.h"
 #include "frame/ComponentSingleton.h"
+#include "tutorial/TutorialManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -133,6 +134,10 @@ private:
     static void FocusRect(float x, float y, float w, float h);
     void FocusPath(std::string_view cameraPath, std::string_view targetPath);
     static void FocusHide();
+    void HideFocusAndFinger();
+    // Hides the focus and finger, moves the status on and evaluates the new one at once.
+    void EndStatus(Queue& queue, TutorialManager::Status next);
+    void PointAtDeckTab();
     void FocusBattlePoint() { FocusPath(BattleHUDCameraPath, BattleHeaderBattlePointPath); }
     static void FocusEnemyBattleTower() { FocusRect(1107, 650, 100, 150); }
     static void FocusEnemyMagicTower() { FocusRect(1237, 525, 120, 200); }
