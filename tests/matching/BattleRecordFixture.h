@@ -26,6 +26,7 @@
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
 #include "schema/BattleRecord.h"
+#include "support/FrameTestHelpers.h"
 #include "support/GameApiServer.h"
 #include "support/TempDir.h"
 #include "webapi/HttpUtilities.h"
@@ -163,32 +164,11 @@ protected:
     void StartQueue() {
         server = std::make_unique<TestSupport::GameApiServer>();
         ASSERT_TRUE(server->Running());
-        Utilities::ResetState();
-        Utilities::SetDeviceClock(clock);
-        Utilities::SetApplicationVersion("1.4.2");
-        Utilities::SetApiServerPath(server->Url("http") + "/api");
-        auto& session = Utilities::Session();
-        session.UpdateAuthorization("token-of-player-42");
-        session.UpdatePlayerID(kLocalPlayer);
-        session.UpdateLastSerialNo(7);
-        session.SetServerResourceVersion("server-v1");
-        session.SetClientResourceVersion("client-v1");
-        server->Defaults(R"({"resource_version_client":"client-v1","response_datetime":")" + kNow.ToString() + R"("})");
-        HttpUtilitiesConfig config;
-        config.SigningKey = TestSupport::kTestSigningKey;
-        queue = std::make_unique<HttpUtilities>(clock, webHost, nullptr, config);
-        FrameServices::Current().FlushRequests = [this] { queue->Flush(); };
+        queue = TestSupport::StartLoggedOnQueue(*server, clock, webHost, kLocalPlayer, kNow);
     }
     // Frames with the queue until done() holds; a generous bound on the wall clock.
     bool PumpUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            queue->Update();
-            engine.Step(0.02f);
-            if (done()) return true;
-            queue->Client().Wait(10);
-        }
-        return false;
+        return TestSupport::PumpQueueUntil(*queue, engine, 0.02f, done);
     }
     bool PumpUntilAnswered(const std::string& path, int count = 1) {
         return PumpUntil([&] {

@@ -23,6 +23,7 @@
 #include "platform/prefstore/MemoryPrefStore.h"
 #include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
+#include "support/FrameTestHelpers.h"
 #include "support/GameApiServer.h"
 #include "webapi/HttpUtilities.h"
 #include "webapi/Utilities.h"
@@ -136,19 +137,7 @@ protected:
 
     // The template holder in "Root" with its inactive prototype, content enough to be read back.
     void MakeTemplate() {
-        const int layer = engine.NameToLayer(SceneController::Active0LayerName);
-        eng::GameObject& holder = engine.CreateGameObject("Template");
-        auto& tmpl = holder.AddComponent<Template>();
-        eng::GameObject& proto = engine.CreateGameObject("CommonDialog", &holder.GetTransform());
-        proto.SetLayer(layer);
-        auto& dialog = proto.AddComponent<CommonDialogTemplate>();
-        eng::GameObject& anim = engine.CreateGameObject("Animation", &proto.GetTransform());
-        dialog.AnimationObject = &anim;
-        auto text = [&](const char* name) { return &engine.CreateGameObject(name, &proto.GetTransform()).AddComponent<eng::Text>(); };
-        dialog.TitleText = text("Title");
-        dialog.MainText = text("Main");
-        tmpl.CommonDialogTemplate = &dialog;
-        proto.SetActive(false);
+        TestSupport::MakeDialogTemplate(engine);
         Frames(1);
     }
 
@@ -156,32 +145,11 @@ protected:
     void StartQueue() {
         server = std::make_unique<TestSupport::GameApiServer>();
         ASSERT_TRUE(server->Running());
-        Utilities::ResetState();
-        Utilities::SetDeviceClock(clock);
-        Utilities::SetApplicationVersion("1.4.2");
-        Utilities::SetApiServerPath(server->Url("http") + "/api");
-        auto& session = Utilities::Session();
-        session.UpdateAuthorization("token-of-player-42");
-        session.UpdatePlayerID(42);
-        session.UpdateLastSerialNo(7);
-        session.SetServerResourceVersion("server-v1");
-        session.SetClientResourceVersion("client-v1");
-        server->Defaults(R"({"resource_version_client":"client-v1","response_datetime":")" + kNow.ToString() + R"("})");
-        HttpUtilitiesConfig config;
-        config.SigningKey = TestSupport::kTestSigningKey;
-        queue = std::make_unique<HttpUtilities>(clock, webHost, nullptr, config);
-        FrameServices::Current().FlushRequests = [this] { queue->Flush(); };
+        queue = TestSupport::StartLoggedOnQueue(*server, clock, webHost, 42, kNow);
     }
     // Frames with the queue until done() holds, waiting on the socket in between; a generous bound.
     bool PumpUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            queue->Update();
-            engine.Step(0.1f);
-            if (done()) return true;
-            queue->Client().Wait(10);
-        }
-        return false;
+        return TestSupport::PumpQueueUntil(*queue, engine, 0.1f, done);
     }
     bool PumpUntilAnswered(const std::string& path) {
         return PumpUntil([&] {

@@ -38,6 +38,8 @@
 #include "tutorial/TutorialManager.h"
 #include "tutorial/UserPolicyDialogScene.h"
 
+#include "support/FrameTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -300,19 +302,7 @@ protected:
     }
 
     void MakeTemplate() {
-        const int layer = engine.NameToLayer(SceneController::Active0LayerName);
-        eng::GameObject& holder = engine.CreateGameObject("Template");
-        auto& tmpl = holder.AddComponent<Template>();
-        eng::GameObject& proto = engine.CreateGameObject("CommonDialog", &holder.GetTransform());
-        proto.SetLayer(layer);
-        auto& dialog = proto.AddComponent<CommonDialogTemplate>();
-        eng::GameObject& anim = engine.CreateGameObject("Animation", &proto.GetTransform());
-        dialog.AnimationObject = &anim;
-        auto text = [&](const char* name) { return &engine.CreateGameObject(name, &proto.GetTransform()).AddComponent<eng::Text>(); };
-        dialog.TitleText = text("Title");
-        dialog.MainText = text("Main");
-        tmpl.CommonDialogTemplate = &dialog;
-        proto.SetActive(false);
+        TestSupport::MakeDialogTemplate(engine);
         Frames(1);
     }
 
