@@ -120,6 +120,25 @@ void MatchingScreenParts::SetupCardPreview(std::uint32_t seed) {
     }
 }
 
+void MatchingScreenParts::StartCountdown(std::function<void()> onTimeup, bool showLoader) {
+    if (_matchingProgress == nullptr) return;
+    _matchingProgress->Setup(_matchingLimitSec);
+    _timeup = _matchingProgress->OnTimeup.Connect([this, onTimeup = std::move(onTimeup), showLoader] {
+        _isTimeup = true;
+        if (onTimeup) onTimeup();
+        FadeOutProgress();
+        if (showLoader) ShowLoader();
+    });
+}
+
+void MatchingScreenParts::ShowMatched() {
+    if (_infoText != nullptr) _infoText->SetText(Text("Matching_LoadingMessage"));
+    if (!_isTimeup) {
+        FadeOutProgress();
+        ShowLoader();
+    }
+}
+
 void MatchingScreenParts::FadeOutProgress() {
     ++_progressFadeOuts;
     if (_screenAnimator != nullptr) {
@@ -193,21 +212,12 @@ void MatchingScene::StartMatching(BattleScene& field) {
                                                              GetEngine().Clock(), WebApiOf());
     MatchingBehaviour& b = *_matchingBehaviour;
     b.OnMatchingReady = [this] {
-        if (_matchingProgress == nullptr) return;
-        _matchingProgress->Setup(_matchingLimitSec);
-        _timeup = _matchingProgress->OnTimeup.Connect([this] {
-            _isTimeup = true;
+        StartCountdown([this] {
             if (_matchingBehaviour) _matchingBehaviour->Timeup();
-            FadeOutProgress();
-            ShowLoader();
-        });
+        }, true);
     };
     b.OnMatchingMet = [this] {
-        if (_infoText != nullptr) _infoText->SetText(Text("Matching_LoadingMessage"));
-        if (!_isTimeup) {
-            FadeOutProgress();
-            ShowLoader();
-        }
+        ShowMatched();
     };
     b.OnMatchingSucceed = [this](std::vector<MatchingPlayer> players, std::int64_t commonStartTime) {
         if (_battleLoader == nullptr) return;
@@ -273,14 +283,9 @@ void GuildMatchingScene::StartHost(BattleScene& field) {
                                                              _matchingPlayerMax, _otherId, GetEngine().Clock(), WebApiOf());
     MatchingBehaviour& b = *_matchingBehaviour;
     b.OnMatchingReady = [this] {
-        if (_matchingProgress == nullptr) return;
-        _matchingProgress->Setup(_matchingLimitSec);
-        _timeup = _matchingProgress->OnTimeup.Connect([this] {
-            _isTimeup = true;
+        StartCountdown([this] {
             if (_matchingBehaviour) _matchingBehaviour->Timeup();
-            FadeOutProgress();
-            ShowLoader();
-        });
+        }, true);
     };
     b.OnBattleCreated = [this](const JS::BattleCreateResponse& created) {
         if (_otherId == 0) return;
@@ -290,11 +295,7 @@ void GuildMatchingScene::StartHost(BattleScene& field) {
     };
     b.OnMatchingSucceed = [this](std::vector<MatchingPlayer> players, std::int64_t commonStartTime) {
         GuildDisconnect();
-        if (_infoText != nullptr) _infoText->SetText(Text("Matching_LoadingMessage"));
-        if (!_isTimeup) {
-            FadeOutProgress();
-            ShowLoader();
-        }
+        ShowMatched();
         if (_battleLoader == nullptr) return;
         const bool online = IsOnline(players);
         _battleLoader->LoadPublic(BattleType::Guild, std::move(players), [] { BattleLoader::OpenBattleScreen(); },
@@ -315,14 +316,7 @@ void GuildMatchingScene::StartPartner(BattleScene& field) {
     _matchingPartnerBehaviour = std::make_unique<MatchingPartnerBehaviour>(
         *_network, BattleType::Guild, _matchingPlayerMax, _otherId, GetEngine().Clock(), WebApiOf());
     MatchingPartnerBehaviour& b = *_matchingPartnerBehaviour;
-    b.OnMatchingReady = [this] {
-        if (_matchingProgress == nullptr) return;
-        _matchingProgress->Setup(_matchingLimitSec);
-        _timeup = _matchingProgress->OnTimeup.Connect([this] {
-            _isTimeup = true;
-            FadeOutProgress();
-        });
-    };
+    b.OnMatchingReady = [this] { StartCountdown({}, false); };
     b.OnMatchingSucceed = [this](std::vector<MatchingPlayer> players, std::int64_t commonStartTime) {
         GuildDisconnect();
         if (_infoText != nullptr) _infoText->SetText(Text("Matching_LoadingMessage"));

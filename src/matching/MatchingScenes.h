@@ -94,6 +94,11 @@ protected:
     MatchingScreenParts();
     void CopyParts(const MatchingScreenParts& other);
     void SetupCardPreview(std::uint32_t seed);
+    // The countdown from the limit; at its end onTimeup runs, the progress fades and, with
+    // showLoader, the loader comes up.
+    void StartCountdown(std::function<void()> onTimeup, bool showLoader);
+    // Matched: the loading text, and the progress gives way to the loader unless time ran out first.
+    void ShowMatched();
     void FadeOutProgress();
     void ShowLoader();
     void StopProgress();
