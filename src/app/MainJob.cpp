@@ -42,6 +42,10 @@
 #include "webapi/HttpUtilities.h"
 #include "webapi/PlayerDataSyncSink.h"
 #include "guild/GuildManager.h"
+#include "home/HomeServices.h"
+#include "localization/LocalizedStrings.h"
+#include "masterdata/MasterData.h"
+#include "matching/BattleLoader.h"
 #include "title/TopSceneComponent.h"
 #include "tutorial/TutorialManager.h"
 #include "tutorial/UserPolicyDialogScene.h"
@@ -224,6 +228,23 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
     return options;
 }
 
+Modules::BattleCore::BattleEnvironment ClientBattleEnvironment(eng::Engine& engine) {
+    const auto* data = Modules::MasterData::Instance();
+    if (data == nullptr || !data->CardManager() || !data->CardDefList() || !data->LeagueInfoList()) {
+        throw std::runtime_error("the master data is not loaded");
+    }
+    Modules::BattleCore::BattleEnvironment env;
+    env.Cards = data->CardManager().get();
+    env.CardDefs = data->CardDefList().get();
+    env.Leagues = data->LeagueInfoList().get();
+    env.LocalPlayerId = PlayerPrefs::PlayerID();
+    env.ComputerName = Zorvane::Common::LocalizedStrings::Instance().Battle_ComputerName();
+    env.ApplicationVersion = Modules::Utilities::AppVersion();
+    env.ClientResourceVersion = Modules::AssetsUtility::DownloadResourceVersion().value_or("");
+    env.Clock = &engine.Clock();
+    return env;
+}
+
 namespace {
 
 // One run of the job over an engine: everything the program binds, and the watch each frame.
@@ -233,11 +254,16 @@ public:
 
     // Binds everything and boots `engine`. Throws when the start cannot be made.
     void Setup(eng::Engine& engine);
-    // After each step: the request queue, the mirror's worker, the printing and the end. The
-    // exit code once decided, else -1.
+    // After each step: the request queue, the mirror's worker, and until the job has reached its
+    // screen the printing and the end. The exit code once decided, else -1.
     void Frame(eng::Engine& engine);
     int Code() const { return _code; }
     bool Booted() const { return _booted; }
+    // The application going to the background or back: queued requests are due at once, and a
+    // long absence sends a logged-in player back to the title.
+    void ApplicationPause(bool paused) {
+        if (_queue) _queue->OnApplicationPause(paused);
+    }
     void Finish();
     ~Job();
 
@@ -271,9 +297,14 @@ public:
     bool QuitWhenDone = true;
 
 protected:
+    void OnApplicationPause(bool paused) override {
+        if (TheJob != nullptr) TheJob->ApplicationPause(paused);
+    }
     void LateUpdate() override {
-        if (TheJob == nullptr || TheJob->Code() >= 0) return;
+        if (TheJob == nullptr) return;
+        const bool arrived = TheJob->Code() >= 0;
         TheJob->Frame(*Engine);
+        if (arrived) return;
         if (TheJob->Code() > 0 || (TheJob->Code() == 0 && QuitWhenDone)) Engine->GetDevice().Quit();
     }
 };
@@ -325,6 +356,11 @@ void Job::Setup(eng::Engine& engine) {
         }
     }
     Modules::AssetsUtility::SetTemporaryCacheFolder(_options.DataDir / "cache");
+    // The preinstalled bundles; downloaded ones and kept files live under the data folder, never
+    // the working directory.
+    engine.GetResources().SetStreamingAssetsPath(builtin.parent_path() / "streaming");
+    engine.GetResources().SetTemporaryCachePath(_options.DataDir / "cache");
+    engine.GetResources().SetPersistentDataPath(_options.DataDir);
     // The built-in copies until the title has downloaded its own.
     if (!Modules::AssetsUtility::LoadPreinstalledData()) throw std::runtime_error("cannot read the built-in data");
     Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
@@ -377,6 +413,13 @@ void Job::Setup(eng::Engine& engine) {
         }
     };
 
+    // Battles started from the screens run over the loaded master data on the engine's clock.
+    Modules::Matching::BattleLoaderServices::Current().Environment = [&engine] { return ClientBattleEnvironment(engine); };
+    // Home refreshes its timers when the time may have jumped (a resume, a new offset or zone).
+    Modules::Home::HomeServices::Current().GetTimeManager = [&engine] {
+        return engine.FindObjectOfType<Modules::TimeManager>();
+    };
+
     _startedAt = engine.Clock().UtcNow();
     _booted = true;
     engine.Boot();
@@ -401,6 +444,8 @@ void Job::Frame(eng::Engine& engine) {
     if (logic != nullptr && logic->DownloadRunning()) _mirrorClient->Wait(2);
     // On the virtual clock a request's answer would otherwise lag behind the frames that time it.
     if (!_options.Window && _queue->SendingMessageForDebug() != nullptr) _queue->Client().Wait(2);
+    // Past its screen the job only keeps the queue going, for the person at the window.
+    if (_code >= 0) return;
     if (logic != nullptr) {
         _lastState = std::string(TopScene::StateName(logic->CurrentState()));
         if (logic->ProgressShown()) {
@@ -445,6 +490,8 @@ void Job::Frame(eng::Engine& engine) {
 
 void Job::Finish() {
     TopSceneComponent::Services() = {};
+    Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
+    Modules::Home::HomeServices::Current().GetTimeManager = nullptr;
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
     Modules::Utilities::SetResetSyncDataHandler(nullptr);
     Modules::PlayerDataManager::SetServices({});
@@ -453,6 +500,8 @@ void Job::Finish() {
 
 Job::~Job() {
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
+    Modules::Home::HomeServices::Current().GetTimeManager = nullptr;
     Modules::Utilities::SetResetSyncDataHandler(nullptr);
     if (_start) _start->Host().TimeChanged = nullptr;
 }
@@ -508,6 +557,12 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
         }
         code = job.Code();
+        if (code == 0 && options.AfterArrival) {
+            while (options.AfterArrival(engine, clock)) {
+                engine.Step(FrameSeconds);
+                clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
+            }
+        }
         job.Finish();
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";

@@ -1,4 +1,5 @@
 #include "app/ClientStartup.h"
+#include "app/BattleRunner.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
+#include "masterdata/LocalizeFile.h"
 #include "masterdata/MasterDataErrors.h"
 #include "matching/BattleRecordManager.h"
 #include "masterdata/schema/localize_generated.h"
@@ -97,6 +99,26 @@ std::string InChild(const std::function<std::string()>& body) {
 
 }  // namespace
 
+TEST(ClientStartup, AFreshFolderTakesItsLanguageFromTheDesktopsLang) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    const struct {
+        const char* lang;
+        const char* seen;
+    } cases[] = {{"ja_JP.UTF-8", "ja 閉じる"}, {"en_GB.UTF-8", "en Close"}, {nullptr, "unknown Close"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path preferences = dir.Path() / ("fresh" + std::to_string(n++)) / "prefs.bin";
+        const std::string seen = InChild([&] {
+            if (c.lang) ::setenv("LANG", c.lang, 1); else ::unsetenv("LANG");
+            ClientStartup startup(Options(preferences));
+            return PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
+        });
+        EXPECT_EQ(seen, c.seen) << (c.lang ? c.lang : "unset");
+    }
+}
+
 TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
     TempDir dir;
     TableFolder() = dir.Path() / "data";
@@ -104,6 +126,7 @@ TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
     const fs::path preferences = dir.Path() / "fresh" / "prefs.bin";
 
     const std::string first = InChild([&] {
+        ::unsetenv("LANG");
         ClientStartup startup(Options(preferences));
         std::string seen = PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
         LocalizedStrings::Instance().SetLanguage("ja");
@@ -158,7 +181,9 @@ TEST(ClientStartup, TheTableReaderAsksForItsFolderAtEveryLoad) {
     EXPECT_EQ(rows[0].Ja, "閉じる");
 
     // Without a folder source, the built-in data folder.
-    EXPECT_EQ(DataFolderTableReader({})(false).size(), 771u);
+    EXPECT_EQ(DataFolderTableReader({})(false).size(),
+              Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()).size());
+    EXPECT_GT(DataFolderTableReader({})(false).size(), 2u);
 }
 
 TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {

@@ -4,7 +4,12 @@
 #include "app/ClientStartup.h"
 #include "app/MainJob.h"
 #include "assets/AssetsUtility.h"
+#include "battle_core/control/BattleManager.h"
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
+#include "services/TimeManager.h"
+#include "webapi/HttpUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +84,37 @@ TEST_F(MainJob, AnAccountFileThatIsNotIdColonTokenFailsWithoutEchoingIt) {
     }
 }
 
+TEST_F(MainJob, AResumeTellsHomeOnceThatTheTimeMayHaveJumped) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    int frame = 0;
+    std::size_t homeHandlers = 0;
+    int notices = 0;
+    Modules::Common::Connection counted;
+    options.AfterArrival = [&](Platform::Engine::Engine& engine, Modules::Common::ManualClock& clock) {
+        auto* time = engine.FindObjectOfType<Modules::TimeManager>();
+        if (time == nullptr) return false;
+        switch (frame++) {
+            case 0:
+                homeHandlers = time->OnTimeChanged.HandlerCount();
+                counted = time->OnTimeChanged.Connect([&] { ++notices; });
+                engine.SetApplicationPaused(true);
+                return true;
+            case 1:
+                // Away for ten minutes: not long enough to go back to the title.
+                clock.Advance(Modules::Common::TimeSpan::FromSeconds(600));
+                engine.SetApplicationPaused(false);
+                return true;
+            default:
+                return false;
+        }
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_GE(homeHandlers, 1u) << "home listens to the time manager";
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(out.str().find("screen: Top\nscreen: Home\nscreen: Top"), std::string::npos) << out.str();
+}
+
 TEST(MainJobArgs, TheDataFolderDefaultsToTheUsersDataFolderNeverTheWorkingDirectory) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const std::string savedXdg = xdg ? xdg : "";
@@ -141,6 +177,38 @@ TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
             << c.state << "\n" << out.str() << err.str();
         EXPECT_EQ(out.str().find("screen: Home"), std::string::npos) << c.state;
     }
+}
+
+TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<double> delays;
+    options.AfterArrival = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&) {
+        auto* queue = Modules::HttpUtilities::Instance();
+        if (queue == nullptr) return false;
+        delays.push_back(queue->APIDelay());
+        Modules::PlayerPrefs::SetWebAPIDelay(delays.size() == 1);
+        delays.push_back(queue->APIDelay());
+        return delays.size() < 4;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_EQ(delays, (std::vector<double>{0.0, 1.0, 1.0, 0.0}));
+}
+
+TEST_F(MainJobTutorial, TheFirstTutorialBattleSetsUpOverTheLoadedMasterData) {
+    StoreTutorialState(4096);
+    MainJobOptions options;
+    options.DataDir = dir;
+    options.TimeoutSeconds = 20;
+    int frames = 0;
+    bool playing = false;
+    options.AfterArrival = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&) {
+        auto* battle = Modules::BattleCore::BattleManager::Instance();
+        playing = battle != nullptr && battle->GetStatus() == Modules::BattleCore::BattleManager::Status::Play;
+        return !playing && ++frames < 60 * 20;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_TRUE(playing) << out.str() << err.str();
 }
 
 }  // namespace
