@@ -279,7 +279,8 @@ private:
     std::optional<std::int32_t> _firstBattle;
     Modules::Common::DateTime _startedAt;
     std::string _lastScene;
-    std::string _lastState;
+    // A state name of the title's own table: a view, so that watching allocates nothing.
+    std::string_view _lastState;
     int _lastPercent = -1;
     long _frames = 0;
     int _code = -1;
@@ -447,7 +448,7 @@ void Job::Frame(eng::Engine& engine) {
     // Past its screen the job only keeps the queue going, for the person at the window.
     if (_code >= 0) return;
     if (logic != nullptr) {
-        _lastState = std::string(TopScene::StateName(logic->CurrentState()));
+        _lastState = TopScene::StateName(logic->CurrentState());
         if (logic->ProgressShown()) {
             const int percent = static_cast<int>(logic->BarValue() * 100);
             if (percent != _lastPercent && (percent / 10 != _lastPercent / 10 || percent == 100)) {
@@ -463,7 +464,7 @@ void Job::Frame(eng::Engine& engine) {
         }
     }
     if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
-        const std::string name = controller->CurrentScene()->Name;
+        const std::string& name = controller->CurrentScene()->Name;
         if (name != _lastScene) {
             _out << "screen: " << name << "\n";
             _lastScene = name;
@@ -552,17 +553,15 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         engine.GetDevice().SetScreenSize(HeadlessWidth, HeadlessHeight);
         Job job(options, out, err);
         job.Setup(engine);
-        while (job.Code() < 0) {
+        const auto& watch = options.EachFrame;
+        for (;;) {
+            const bool arrived = job.Code() >= 0;
+            if (arrived && (!watch || job.Code() != 0)) break;
+            if (watch && !watch(engine, clock, arrived)) break;
             engine.Step(FrameSeconds);
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
         }
-        code = job.Code();
-        if (code == 0 && options.AfterArrival) {
-            while (options.AfterArrival(engine, clock)) {
-                engine.Step(FrameSeconds);
-                clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
-            }
-        }
+        code = job.Code() >= 0 ? job.Code() : 1;
         job.Finish();
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";

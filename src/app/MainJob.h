@@ -38,9 +38,9 @@ struct MainJobOptions {
     // the software surface (or the window) saved as PNG.
     bool Window = false;
     std::filesystem::path ScreenshotFile;
-    // Tests, headless only: once the job has reached its screen, called before each further frame
-    // (the clock may be moved) until it answers false.
-    std::function<bool(Platform::Engine::Engine&, Modules::Common::ManualClock&)> AfterArrival;
+    // Tests and benchmarks, headless only: called before each frame (the clock may be moved), and
+    // past the job's screen until it answers false. False before the screen ends the run with 1.
+    std::function<bool(Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived)> EachFrame;
 };
 
 // The user's data folder: $XDG_DATA_HOME/zorvane, else $HOME/.local/share/zorvane; empty when

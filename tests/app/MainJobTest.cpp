@@ -18,6 +18,15 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -63,6 +72,35 @@ TEST_F(MainJob, AFreshFolderReachesHomeWithTheDummyPlayerAndItsSummary) {
     EXPECT_TRUE(fs::exists(dir / "cache" / "production_Download" / "data" / "version.txt"));
 }
 
+// In a child process that the kernel kills at its first internet socket: the local debug mode
+// reads only file:// and talks to no server.
+TEST_F(MainJob, TheLocalDebugModeOpensNoInternetSocket) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 4),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET6, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(Run({"--data-dir", dir.string()}));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status) << ": an internet socket was opened";
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(WEXITSTATUS(status), ExitOk);
+}
+
 TEST_F(MainJob, NoHomeWithinTheTimeOutExitsOneNamingTheState) {
     EXPECT_EQ(Run({"--data-dir", dir.string(), "--timeout", "0.05"}), ExitFailure);
     EXPECT_NE(err.str().find("no home within"), std::string::npos) << err.str();
@@ -91,7 +129,8 @@ TEST_F(MainJob, AResumeTellsHomeOnceThatTheTimeMayHaveJumped) {
     std::size_t homeHandlers = 0;
     int notices = 0;
     Modules::Common::Connection counted;
-    options.AfterArrival = [&](Platform::Engine::Engine& engine, Modules::Common::ManualClock& clock) {
+    options.EachFrame = [&](Platform::Engine::Engine& engine, Modules::Common::ManualClock& clock, bool arrived) {
+        if (!arrived) return true;
         auto* time = engine.FindObjectOfType<Modules::TimeManager>();
         if (time == nullptr) return false;
         switch (frame++) {
@@ -183,7 +222,8 @@ TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
     MainJobOptions options;
     options.DataDir = dir;
     std::vector<double> delays;
-    options.AfterArrival = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&) {
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
         auto* queue = Modules::HttpUtilities::Instance();
         if (queue == nullptr) return false;
         delays.push_back(queue->APIDelay());
@@ -202,7 +242,8 @@ TEST_F(MainJobTutorial, TheFirstTutorialBattleSetsUpOverTheLoadedMasterData) {
     options.TimeoutSeconds = 20;
     int frames = 0;
     bool playing = false;
-    options.AfterArrival = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&) {
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
         auto* battle = Modules::BattleCore::BattleManager::Instance();
         playing = battle != nullptr && battle->GetStatus() == Modules::BattleCore::BattleManager::Status::Play;
         return !playing && ++frames < 60 * 20;
