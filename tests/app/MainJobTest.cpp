@@ -9,6 +9,10 @@
 #include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "services/TimeManager.h"
+#include "frame/CommonDialog.h"
+#include "frame/SceneController.h"
+#include "home/HomeScene.h"
+#include <algorithm>
 #include "webapi/HttpUtilities.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +220,37 @@ TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
             << c.state << "\n" << out.str() << err.str();
         EXPECT_EQ(out.str().find("screen: Home"), std::string::npos) << c.state;
     }
+}
+
+TEST_F(MainJob, WithNoServerTheBattleButtonEndsInTheMatchingErrorWhoseButtonGoesHome) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<std::string> seen;
+    int frames = 0;
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* controller = Modules::SceneController::Instance();
+        const auto& current = controller->CurrentScene();
+        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
+        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        if (frames++ == 0) {
+            Modules::Home::HomeScene::Instance()->OnBattleStart();
+            return true;
+        }
+        if (auto* dialog = dynamic_cast<Modules::CommonDialogTemplate*>(controller->CurrentPopupObject());
+            dialog != nullptr && dialog->Arguments()) {
+            seen.push_back("dialog " + dialog->Arguments()->TitleText);
+            dialog->OnFirstButton();
+            return true;
+        }
+        // Back home with the dialog gone, or a bound on the wait.
+        return !(seen.size() > 2 && seen.back() == "HomeScene" && !controller->IsBusy()) && frames < 60 * 60;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    ASSERT_GE(seen.size(), 3u) << out.str();
+    EXPECT_EQ(seen.front(), "HomeScene");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "dialog Matching Failed"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "HomeScene") << testing::PrintToString(seen);
 }
 
 TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
