@@ -4,6 +4,7 @@
 #include "battle_view/BattleScene.h"
 #include "foundation/Log.h"
 #include "frame/menu/MenuServices.h"
+#include "matching/FreeBattlePopups.h"
 #include "matching/MatchingScenes.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Engine.h"
@@ -29,7 +30,13 @@ FreeBattleSceneServices& ServicesStore() {
     return services;
 }
 
-void ShowDialog(std::string_view name, std::function<void(ButtonCode)> onButton) {
+bool IsOnline(const std::vector<MatchingPlayer>& players) {
+    return std::count_if(players.begin(), players.end(), [](const MatchingPlayer& p) { return p.Player.Id > 0; }) > 1;
+}
+
+}  // namespace
+
+void ShowFreeBattleDialog(std::string_view name, std::function<void(ButtonCode)> onButton) {
     if (const auto& f = FreeBattleSceneServices::Current().ShowDialog) {
         f(name, std::move(onButton));
         return;
@@ -43,12 +50,6 @@ void ShowDialog(std::string_view name, std::function<void(ButtonCode)> onButton)
         name, {});
 }
 
-bool IsOnline(const std::vector<MatchingPlayer>& players) {
-    return std::count_if(players.begin(), players.end(), [](const MatchingPlayer& p) { return p.Player.Id > 0; }) > 1;
-}
-
-}  // namespace
-
 FreeBattleSceneServices& FreeBattleSceneServices::Current() { return ServicesStore(); }
 void FreeBattleSceneServices::Reset() { ServicesStore() = {}; }
 
@@ -59,6 +60,8 @@ FreeBattleMatchingScene::FreeBattleMatchingScene(const FreeBattleMatchingScene& 
       _numberText(other._numberText),
       _startButton(other._startButton),
       _cancelButton(other._cancelButton),
+      _ruleButton(other._ruleButton),
+      _numberButton(other._numberButton),
       _timerGO(other._timerGO),
       _1vs1PlayersGO(other._1vs1PlayersGO),
       _2vs2PlayersGO(other._2vs2PlayersGO),
@@ -121,6 +124,8 @@ void FreeBattleMatchingScene::SceneSetup(bool isHost, JS::BattleCreateResponse r
             GoHome();
         });
     }
+    if (_ruleButton != nullptr) _rule = _ruleButton->OnClick().Connect([this] { RuleButtonOnClick(); });
+    if (_numberButton != nullptr) _number = _numberButton->OnClick().Connect([this] { NumberButtonOnClick(); });
     if (_numberText != nullptr) _numberText->SetText(_roomNumber);
 }
 
@@ -161,7 +166,7 @@ void FreeBattleMatchingScene::StartRoom(BattleScene& field) {
 
 void FreeBattleMatchingScene::Failed(std::string_view dialogName) {
     StopTimer();
-    ShowDialog(dialogName, [self = eng::ObjectRef<FreeBattleMatchingScene>(this)](ButtonCode code) {
+    ShowFreeBattleDialog(dialogName, [self = eng::ObjectRef<FreeBattleMatchingScene>(this)](ButtonCode code) {
         if (code != ButtonCode::FirstButton) return;
         if (FreeBattleMatchingScene* s = self.Get(); s != nullptr) {
             s->GoHome();
@@ -261,7 +266,11 @@ eng::Text& AddText(eng::Engine& e, const char* name, eng::Transform& parent, eng
 
 }  // namespace
 
+void FreeBattleMatchingScene::RuleButtonOnClick() { FreeBattleRuleDialogScene::Popup(); }
+void FreeBattleMatchingScene::NumberButtonOnClick() { FreeBattleNumberDialogScene::Popup(_roomNumber); }
+
 void RegisterFreeBattleScenes(eng::Engine& engine) {
+    RegisterFreeBattlePopups(engine);
     engine.RegisterScene("FreeBattleMatching", [](eng::Engine& e, eng::Scene&) {
         auto& screen = e.CreateGameObject("FreeBattleMatchingRoot").AddComponent<FreeBattleMatchingScene>();
         auto& canvasObject = e.CreateGameObject("Canvas", &screen.GetTransform());
@@ -273,6 +282,8 @@ void RegisterFreeBattleScenes(eng::Engine& engine) {
         screen._countText = &AddText(e, "Count", screen._timerGO->GetTransform(), {0, 0}, 28);
         screen._startButton = &AddObject(e, "Start", canvas, {-80, -200}).AddComponent<eng::Button>();
         screen._cancelButton = &AddObject(e, "Cancel", canvas, {80, -200}).AddComponent<eng::Button>();
+        screen._ruleButton = &AddObject(e, "RuleButton", canvas, {-240, 200}).AddComponent<eng::Button>();
+        screen._numberButton = &AddObject(e, "NumberButton", canvas, {160, 200}).AddComponent<eng::Button>();
         screen._1vs1PlayersGO = &AddObject(e, "Players1vs1", canvas, {0, 0});
         screen._2vs2PlayersGO = &AddObject(e, "Players2vs2", canvas, {0, 0});
         const char* names[] = {"Slot0", "Slot1", "Slot2", "Slot3"};
