@@ -14,6 +14,8 @@
 
 #include "audio/AudioServices.h"
 #include "battle_view/BattleSceneServices.h"
+#include "matching/FreeBattlePlayer.h"
+#include "menu/MenuDialogServices.h"
 #include "foundation/Clock.h"
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
@@ -291,7 +293,7 @@ TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
     EXPECT_FALSE(Modules::FrameServices::Current().IsTutorialFinished);
 }
 
-TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) {
+TEST(ClientStartup, TheBattleRoomAndMenuScreensShowGuildIconsFromTheResourcesWhileStarted) {
     TempDir dir;
     TableFolder() = dir.Path() / "data";
     WriteTable(TableFolder());
@@ -305,6 +307,11 @@ TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) 
         ClientStartup startup(Options(dir.Path() / "prefs.bin"));
         EXPECT_EQ(BattleSceneServices::GuildIcon(1), sprite);
         EXPECT_EQ(BattleSceneServices::GuildIcon(2), nullptr);
+        ASSERT_TRUE(Modules::Matching::FreeBattlePlayer::GuildIconSprite());
+        EXPECT_EQ(Modules::Matching::FreeBattlePlayer::GuildIconSprite()(1), sprite);
+        EXPECT_EQ(Modules::Menu::MenuDialogServices::IconSprite(1), sprite);
     }
     EXPECT_EQ(BattleSceneServices::GuildIcon(1), nullptr);
+    EXPECT_FALSE(Modules::Matching::FreeBattlePlayer::GuildIconSprite());
+    EXPECT_EQ(Modules::Menu::MenuDialogServices::IconSprite(1), nullptr);
 }
