@@ -3,6 +3,8 @@
 #include "battle_net/BattleNetwork.h"
 #include "battle_view/BattleScene.h"
 #include "foundation/Log.h"
+#include "frame/InputMask.h"
+#include "frame/SceneController.h"
 #include "frame/menu/MenuServices.h"
 #include "matching/FreeBattlePopups.h"
 #include "matching/MatchingScenes.h"
@@ -69,6 +71,13 @@ FreeBattleMatchingScene::FreeBattleMatchingScene(const FreeBattleMatchingScene& 
       _2vs2Players(other._2vs2Players) {}
 
 void FreeBattleMatchingScene::SceneSetup(bool isHost, JS::BattleCreateResponse response) {
+    // Nothing is pressed until the room has answered the entry or failed.
+    if (const auto& block = BattleLoaderServices::Current().BlockInput) {
+        block(_loadingMaskKey);
+    } else if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->InputMask) {
+        controller->InputMask->BlockInputWithAnimation(_loadingMaskKey, GetEngine().UtcTicks());
+    }
+    _isLoading = true;
     eng::Device& device = GetEngine().GetDevice();
     _sleepTimeout = device.SleepTimeout();
     device.SetSleepTimeout(eng::Device::NeverSleep);
@@ -139,6 +148,7 @@ void FreeBattleMatchingScene::StartRoom(BattleScene& field) {
         GetEngine().Clock(), webApi ? webApi() : MatchingWebApi::Default());
     FreeBattleMatchingBehaviour& b = *_matchingBehaviour;
     b.OnRoomJoined = [this](std::int32_t seconds, const MatchingSlots& slots) {
+        ReleaseLoadingLock();
         SetupTimer(seconds);
         UpdatePlayers(slots);
     };
@@ -164,8 +174,19 @@ void FreeBattleMatchingScene::StartRoom(BattleScene& field) {
     b.CreateBattle(_response);
 }
 
+void FreeBattleMatchingScene::ReleaseLoadingLock() {
+    if (!_isLoading) return;
+    _isLoading = false;
+    if (const auto& unblock = BattleLoaderServices::Current().UnblockInput) {
+        unblock(_loadingMaskKey);
+    } else if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->InputMask) {
+        controller->InputMask->UnblockInput(_loadingMaskKey);
+    }
+}
+
 void FreeBattleMatchingScene::Failed(std::string_view dialogName) {
     StopTimer();
+    ReleaseLoadingLock();
     ShowFreeBattleDialog(dialogName, [self = eng::ObjectRef<FreeBattleMatchingScene>(this)](ButtonCode code) {
         if (code != ButtonCode::FirstButton) return;
         if (FreeBattleMatchingScene* s = self.Get(); s != nullptr) {
@@ -239,6 +260,7 @@ void FreeBattleMatchingScene::SceneTerminate() {
         b.OnRoomFull = [] {};
         b.OnRoomTimeup = [] {};
     }
+    ReleaseLoadingLock();
     StopTimer();
     _start = {};
     _cancel = {};

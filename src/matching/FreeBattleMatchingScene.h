@@ -60,6 +60,8 @@ class FreeBattleMatchingScene
 public:
     static constexpr std::string_view TypeName = "FreeBattleMatchingScene";
     static constexpr std::int32_t _matchingLimitSec = 300;
+    // Held from set-up until the room answers the entry, a failure, or the screen's end.
+    static constexpr std::string_view _loadingMaskKey = "FreeBattleMatchingLoading";
 
     BattleLoader* _battleLoader = nullptr;
     Platform::Engine::Text* _countText = nullptr;
@@ -100,6 +102,7 @@ private:
     void StopTimer();
     void ShowCount();
     void Failed(std::string_view dialogName);
+    void ReleaseLoadingLock();
     void OnSlotClick(std::int32_t slotIndex);
 
     std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
@@ -111,6 +114,7 @@ private:
     std::int32_t _playerMax = 2;
     bool _isHost = false;
     bool _isLeaving = false;
+    bool _isLoading = false;
     std::optional<int> _sleepTimeout;  // the device's own setting while the screen keeps it awake
     std::vector<FreeBattlePlayer*> _players;
     Common::Connection _start;

@@ -196,6 +196,22 @@ TEST_F(FreeBattleMatchingSceneTest, AFailureStopsTheCountdownAndItsDialogsFirstB
     EXPECT_EQ(engine.GetDevice().SleepTimeout(), 120);
 }
 
+TEST_F(FreeBattleMatchingSceneTest, InputIsLockedUntilTheRoomAnswersTheEntryAndReleasedExactlyOnce) {
+    ASSERT_TRUE(server.Running());
+    std::vector<std::string> locks;
+    BattleLoaderServices::Current().BlockInput = [&](std::string_view key) { locks.push_back("block " + std::string(key)); };
+    BattleLoaderServices::Current().UnblockInput = [&](std::string_view key) { locks.push_back("unblock " + std::string(key)); };
+    FreeBattleMatchingScene::Go(true, Create(LocalPlayerId, R"("battle_type":3)"));
+    ASSERT_TRUE(StepUntil([&] { return Room() != nullptr; }));
+    EXPECT_EQ(locks, (std::vector<std::string>{"block FreeBattleMatchingLoading"}));
+    ASSERT_TRUE(StepUntil([&] { return Room()->Behaviour() != nullptr && Room()->Countdown()->IsRunning(); }));
+    EXPECT_EQ(locks, (std::vector<std::string>{"block FreeBattleMatchingLoading", "unblock FreeBattleMatchingLoading"}));
+    // Leaving the screen later releases nothing more.
+    Room()->_cancelButton->OnClick().Invoke();
+    Room()->SceneTerminate();
+    EXPECT_EQ(locks.size(), 2u);
+}
+
 // The popups in front of the room screen, their room requests recorded on the way to the server.
 class FreeBattlePopupsTest : public FreeBattleMatchingSceneTest {
 protected:
