@@ -220,14 +220,7 @@ void LazerBehaviour::UpdateAiming() {
     UpdateEffectLevel();
 }
 
-void LazerBehaviour::UpdateEffectLevel() {
-    const UnitBehaviourBase* attacker = _attackerBehaviour.Get();
-    BattleCore::UnitStateBase* state = attacker != nullptr ? attacker->UnitState() : nullptr;
-    BattleCore::IncreasingDamageUnitState* increasing = state != nullptr ? state->AsIncreasingDamageUnit() : nullptr;
-    if (increasing == nullptr) {
-        return;
-    }
-    const std::int32_t count = increasing->GetAttackCount(_targetCardState);
+std::int32_t LazerBehaviour::EffectLevelForAttackCount(std::int32_t count) {
     std::int32_t level = 0;
     for (const auto& [key, rate] : Zorvane::GameDesignConstants::IncreasingDamageRate()) {
         (void)rate;
@@ -235,6 +228,17 @@ void LazerBehaviour::UpdateEffectLevel() {
             ++level;
         }
     }
+    return level;
+}
+
+void LazerBehaviour::UpdateEffectLevel() {
+    const UnitBehaviourBase* attacker = _attackerBehaviour.Get();
+    BattleCore::UnitStateBase* state = attacker != nullptr ? attacker->UnitState() : nullptr;
+    BattleCore::IncreasingDamageUnitState* increasing = state != nullptr ? state->AsIncreasingDamageUnit() : nullptr;
+    if (increasing == nullptr) {
+        return;
+    }
+    const std::int32_t level = EffectLevelForAttackCount(increasing->GetAttackCount(_targetCardState));
     if (level != _effectLevel) {
         _effectLevel = level;
         if (LazerEffectChange* change = _lazerEffectChange.Get()) {

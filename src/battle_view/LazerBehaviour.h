@@ -53,6 +53,9 @@ public:
                         bool isReset) override;
     void OnSaveToPool() override;
 
+    // The beam variant of an attack count: how many steps of the design table's increasing damage
+    // the count has passed (0 up to 4, 1 from 5 to 9, 2 from 10).
+    static std::int32_t EffectLevelForAttackCount(std::int32_t count);
     // One frame: the engine's per-frame call gives the scaled frame time.
     void Step(float deltaSeconds);
     float Progress() const { return _duration > 0 ? _elapsed / _duration : 1.0f; }
