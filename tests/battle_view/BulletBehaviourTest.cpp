@@ -1,5 +1,7 @@
 #include "BattleSceneFixture.h"
 
+#include "battle_core/units/CardStateCore.h"
+#include "battle_core/units/FixedUnitState.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/BulletEffectActivatorBase.h"
@@ -12,8 +14,11 @@
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +406,72 @@ TEST_F(BulletViews, TheSampleTowersShowTheirShotsThroughTheRouting) {
     }
     EXPECT_EQ(screen->ItemViewCount(), 0u);
     EXPECT_LT(frames, 600);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+// Whole battles: every shot the simulation fires from a unit with a view is shown while it flies,
+// and nothing of the views is left once the sub-scene goes.
+TEST_F(BattleSceneFixture, EveryShotOfAWholeBattleIsShownAndNoneIsLeftAfterTheSubScene) {
+    struct Case {
+        std::uint32_t Seed;
+        int Players;
+    };
+    for (const Case c : {Case{3, 2}, Case{5, 4}}) {
+        SCOPED_TRACE("seed " + std::to_string(c.Seed) + " players " + std::to_string(c.Players));
+        BattleSetupOptions options;
+        options.Seed = c.Seed;
+        options.Players = c.Players;
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        LoadAndSetup(options);
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::set<std::int32_t> fired;
+        std::set<std::int32_t> shown;
+        std::map<std::string, int> unshownByOwner;
+        std::map<std::int32_t, std::string> ownerOf;
+        std::size_t mostInFlight = 0;
+        RunToFinish([&] {
+            for (core::ItemStateBase* item : manager->GetBackEnd()->BulletList()) {
+                const core::CardStateCore* itemCore = item->Core();
+                if (itemCore == nullptr) {
+                    continue;
+                }
+                const std::int32_t id = itemCore->SummonId;
+                if (fired.insert(id).second) {
+                    UnitBehaviourBase* owner = screen->FindUnitBehaviour(itemCore->OwnerSummonId, true);
+                    ownerOf[id] = owner != nullptr ? owner->UnitName() : "";
+                }
+                if (dynamic_cast<Modules::BattleView::BulletBehaviour*>(screen->FindItemBehaviour(id)) != nullptr) {
+                    shown.insert(id);
+                }
+            }
+            mostInFlight = std::max(mostInFlight, screen->ItemViewCount());
+        });
+        for (const std::int32_t id : fired) {
+            if (shown.count(id) == 0) {
+                ++unshownByOwner[ownerOf[id]];
+            }
+        }
+        EXPECT_GT(fired.size(), 10u);
+        // A shot whose owner had left the screen by then has nothing to fly from.
+        unshownByOwner.erase("");
+        EXPECT_TRUE(unshownByOwner.empty()) << unshownByOwner.begin()->first << " " << unshownByOwner.begin()->second;
+        EXPECT_GT(mostInFlight, 0u);
+
+        BattleScene::Unload();
+        Frames(2);
+        EXPECT_EQ(engine.FindObjectOfType<Modules::BattleView::BulletBehaviour>(), nullptr);
+        EXPECT_EQ(engine.FindObjectOfType<Modules::BattleView::ItemBehaviourBase>(), nullptr);
+        tee.reset();
+    }
 }
 
 }  // namespace
