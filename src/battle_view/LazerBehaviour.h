@@ -11,6 +11,7 @@
 // set-up answers false.
 
 #include "battle_view/ItemBehaviourBase.h"
+#include "battle_view/LazerEffectChange.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/ParticleSystem.h"
@@ -31,7 +32,6 @@ class UnitStateBase;
 
 namespace Modules::BattleView {
 
-class LazerEffectChange;
 class UnitBehaviourBase;
 
 class LazerBehaviour : public Platform::Engine::Cloneable<LazerBehaviour, ItemBehaviourBase> {
