@@ -299,23 +299,40 @@ void RegisterFreeBattleScenes(eng::Engine& engine) {
         canvasObject.AddComponent<eng::RectTransform>();
         canvasObject.AddComponent<eng::Canvas>();
         eng::Transform& canvas = canvasObject.GetTransform();
-        screen._numberText = &AddText(e, "Number", canvas, {0, 200}, 32);
-        screen._timerGO = &AddObject(e, "Timer", canvas, {0, 150});
+        // The room over a dark backdrop that fills the screen.
+        auto& backdrop = AddObject(e, "Backdrop", canvas, {0, 0});
+        backdrop.GetComponent<eng::RectTransform>()->SetAnchorMin({0, 0});
+        backdrop.GetComponent<eng::RectTransform>()->SetAnchorMax({1, 1});
+        backdrop.AddComponent<eng::Image>().SetColor({0.08f, 0.1f, 0.16f, 1});
+        screen._numberText = &AddText(e, "Number", canvas, {0, 230}, 40);
+        screen._timerGO = &AddObject(e, "Timer", canvas, {0, 170});
         screen._countText = &AddText(e, "Count", screen._timerGO->GetTransform(), {0, 0}, 28);
-        screen._startButton = &AddObject(e, "Start", canvas, {-80, -200}).AddComponent<eng::Button>();
-        screen._cancelButton = &AddObject(e, "Cancel", canvas, {80, -200}).AddComponent<eng::Button>();
-        screen._ruleButton = &AddObject(e, "RuleButton", canvas, {-240, 200}).AddComponent<eng::Button>();
-        screen._numberButton = &AddObject(e, "NumberButton", canvas, {160, 200}).AddComponent<eng::Button>();
+        auto button = [&](const char* name, eng::Vector2 at, eng::Vector2 size, const std::string& label) -> eng::Button& {
+            auto& object = AddObject(e, name, canvas, at);
+            object.GetComponent<eng::RectTransform>()->SetSizeDelta(size);
+            object.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
+            eng::Text& text = AddText(e, "Label", object.GetTransform(), {0, 0}, 24);
+            text.GetGameObject().GetComponent<eng::RectTransform>()->SetSizeDelta(size);
+            text.SetText(label);
+            return object.AddComponent<eng::Button>();
+        };
+        screen._startButton = &button("Start", {-120, -250}, {200, 70}, MenuServices::GetText("Home_BattleSwitch"));
+        screen._cancelButton = &button("Cancel", {120, -250}, {200, 70}, MenuServices::GetText("Common_Cancel"));
+        screen._ruleButton = &button("RuleButton", {-420, 230}, {220, 60}, MenuServices::GetText("Matching_SpecialRule"));
+        screen._numberButton = &button("NumberButton", {420, 230}, {220, 60}, MenuServices::GetText("Matching_AppointmentDisplay"));
         screen._1vs1PlayersGO = &AddObject(e, "Players1vs1", canvas, {0, 0});
         screen._2vs2PlayersGO = &AddObject(e, "Players2vs2", canvas, {0, 0});
         const char* names[] = {"Slot0", "Slot1", "Slot2", "Slot3"};
+        // One against one side by side; two against two, each team in a column.
+        const eng::Vector2 single[] = {{-200, 20}, {200, 20}};
+        const eng::Vector2 tag[] = {{-200, 80}, {-200, -50}, {200, 80}, {200, -50}};
         for (int i = 0; i < 2; ++i) {
-            screen._1vs1Players.push_back(&FreeBattlePlayer::Build(e, screen._1vs1PlayersGO->GetTransform(), names[i]));
+            screen._1vs1Players.push_back(&FreeBattlePlayer::Build(e, screen._1vs1PlayersGO->GetTransform(), names[i], single[i]));
         }
         for (int i = 0; i < 4; ++i) {
-            screen._2vs2Players.push_back(&FreeBattlePlayer::Build(e, screen._2vs2PlayersGO->GetTransform(), names[i]));
+            screen._2vs2Players.push_back(&FreeBattlePlayer::Build(e, screen._2vs2PlayersGO->GetTransform(), names[i], tag[i]));
         }
-        auto& loaderObject = AddObject(e, "BattleLoader", canvas, {0, -120});
+        auto& loaderObject = AddObject(e, "BattleLoader", canvas, {0, -150});
         screen._battleLoader = &loaderObject.AddComponent<BattleLoader>();
         loaderObject.SetActive(false);  // shown once matched
     });

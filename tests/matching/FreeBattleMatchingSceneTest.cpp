@@ -6,6 +6,10 @@
 #include "matching/FreeBattleMatchingScene.h"
 #include "matching/FreeBattlePopups.h"
 #include "frame/SceneController.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/window/SdlPictureBackend.h"
+#include <algorithm>
 #include "matching/MatchingScenes.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/ui/Graphic.h"
@@ -338,6 +342,51 @@ TEST_F(FreeBattlePopupsTest, TheRulesNameTheFixedRankAndCardLevelsOfAFreeBattle)
     rules->OnClickBackground();
     StepUntil([] { return Modules::SceneController::Instance()->CurrentPopupObject() == nullptr; }, 100);
     EXPECT_EQ(Modules::SceneController::Instance()->CurrentPopupObject(), nullptr);
+}
+
+// The room screen of a host alone in its room, painted on the window layer's software surface.
+class FreeBattleRoomPicture : public FreeBattleMatchingSceneTest {
+protected:
+    static constexpr int Width = 1334;
+    static constexpr int Height = 750;
+    static void SetUpTestSuite() {
+        FixtureRenderBackend() = [] { return std::make_unique<Platform::Window::SdlPictureBackend>(); };
+    }
+    static void TearDownTestSuite() { FixtureRenderBackend() = nullptr; }
+    FreeBattleRoomPicture() { engine.GetDevice().SetScreenSize(Width, Height); }
+
+    // White letter pixels inside the text's rectangle on the screen.
+    int LetterPixels(const eng::Texture2D& screen, const eng::Text& text) {
+        const auto corners = text.GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+        int lit = 0;
+        for (int y = std::max(0, static_cast<int>(corners[0].y)); y < std::min(Height, static_cast<int>(corners[1].y)); ++y) {
+            for (int x = std::max(0, static_cast<int>(corners[0].x)); x < std::min(Width, static_cast<int>(corners[2].x)); ++x) {
+                const eng::Color32 c = screen.GetPixel(x, y);
+                lit += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+            }
+        }
+        return lit;
+    }
+};
+
+TEST_F(FreeBattleRoomPicture, TheRoomShowsItsNumberAndTheSeatedSlot) {
+    ASSERT_TRUE(server.Running());
+    OpenAsHost(Create(LocalPlayerId, R"("battle_type":3)"));
+    Step();
+    eng::Texture2D screen(Width, Height);
+    engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(screen, {0, 0, Width, Height}, 0, 0);
+    std::string error;
+    EXPECT_TRUE(static_cast<Platform::Window::SdlPictureBackend&>(engine.GetRenderBackend())
+                    .SaveScreenshot(std::string(ZV_BINARY_DIR) + "/free_battle_room.png", &error))
+        << error;
+    EXPECT_GT(LetterPixels(screen, *Room()->_numberText), 40) << "room number " << Room()->_numberText->GetText();
+    const FreeBattlePlayer& seated = *Room()->_1vs1Players[0];
+    const FreeBattlePlayer& free = *Room()->_1vs1Players[1];
+    ASSERT_TRUE(seated._playerGO->ActiveSelf());
+    EXPECT_GT(LetterPixels(screen, *seated._playerNameText), 40) << seated._playerNameText->GetText();
+    // The free slot shows its join button's label where the seated one shows the name.
+    ASSERT_FALSE(free._playerGO->ActiveSelf());
+    EXPECT_GT(LetterPixels(screen, *free._joinButtonText), 20);
 }
 
 }  // namespace
