@@ -302,8 +302,6 @@ void BombBehaviour::OnSaveToPool() {
         }
     }
     _flying = false;
-    _isHit = false;
-    _isHitAnimation = false;
     _targetTrans = nullptr;
     _hadTarget = false;
     _attackerBehaviour = nullptr;
