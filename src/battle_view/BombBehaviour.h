@@ -115,3 +115,11 @@ private:
 };
 
 }  // namespace Modules::BattleView
+
+namespace Modules::BattleView {
+
+// Lets the model bundles name the bomb, bowl, hedgehog and needle views (see BombViewKinds.cpp).
+// Call once at start-up; calling again changes nothing.
+void RegisterBombViewKinds();
+
+}  // namespace Modules::BattleView

@@ -4,6 +4,7 @@
 #include "battle_view/BattleViewTime.h"
 #include "battle_view/BombBehaviour.h"
 #include "battle_view/BowlBehaviour.h"
+#include "battle_view/HedgehogBehaviour.h"
 #include "battle_view/ItemBehaviourBase.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Transform.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,34 @@ TEST_F(BombFlights, AFlightOfZeroSecondsStartsOnItsEndPointAndHitsOnTheFirstFram
     Step(1.0f / 60);
     EXPECT_TRUE(bomb->IsHit());
     EXPECT_TRUE(IsFinite(bomb->GetTransform().Position()));
+}
+
+TEST_F(BombFlights, ModelsNameTheBombBowlHedgehogAndNeedleViewsWithTheirFields) {
+    Modules::BattleView::RegisterBombViewKinds();
+    const std::string text =
+        "node Shot -1\nBombBehaviour hit=Hit\nnode Bowl 0\nBowlBehaviour model=Ball\nnode Ball 1\n"
+        "node Needle 0\nNeedleBehaviour offset=0,0.5,2 lifetime=1.5\nnode Hog 0\nHedgehogBehaviour\nnode Plain 0\nBowlBehaviour\n";
+    const auto asset = Modules::UnitModels::ModelAsset::FromBytes(
+        "Kinds", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    ASSERT_TRUE(asset);
+    Modules::UnitModels::ModelBuildContext context;
+    context.Engine = &engine;
+    eng::GameObject& root = Modules::UnitModels::ModelComponentRegistry::Instance().Build(*asset, context);
+    auto* bomb = root.GetComponent<BombBehaviour>();
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->HitAnimation, "Hit");
+    auto* bowl = root.GetTransform().Find("Bowl")->GetGameObject().GetComponent<BowlBehaviour>();
+    ASSERT_NE(bowl, nullptr);
+    EXPECT_EQ(bowl->Model.Get(), &root.GetTransform().Find("Bowl/Ball")->GetGameObject());
+    EXPECT_EQ(root.GetTransform().Find("Plain")->GetGameObject().GetComponent<BowlBehaviour>()->Model.Get(), nullptr)
+        << "without a model node the bowl carries its model itself";
+    auto* needle = root.GetTransform().Find("Needle")->GetGameObject().GetComponent<Modules::BattleView::NeedleBehaviour>();
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(needle->targetPosOffset, (eng::Vector3{0, 0.5f, 2}));
+    EXPECT_FLOAT_EQ(needle->lifetime, 1.5f);
+    auto* hedgehog = root.GetTransform().Find("Hog")->GetGameObject().GetComponent<Modules::BattleView::HedgehogBehaviour>();
+    ASSERT_NE(hedgehog, nullptr);
+    EXPECT_FLOAT_EQ(hedgehog->tuning.shotTimeOffset, 0.8f);
 }
 
 // ---- On the battle screen

@@ -140,6 +140,17 @@ Bundle DependencyBundle() {
     return bundle;
 }
 
+// A unit that lobs its shots: the view of its shot items is a bomb's, which flies the same model.
+void MakeShotsBombs(Bundle& bundle) {
+    const std::string bullet = "\nBulletBehaviour\n";
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type != "model") continue;
+        for (std::size_t at = asset.Text.find(bullet); at != std::string::npos; at = asset.Text.find(bullet, at + 1)) {
+            asset.Text.replace(at, bullet.size(), "\nBombBehaviour\n");
+        }
+    }
+}
+
 }  // namespace
 
 bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::string& error) {
@@ -162,10 +173,13 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             if (!(words >> name >> shape >> w >> h >> d >> r >> g >> b) || (shape != "box" && shape != "cylinder")) return fail();
             std::vector<std::string> views;
             bool ranged = false;
+            bool bomb = false;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
                     ranged = true;
+                } else if (extra == "bomb") {
+                    bomb = true;
                 } else if (extra.rfind("view=", 0) == 0) {
                     std::istringstream list(extra.substr(5));
                     std::string v;
@@ -175,6 +189,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                 }
             }
             out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged));
+            if (bomb) MakeShotsBombs(out.back());
         } else if (kind == "stage") {
             int n = 0;
             float r = 0, g = 0, b = 0;
