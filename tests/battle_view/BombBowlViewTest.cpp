@@ -6,6 +6,7 @@
 #include "battle_view/BowlBehaviour.h"
 #include "battle_view/HedgehogBehaviour.h"
 #include "battle_view/ItemBehaviourBase.h"
+#include "battle_view/UnitFactory.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -467,6 +469,61 @@ TEST_F(BombBowlScene, AReturnedBowlLeavesItsLoopingSoundToTheAudioSystem) {
     ASSERT_TRUE(again->SetupItemState(nullptr, ItemMessage("Bowl", 832, -1, {10, 10}, {20, 10}, 300).get(), false));
     again->OnStopSound("Se_Roll");
     EXPECT_TRUE(isPlaying(1)) << "the reused bowl has nothing to stop";
+}
+
+// The sample bomber lobs its shots: a whole battle shows each as a bomb that goes back after its
+// hit, on both seats, and the screen changes no result.
+TEST_F(BattleSceneFixture, WholeBattlesShowTheBombersShotsAsBombsThatAllGoBack) {
+    int played = 0;
+    for (std::uint32_t seed = 1; seed < 40 && played < 2; ++seed) {
+        BattleSetupOptions options;
+        options.Seed = seed;
+        options.SeatTeam = played;
+        bool bomber = false;
+        for (const auto& player : SamplePlayers(options)) {
+            for (const auto& card : player.Deck) {
+                bomber = bomber || card.CardId == 13;
+            }
+        }
+        if (!bomber) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + " seat team " + std::to_string(options.SeatTeam));
+        ++played;
+        const BattleOutcome headless = HeadlessOutcome(options);
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        LoadAndSetup(options);
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::set<std::int32_t> bombs;
+        int unbound = 0;
+        auto scan = [&] {
+            for (BombBehaviour* bomb : screen->unitFactory->itemObjectParent.Get()->GetComponentsInChildren<BombBehaviour>(false)) {
+                if (bomb->SummonId() == -1) {
+                    ++unbound;
+                    continue;
+                }
+                bombs.insert(bomb->SummonId());
+                EXPECT_EQ(screen->FindItemBehaviour(bomb->SummonId()), bomb);
+                EXPECT_TRUE(IsFinite(bomb->GetTransform().Position()));
+            }
+        };
+        RunToFinish(scan);
+        EXPECT_GT(bombs.size(), 0u);
+        EXPECT_EQ(unbound, 0) << "a bomb is bound for as long as it shows";
+        EXPECT_EQ(Outcome(), headless);
+        for (int i = 0; i < 120; ++i) {
+            Frame();
+        }
+        EXPECT_TRUE(screen->unitFactory->itemObjectParent.Get()->GetComponentsInChildren<BombBehaviour>(false).empty());
+        BattleScene::Unload();
+        Frames(2);
+        EXPECT_EQ(BattleScene::InstanceNoWarn(), nullptr);
+    }
+    EXPECT_EQ(played, 2);
 }
 
 }  // namespace

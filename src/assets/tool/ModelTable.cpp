@@ -140,13 +140,27 @@ Bundle DependencyBundle() {
     return bundle;
 }
 
-// A unit that lobs its shots: the view of its shot items is a bomb's, which flies the same model.
-void MakeShotsBombs(Bundle& bundle) {
-    const std::string bullet = "\nBulletBehaviour\n";
+// A unit that lobs its shots: its "Bullet" items are shown by a bomb view, which flies a copy of
+// the shot model. The shot model itself carries no view.
+void MakeShotsBombs(Bundle& bundle, const std::string& name) {
+    const std::string kind = "\nBulletBehaviour\n";
+    const std::string view = name + "BulletItem";
+    bool hasView = false;
     for (Asset& asset : bundle.Assets) {
         if (asset.Type != "model") continue;
-        for (std::size_t at = asset.Text.find(bullet); at != std::string::npos; at = asset.Text.find(bullet, at + 1)) {
-            asset.Text.replace(at, bullet.size(), "\nBombBehaviour\n");
+        const bool isView = asset.Name == view;
+        hasView = hasView || isView;
+        for (std::size_t at = asset.Text.find(kind); at != std::string::npos; at = asset.Text.find(kind, at)) {
+            asset.Text.replace(at, kind.size(), isView ? "\nBombBehaviour\n" : "\n");
+        }
+    }
+    if (hasView) return;
+    bundle.Assets.push_back({"model", view, "node " + view + " -1\nBombBehaviour\n"});
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type != "settings") continue;
+        const std::string item = "\nitem " + name + "Bullet 4\n";
+        if (const std::size_t at = asset.Text.find(item); at != std::string::npos) {
+            asset.Text.replace(at, item.size(), "\nitem Bullet 4 " + view + "\n");
         }
     }
 }
@@ -189,7 +203,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                 }
             }
             out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged));
-            if (bomb) MakeShotsBombs(out.back());
+            if (bomb) MakeShotsBombs(out.back(), name);
         } else if (kind == "stage") {
             int n = 0;
             float r = 0, g = 0, b = 0;
