@@ -160,7 +160,7 @@ void MakeShotsBombs(Bundle& bundle, const std::string& name) {
         if (asset.Type != "settings") continue;
         const std::string item = "\nitem " + name + "Bullet 4\n";
         if (const std::size_t at = asset.Text.find(item); at != std::string::npos) {
-            asset.Text.replace(at, item.size(), "\nitem Bullet 4 " + view + "\n");
+            asset.Text.insert(at + item.size(), "item Bullet 4 " + view + "\n");
         }
     }
 }
