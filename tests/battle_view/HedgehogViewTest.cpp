@@ -146,9 +146,12 @@ TEST_F(HedgehogScene, TheNeedleDropsPointEightSecondsBeforeTheHitAndALateOneStar
         int tenths;      // steps of 0.1 s before the last one
         float lastStep;  // the step that finds the drop due
         float late;
+        float lifetime;
     };
-    for (const Case c : {Case{"on time", 11, 0.1f, 0}, Case{"0.1 s late", 11, 0.2f, 0.1f}}) {
+    for (const Case c : {Case{"on time", 11, 0.1f, 0, 1.5f}, Case{"0.1 s late", 11, 0.2f, 0.1f, 1.5f},
+                         Case{"0.1 s late, living 0.05 s", 11, 0.2f, 0.1f, 0.05f}}) {
         SCOPED_TRACE(c.name);
+        needleTemplate->lifetime = c.lifetime;
         HedgehogBehaviour* view = Fly({45, 5}, {45, 25}, 200);
         ASSERT_NE(view, nullptr);
         EXPECT_NEAR(view->HitTime() - view->StartTime(), 2, 1e-9);
@@ -168,6 +171,12 @@ TEST_F(HedgehogScene, TheNeedleDropsPointEightSecondsBeforeTheHitAndALateOneStar
         EXPECT_NEAR(needle->GetAnimator()->GetCurrentAnimatorStateInfo(0).normalizedTime, c.late, 1e-5);
         EXPECT_EQ(needle->SummonId(), -1);
         EXPECT_EQ(screen->ItemViewCount(), items) << "a needle is never registered";
+        if (c.lifetime < c.late) {
+            Step(0.01f);
+            EXPECT_TRUE(Needles().empty()) << "over before it began: back on its first frame";
+            view->OnTerminate(true);
+            continue;
+        }
         // It goes back 1.5 s after its nominal drop.
         for (int i = 0; i < 100 && !Needles().empty(); ++i) {
             Step(0.05f);
