@@ -199,6 +199,24 @@ TEST_F(BombFlights, ABombExplodesWhereThePreviousFrameDrewIt) {
     EXPECT_LT(drawn[3].z, end.z);
 }
 
+// A bomb follows its target while the target's view shows; once that view has gone back to its
+// pool the bomb hits where it stands.
+TEST_F(BombFlights, ABombFollowsItsTargetAndHitsWhereItStandsOnceTheTargetHasGone) {
+    auto pool = maker.Pool({.ExplosionDuration = 1});
+    BombBehaviour* bomb = Launch(*pool, 1);
+    ASSERT_NE(bomb, nullptr);
+    Step(0.25f);
+    target->GetTransform().SetPosition({2, 0, 10});
+    Step(0.25f);
+    EXPECT_EQ(bomb->TargetPoint(), (eng::Vector3{2, 0.5f, 10}));
+    EXPECT_GT(bomb->GetTransform().Position().x, 0);
+    target->SetActive(false);
+    const eng::Vector3 standing = bomb->GetTransform().Position();
+    Step(0.125f);
+    EXPECT_TRUE(bomb->IsHit());
+    EXPECT_EQ(bomb->GetTransform().Position(), standing);
+}
+
 // A hit animation hides the bomb after the state's length; the bomb goes back only once that
 // has happened and its explosion has died out.
 TEST_F(BombFlights, AHitAnimationHidesTheBombAfterItsLengthAndTheExplosionKeepsItUntilItEnds) {
