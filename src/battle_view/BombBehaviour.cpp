@@ -4,6 +4,7 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/BulletEffectActivatorBase.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -106,7 +107,11 @@ void BombBehaviour::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettings
     model->GetTransform().SetLocalRotation(eng::Quaternion::Identity());
     _renderers = RefsInChildren<eng::MeshRenderer>(*model);
     _particles = RefsInChildren<eng::ParticleSystem>(*model);
-    _particlesWithoutActivator = _particles;
+    for (const auto& ref : _particles) {
+        if (ref.Get()->GetGameObject().GetComponent<BulletEffectActivatorBase>() == nullptr) {
+            _particlesWithoutActivator.push_back(ref);
+        }
+    }
     _animator = model->GetComponent<eng::Animator>();
     // How far the model reaches forward of its origin: the flight ends that much short.
     eng::Bounds box{};
@@ -210,11 +215,12 @@ void BombBehaviour::UpdatePosition() {
     GetTransform().SetPosition(p);
 }
 
-void BombBehaviour::Update() {
+void BombBehaviour::Update() { Step(GetEngine().GetTime().DeltaTime()); }
+
+void BombBehaviour::Step(float dt) {
     if (!_flying) {
         return;
     }
-    const float dt = GetEngine().GetTime().DeltaTime();
     if (_isHitAnimation) {
         _sinceHit += dt;
         if (_sinceHit >= _hitAnimationLength) {

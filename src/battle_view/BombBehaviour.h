@@ -55,6 +55,8 @@ public:
     bool Launch(Platform::Engine::Vector3 shooterRoot, Platform::Engine::Transform* target, float targetHeightOffset,
                 Platform::Engine::Vector3 aimPoint, float durationSeconds, std::int32_t attackRadius);
 
+    // One frame of `dt` seconds, as the frame call does with the scaled frame time.
+    void Step(float dt);
     // Elapsed over flight time (1 for a flight of 0 s).
     float Progress() const;
     bool IsHit() const { return _isHit; }
@@ -86,7 +88,7 @@ private:
     Platform::Engine::ObjectRef<Platform::Engine::Animator> _animator;
     std::vector<Platform::Engine::ObjectRef<Platform::Engine::MeshRenderer>> _renderers;
     std::vector<Platform::Engine::ObjectRef<Platform::Engine::ParticleSystem>> _particles;
-    // The bomb runs no effect activators, so every particle system of its model counts here.
+    // Those whose node carries no shot effect activator: a bomb of particles only hides by them.
     std::vector<Platform::Engine::ObjectRef<Platform::Engine::ParticleSystem>> _particlesWithoutActivator;
     float _forwardLength = 0;
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> _explosion;
