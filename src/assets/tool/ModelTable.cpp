@@ -145,6 +145,15 @@ Bundle DependencyBundle() {
     return bundle;
 }
 
+// A unit that lobs its shots: its "Bullet" items are shown by a bomb view, which flies a copy of
+// the same shot model and waits for no linger.
+void MakeShotsBombs(Bundle& bundle, const std::string& name) {
+    const std::string view = name + "BulletItem";
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type == "model" && asset.Name == view) asset.Text = "node " + view + " -1\nBombBehaviour\n";
+    }
+}
+
 }  // namespace
 
 bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::string& error) {
@@ -167,10 +176,13 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             if (!(words >> name >> shape >> w >> h >> d >> r >> g >> b) || (shape != "box" && shape != "cylinder")) return fail();
             std::vector<std::string> views;
             bool ranged = false;
+            bool bomb = false;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
                     ranged = true;
+                } else if (extra == "bomb") {
+                    bomb = true;
                 } else if (extra.rfind("view=", 0) == 0) {
                     std::istringstream list(extra.substr(5));
                     std::string v;
@@ -180,6 +192,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                 }
             }
             out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged));
+            if (bomb) MakeShotsBombs(out.back(), name);
         } else if (kind == "stage") {
             int n = 0;
             float r = 0, g = 0, b = 0;
