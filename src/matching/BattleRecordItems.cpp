@@ -14,6 +14,8 @@
 #include "matching/BattleRecordScene.h"
 #include "matching/BattleRecordShareDialogScene.h"
 #include "playerdata/PlayerDataManager.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 #include "prefs/PlayerPrefs.h"
 #include "schema/BattleRecordValidation.h"
@@ -54,12 +56,68 @@ void SetActive(const eng::ObjectRef<eng::GameObject>& ref, bool active) {
     if (eng::GameObject* go = ref.Get()) go->SetActive(active);
 }
 
+// Every part is a rectangle; LayOutItem places the ones a list item shows.
+eng::GameObject& AddRect(eng::Engine& engine, eng::Transform& parent, const std::string& name) {
+    eng::GameObject& object = engine.CreateGameObject(name, &parent);
+    object.AddComponent<eng::RectTransform>().SetSizeDelta({0, 0});
+    return object;
+}
+
 eng::Text& AddText(eng::Engine& engine, eng::Transform& parent, const std::string& name) {
-    return engine.CreateGameObject(name, &parent).AddComponent<eng::Text>();
+    eng::Text& text = AddRect(engine, parent, name).AddComponent<eng::Text>();
+    text.SetColor({1, 1, 1, 1});
+    text.SetAlignment(eng::TextAnchor::MiddleCenter);
+    return text;
 }
 
 eng::Image& AddImage(eng::Engine& engine, eng::Transform& parent, const std::string& name) {
-    return engine.CreateGameObject(name, &parent).AddComponent<eng::Image>();
+    return AddRect(engine, parent, name).AddComponent<eng::Image>();
+}
+
+void Place(eng::Transform& parent, std::string_view path, eng::Vector2 at, eng::Vector2 size, int fontSize = 0) {
+    eng::Transform* t = parent.Find(path);
+    if (t == nullptr) return;
+    if (auto* rect = t->GetGameObject().GetComponent<eng::RectTransform>()) {
+        rect->SetAnchoredPosition(at);
+        rect->SetSizeDelta(size);
+    }
+    if (fontSize > 0) {
+        if (auto* text = t->GetGameObject().GetComponent<eng::Text>()) text->SetFontSize(fontSize);
+    }
+}
+
+// A list item: the players' blocks left and right of the result in the middle.
+void LayOutItem(eng::GameObject& item, std::size_t players, bool twoPlayer) {
+    eng::Transform& t = item.GetTransform();
+    if (auto* rect = item.GetComponent<eng::RectTransform>()) rect->SetSizeDelta(BattleRecordObjectParts::ItemSize);
+    for (std::size_t i = 0; i < players; ++i) {
+        const float side = i < players / 2 ? -1.0f : 1.0f;
+        const float row = twoPlayer ? 0.0f : (i % 2 == 0 ? 32.0f : -32.0f);
+        const std::string block = "Player" + std::to_string(i);
+        Place(t, block, {side * 340, row}, {360, twoPlayer ? 130.0f : 60.0f});
+        eng::Transform* b = t.Find(block);
+        if (b == nullptr) continue;
+        Place(*b, "UserNameText", {0, twoPlayer ? 40.0f : 10.0f}, {300, 30}, 22);
+        Place(*b, "RankingText", {-165, twoPlayer ? 40.0f : 10.0f}, {40, 24}, 14);
+        Place(*b, "GuildNameText", {20, twoPlayer ? 12.0f : -14.0f}, {260, 22}, 14);
+        Place(*b, "GuildIcon", {-120, twoPlayer ? 12.0f : -14.0f}, twoPlayer ? eng::Vector2{22, 22} : eng::Vector2{16, 16});
+        Place(*b, "RatingPointText", {0, -14}, {200, 22}, 14);
+        Place(*b, "WinText", {0, 62}, {80, 20});
+        for (std::size_t c = 0; c < DeckSlots && twoPlayer; ++c) {
+            const std::string n = std::to_string(c);
+            const eng::Vector2 at{-147 + 42 * static_cast<float>(c), -46};
+            Place(*b, "CardIcon" + n, at, {36, 36});
+            Place(*b, "CardLevel" + n, {at.x, at.y - 22}, {36, 14}, 10);
+        }
+    }
+    Place(t, "BattlePointBackground", {0, 10}, {240, 60});
+    Place(t, "Player0/BattlePointText", {260, 10}, {80, 40}, 28);
+    Place(t, "Player1/BattlePointText", {-260, 10}, {80, 40}, 28);
+    Place(t, "LeftBattlePointText", {-60, 10}, {80, 40}, 28);
+    Place(t, "RightBattlePointText", {60, 10}, {80, 40}, 28);
+    Place(t, "UpRatingPointText", {0, -35}, {160, 24}, 18);
+    Place(t, "ViewCountText", {0, -35}, {160, 24}, 16);
+    Place(t, "ShareButton", {0, -60}, {120, 30});
 }
 
 std::int32_t Point(const JS::BattleRecord& record, std::size_t side) {
@@ -121,7 +179,7 @@ ResultLook LookOf(std::int32_t winnerTeamId) {
 
 PlayerRecordWidgets PlayerRecordWidgets::Build(eng::Engine& engine, eng::Transform& parent, const std::string& name,
                                                bool twoPlayer) {
-    eng::GameObject& block = engine.CreateGameObject(name, &parent);
+    eng::GameObject& block = AddRect(engine, parent, name);
     eng::Transform& t = block.GetTransform();
     PlayerRecordWidgets w;
     w.RankingText = &AddText(engine, t, "RankingText");
@@ -130,7 +188,8 @@ PlayerRecordWidgets PlayerRecordWidgets::Build(eng::Engine& engine, eng::Transfo
     w.GuildIconSprite = &AddImage(engine, t, "GuildIcon");
     if (twoPlayer) {
         w.RatingPointText = &AddText(engine, t, "RatingPointText");
-        eng::GameObject& win = engine.CreateGameObject("WinText", &t);
+        eng::GameObject& win = AddRect(engine, t, "WinText");
+        win.AddComponent<eng::Image>().SetColor({0.95f, 0.8f, 0.2f, 1});
         win.SetActive(false);
         w.WinTextObject = &win;
         w.BattlePointText = &AddText(engine, t, "BattlePointText");
@@ -207,16 +266,21 @@ void BattleRecordObjectParts::BuildParts(eng::GameObject& self, std::size_t play
                                          std::function<void()> onShare) {
     eng::Engine& engine = self.GetEngine();
     eng::Transform& t = self.GetTransform();
+    if (self.GetComponent<eng::RectTransform>() == nullptr) self.AddComponent<eng::RectTransform>();
+    self.AddComponent<eng::Image>().SetColor({0.16f, 0.2f, 0.3f, 1});
+    // Under the players' blocks, whose points stand on it.
+    BattlePointBackground = &AddImage(engine, t, "BattlePointBackground");
+    BattlePointBackground->SetColor({0.22f, 0.27f, 0.42f, 1});
     for (std::size_t i = 0; i < players; ++i) {
         playerRecord.push_back(PlayerRecordWidgets::Build(engine, t, "Player" + std::to_string(i), twoPlayer));
     }
-    BattlePointBackground = &AddImage(engine, t, "BattlePointBackground");
     for (const char* name : {"first", "second", "draw"}) {
         auto sprite = std::make_shared<eng::Sprite>();
         sprite->name = name;
         BattlePointBackgroundSprites.push_back(std::move(sprite));
     }
-    eng::GameObject& share = engine.CreateGameObject("ShareButton", &t);
+    eng::GameObject& share = AddRect(engine, t, "ShareButton");
+    share.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
     auto& button = share.AddComponent<eng::Button>();
     _shareClick = button.OnClick().Connect(std::move(onShare));
     share.AddComponent<Common::ButtonHandler>();
@@ -294,6 +358,7 @@ void BattleRecordSingleObject::RemapReferences(const eng::ReferenceMap& map) {
 void BattleRecordSingleObject::Build() {
     BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     UpRatingPointText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "UpRatingPointText");
+    LayOutItem(GetGameObject(), 2, true);
 }
 
 void BattleRecordSingleObject::SetUI(const JS::BattleRecord& battleRecord) {
@@ -362,8 +427,9 @@ void BattleRecordTagObject::Build() {
     eng::Transform& t = GetGameObject().GetTransform();
     LeftBattlePointText = &AddText(engine, t, "LeftBattlePointText");
     RightBattlePointText = &AddText(engine, t, "RightBattlePointText");
-    LeftWinTextObject = &engine.CreateGameObject("LeftWinText", &t);
-    RightWinTextObject = &engine.CreateGameObject("RightWinText", &t);
+    LeftWinTextObject = &AddRect(engine, t, "LeftWinText");
+    RightWinTextObject = &AddRect(engine, t, "RightWinText");
+    LayOutItem(GetGameObject(), 4, false);
 }
 
 void BattleRecordTagObject::SetUI(const JS::BattleRecord& battleRecord) {
@@ -418,6 +484,7 @@ void BattleRecordRecommendSingleObject::RemapReferences(const eng::ReferenceMap&
 void BattleRecordRecommendSingleObject::Build() {
     BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     ViewCountText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "ViewCountText");
+    LayOutItem(GetGameObject(), 2, true);
 }
 
 bool BattleRecordRecommendSingleObject::SetUI(const JS::CommonBattleReplayDefinitionsBattleReplay& replay) {

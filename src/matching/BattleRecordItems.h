@@ -85,6 +85,9 @@ public:
           BattlePointBackgroundSprites(o.BattlePointBackgroundSprites), ShareButton(o.ShareButton) {}
     BattleRecordObjectParts& operator=(const BattleRecordObjectParts&) = delete;
 
+    // A list item's rectangle.
+    static constexpr eng::Vector2 ItemSize{1100, 140};
+
     std::vector<PlayerRecordWidgets> playerRecord;
     eng::ObjectRef<eng::Image> BattlePointBackground;
     std::vector<std::shared_ptr<eng::Sprite>> BattlePointBackgroundSprites;

@@ -3,11 +3,15 @@
 #include "actions/PlayerUtilities.h"
 #include "frame/CommonDialog.h"
 #include "frame/LiteralText.h"
+#include "frame/SceneObjectUtilities.h"
 #include "masterdata/LeagueInfoList.h"
 #include "masterdata/MasterData.h"
 #include "matching/BattleRecordManager.h"
 #include "matching/BattleRecordShareDialogScene.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "prefs/PlayerPrefs.h"
 #include "tutorial/TutorialManager.h"
 
@@ -152,6 +156,21 @@ std::vector<JS::BattleRecord> BattleRecordScene::GetBattleRecord(RecordType type
     return out;
 }
 
+namespace {
+
+// Items stack down from under the league selector, one item's height apart, on the screen's layer.
+void PlaceItem(eng::GameObject& item, std::size_t index) {
+    if (eng::Transform* parent = item.GetTransform().Parent()) {
+        SceneObjectUtilities::SetLayerRecursively(item.GetTransform(), parent->GetGameObject().Layer());
+    }
+    auto& rect = item.GetComponent<eng::RectTransform>() != nullptr ? *item.GetComponent<eng::RectTransform>()
+                                                                     : item.AddComponent<eng::RectTransform>();
+    rect.SetAnchoredPosition({0, 200 - static_cast<float>(index) * (BattleRecordObjectParts::ItemSize.y + 10)});
+    rect.SetSizeDelta(BattleRecordObjectParts::ItemSize);
+}
+
+}  // namespace
+
 eng::Routine BattleRecordScene::SetLocalRecord(std::vector<JS::BattleRecord> records, RecordType type) {
     if (records.empty()) co_return;
     // Newest first; equal times keep the store's order.
@@ -165,11 +184,13 @@ eng::Routine BattleRecordScene::SetLocalRecord(std::vector<JS::BattleRecord> rec
         if (type == RecordType::Single) {
             auto& item = go.AddComponent<BattleRecordSingleObject>();
             item.Build();
+            PlaceItem(go, _SingleObjects.size());
             item.SetUI(record);
             _SingleObjects.emplace_back(&item);
         } else {
             auto& item = go.AddComponent<BattleRecordTagObject>();
             item.Build();
+            PlaceItem(go, _TagObjects.size());
             item.SetUI(record);
             _TagObjects.emplace_back(&item);
         }
@@ -187,6 +208,7 @@ eng::Routine BattleRecordScene::SetRecommendRecord(std::vector<JS::CommonBattleR
             eng::GameObject& go = GetEngine().CreateGameObject("RecommendSingleObject", parent);
             item = &go.AddComponent<BattleRecordRecommendSingleObject>();
             item->Build();
+            PlaceItem(go, i);
             if (i < _RecommendSingleObjects.size()) {
                 _RecommendSingleObjects[i] = item;
             } else {
@@ -262,10 +284,12 @@ void BattleRecordScene::ShowPlayerDetailObject(float posY, std::int32_t playerId
     eng::GameObject* panel = PlayerDetailObject.Get();
     if (panel == nullptr) return;
     eng::Vector3 position = panel->GetTransform().Position();
-    if (panel->ActiveSelf() && position.y == posY && _playerDetailObjectPlayerId == playerId) {
+    // The height it was put at, not read back: a laid-out panel may round its position.
+    if (panel->ActiveSelf() && _playerDetailPosY == posY && _playerDetailObjectPlayerId == playerId) {
         ClosePlayerDetailObject();
         position.y = 0;
         panel->GetTransform().SetPosition(position);
+        _playerDetailPosY.reset();
         return;
     }
     _playerDetailObjectPlayerId = playerId;
@@ -276,6 +300,7 @@ void BattleRecordScene::ShowPlayerDetailObject(float posY, std::int32_t playerId
     }
     position.y = posY;
     panel->GetTransform().SetPosition(position);
+    _playerDetailPosY = posY;
     panel->SetActive(true);
 }
 
@@ -324,15 +349,33 @@ void BattleRecordScene::Register(eng::Engine& engine) {
         eng::GameObject& root = e.CreateGameObject("BattleRecordRoot");
         root.SetLayer(layer);
         auto& screen = root.AddComponent<BattleRecordScene>();
-        eng::Transform& r = root.GetTransform();
         auto child = [&](const char* name, eng::Transform& parent) -> eng::GameObject& {
             eng::GameObject& go = e.CreateGameObject(name, &parent);
             go.SetLayer(layer);
+            go.AddComponent<eng::RectTransform>();
             return go;
         };
+        eng::GameObject& camera = child("Camera", root.GetTransform());
+        auto& c = camera.AddComponent<eng::Camera>();
+        c.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
+        c.SetCullingMask(1u << layer);
+        c.SetClearFlags(eng::CameraClearFlags::SolidColor);
+        c.SetBackgroundColor({0.08f, 0.1f, 0.16f, 1});
+        // One world unit per screen pixel.
+        c.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
+        c.GetTransform().SetPosition({0, 0, -10});
+        eng::GameObject& canvas = child("Canvas", root.GetTransform());
+        canvas.GetComponent<eng::RectTransform>()->SetSizeDelta({1334, 750});
+        canvas.AddComponent<eng::Canvas>().SetWorldCamera(&c);
+        eng::Transform& r = canvas.GetTransform();
         eng::GameObject& league = child("LeagueSelect", r);
+        league.GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, 320});
         screen.LeagueSellectObject = &league;
-        screen.LeagueText = &child("LeagueText", league.GetTransform()).AddComponent<eng::Text>();
+        eng::GameObject& leagueText = child("LeagueText", league.GetTransform());
+        leagueText.GetComponent<eng::RectTransform>()->SetSizeDelta({300, 40});
+        screen.LeagueText = &leagueText.AddComponent<eng::Text>();
+        screen.LeagueText->SetColor({1, 1, 1, 1});
+        screen.LeagueText->SetAlignment(eng::TextAnchor::MiddleCenter);
         eng::GameObject& local = child("RecordScrollView", r);
         eng::GameObject& recommend = child("RecommendRecordScrollView", r);
         screen.RecordScrollViewObject = &local;
@@ -349,10 +392,6 @@ void BattleRecordScene::Register(eng::Engine& engine) {
         eng::GameObject& notice = child("Notice", r);
         notice.SetActive(false);
         screen.NoticeTextObject = &notice;
-        eng::GameObject& camera = child("Camera", r);
-        auto& c = camera.AddComponent<eng::Camera>();
-        c.SetDepth(static_cast<float>(SceneController::SceneUIFrontDepth));
-        c.SetCullingMask(1u << layer);
     });
     BattleRecordShareDialogScene::Register(engine);
 }

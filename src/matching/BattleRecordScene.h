@@ -57,6 +57,7 @@ public:
     std::int32_t CurrentId() const { return _CurrentId; }
     std::int32_t SelectLeague() const { return _SelectLeague; }
     std::int32_t DisplayLeague() const { return _DisplayLeague; }
+    std::optional<float> _playerDetailPosY;
     std::optional<std::int32_t> PlayerDetailPlayerId() const { return _playerDetailObjectPlayerId; }
     std::vector<BattleRecordSingleObject*> SingleObjects() const;
     std::vector<BattleRecordTagObject*> TagObjects() const;

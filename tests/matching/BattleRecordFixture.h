@@ -88,8 +88,12 @@ inline std::string Text(const JS::BattleRecord& record) { return Zorvane::Json::
 
 class BattleRecordTest : public ::testing::Test {
 protected:
+    // A backend to paint with (the software surface); none: the engine's own.
+    explicit BattleRecordTest(std::unique_ptr<eng::IRenderBackend> backend = nullptr, int width = 160, int height = 90)
+        : engine(clock, std::move(backend)) {
+        engine.GetDevice().SetScreenSize(width, height);
+    }
     void SetUp() override {
-        engine.GetDevice().SetScreenSize(160, 90);
         FrameServices::Reset();
         MenuServices::Reset();
         BattleRecordServices::Reset();
@@ -217,7 +221,7 @@ protected:
     Modules::Common::ManualClock clock{kNow};
     Platform::PrefStore::MemoryPrefStore store;
     WebApiPrefsHost prefsHost;
-    eng::Engine engine{clock};
+    eng::Engine engine;
     BattleRecordManager* records = nullptr;
     std::unique_ptr<TestSupport::GameApiServer> server;
     FrameWebAPIHost webHost;
