@@ -346,6 +346,9 @@ TEST_F(HandDisplays, ARequestedCardHidesAtOnceRefillsOverTwoHundredTurnsAndIsDea
     audioBackend.ClearPlayed();
 
     std::vector<float> fills;
+    if (card.nextCardProgress->Enabled()) {
+        fills.push_back(card.nextCardProgress->FillAmount());
+    }
     for (int i = 0; i < 400 && !card.contentWrapper->ActiveSelf(); ++i) {
         StepTurns(1);
         if (!card.contentWrapper->ActiveSelf() && card.nextCardProgress->Enabled()) {
