@@ -421,6 +421,70 @@ TEST_F(HandDisplays, TheTwoPlayerPanelSitsOnTheTutorialsPathAndItsNextCardsShowT
     EXPECT_EQ(NextCardHUD::TargetPlayerOf(1), enemy);
     EXPECT_EQ(NextCardHUD::TargetPlayerOf(2), -1);
     EXPECT_EQ(NextCardHUD::TargetPlayerOf(3), -1);
+
+    // A display for the second enemy shows nothing in a two-player battle, refills or not.
+    eng::GameObject& object = engine.CreateGameObject("NextCardHUD2", &panel->GetTransform());
+    auto& picture = object.AddComponent<eng::Image>();
+    picture.SetEnabled(false);
+    auto& third = object.AddComponent<NextCardHUD>();
+    third.PanelNo = 2;
+    third.image = &picture;
+    Frame();
+    third.Setup();
+    for (std::int32_t p = 0; p < 2; ++p) {
+        third.Back_OnCardDraw(p);
+    }
+    EXPECT_EQ(third.TargetPlayerIndex(), -1);
+    EXPECT_FALSE(picture.Enabled());
+    EXPECT_EQ(picture.GetColor(), eng::Color::White());
+}
+
+// The drag input over classes shaped as the card placement input's: the gesture's calls reach the
+// pending input, and the touch area's gesture holds off the hand.
+struct FakePending {
+    void SetPosition(eng::PointerEventData&) { ++Positions; }
+    void CompleteInput(eng::PointerEventData&) { ++Completed; }
+    bool IsOnValidPosition = false;
+    int Positions = 0;
+    int Completed = 0;
+};
+class FakeHandler : public eng::Cloneable<FakeHandler> {
+public:
+    FakePending* StartInput(eng::PointerEventData&) { return Give ? &Pending : nullptr; }
+    FakePending Pending;
+    bool Give = true;
+};
+class FakeArea : public eng::Cloneable<FakeArea> {
+public:
+    bool IsPending() const { return Pending; }
+    bool Pending = false;
+};
+
+TEST_F(HandDisplays, TheDragInputOverThePlacementInputForwardsEachCall) {
+    eng::GameObject& object = engine.CreateGameObject("Input");
+    auto& handler = object.AddComponent<FakeHandler>();
+    auto& area = object.AddComponent<FakeArea>();
+    Modules::BattleView::CardUseInputDrag<FakeHandler, FakeArea> input(&handler, &area);
+    eng::PointerEventData data;
+    EXPECT_FALSE(input.IsFieldInputPending());
+    area.Pending = true;
+    EXPECT_TRUE(input.IsFieldInputPending());
+    IHandCardDragInput::Gesture* gesture = input.StartInput(data);
+    ASSERT_NE(gesture, nullptr);
+    gesture->SetPosition(data);
+    EXPECT_FALSE(gesture->IsOnValidPosition());
+    handler.Pending.IsOnValidPosition = true;
+    EXPECT_TRUE(gesture->IsOnValidPosition());
+    gesture->CompleteInput(data);
+    EXPECT_EQ(handler.Pending.Positions, 1);
+    EXPECT_EQ(handler.Pending.Completed, 1);
+    handler.Give = false;
+    EXPECT_EQ(input.StartInput(data), nullptr);
+    // Gone handler and area: nothing starts and nothing is pending.
+    engine.Destroy(object);
+    Frame();
+    EXPECT_EQ(input.StartInput(data), nullptr);
+    EXPECT_FALSE(input.IsFieldInputPending());
 }
 
 class FourPlayerHands : public HandDisplays {};
@@ -473,6 +537,18 @@ TEST_F(FourPlayerHands, OthersShowTheirPlayersAndOnlyAnEnemysRequestClearsTheSel
     screen->OnUseCardRequested(enemy, enemyCard.TargetCard->CardId, 0, 0, 42);
     EXPECT_EQ(enemyCard.CardUseRequestId, 42);
     EXPECT_EQ(container.SelectedCard, nullptr);
+
+    // Another player's card that becomes affordable loses its grey look here too.
+    OthersHandSetCardHUD& shown = *container.EnemyHandSetCardHUDs[0].Get();
+    core::PlayerInfo& shownPlayer = manager->GetBackEnd()->Player(static_cast<std::size_t>(shown.PlayerIndex));
+    shownPlayer.Energy.CurrentEnergy = 0;
+    Frame();
+    EXPECT_FALSE(shown.LastUseable());
+    EXPECT_EQ(shown.image->GetMaterial(), eng::Material::UIGreyscale());
+    shownPlayer.Energy.CurrentEnergy = shownPlayer.Energy.MaxEnergy;
+    Frame();
+    EXPECT_TRUE(shown.LastUseable());
+    EXPECT_EQ(shown.image->GetMaterial(), nullptr);
 
     // The others' cards take no touches.
     audioBackend.ClearPlayed();
