@@ -395,6 +395,32 @@ TEST_F(HandDisplays, OfTwoSlotsWithOneCardTheRequestHidesTheFirstAndARefusalBrin
     EXPECT_EQ(StateOn(Slot(1), 0), "DealCards2");
 }
 
+TEST_F(HandDisplays, AResetAfterARecoveryDropsPendingRequestsAndStartsEveryCardGrey) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    Me().Energy.CurrentEnergy = Me().Energy.MaxEnergy;
+    Frame();
+    ASSERT_TRUE(Slot(0).LastUseable());
+    Container().OnRequestUseCard(Slot(0).TargetCard, 12);
+    ASSERT_FALSE(Slot(0).contentWrapper->ActiveSelf());
+    audioBackend.ClearPlayed();
+    screen->OnReset();
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(Slot(i).CardUseRequestId.has_value());
+        EXPECT_TRUE(Slot(i).contentWrapper->ActiveSelf());
+        EXPECT_FALSE(Slot(i).LastUseable());
+        EXPECT_EQ(Slot(i).TargetCard, Me().Hand.Cards[i]);
+    }
+    // The request that was on its way comes back as a fresh deal; the rest turn usable again.
+    EXPECT_EQ(Played(), std::vector<std::string>{"Se_Battle_Distribute"});
+    Frame();
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Slot(i).LastUseable()) << i;
+    }
+    EXPECT_EQ(Played().size(), 5u);
+}
+
 TEST_F(HandDisplays, TheTwoPlayerPanelSitsOnTheTutorialsPathAndItsNextCardsShowTheirPlayers) {
     Start();
     ASSERT_FALSE(HasFatalFailure());
