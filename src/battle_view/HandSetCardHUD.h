@@ -73,8 +73,9 @@ public:
 };
 
 // The same over the placement input's own classes: a handler with StartInput(data) giving a
-// pending input (SetPosition(data), IsOnValidPosition, CompleteInput(data)) or null, and a touch
-// area with IsPending. Either may be missing: no area is never pending, no handler starts nothing.
+// pending input (SetPosition(data), IsOnValidPosition as a field or a call, CompleteInput(data))
+// or null, and a touch area with IsPending (field or call). Either may be gone: no area is never
+// pending, no handler starts nothing.
 template <class Handler, class Area>
 class CardUseInputDrag final : public IHandCardDragInput {
 public:
@@ -82,7 +83,11 @@ public:
 
     bool IsFieldInputPending() const override {
         const Area* area = _area.Get();
-        return area != nullptr && area->IsPending();
+        if constexpr (requires { area->IsPending(); }) {
+            return area != nullptr && area->IsPending();
+        } else {
+            return area != nullptr && area->IsPending;
+        }
     }
     Gesture* StartInput(Platform::Engine::PointerEventData& data) override {
         Handler* handler = _handler.Get();
@@ -100,7 +105,13 @@ private:
     // One gesture runs at a time: the hand cards and the touch area each wait for the other's.
     struct Wrapped final : Gesture {
         void SetPosition(Platform::Engine::PointerEventData& data) override { Pending->SetPosition(data); }
-        bool IsOnValidPosition() const override { return Pending->IsOnValidPosition; }
+        bool IsOnValidPosition() const override {
+            if constexpr (requires { Pending->IsOnValidPosition(); }) {
+                return Pending->IsOnValidPosition();
+            } else {
+                return Pending->IsOnValidPosition;
+            }
+        }
         void CompleteInput(Platform::Engine::PointerEventData& data) override { Pending->CompleteInput(data); }
         PendingType* Pending = nullptr;
     };

@@ -204,4 +204,14 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
     panel.GetAllChildrenBehaviours();
 }
 
+void SetHandsPanelDragInput(HandsPanel& panel, std::shared_ptr<IHandCardDragInput> dragInput) {
+    for (HandSetCardHUDContainer* container : panel.GetGameObject().GetComponentsInChildren<HandSetCardHUDContainer>(true)) {
+        for (const auto& ref : container->handSetCardHUDs) {
+            if (HandSetCardHUD* display = ref.Get()) {
+                display->cardUseInputHandler = dragInput;
+            }
+        }
+    }
+}
+
 }  // namespace Modules::BattleView

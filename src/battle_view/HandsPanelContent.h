@@ -30,5 +30,7 @@ struct HandsPanelLayout {
 // local slots hand their drags to `dragInput` (none: a drag starts nothing).
 void BuildHandsPanelContent(Platform::Engine::Engine& engine, HandsPanel& panel, HandsPanelKind kind,
                             std::shared_ptr<IHandCardDragInput> dragInput, const HandsPanelLayout& layout = {});
+// Hands the local slots' drags of a built panel to `dragInput` (for input made after the panels).
+void SetHandsPanelDragInput(HandsPanel& panel, std::shared_ptr<IHandCardDragInput> dragInput);
 
 }  // namespace Modules::BattleView

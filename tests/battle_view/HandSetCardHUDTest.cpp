@@ -485,6 +485,21 @@ public:
     bool IsPending() const { return Pending; }
     bool Pending = false;
 };
+// The same with a field on the area and a call on the pending input.
+struct CallPending {
+    void SetPosition(eng::PointerEventData&) {}
+    void CompleteInput(eng::PointerEventData&) {}
+    bool IsOnValidPosition() const { return true; }
+};
+class CallHandler : public eng::Cloneable<CallHandler> {
+public:
+    CallPending* StartInput(eng::PointerEventData&) { return &Pending; }
+    CallPending Pending;
+};
+class FieldArea : public eng::Cloneable<FieldArea> {
+public:
+    bool IsPending = true;
+};
 
 TEST_F(HandDisplays, TheDragInputOverThePlacementInputForwardsEachCall) {
     eng::GameObject& object = engine.CreateGameObject("Input");
@@ -506,6 +521,12 @@ TEST_F(HandDisplays, TheDragInputOverThePlacementInputForwardsEachCall) {
     EXPECT_EQ(handler.Pending.Completed, 1);
     handler.Give = false;
     EXPECT_EQ(input.StartInput(data), nullptr);
+    auto& callHandler = object.AddComponent<CallHandler>();
+    auto& fieldArea = object.AddComponent<FieldArea>();
+    Modules::BattleView::CardUseInputDrag<CallHandler, FieldArea> other(&callHandler, &fieldArea);
+    EXPECT_TRUE(other.IsFieldInputPending());
+    ASSERT_NE(other.StartInput(data), nullptr);
+    EXPECT_TRUE(other.StartInput(data)->IsOnValidPosition());
     // Gone handler and area: nothing starts and nothing is pending.
     engine.Destroy(object);
     Frame();
