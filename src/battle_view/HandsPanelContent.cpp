@@ -163,7 +163,8 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
     Rect(panelObject, {0, 0}, {1, 1});
     eng::Transform* inner = panelObject.GetTransform().Find("HandsPanel");
     eng::GameObject& root = inner != nullptr ? inner->GetGameObject() : panelObject;
-    Rect(root, {0, 0}, {1, 1});
+    const float foot = inner != nullptr ? layout.FootTop : 1.0f;
+    Rect(root, {0, 0}, {1, foot});
     const float screenHeight = static_cast<float>(engine.GetDevice().ScreenHeight());
     const bool tag = kind == HandsPanelKind::Tag || kind == HandsPanelKind::ReplayTag;
     const bool replay = kind == HandsPanelKind::ReplaySingle || kind == HandsPanelKind::ReplayTag;
@@ -175,8 +176,8 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
     for (std::int32_t i = 0; i < 4; ++i) {
         const float x = layout.SlotsLeft + static_cast<float>(i) * (layout.SlotWidth + layout.SlotGap);
         auto& display = BuildSlot<HandSetCardHUD>(engine, root, "HandSetCardHUD" + std::to_string(i + 1),
-                                                  {x, layout.RowBottom}, {x + layout.SlotWidth, layout.RowTop}, i,
-                                                  slotHeight, true);
+                                                  {x, layout.RowBottom / foot}, {x + layout.SlotWidth, layout.RowTop / foot},
+                                                  i, slotHeight, true);
         display.handSetCardHUDContainer = &container;
         // A replay's cards take no touches at all.
         if (!replay) {
@@ -185,20 +186,20 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
         display.draggingScaleOutLimit = layout.ScaleOutSlotHeights * slotHeight;
         container.handSetCardHUDs.emplace_back(&display);
     }
-    BuildNextCard(engine, root, 0, {0.02f, 0.03f}, {0.12f, 0.17f}, 0.14f * screenHeight);
+    BuildNextCard(engine, root, 0, {0.02f, 0.03f / foot}, {0.12f, 0.17f / foot}, 0.14f * screenHeight);
 
     if (tag) {
-        BuildOthersRow(engine, root, "PartnerHands", 0, 0.02f, 0.24f, screenHeight, container.PartnerHandSetCardHUDs);
-        BuildNextCard(engine, root, 1, {0.34f, 0.24f}, {0.38f, 0.33f}, 0.09f * screenHeight);
+        BuildOthersRow(engine, panelObject, "PartnerHands", 0, 0.02f, 0.24f, screenHeight, container.PartnerHandSetCardHUDs);
+        BuildNextCard(engine, panelObject, 1, {0.34f, 0.24f}, {0.38f, 0.33f}, 0.09f * screenHeight);
     }
     if (tag || replay) {
-        BuildOthersRow(engine, root, "EnemyHands0", 0, 0.62f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
-        BuildOthersRow(engine, root, "EnemyHands1", 1, 0.02f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
+        BuildOthersRow(engine, panelObject, "EnemyHands0", 0, 0.62f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
+        BuildOthersRow(engine, panelObject, "EnemyHands1", 1, 0.02f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
         if (tag) {
-            BuildNextCard(engine, root, 2, {0.34f, 0.89f}, {0.38f, 0.98f}, 0.09f * screenHeight);
-            BuildNextCard(engine, root, 3, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
+            BuildNextCard(engine, panelObject, 2, {0.34f, 0.89f}, {0.38f, 0.98f}, 0.09f * screenHeight);
+            BuildNextCard(engine, panelObject, 3, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         } else {
-            BuildNextCard(engine, root, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
+            BuildNextCard(engine, panelObject, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         }
     }
     panel.GetAllChildrenBehaviours();

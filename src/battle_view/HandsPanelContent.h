@@ -21,13 +21,16 @@ struct HandsPanelLayout {
     float SlotGap = 0.02f;
     float RowBottom = 0.01f;
     float RowTop = 0.21f;
+    // The hand's own rectangle (the panel's "HandsPanel" child, which the tutorial frames): the
+    // foot of the screen up to this fraction, holding the local slots and next card.
+    float FootTop = 0.22f;
     // A dragged card has shrunk to nothing this many slot heights above its home.
     float ScaleOutSlotHeights = 2.5f;
 };
 
-// Builds the panel's content under `panel`'s object (its child "HandsPanel" when there is one,
-// which the tutorial points at) and gathers its battle objects, the hand container first. The
-// local slots hand their drags to `dragInput` (none: a drag starts nothing).
+// Builds the panel's content: the local hand under `panel`'s child "HandsPanel" (or the panel's
+// object when it has none), the others' hands beside it, and gathers its battle objects, the hand
+// container first. The local slots hand their drags to `dragInput` (none: a drag starts nothing).
 void BuildHandsPanelContent(Platform::Engine::Engine& engine, HandsPanel& panel, HandsPanelKind kind,
                             std::shared_ptr<IHandCardDragInput> dragInput, const HandsPanelLayout& layout = {});
 // Hands the local slots' drags of a built panel to `dragInput` (for input made after the panels).

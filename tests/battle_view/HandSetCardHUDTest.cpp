@@ -427,6 +427,16 @@ TEST_F(HandDisplays, TheTwoPlayerPanelSitsOnTheTutorialsPathAndItsNextCardsShowT
     eng::GameObject* panel = engine.Find("BattleScene/HUD/CanvasHeaderFooter/HandsPanelSingle/HandsPanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetComponentsInChildren<HandSetCardHUD>().size(), 4u);
+    // The tutorial frames this rectangle: the foot of the screen around the four cards.
+    const auto hand = panel->GetComponent<eng::RectTransform>()->GetWorldCorners();
+    EXPECT_LT(hand[2].y - hand[0].y, 360 / 3);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto slot = Slot(i).GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+        EXPECT_GE(slot[0].x, hand[0].x);
+        EXPECT_GE(slot[0].y, hand[0].y);
+        EXPECT_LE(slot[2].x, hand[2].x);
+        EXPECT_LE(slot[2].y, hand[2].y);
+    }
     EXPECT_TRUE(screen->ChosenHandsPanel()->IsSetup);
     // The container comes first in the set-up order.
     ASSERT_FALSE(screen->ChosenHandsPanel()->SetupBehaviours.empty());
