@@ -21,6 +21,7 @@
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"
+#include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/ItemBehaviourBase.h"
 #include "battle_view/PaintFieldBehaviour.h"
@@ -593,13 +594,40 @@ void BattleScene::OnUseCardRequested(std::int32_t playerIndex, std::int32_t card
                              std::to_string(requestId) + ")");
         return;
     }
-    // The hand's request display lands with the heads-up displays.
+    if (_battleManager->GetBackEnd()->GetBattleOptions().AllCardUsable) {
+        return;
+    }
+    HandSetCardHUDContainer* hand = HandSetCardHUDContainer::Instance();
     if (playerIndex == _battleManager->MyPlayerIndex()) {
+        if (hand != nullptr) {
+            hand->OnRequestUseCard(card, requestId);
+        }
         BattleSceneServices::UseCardRequested();
+    } else if (hand != nullptr) {
+        if (_battleManager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId == _battleManager->MyTeamId()) {
+            hand->OnRequestUseCardPartner(playerIndex, card, requestId);
+        } else {
+            hand->OnRequestUseCardEnemy(playerIndex, card, requestId);
+        }
     }
 }
 
-void BattleScene::OnUseCard(std::int32_t, std::int32_t) {}
+void BattleScene::OnUseCard(std::int32_t playerIndex, std::int32_t requestID) {
+    HandSetCardHUDContainer* hand = HandSetCardHUDContainer::Instance();
+    if (_battleManager == nullptr || hand == nullptr || playerIndex < 0 ||
+        static_cast<std::size_t>(playerIndex) >= _battleManager->GetBackEnd()->PlayerCount() ||
+        _battleManager->GetBackEnd()->GetBattleOptions().AllCardUsable) {
+        return;
+    }
+    if (playerIndex == _battleManager->MyPlayerIndex()) {
+        hand->OnRequestAccepted(requestID);
+    } else if (_battleManager->GetBackEnd()->Player(static_cast<std::size_t>(playerIndex)).TeamId ==
+               _battleManager->MyTeamId()) {
+        hand->OnRequestAcceptedPartner(playerIndex, requestID);
+    } else {
+        hand->OnRequestAcceptedEnemy(playerIndex, requestID);
+    }
+}
 
 void BattleScene::OnShowEmotion(std::int32_t, std::int32_t playerIndex, std::int32_t emotionID) {
     if (_battleManager == nullptr || emotionController == nullptr || playerIndex < 0 ||

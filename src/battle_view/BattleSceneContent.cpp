@@ -9,6 +9,7 @@
 #include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/HandsPanelContent.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/StageModelKinds.h"
@@ -197,7 +198,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     hud.AddComponent<eng::RectTransform>();
     hud.AddComponent<eng::Canvas>();
     eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
-    header.AddComponent<eng::RectTransform>();
+    header.AddComponent<eng::RectTransform>().StretchToParent();
     auto panel = [&](const char* name, bool active) -> eng::GameObject& {
         eng::GameObject& object = engine.CreateGameObject(name, &header.GetTransform());
         object.AddComponent<eng::RectTransform>();
@@ -211,6 +212,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.HandsPanelReplaySingle = &panel("HandsPanelReplaySingle", false).AddComponent<HandsPanel>();
     scene.HandsPanelReplayTag = &panel("HandsPanelReplayTag", false).AddComponent<HandsPanel>();
     scene.HandsPanelDebugPanel = &panel("HandsPanelDebug", false).AddComponent<HandsPanelDebug>();
+    BuildHandsPanelContent(engine, *scene.HandsPanelSingle, HandsPanelKind::Single, nullptr);
+    BuildHandsPanelContent(engine, *scene.HandsPanelTag, HandsPanelKind::Tag, nullptr);
+    BuildHandsPanelContent(engine, *scene.HandsPanelReplaySingle, HandsPanelKind::ReplaySingle, nullptr);
+    BuildHandsPanelContent(engine, *scene.HandsPanelReplayTag, HandsPanelKind::ReplayTag, nullptr);
 
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
     retire.AddComponent<eng::RectTransform>();

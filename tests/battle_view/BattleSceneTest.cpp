@@ -49,7 +49,7 @@ TEST_F(BattleSceneFixture, SetupPreloadsShowsTheTowersAndStartsOnceTheClockIsRea
     EXPECT_NE(screen->LoadTimeDescriptions().find(" assets="), std::string::npos);
     EXPECT_NE(screen->LoadTimeDescriptions().find(" pools="), std::string::npos);
     EXPECT_EQ(screen->ChosenHandsPanel(), screen->HandsPanelSingle);
-    EXPECT_EQ(screen->ChosenHandsPanel()->SetupCount, 1);
+    EXPECT_TRUE(screen->ChosenHandsPanel()->IsSetup);
 
     int again = 0;
     screen->BattleSetup([&] { ++again; }, nullptr);

@@ -1,0 +1,39 @@
+#pragma once
+// The content of the battle screen's hand panels, built in code: the local player's four card
+// slots and next card along the foot of the screen, and for four players (and replays) the
+// others' read-only hands and next cards. Layouts are fractions of the screen.
+
+#include "platform/engine/Engine.h"
+
+#include <memory>
+
+namespace Modules::BattleView {
+
+class HandsPanel;
+class IHandCardDragInput;
+
+enum class HandsPanelKind : int { Single = 0, Tag = 1, ReplaySingle = 2, ReplayTag = 3 };
+
+struct HandsPanelLayout {
+    // The local slots' row, as fractions of the panel: from the left, the slot width and the gap.
+    float SlotsLeft = 0.16f;
+    float SlotWidth = 0.16f;
+    float SlotGap = 0.02f;
+    float RowBottom = 0.01f;
+    float RowTop = 0.21f;
+    // The hand's own rectangle (the panel's "HandsPanel" child, which the tutorial frames): the
+    // foot of the screen up to this fraction, holding the local slots and next card.
+    float FootTop = 0.22f;
+    // A dragged card has shrunk to nothing this many slot heights above its home.
+    float ScaleOutSlotHeights = 2.5f;
+};
+
+// Builds the panel's content: the local hand under `panel`'s child "HandsPanel" (or the panel's
+// object when it has none), the others' hands beside it, and gathers its battle objects, the hand
+// container first. The local slots hand their drags to `dragInput` (none: a drag starts nothing).
+void BuildHandsPanelContent(Platform::Engine::Engine& engine, HandsPanel& panel, HandsPanelKind kind,
+                            std::shared_ptr<IHandCardDragInput> dragInput, const HandsPanelLayout& layout = {});
+// Hands the local slots' drags of a built panel to `dragInput` (for input made after the panels).
+void SetHandsPanelDragInput(HandsPanel& panel, std::shared_ptr<IHandCardDragInput> dragInput);
+
+}  // namespace Modules::BattleView
