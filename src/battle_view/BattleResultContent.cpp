@@ -171,6 +171,8 @@ BattleResultHUD& BuildBattleResultHUD(eng::Engine& engine, eng::Transform* paren
     root.AddComponent<eng::Canvas>().SetSortingOrder(ResultSortingOrder);
     auto& hud = root.AddComponent<BattleResultHUD>();
     eng::Transform& t = root.GetTransform();
+    // Dims the frozen field (or its blurred picture) so that the panel reads over it.
+    Fill(engine, t, "Dim", {0, 0, 1, 1}, {0, 0, 0, 0.45f});
 
     // Enemy side: rows, win mark, the crowns it won (the local side's buildings broken).
     Crowns(engine, t, "EnemyTowers", 0.66f, 0.9f, hud._enemyTowers, hud._enemyTowerAddPotinTexts, hud._enemyTowerBonusPotinText);
