@@ -194,7 +194,6 @@ void BattleResultReward::Setup(const BattleReward* reward, const BattleResultOut
                 SetText(_chestNameText, BattleResultServices::GetText(Common::ChestSetting::GetNameKey(*type)));
                 if (_chestIconImage != nullptr) {
                     _chestIconImage->SetSprite(_chestSetting ? _chestSetting->GetSprite(*type) : nullptr);
-                    _chestIconImage->SetMaterial(nullptr);
                 }
                 SetActive(_chestVideoImage, reward->IsVideoChest);
             }
