@@ -261,8 +261,9 @@ PersonHand& BuildPersonHand(eng::Engine& engine, core::BattleManager& manager) {
 // has ended shows its result and keeps what the headless runner reports.
 class ScreenJob {
 public:
-    ScreenJob(const BattleScreenOptions& options, const BattleRunData& data, BattleScreenResult& result)
-        : _options(options), _data(data), _result(result) {}
+    ScreenJob(const BattleScreenOptions& options, const BattleRunData& data, std::filesystem::path dataFolder,
+              BattleScreenResult& result)
+        : _options(options), _data(data), _dataFolder(std::move(dataFolder)), _result(result) {}
 
     void Setup(eng::Engine& engine) {
         _engine = &engine;
@@ -272,7 +273,8 @@ public:
         });
         // Bundles come from the streaming-assets folder on the desktop.
         engine.GetDevice().SetPlatformName("Linux");
-        engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
+        // The streaming assets lie beside the built-in data, as the build lays them out.
+        engine.GetResources().SetStreamingAssetsPath(_dataFolder.parent_path() / "streaming");
         Modules::UnitModels::ModelLoader::ResetSrcDirectory();
         engine.RegisterScene("Root", [this](eng::Engine& e, eng::Scene& scene) {
             Modules::BuildRootScene(e, scene);
@@ -400,6 +402,7 @@ private:
 
     const BattleScreenOptions& _options;
     const BattleRunData& _data;
+    const std::filesystem::path _dataFolder;
     BattleScreenResult& _result;
     eng::Engine* _engine = nullptr;
     Platform::Audio::RecordingAudioBackend _audio;
@@ -451,7 +454,7 @@ BattleScreenResult RunBattleScreen(const BattleScreenOptions& options, const std
     std::unique_ptr<ScreenJob> job;
     std::string failure;
     const auto ran = Platform::Window::RunHostLoop(loop, [&](eng::Engine& engine) {
-        job = std::make_unique<ScreenJob>(options, data, result);
+        job = std::make_unique<ScreenJob>(options, data, dataFolder, result);
         job->Setup(engine);
     });
     job.reset();
