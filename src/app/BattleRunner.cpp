@@ -67,8 +67,12 @@ private:
     std::vector<std::int32_t>* _hashes;
 };
 
-std::vector<BattleManager::BattlePlayer> MakePlayers(const BattleRunOptions& options,
-                                                     const Modules::MasterDataDefs::CardDefList& cards) {
+}  // namespace
+
+std::filesystem::path BuiltinDataFolder() { return Modules::AssetsUtility::BuiltinDataFolder(); }
+
+std::vector<BattleManager::BattlePlayer> MakeBattlePlayers(const BattleRunOptions& options,
+                                                           const Modules::MasterDataDefs::CardDefList& cards) {
     std::vector<BattleManager::BattlePlayer> players(static_cast<std::size_t>(options.Players));
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto& player = players[i];
@@ -92,9 +96,23 @@ std::int32_t TowersLeft(BackEnd& backEnd, std::int32_t team) {
     return count;
 }
 
-}  // namespace
+BattleRunData::BattleRunData(const std::filesystem::path& dataFolder)
+    : CardList(Modules::MasterDataDefs::CardDefList::Load(dataFolder)),
+      Levels(Modules::MasterDataDefs::CardLevelInfoList::Load(dataFolder)),
+      Ranks(Modules::MasterDataDefs::PlayerRankInfoList::Load(dataFolder)),
+      Leagues(Modules::MasterDataDefs::LeagueInfoList::Load(dataFolder)), Cards(CardList, Levels, Ranks),
+      ComputerName(LocalizedComputerName(dataFolder)) {}
 
-std::filesystem::path BuiltinDataFolder() { return Modules::AssetsUtility::BuiltinDataFolder(); }
+BattleEnvironment BattleRunData::Environment(const Modules::Common::IClock& clock) const {
+    BattleEnvironment env;
+    env.Cards = &Cards;
+    env.CardDefs = &CardList;
+    env.Leagues = &Leagues;
+    env.Clock = &clock;
+    env.ApplicationVersion = "zorvane";
+    env.ComputerName = ComputerName;
+    return env;
+}
 
 std::string LocalizedComputerName(const std::filesystem::path& dataFolder) {
     Zorvane::Common::LocalizationServices services;
@@ -111,24 +129,14 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
     if (!(options.Speed >= MinSpeed && options.Speed <= MaxSpeed)) {
         throw std::invalid_argument("the speed rate must lie in 0.002..100000");
     }
-    const auto cardList = Modules::MasterDataDefs::CardDefList::Load(dataFolder);
-    const auto levels = Modules::MasterDataDefs::CardLevelInfoList::Load(dataFolder);
-    const auto ranks = Modules::MasterDataDefs::PlayerRankInfoList::Load(dataFolder);
-    const auto leagues = Modules::MasterDataDefs::LeagueInfoList::Load(dataFolder);
-    CardManager cards(cardList, levels, ranks);
+    const BattleRunData data(dataFolder);
 
     BattleRunResult result;
     Modules::Common::ManualClock clock;
     RunController controller(clock, result.StatusHashes);
     controller.OfflineClock().SetSpeedRate(options.Speed);  // fails before anything runs
 
-    BattleEnvironment env;
-    env.Cards = &cards;
-    env.CardDefs = &cardList;
-    env.Leagues = &leagues;
-    env.Clock = &clock;
-    env.ApplicationVersion = "zorvane";
-    env.ComputerName = LocalizedComputerName(dataFolder);
+    BattleEnvironment env = data.Environment(clock);
     // Every place is a random computer; the stream decides all of them.
     std::vector<std::unique_ptr<RandomComputer>> computers;
     std::vector<Computer*> places;
@@ -137,7 +145,7 @@ BattleRunResult RunBattle(const BattleRunOptions& options, const std::filesystem
         places.push_back(computers.back().get());
     }
     auto manager = BattleManager::Init(controller, BattleCoreConstants::BattleType::Computer,
-                                       MakePlayers(options, cardList), places, env, "", "", options.Seed, nullptr);
+                                       MakeBattlePlayers(options, data.CardList), places, env, "", "", options.Seed, nullptr);
     if (!manager) {
         throw std::runtime_error("the battle could not be set up");
     }

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "battle_core/cards/CardManager.h"
+#include "battle_core/control/BattleManager.h"
+#include "masterdata/CardDefList.h"
+#include "masterdata/CardLevelInfoList.h"
+#include "masterdata/LeagueInfoList.h"
+#include "masterdata/PlayerRankInfoList.h"
+
+namespace Modules::BattleCore {
+class BackEnd;
+}  // namespace Modules::BattleCore
+
 namespace Zorvane::App {
 
 // Speed rates a run accepts: at the slowest a whole battle still ends well within the frame cap
@@ -29,6 +40,17 @@ struct BattleRunOptions {
     std::int32_t FrameCap = MaxFrames;
     // Where to write the battle record; empty for none.
     std::filesystem::path RecordFile;
+    // ---- The battle screen (BattleScreenRunner.h); RunBattle reads none of these.
+    // In a window for a person.
+    bool Window = false;
+    // Computers play every seat.
+    bool Watch = false;
+    // Frames of the screen on the virtual clock; 0 for none.
+    long long ScreenFrames = 0;
+    std::filesystem::path ScreenshotFile;
+    // --speed was given (a window's default is the battle's own pace).
+    bool SpeedGiven = false;
+    bool OnScreen() const { return Window || ScreenFrames > 0 || !ScreenshotFile.empty(); }
 };
 
 struct BattleProgress {
@@ -60,6 +82,29 @@ std::filesystem::path BuiltinDataFolder();
 // the data folder's string table, in English (the program keeps no locale). "" when the table
 // cannot be read, as every text of a table that failed to load.
 std::string LocalizedComputerName(const std::filesystem::path& dataFolder);
+
+// The lists and card rules a run's battle reads, from one data folder (its master-data errors
+// when broken). Lives as long as the battle.
+struct BattleRunData {
+    explicit BattleRunData(const std::filesystem::path& dataFolder);
+    BattleRunData(const BattleRunData&) = delete;
+    BattleRunData& operator=(const BattleRunData&) = delete;
+    // What the battle reads of the client, on `clock`.
+    Modules::BattleCore::BattleEnvironment Environment(const Modules::Common::IClock& clock) const;
+
+    Modules::MasterDataDefs::CardDefList CardList;
+    Modules::MasterDataDefs::CardLevelInfoList Levels;
+    Modules::MasterDataDefs::PlayerRankInfoList Ranks;
+    Modules::MasterDataDefs::LeagueInfoList Leagues;
+    mutable Modules::BattleCore::CardManager Cards;
+    std::string ComputerName;
+};
+
+// The run's players: computer ids and names, decks dealt from the seed.
+std::vector<Modules::BattleCore::BattleManager::BattlePlayer> MakeBattlePlayers(
+    const BattleRunOptions& options, const Modules::MasterDataDefs::CardDefList& cards);
+// The team's king and forts still standing.
+std::int32_t TowersLeft(Modules::BattleCore::BackEnd& backEnd, std::int32_t team);
 
 // Runs the battle; onFrame (may be empty) sees the progress after every frame. Fails with
 // std::invalid_argument for a player count or speed outside the ranges above, with the master-data

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "app/BattleScreenRunner.h"
 #include "app/MainJob.h"
 #include "app/ReplayRunner.h"
 
@@ -58,6 +59,8 @@ std::string UsageText() {
     return "usage: zorvane [--data-dir DIR] [--timeout S] [--window] [--screenshot FILE]\n"
            "       zorvane --api-server URL --resource-server URL [--account-file FILE] [--data-dir DIR] [--timeout S]\n"
            "       zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
+           "       zorvane battle --window [--players 2|4] [--seed N] [--speed R] [--watch]\n"
+           "       zorvane battle [--window] [--watch] --frames N --screenshot FILE\n"
            "       zorvane replay FILE\n"
            "  with no command: the client from its title to home, headless on a virtual clock; with no\n"
            "  server it runs in the local debug mode on the built-in data and the dummy player.\n"
@@ -73,6 +76,13 @@ std::string UsageText() {
            "  --speed R       speed rate of the battle clock, 0.002..100000 (default 10); on a terminal\n"
            "                  the battle takes 180 s / R\n"
            "  --record FILE   write the battle record (JSON) to FILE\n"
+           "  --window        the battle screen in a window on the real clock (speed 1 unless given):\n"
+           "                  drag the cards of your hand onto your side of the field; computers play\n"
+           "                  the other seats\n"
+           "  --watch         computers play every seat, as in the headless battle\n"
+           "  --frames N      runs the battle screen N frames of 1/60 s on a virtual clock, without\n"
+           "                  sleeping (in the window with --window, else on the software surface)\n"
+           "  --screenshot FILE  saves the last frame as PNG\n"
            "  replay: replays the battle record FILE headless and prints its result and digests\n"
            "  beside the result the record states; exit code 1 when they differ.\n";
 }
@@ -82,7 +92,12 @@ std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& 
     options.Seed = static_cast<std::uint32_t>(std::random_device{}());
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name != "--players" && name != "--seed" && name != "--speed" && name != "--record") {
+        if (name == "--window" || name == "--watch") {
+            (name == "--window" ? options.Window : options.Watch) = true;
+            continue;
+        }
+        if (name != "--players" && name != "--seed" && name != "--speed" && name != "--record" && name != "--frames" &&
+            name != "--screenshot") {
             error = "unknown argument '" + name + "'";
             return std::nullopt;
         }
@@ -114,6 +129,20 @@ std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.Speed = speed;
+            options.SpeedGiven = true;
+        } else if (name == "--frames") {
+            long long frames = 0;
+            if (!ParseNumber(value, frames) || frames < 1 || frames > MaxFrames) {
+                error = "--frames must be a whole number from 1 to " + std::to_string(MaxFrames);
+                return std::nullopt;
+            }
+            options.ScreenFrames = frames;
+        } else if (name == "--screenshot") {
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            options.ScreenshotFile = value;
         } else {
             if (value.empty()) {
                 error = "--record needs a file name";
@@ -122,10 +151,62 @@ std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& 
             options.RecordFile = value;
         }
     }
+    if (options.Watch && !options.OnScreen()) {
+        error = "--watch goes with --window or --frames";
+        return std::nullopt;
+    }
+    if (!options.ScreenshotFile.empty() && !options.Window && options.ScreenFrames == 0) {
+        error = "--screenshot needs --window or --frames";
+        return std::nullopt;
+    }
+    if (options.OnScreen() && !options.RecordFile.empty()) {
+        error = "--record is for the battle without its screen";
+        return std::nullopt;
+    }
     return options;
 }
 
 namespace {
+
+void PrintResult(const BattleRunOptions& options, const BattleRunResult& result, std::ostream& out) {
+    out << "battle: " << options.Players << " players, seed " << options.Seed << ", " << result.LastTurn << " turns\n"
+        << "winner: " << WinnerText(result.WinnerTeamId) << "\n"
+        << "points: team 0 " << result.Points[0] << ", team 1 " << result.Points[1] << "\n"
+        << "towers left: team 0 " << result.TowersLeft[0] << ", team 1 " << result.TowersLeft[1] << "\n"
+        << "cards played: team 0 " << result.CardsPlayed[0] << ", team 1 " << result.CardsPlayed[1] << "\n"
+        << "message digest: " << result.MessageDigest << "\n"
+        << "state digest: " << result.StateDigest << "\n";
+}
+
+int RunBattleScreenCommand(const BattleRunOptions& battle, std::ostream& out, std::ostream& err) {
+    BattleScreenOptions options;
+    options.Battle = battle;
+    // A person plays at the battle's own pace unless told otherwise.
+    if (battle.Window && !battle.SpeedGiven) options.Battle.Speed = 1;
+    options.Window = battle.Window;
+    options.Watch = battle.Watch;
+    options.Frames = battle.ScreenFrames;
+    options.ScreenshotFile = battle.ScreenshotFile;
+    BattleScreenResult result;
+    try {
+        result = RunBattleScreen(options, BuiltinDataFolder());
+    } catch (const std::exception& e) {
+        if (battle.Window) {
+            // No display, or a window the system would not open.
+            err << "zorvane: cannot open a window for the battle: " << e.what() << "\n";
+            return ExitUsage;
+        }
+        err << "zorvane: the battle failed: " << e.what() << "\n";
+        return ExitFailure;
+    }
+    if (!result.Finished) {
+        out << "battle: stopped before its end\n";
+        return ExitOk;
+    }
+    PrintResult(options.Battle, result.Result, out);
+    if (!options.ScreenshotFile.empty()) out << "screenshot: " << options.ScreenshotFile.string() << "\n";
+    return ExitOk;
+}
 
 int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
@@ -181,6 +262,10 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return ExitUsage;
     }
 
+    if (options->OnScreen()) {
+        return RunBattleScreenCommand(*options, out, err);
+    }
+
     std::function<void(const BattleProgress&)> onFrame;
     int frame = 0;
     auto next = std::chrono::steady_clock::now();
@@ -211,14 +296,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (isTerminal) {
         out << "\n";
     }
-    out << "battle: " << options->Players << " players, seed " << options->Seed << ", " << result.LastTurn
-        << " turns\n"
-        << "winner: " << WinnerText(result.WinnerTeamId) << "\n"
-        << "points: team 0 " << result.Points[0] << ", team 1 " << result.Points[1] << "\n"
-        << "towers left: team 0 " << result.TowersLeft[0] << ", team 1 " << result.TowersLeft[1] << "\n"
-        << "cards played: team 0 " << result.CardsPlayed[0] << ", team 1 " << result.CardsPlayed[1] << "\n"
-        << "message digest: " << result.MessageDigest << "\n"
-        << "state digest: " << result.StateDigest << "\n";
+    PrintResult(*options, result, out);
     if (!options->RecordFile.empty()) {
         out << "record: " << options->RecordFile.string() << "\n";
     }

@@ -1,5 +1,6 @@
 #include "battle_view/BattleSceneContent.h"
 
+#include "battle_view/BattleResultHUD.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleToolMenu.h"
 #include "battle_view/BombBehaviour.h"
@@ -230,6 +231,8 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
         eng::GameObject& object = engine.CreateGameObject(name, parent);
         scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
     }
+    // The result panel, shown once the battle has ended.
+    BuildBattleResultHUD(engine, parent);
     // The emote bubbles: one a side, with its four pictures and the text bubble.
     eng::GameObject& emotions = engine.CreateGameObject("EmotionController", &hud.GetTransform());
     auto& emotion = emotions.AddComponent<EmotionController>();

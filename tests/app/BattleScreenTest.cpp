@@ -1,0 +1,268 @@
+// zorvane battle on the battle screen: the watched battle is the headless one, its frame shows the
+// painted field and the hand, a person's drag plays a card, and --window without a display says so.
+
+#include "app/BattleScreenRunner.h"
+#include "app/Cli.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/PlayerInfo.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_view/BattleScene.h"
+#include "battle_view/PositionConverter.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/Graphic.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace eng = Platform::Engine;
+using namespace Zorvane::App;
+
+std::pair<unsigned, unsigned> PngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in) return {0, 0};
+    const auto be = [&](int at) {
+        return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) | (unsigned{header[at + 2]} << 8) |
+               unsigned{header[at + 3]};
+    };
+    return {be(16), be(20)};
+}
+
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != 0;
+}
+
+bool CiWithoutDisplay() {
+    const char* ci = std::getenv("CI");
+    return !HasDisplay() && ci != nullptr && std::string(ci) == "true";
+}
+
+// The headless battle's lines from "battle:" to the state digest.
+std::string HeadlessLines(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunMain(args, out, err, false), ExitOk) << err.str();
+    return out.str();
+}
+
+std::string WithoutScreenshotLine(std::string text) {
+    const auto at = text.find("screenshot: ");
+    return at == std::string::npos ? text : text.substr(0, at);
+}
+
+bool Bluish(eng::Color32 p) { return p.b > p.r + 40 && p.b > p.g + 20; }
+bool Reddish(eng::Color32 p) { return p.r > p.g + 40 && p.r > p.b + 40; }
+
+float HueDistance(eng::Color32 pixel, eng::Color expected) {
+    const float sum = static_cast<float>(pixel.r + pixel.g + pixel.b);
+    const float esum = expected.r + expected.g + expected.b;
+    if (sum <= 0 || esum <= 0) return 3;
+    return std::abs(pixel.r / sum - expected.r / esum) + std::abs(pixel.g / sum - expected.g / esum) +
+           std::abs(pixel.b / sum - expected.b / esum);
+}
+
+TEST(BattleScreen, TheWatchedBattleOnTheSoftwareSurfaceIsTheHeadlessOneAndShowsThePaintAndFourHandCards) {
+    const fs::path picture = fs::temp_directory_path() / ("zv_battle_screen_" + std::to_string(::getpid()) + ".png");
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Watch = true;
+    options.Frames = 1150;
+    options.ScreenshotFile = picture;
+    int blue = 0, red = 0, cards = 0;
+    std::string cardTrace;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        if (frame != options.Frames) return;
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        for (const auto& p : pixels.Pixels()) {
+            blue += Bluish(p) ? 1 : 0;
+            red += Reddish(p) ? 1 : 0;
+        }
+        // Each hand card shows its own colour near its lower-left corner (its name is in the middle).
+        eng::GameObject* hand = engine.Find("PersonHand");
+        ASSERT_NE(hand, nullptr);
+        for (int slot = 0; slot < 4; ++slot) {
+            float x = 0, y = 0;
+            BattleScreenGeometry::HandSlotCentre(w, h, slot, x, y);
+            const eng::Color32 p = pixels.GetPixel(static_cast<int>(x) - 30, static_cast<int>(y) - 50);
+            // The energy first, then the four cards.
+            const eng::Image* face = hand->GetTransform().GetChild(static_cast<std::size_t>(slot + 1)).GetGameObject().GetComponent<eng::Image>();
+            if (face != nullptr && face->GetGameObject().ActiveInHierarchy() && HueDistance(p, face->GetColor()) < 0.08f) {
+                ++cards;
+            }
+            cardTrace += " " + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+        }
+    };
+    const BattleScreenResult screen = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(screen.Finished) << "seed 1 at speed 10 ends within 1150 frames";
+    BattleRunOptions headless;
+    headless.Seed = 1;
+    const BattleRunResult expected = RunBattle(headless, BuiltinDataFolder(), {});
+    EXPECT_EQ(screen.Result.WinnerTeamId, expected.WinnerTeamId);
+    EXPECT_EQ(screen.Result.Points[0], expected.Points[0]);
+    EXPECT_EQ(screen.Result.Points[1], expected.Points[1]);
+    EXPECT_EQ(screen.Result.StateDigest, expected.StateDigest);
+    EXPECT_EQ(screen.Result.MessageDigest, expected.MessageDigest);
+    EXPECT_EQ(screen.Result.CardsPlayed[0], expected.CardsPlayed[0]);
+    EXPECT_EQ(screen.PersonCardsPlayed, 0) << "nobody drags in a watched battle";
+    // Both sides' paint covers a good share of the 1334 x 750 frame.
+    EXPECT_GT(blue, 1334 * 750 / 20);
+    EXPECT_GT(red, 1334 * 750 / 20);
+    EXPECT_EQ(cards, 4) << cardTrace;
+    EXPECT_EQ(PngSize(picture), std::make_pair(1334u, 750u));
+    fs::remove(picture);
+}
+
+TEST(BattleScreen, TheCommandParsesItsScreenOptionsAndARunCutShortSaysSo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"--window"}, nullptr},
+        {{"--window", "--watch", "--players", "4"}, nullptr},
+        {{"--frames", "10", "--screenshot", "x.png"}, nullptr},
+        {{"--watch"}, "--watch goes with --window or --frames"},
+        {{"--screenshot", "x.png"}, "--screenshot needs --window or --frames"},
+        {{"--frames", "0"}, "--frames must be"},
+        {{"--frames", "ten"}, "--frames must be"},
+        {{"--window", "--record", "r.json"}, "--record is for the battle without its screen"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ParseBattleArgs(c.args, error);
+        EXPECT_EQ(options.has_value(), c.error == nullptr) << c.args[0] << ": " << error;
+        if (c.error != nullptr) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunMain({"battle", "--watch", "--seed", "1", "--frames", "5"}, out, err, false), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), "battle: stopped before its end\n");
+}
+
+TEST(BattleScreen, WithoutADisplayTheWindowSaysSoInOneLineAndTheHeadlessBattleRunsAsBefore) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string display = saved != nullptr ? saved : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::ostringstream out, err;
+    const int code = RunMain({"battle", "--window", "--seed", "1"}, out, err, false);
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(code, ExitUsage);
+    EXPECT_EQ(out.str(), "");
+    const std::string line = err.str();
+    EXPECT_EQ(line.rfind("zorvane: cannot open a window for the battle: ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_NE(HeadlessLines({"battle", "--seed", "1"}).find("state digest: "), std::string::npos);
+}
+
+TEST(BattleScreen, UnderADisplayTheWatchedWindowRunsPastTheResultAndPrintsTheHeadlessLines) {
+    if (!HasDisplay()) {
+        if (CiWithoutDisplay()) FAIL() << "CI has no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    const std::string headless = HeadlessLines({"battle", "--seed", "1"});
+    std::ostringstream out, err;
+    ASSERT_EQ(RunMain({"battle", "--window", "--watch", "--seed", "1", "--speed", "10", "--frames", "1300"}, out, err,
+                      false),
+              ExitOk)
+        << err.str();
+    EXPECT_EQ(WithoutScreenshotLine(out.str()), headless);
+}
+
+// A drag of a hand card onto an own cell, through the window's mouse events.
+TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCard) {
+    if (!HasDisplay()) {
+        if (CiWithoutDisplay()) FAIL() << "CI has no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Speed = 2;
+    options.Window = true;
+    options.Frames = 420;
+    long long dragAt = -1;
+    int slot = -1;
+    std::int32_t draggedCard = -1;
+    eng::Vector2 from, to;
+    std::vector<std::int32_t> usedCards;
+    Modules::Common::Connection used;
+    const auto push = [](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<Sint32>(x);
+            e.motion.y = static_cast<Sint32>(y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(x);
+            e.button.y = static_cast<Sint32>(y);
+        }
+        SDL_PushEvent(&e);
+    };
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        if (dragAt < 0) {
+            if (manager == nullptr || !manager->IsPlay() || screen == nullptr || engine.Find("PersonHand") == nullptr) return;
+            auto& me = manager->GetBackEnd()->Player(0);
+            for (int i = 0; i < 4 && slot < 0; ++i) {
+                const auto* card = me.Hand.Cards[static_cast<std::size_t>(i)];
+                if (card != nullptr && card->Cost <= me.Energy.CurrentEnergy) {
+                    slot = i;
+                    draggedCard = card->CardId;
+                }
+            }
+            if (slot < 0) return;
+            // Window points: the screen's y runs up, the window's down.
+            const int h = engine.GetDevice().ScreenHeight();
+            float x = 0, y = 0;
+            BattleScreenGeometry::HandSlotCentre(engine.GetDevice().ScreenWidth(), h, slot, x, y);
+            from = {x, static_cast<float>(h) - y};
+            const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
+                screen->GetPositionConverter()->ToWorldPosition({20, 19}, {0, 0}));
+            to = {cell.x, static_cast<float>(h) - cell.y};
+            dragAt = frame;
+            used = manager->GetBackEnd()->OnUseHand.Connect(
+                [&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
+                    if (player == 0) usedCards.push_back(card);
+                });
+            push(SDL_MOUSEBUTTONDOWN, from.x, from.y);
+            return;
+        }
+        const long long step = frame - dragAt;
+        if (step >= 1 && step <= 4) {
+            const float t = static_cast<float>(step) / 4;
+            push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        } else if (step == 5) {
+            push(SDL_MOUSEBUTTONUP, to.x, to.y);
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_GE(dragAt, 0) << "the hand never held a card the energy covered";
+    EXPECT_EQ(result.PersonCardsPlayed, 1);
+    ASSERT_EQ(usedCards.size(), 1u);
+    EXPECT_EQ(usedCards[0], draggedCard);
+    EXPECT_FALSE(result.Finished);
+}
+
+}  // namespace
