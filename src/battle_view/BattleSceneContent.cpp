@@ -9,6 +9,7 @@
 #include "battle_view/HandsPanel.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/SpecialUnitViews.h"
+#include "battle_view/SpellViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
@@ -249,6 +250,7 @@ void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     // The stage models the screen instantiates carry its stage settings (the paint material).
     RegisterStageModelKinds();
     RegisterUnitViewKinds();
+    RegisterSpellViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 

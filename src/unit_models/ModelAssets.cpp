@@ -247,6 +247,8 @@ std::shared_ptr<SettingsAsset> SettingsAsset::FromBytes(std::string_view, std::s
             UnitVisualSettings::ItemSettings item;
             item.Name = w[1];
             item.NumItem = static_cast<std::int32_t>(WordFloat(w, 2));
+            // The item's view template, a model of the same bundle.
+            if (w.size() >= 4) asset->TemplateNames[std::string(ItemTemplatePrefix) + item.Name] = w[3];
             s.ItemSettingsList.push_back(std::move(item));
         } else if (k == "playSpeed" && w.size() >= 3) {
             speeds.emplace_back(w[1], WordFloat(w, 2, 1));

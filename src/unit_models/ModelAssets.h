@@ -65,8 +65,10 @@ struct ControllerAsset {
 struct SettingsAsset {
     static constexpr std::string_view AssetType = "settings";
     std::shared_ptr<UnitVisualSettings> Settings;
-    // Effect and bullet templates by settings field, named as models of the same bundle.
+    // Effect and bullet templates by settings field, named as models of the same bundle; an item's
+    // view template under ItemTemplatePrefix + its item name ("item <name> <count> <model>").
     std::map<std::string, std::string, std::less<>> TemplateNames;
+    static constexpr std::string_view ItemTemplatePrefix = "item:";
     static std::shared_ptr<SettingsAsset> FromBytes(std::string_view name, std::span<const std::uint8_t> bytes);
 };
 

@@ -248,6 +248,25 @@ eng::GameObject& ModelLoader::LookupModelTemplate(std::string_view unitName, std
     throw ModelLoadError();
 }
 
+namespace {
+
+// The item's view is the battle logic component on its template's root.
+void SetItemBehaviour(UnitVisualSettings& settings, std::string_view field, eng::GameObject& itemTemplate) {
+    const std::string_view itemName = field.substr(SettingsAsset::ItemTemplatePrefix.size());
+    for (UnitVisualSettings::ItemSettings& item : settings.ItemSettingsList) {
+        if (item.Name != itemName) continue;
+        for (std::size_t i = 0; i < itemTemplate.ComponentCount(); ++i) {
+            eng::Component& c = itemTemplate.GetComponentAt(i);
+            if (dynamic_cast<IModelBattleLogic*>(&c) != nullptr) {
+                item.Behaviour = &c;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<UnitVisualSettings> ModelLoader::LoadSettings(std::string_view unitName) {
     if (auto it = _settingsCache.find(unitName); it != _settingsCache.end()) return it->second;
     std::string bundle = GetUnitAssetBundleTag(unitName);
@@ -267,6 +286,7 @@ std::shared_ptr<UnitVisualSettings> ModelLoader::LoadSettings(std::string_view u
         else if (field == "enemyDie") settings->enemyDieEffects = t;
         else if (field == "playerDamaged") settings->playerDamagedEffects = t;
         else if (field == "enemyDamaged") settings->enemyDamagedEffects = t;
+        else if (field.starts_with(SettingsAsset::ItemTemplatePrefix) && t != nullptr) SetItemBehaviour(*settings, field, *t);
     }
     settings->UnitName = std::string(unitName);
     _settingsCache.emplace(std::string(unitName), settings);
