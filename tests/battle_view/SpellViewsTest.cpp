@@ -171,6 +171,7 @@ TEST_F(SpellViews, AFrogBornOfAUnitWaitsForItsBirthTurnAndAFrogFromTheHandPlaysA
 
     auto& born = Bind<bv::FrogBehaviour>(*frogs, {.Turn = turn, .BirthTurn = turn + 3, .SummonId = 42}, owner);
     EXPECT_EQ(AnimatorOf(born).Speed(), 0) << "frozen in its first pose";
+    EXPECT_EQ(born.ToString(), "[0000002A]P-Frog(FrogBehaviour)");
     FireUntil(turn + 9);
     EXPECT_EQ(AnimatorOf(born).Speed(), 0) << "one turn before birth + AdjustBirthTurn";
     FireUntil(turn + 1);
@@ -519,6 +520,54 @@ TEST_F(SpellViews, AFrogEchoPlaysItsTwoSoundsAtItsPanAndStopsThemAtTheEffectsEnd
         Timer().Update(2000);
     }
     audio->SetSeMute(muted);
+}
+
+// The shipped stand-in models: each test spell carries its view, its area effect's view is the
+// item template of its settings, and the rooster bomb finds its bomb and explosion.
+TEST_F(SpellViews, TheShippedSpellModelsCarryTheirViewsAndTheirAreaEffectsItemViews) {
+    using Modules::UnitModels::ModelLoader;
+    struct Case {
+        const char* Unit;
+        const char* View;
+        const char* Item;       // none: no area effect
+        const char* ItemView;
+    };
+    for (const Case c : {Case{"Frog", "(FrogBehaviour)", "FrogItem", "(FrogEchoBehaviour)"},
+                         Case{"Penguin", "(PenguinBehaviour)", "PenguinItem", "(PenguinRinkBehaviour)"},
+                         Case{"Skunk", "(SkunkBehaviour)", "SkunkItem", "(SkunkGasBehaviour)"}, Case{"ItachiGirl", "(ItachiGirlBehaviour)", nullptr, nullptr},
+                         Case{"ItachiBoy", "(ItachiBoyBehaviour)", nullptr, nullptr}, Case{"Pig", "(PigBehaviour)", nullptr, nullptr},
+                         Case{"RoosterBomb", "(RoosterBombBehaviour)", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.Unit);
+        ModelLoader::PreloadUnitAssetBundle(c.Unit, false, false);
+        eng::GameObject* model = ModelLoader::Instantiate(c.Unit, false, nullptr, true);
+        ASSERT_NE(model, nullptr);
+        auto* view = model->GetComponent<SpellBehaviourBase>();
+        ASSERT_NE(view, nullptr);
+        view->SetupCopyable(ModelLoader::GetUnitVisualSettings(c.Unit), false);
+        const std::string text = view->ToString();
+        EXPECT_EQ(text.substr(text.find('(')), c.View);
+        if (c.Item != nullptr) {
+            const auto settings = ModelLoader::GetUnitVisualSettings(c.Unit);
+            const auto* item = settings->GetItemSettings(c.Item);
+            ASSERT_NE(item, nullptr);
+            const auto* itemView = dynamic_cast<const ItemBehaviourBase*>(item->Behaviour.Get());
+            ASSERT_NE(itemView, nullptr);
+            const_cast<ItemBehaviourBase*>(itemView)->SetupCopyable(settings, false);
+            const std::string itemText = itemView->ToString();
+            EXPECT_EQ(itemText.substr(itemText.find('(')), c.ItemView);
+        }
+        if (auto* rooster = dynamic_cast<bv::RoosterBombBehaviour*>(view)) {
+            ASSERT_NE(rooster->BombTransform.Get(), nullptr);
+            ASSERT_NE(rooster->Explosion(), nullptr);
+            EXPECT_FALSE(rooster->Explosion()->ActiveSelf());
+            EXPECT_FALSE(rooster->BombRenderers().empty());
+        }
+        // The spell's own motion is the default state; the runner's waits in a loop instead.
+        const eng::AnimatorStateInfo info = AnimatorOf(*view).GetCurrentAnimatorStateInfo(0);
+        EXPECT_EQ(info.shortNameHash == eng::Animator::StringToHash("Spell"), std::string(c.Unit) != "ItachiBoy" &&
+                                                                                  std::string(c.Unit) != "RoosterBomb");
+        engine.Destroy(*model);
+    }
 }
 
 // ---- Whole battles
