@@ -309,6 +309,32 @@ TEST_F(SpellViews, APigRisesAndFallsOverItsFlightAndAFlightOfNoTimeLandsAtOnce) 
     }
 }
 
+// After its landing motion the pig fades a step a frame down to half and returns a second later.
+TEST_F(SpellViews, ALandedPigFadesToHalfAndReturnsASecondAfterItsMotion) {
+    auto pigs = SpellPool<bv::PigBehaviour>("Pig", false);
+    const int idle = pigs->IdleCount();
+    auto& pig = Bind<bv::PigBehaviour>(*pigs, {.Turn = turn, .Position = {8, 20}, .StartPosition = {8, 2}, .Duration = 100});
+    turn += 100;
+    eng::AnimationEvent done;
+    done.functionName = "OnDone";
+    pig.OnAnimationEvent(done);
+    EXPECT_TRUE(pig.IsDone());
+    Frames(10);
+    EXPECT_NEAR(pig.alpha, 0.8f, 1e-4f);
+    EXPECT_NEAR(pig.GetUnitAnimator()->Alpha, 0.8f, 1e-4f);
+    Frames(30);
+    EXPECT_LT(pig.alpha, 0.5f);
+    const float kept = pig.GetUnitAnimator()->Alpha;
+    EXPECT_GE(kept, 0.5f);
+    EXPECT_LT(kept, 0.5f + 0.021f) << "the last value handed on stays";
+    EXPECT_LT((pig.GetTransform().LocalPosition() - Cell({8, 20})).Magnitude(), 1e-4f) << "on the target";
+    FireUntil(turn + 99);
+    EXPECT_EQ(pig.SummonId(), 40);
+    FireUntil(turn + 1);
+    EXPECT_EQ(pig.SummonId(), -1);
+    EXPECT_EQ(pigs->IdleCount(), idle);
+}
+
 TEST_F(SpellViews, APigFacesLeftUnlessItsFlightGoesRight) {
     auto pigs = SpellPool<bv::PigBehaviour>("Pig", false);
     struct Case {
