@@ -427,26 +427,50 @@ void RoosterBombBehaviour::OnSaveToPool() {
 
 namespace {
 
+// The motion spells' shared editor value, then the view's own.
 template <class View>
-void RegisterView(std::string kind) {
+void RegisterMotionView(std::string kind, void (*configure)(View&, const UnitModels::ModelComponentData&) = nullptr) {
     UnitModels::ModelComponentRegistry::Instance().Register(
-        std::move(kind), [](eng::GameObject& node, const UnitModels::ModelComponentData&, const UnitModels::ModelBuildContext&) {
-            node.AddComponent<View>();
+        std::move(kind), [configure](eng::GameObject& node, const UnitModels::ModelComponentData& data, const UnitModels::ModelBuildContext&) {
+            View& view = node.AddComponent<View>();
+            view.destroyIntervalAfterDone = data.FloatField("destroyInterval", view.destroyIntervalAfterDone);
+            if (configure != nullptr) {
+                configure(view, data);
+            }
+        });
+}
+
+template <class View>
+void RegisterAreaView(std::string kind, void (*configure)(View&, const UnitModels::ModelComponentData&) = nullptr) {
+    UnitModels::ModelComponentRegistry::Instance().Register(
+        std::move(kind), [configure](eng::GameObject& node, const UnitModels::ModelComponentData& data, const UnitModels::ModelBuildContext&) {
+            View& view = node.AddComponent<View>();
+            view.PlayEffectDelay = data.FloatField("effectDelay", view.PlayEffectDelay);
+            view.PlayEffectTerminateMargin = data.FloatField("margin", view.PlayEffectTerminateMargin);
+            if (configure != nullptr) {
+                configure(view, data);
+            }
         });
 }
 
 }  // namespace
 
 void RegisterSpellViewKinds() {
-    RegisterView<FrogBehaviour>("FrogBehaviour");
-    RegisterView<PenguinBehaviour>("PenguinBehaviour");
-    RegisterView<SkunkBehaviour>("SkunkBehaviour");
-    RegisterView<ItachiGirlBehaviour>("ItachiGirlBehaviour");
-    RegisterView<ItachiBoyBehaviour>("ItachiBoyBehaviour");
-    RegisterView<PigBehaviour>("PigBehaviour");
-    RegisterView<FrogEchoBehaviour>("FrogEchoBehaviour");
-    RegisterView<PenguinRinkBehaviour>("PenguinRinkBehaviour");
-    RegisterView<SkunkGasBehaviour>("SkunkGasBehaviour");
+    RegisterMotionView<FrogBehaviour>("FrogBehaviour", [](FrogBehaviour& v, const UnitModels::ModelComponentData& d) {
+        v.AdjustBirthTurn = d.IntField("adjustBirthTurn", v.AdjustBirthTurn);
+    });
+    RegisterMotionView<PenguinBehaviour>("PenguinBehaviour");
+    RegisterMotionView<SkunkBehaviour>("SkunkBehaviour");
+    RegisterMotionView<ItachiGirlBehaviour>("ItachiGirlBehaviour");
+    RegisterMotionView<ItachiBoyBehaviour>("ItachiBoyBehaviour");
+    RegisterMotionView<PigBehaviour>("PigBehaviour", [](PigBehaviour& v, const UnitModels::ModelComponentData& d) {
+        v.height = d.FloatField("height", v.height);
+    });
+    RegisterAreaView<FrogEchoBehaviour>("FrogEchoBehaviour", [](FrogEchoBehaviour& v, const UnitModels::ModelComponentData& d) {
+        v.PlaySoundDelay = d.FloatField("soundDelay", v.PlaySoundDelay);
+    });
+    RegisterAreaView<PenguinRinkBehaviour>("PenguinRinkBehaviour");
+    RegisterAreaView<SkunkGasBehaviour>("SkunkGasBehaviour");
     // The bomb model under "Bomb" and the explosion template "Explosion", both children of the
     // view's node (found when the whole tree is made).
     UnitModels::ModelComponentRegistry::Instance().Register(

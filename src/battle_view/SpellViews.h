@@ -9,6 +9,7 @@
 // explosion and return on its two timers and shows a placement timer for the countdown.
 
 #include "battle_interface/FieldPosition.h"
+#include "battle_interface/GameDesignConstants.h"
 #include "battle_view/SpellBehaviourBase.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -134,7 +135,7 @@ class ItachiBoyBehaviour : public Platform::Engine::Cloneable<ItachiBoyBehaviour
 public:
     enum class TimerEvent : std::int32_t { Placement = 0, Attacking = 1, Remove = 2, Destroy = 3 };
     // Turns from creation to the run, as the simulation waits.
-    static constexpr std::int32_t PlacementTurns = 50;
+    static constexpr std::int32_t PlacementTurns = Zorvane::GameDesignConstants::ItachiBoyPlacementTime;
     static constexpr float OwnFacing = 90;
 
     // Carried with the model; nothing depends on it.
@@ -255,8 +256,11 @@ private:
     std::int32_t _attackRadius = 0;
 };
 
-// Lets unit models of the bundles name the spell and area-effect views. Call once at start-up;
-// calling again changes nothing.
+// Lets unit models of the bundles name the spell and area-effect views, with their editor values
+// as fields: "destroyInterval" (s) of the motion spells, "adjustBirthTurn" of the frog, "height"
+// of the pig, "effectDelay", "soundDelay" (s) and "margin" of the area effects, "bomb" and
+// "explosion" (child names) of the rooster bomb. Call once at start-up; calling again changes
+// nothing.
 void RegisterSpellViewKinds();
 
 }  // namespace Modules::BattleView

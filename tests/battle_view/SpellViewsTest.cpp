@@ -13,6 +13,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/Renderer.h"
+#include "unit_models/ModelAssets.h"
 #include "unit_models/UnitAnimator.h"
 #include "unit_models/UnitMotionDescriptions.h"
 
@@ -594,6 +595,29 @@ TEST_F(SpellViews, TheShippedSpellModelsCarryTheirViewsAndTheirAreaEffectsItemVi
                                                                                   std::string(c.Unit) != "RoosterBomb");
         engine.Destroy(*model);
     }
+}
+
+TEST_F(SpellViews, EditorValuesComeFromTheModelsFieldsAndKeepTheirDefaultsOtherwise) {
+    auto build = [this](const std::string& text) -> eng::GameObject& {
+        const auto asset = Modules::UnitModels::ModelAsset::FromBytes(
+            "m", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        Modules::UnitModels::ModelBuildContext context;
+        context.Engine = &engine;
+        return Modules::UnitModels::ModelComponentRegistry::Instance().Build(*asset, context);
+    };
+    auto& pig = *build("node Pig -1\nPigBehaviour height=4 destroyInterval=2\n").GetComponent<bv::PigBehaviour>();
+    EXPECT_EQ(pig.height, 4);
+    EXPECT_EQ(pig.destroyIntervalAfterDone, 2);
+    auto& frog = *build("node Frog -1\nFrogBehaviour adjustBirthTurn=7\n").GetComponent<bv::FrogBehaviour>();
+    EXPECT_EQ(frog.AdjustBirthTurn, 7);
+    EXPECT_EQ(frog.destroyIntervalAfterDone, 1);
+    auto& echo = *build("node Echo -1\nFrogEchoBehaviour effectDelay=0.5 soundDelay=0.25\n").GetComponent<bv::FrogEchoBehaviour>();
+    EXPECT_EQ(echo.PlayEffectDelay, 0.5f);
+    EXPECT_EQ(echo.PlaySoundDelay, 0.25f);
+    EXPECT_EQ(echo.PlayEffectTerminateMargin, 1.5f);
+    auto& gas = *build("node Gas -1\nSkunkGasBehaviour margin=2\n").GetComponent<bv::SkunkGasBehaviour>();
+    EXPECT_EQ(gas.PlayEffectTerminateMargin, 2);
+    EXPECT_EQ(gas.EndTurn(100, 40), 100 + 40 + 80);
 }
 
 // ---- Whole battles
