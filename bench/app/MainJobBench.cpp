@@ -2,6 +2,10 @@
 // wall time, frames, allocations and the process's peak memory. Goal: under a second on one core.
 
 #include "app/Cli.h"
+#include "app/MainJob.h"
+#include "title/TopSceneComponent.h"
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
 #include "assets/AssetsUtility.h"
 #include "battle_core/AllocationCounter.h"
 
@@ -50,6 +54,46 @@ void BM_StartToHome(benchmark::State& state) {
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_StartToHome)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The title of a fresh device waiting at its start button (the servers named, none needed yet):
+// allocations per frame once it waits. Goal: none.
+void BM_WaitingTitleFrame(benchmark::State& state) {
+    Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
+    const fs::path dir = fs::temp_directory_path() / ("zv_title_bench_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    Zorvane::App::MainJobOptions options;
+    options.DataDir = dir;
+    options.ApiServer = "http://127.0.0.1:9";
+    options.ResourceServer = "http://127.0.0.1:9";
+    constexpr int WarmUpFrames = 120;
+    int waited = 0;
+    long long frames = 0;
+    long long allocations = 0;
+    long long mark = 0;
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        const auto* top = Modules::Title::TopSceneComponent::Instance();
+        const auto* logic = top != nullptr ? top->Logic() : nullptr;
+        if (arrived || logic == nullptr) return !arrived;
+        if (logic->CurrentState() != Modules::Title::TopScene::State::WaitForStartButton) return waited == 0;
+        if (++waited == WarmUpFrames) mark = BenchAllocations::Count();
+        if (waited <= WarmUpFrames) return true;
+        allocations = BenchAllocations::Count() - mark;
+        if (!state.KeepRunning()) return false;
+        ++frames;
+        return true;
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    Zorvane::App::RunMainJob(options, out, err);
+    fs::remove_all(dir);
+    if (waited == 0) {
+        state.SkipWithError(("the title never waited at its start button: " + err.str()).c_str());
+        return;
+    }
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
+}
+BENCHMARK(BM_WaitingTitleFrame)->Iterations(600);
 
 }  // namespace
 

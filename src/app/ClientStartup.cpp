@@ -15,6 +15,8 @@
 #include "localization/LocalizedStrings.h"
 #include "matching/BattleRecordManager.h"
 #include "matching/BattleRecordScene.h"
+#include "matching/FreeBattlePlayer.h"
+#include "menu/MenuDialogServices.h"
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
@@ -51,6 +53,14 @@ public:
 HeaderCountUp& TheHeaderCountUp() {
     static HeaderCountUp countUp;
     return countUp;
+}
+
+// The guild icon table for every screen that shows guild icons: the battle's players, the free-battle
+// room's slots and the menu's notices.
+void BindGuildIcons(std::function<std::shared_ptr<Platform::Engine::Sprite>(std::int32_t)> icons) {
+    Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = icons;
+    Modules::Matching::FreeBattlePlayer::GuildIconSprite() = icons;
+    Modules::Menu::MenuDialogServices::Current().GuildIconSprite = std::move(icons);
 }
 
 }  // namespace
@@ -114,9 +124,9 @@ ClientStartup::ClientStartup(StartupOptions options)
         Modules::Matching::BindBattleRecordLauncher();
         Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
         Modules::Tutorial::BindTutorialHooks();
-        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = Modules::Guild::GuildSetting::GetIconSprite;
+        BindGuildIcons(Modules::Guild::GuildSetting::GetIconSprite);
     } catch (...) {
-        Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
+        BindGuildIcons(nullptr);
         Modules::Tutorial::UnbindTutorialHooks();
         PlayerPrefs::Detach();
         throw;
@@ -126,7 +136,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 ClientStartup::~ClientStartup() {
     // The tutorial reads the preferences, which go next.
     Modules::Tutorial::UnbindTutorialHooks();
-    Modules::BattleView::BattleSceneServices::Current().GuildIconSprite = nullptr;
+    BindGuildIcons(nullptr);
     Modules::PlayerUtilities::SetCurrencyCountUp(nullptr);
     PlayerPrefs::Detach();
 }

@@ -42,6 +42,10 @@
 #include "webapi/HttpUtilities.h"
 #include "webapi/PlayerDataSyncSink.h"
 #include "guild/GuildManager.h"
+#include "home/HomeServices.h"
+#include "localization/LocalizedStrings.h"
+#include "masterdata/MasterData.h"
+#include "matching/BattleLoader.h"
 #include "title/TopSceneComponent.h"
 #include "tutorial/TutorialManager.h"
 #include "tutorial/UserPolicyDialogScene.h"
@@ -224,6 +228,23 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
     return options;
 }
 
+Modules::BattleCore::BattleEnvironment ClientBattleEnvironment(eng::Engine& engine) {
+    const auto* data = Modules::MasterData::Instance();
+    if (data == nullptr || !data->CardManager() || !data->CardDefList() || !data->LeagueInfoList()) {
+        throw std::runtime_error("the master data is not loaded");
+    }
+    Modules::BattleCore::BattleEnvironment env;
+    env.Cards = data->CardManager().get();
+    env.CardDefs = data->CardDefList().get();
+    env.Leagues = data->LeagueInfoList().get();
+    env.LocalPlayerId = PlayerPrefs::PlayerID();
+    env.ComputerName = Zorvane::Common::LocalizedStrings::Instance().Battle_ComputerName();
+    env.ApplicationVersion = Modules::Utilities::AppVersion();
+    env.ClientResourceVersion = Modules::AssetsUtility::DownloadResourceVersion().value_or("");
+    env.Clock = &engine.Clock();
+    return env;
+}
+
 namespace {
 
 // One run of the job over an engine: everything the program binds, and the watch each frame.
@@ -233,11 +254,16 @@ public:
 
     // Binds everything and boots `engine`. Throws when the start cannot be made.
     void Setup(eng::Engine& engine);
-    // After each step: the request queue, the mirror's worker, the printing and the end. The
-    // exit code once decided, else -1.
+    // After each step: the request queue, the mirror's worker, and until the job has reached its
+    // screen the printing and the end. The exit code once decided, else -1.
     void Frame(eng::Engine& engine);
     int Code() const { return _code; }
     bool Booted() const { return _booted; }
+    // The application going to the background or back: queued requests are due at once, and a
+    // long absence sends a logged-in player back to the title.
+    void ApplicationPause(bool paused) {
+        if (_queue) _queue->OnApplicationPause(paused);
+    }
     void Finish();
     ~Job();
 
@@ -253,7 +279,8 @@ private:
     std::optional<std::int32_t> _firstBattle;
     Modules::Common::DateTime _startedAt;
     std::string _lastScene;
-    std::string _lastState;
+    // A state name of the title's own table: a view, so that watching allocates nothing.
+    std::string_view _lastState;
     int _lastPercent = -1;
     long _frames = 0;
     int _code = -1;
@@ -271,9 +298,14 @@ public:
     bool QuitWhenDone = true;
 
 protected:
+    void OnApplicationPause(bool paused) override {
+        if (TheJob != nullptr) TheJob->ApplicationPause(paused);
+    }
     void LateUpdate() override {
-        if (TheJob == nullptr || TheJob->Code() >= 0) return;
+        if (TheJob == nullptr) return;
+        const bool arrived = TheJob->Code() >= 0;
         TheJob->Frame(*Engine);
+        if (arrived) return;
         if (TheJob->Code() > 0 || (TheJob->Code() == 0 && QuitWhenDone)) Engine->GetDevice().Quit();
     }
 };
@@ -325,6 +357,11 @@ void Job::Setup(eng::Engine& engine) {
         }
     }
     Modules::AssetsUtility::SetTemporaryCacheFolder(_options.DataDir / "cache");
+    // The preinstalled bundles; downloaded ones and kept files live under the data folder, never
+    // the working directory.
+    engine.GetResources().SetStreamingAssetsPath(builtin.parent_path() / "streaming");
+    engine.GetResources().SetTemporaryCachePath(_options.DataDir / "cache");
+    engine.GetResources().SetPersistentDataPath(_options.DataDir);
     // The built-in copies until the title has downloaded its own.
     if (!Modules::AssetsUtility::LoadPreinstalledData()) throw std::runtime_error("cannot read the built-in data");
     Modules::DummyPlayer::Load(builtin.parent_path() / Modules::DummyPlayer::FileName);
@@ -377,6 +414,13 @@ void Job::Setup(eng::Engine& engine) {
         }
     };
 
+    // Battles started from the screens run over the loaded master data on the engine's clock.
+    Modules::Matching::BattleLoaderServices::Current().Environment = [&engine] { return ClientBattleEnvironment(engine); };
+    // Home refreshes its timers when the time may have jumped (a resume, a new offset or zone).
+    Modules::Home::HomeServices::Current().GetTimeManager = [&engine] {
+        return engine.FindObjectOfType<Modules::TimeManager>();
+    };
+
     _startedAt = engine.Clock().UtcNow();
     _booted = true;
     engine.Boot();
@@ -401,8 +445,10 @@ void Job::Frame(eng::Engine& engine) {
     if (logic != nullptr && logic->DownloadRunning()) _mirrorClient->Wait(2);
     // On the virtual clock a request's answer would otherwise lag behind the frames that time it.
     if (!_options.Window && _queue->SendingMessageForDebug() != nullptr) _queue->Client().Wait(2);
+    // Past its screen the job only keeps the queue going, for the person at the window.
+    if (_code >= 0) return;
     if (logic != nullptr) {
-        _lastState = std::string(TopScene::StateName(logic->CurrentState()));
+        _lastState = TopScene::StateName(logic->CurrentState());
         if (logic->ProgressShown()) {
             const int percent = static_cast<int>(logic->BarValue() * 100);
             if (percent != _lastPercent && (percent / 10 != _lastPercent / 10 || percent == 100)) {
@@ -418,7 +464,7 @@ void Job::Frame(eng::Engine& engine) {
         }
     }
     if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
-        const std::string name = controller->CurrentScene()->Name;
+        const std::string& name = controller->CurrentScene()->Name;
         if (name != _lastScene) {
             _out << "screen: " << name << "\n";
             _lastScene = name;
@@ -445,6 +491,8 @@ void Job::Frame(eng::Engine& engine) {
 
 void Job::Finish() {
     TopSceneComponent::Services() = {};
+    Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
+    Modules::Home::HomeServices::Current().GetTimeManager = nullptr;
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
     Modules::Utilities::SetResetSyncDataHandler(nullptr);
     Modules::PlayerDataManager::SetServices({});
@@ -453,6 +501,8 @@ void Job::Finish() {
 
 Job::~Job() {
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
+    Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
+    Modules::Home::HomeServices::Current().GetTimeManager = nullptr;
     Modules::Utilities::SetResetSyncDataHandler(nullptr);
     if (_start) _start->Host().TimeChanged = nullptr;
 }
@@ -503,11 +553,15 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         engine.GetDevice().SetScreenSize(HeadlessWidth, HeadlessHeight);
         Job job(options, out, err);
         job.Setup(engine);
-        while (job.Code() < 0) {
+        const auto& watch = options.EachFrame;
+        for (;;) {
+            const bool arrived = job.Code() >= 0;
+            if (arrived && (!watch || job.Code() != 0)) break;
+            if (watch && !watch(engine, clock, arrived)) break;
             engine.Step(FrameSeconds);
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
         }
-        code = job.Code();
+        code = job.Code() >= 0 ? job.Code() : 1;
         job.Finish();
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";

@@ -8,10 +8,20 @@
 // the bundle copy live under the data folder, never the working directory.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "battle_core/control/BattleManager.h"
+
+namespace Platform::Engine {
+class Engine;
+}
+namespace Modules::Common {
+class ManualClock;
+}
 
 namespace Zorvane::App {
 
@@ -28,11 +38,19 @@ struct MainJobOptions {
     // the software surface (or the window) saved as PNG.
     bool Window = false;
     std::filesystem::path ScreenshotFile;
+    // Tests and benchmarks, headless only: called before each frame (the clock may be moved), and
+    // past the job's screen until it answers false. False before the screen ends the run with 1.
+    std::function<bool(Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived)> EachFrame;
 };
 
 // The user's data folder: $XDG_DATA_HOME/zorvane, else $HOME/.local/share/zorvane; empty when
 // neither variable is set (the caller then needs --data-dir).
 std::filesystem::path DefaultDataDir();
+
+// The battle environment of a battle the screens start: the loaded master data's card cache,
+// cards and leagues, the player's id, the localized computer name, the versions and the engine's
+// clock. Throws when the master data is not loaded.
+Modules::BattleCore::BattleEnvironment ClientBattleEnvironment(Platform::Engine::Engine& engine);
 
 // Parses the main job's arguments (none, or options only); none on a bad argument, with the reason.
 std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& args, std::string& error);

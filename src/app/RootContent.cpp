@@ -15,6 +15,7 @@
 #include "services/TimeManager.h"
 #include "tutorial/Tutorial.h"
 #include "unit_models/GameDesignConstantsBehaviour.h"
+#include "unit_models/SampleDesignConstants.h"
 #include "unit_models/ModelLoader.h"
 
 namespace Zorvane::App {
@@ -116,7 +117,9 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
     services.AddComponent<Modules::TimeManager>();
     services.AddComponent<Modules::Matching::BattleRecordManager>();
     services.AddComponent<Modules::Guild::GuildManager>();
-    services.AddComponent<Modules::UnitModels::GameDesignConstantsBehaviour>();
+    // The shipped settings asset: the built-in data's tuning with its tutorial decks.
+    services.AddComponent<Modules::UnitModels::GameDesignConstantsBehaviour>().GameDesignFrontEndConstants =
+        Modules::UnitModels::SampleGameDesignFrontEndConstants();
     services.AddComponent<Modules::UnitModels::ModelLoader>();
     BuildFocus(engine);
     BuildTemplate(engine);

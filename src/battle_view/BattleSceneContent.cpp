@@ -2,6 +2,7 @@
 
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleToolMenu.h"
+#include "battle_view/BulletBehaviour.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/CoatingBehaviour.h"
@@ -250,6 +251,7 @@ void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     // The stage models the screen instantiates carry its stage settings (the paint material).
     RegisterStageModelKinds();
     RegisterUnitViewKinds();
+    RegisterProjectileViewKinds();
     RegisterSpellViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }

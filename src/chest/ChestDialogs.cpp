@@ -1,7 +1,7 @@
 #include "chest/ChestDialogs.h"
 
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 
 namespace Modules::Chest {
 
@@ -60,14 +60,14 @@ void ChestOpenDialogScene::OnDestroy() {
 
 void RegisterChestScenes(eng::Engine& engine) {
     engine.RegisterScene(PopupBase::TypeNameToPopupName(ChestDialog::TypeName), [](eng::Engine& e, eng::Scene&) {
-        Menu::DialogBuilder b;
-        auto& popup = Menu::DialogBuilder::Begin<ChestDialog>(e, "ChestDialog", b);
+        DialogBuilder b;
+        auto& popup = DialogBuilder::Begin<ChestDialog>(e, "ChestDialog", b);
         b.Label("Title", {640, 60}, {0, 160}, b.Layout().TitleFontSize).SetText(MenuServices::GetText("Chest_Title"));
         popup._closeButton = &b.CloseButton("CloseButton", {60, 60}, {320, 180});
     });
     engine.RegisterScene(PopupBase::TypeNameToPopupName(ChestOpenDialogScene::TypeName), [](eng::Engine& e, eng::Scene&) {
-        Menu::DialogBuilder b;
-        auto& popup = Menu::DialogBuilder::Begin<ChestOpenDialogScene>(e, "ChestOpenDialogScene", b);
+        DialogBuilder b;
+        auto& popup = DialogBuilder::Begin<ChestOpenDialogScene>(e, "ChestOpenDialogScene", b);
         popup._closeButton = &b.CloseButton("CloseButton", {60, 60}, {320, 180});
     });
 }

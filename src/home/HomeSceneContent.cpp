@@ -244,7 +244,7 @@ void HomeScene::Register(eng::Engine& engine) {
         for (int i = 0; i < 4; ++i) BuildSlot(b, canvas, home, i, chests, slotController);
 
         // The buttons on the right.
-        home.BattleButton = &b.Button("BattleButton", canvas, {300, 110}, {0, -60}, {0.85f, 0.35f, 0.2f, 1}, MenuServices::GetText("Home_Battle"));
+        home.BattleButton = &b.Button("BattleButton", canvas, {300, 110}, {0, -60}, {0.85f, 0.35f, 0.2f, 1}, MenuServices::GetText("Home_BattleSwitch"));
         eng::Button& menu = b.Button("MenuButton", canvas, {90, 90}, {570, 290}, {0.3f, 0.3f, 0.4f, 1});
         home.MenuButton = &menu;
         home.PresentBadgeObj = &b.Box("PresentBadge", menu.GetGameObject(), {24, 24}, {35, 35}, {1, 0.2f, 0.2f, 1}).GetGameObject();

@@ -1,7 +1,7 @@
 #include "home/StoreReviewDialog.h"
 
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 
 namespace Modules::Home {
 
@@ -39,8 +39,8 @@ void StoreReviewDialog::Answer(StoreReviewDialogResultCode code) {
 
 void StoreReviewDialog::Register(eng::Engine& engine) {
     engine.RegisterScene(PopupBase::TypeNameToPopupName(TypeName), [](eng::Engine& e, eng::Scene&) {
-        Menu::DialogBuilder b;
-        auto& popup = Menu::DialogBuilder::Begin<StoreReviewDialog>(e, "StoreReviewDialog", b);
+        DialogBuilder b;
+        auto& popup = DialogBuilder::Begin<StoreReviewDialog>(e, "StoreReviewDialog", b);
         b.Label("Title", {640, 60}, {0, 160}, b.Layout().TitleFontSize).SetText(MenuServices::GetText("StoreReview_Title"));
         eng::Text* label = nullptr;
         popup._reviewButton = &b.Button("ReviewButton", {300, 60}, {-160, 20}, &label);

@@ -233,6 +233,7 @@ BattleCore::BattleEnvironment LoaderEnvironment(BattleView::BattleScene& field) 
 
 BattlePlayer BattleLoader::LocalBattlePlayer() { return CreateBattlePlayerOf(); }
 const MasterDataDefs::CardDefList* BattleLoader::CardDefs() { return CardDefsOf(); }
+UnitModels::GameDesignFrontEndConstants BattleLoader::DesignConstants() { return ConstantsOf(); }
 void BattleLoader::OpenBattleScreen() { OpenBattleMainScene(); }
 
 BattleLoader::BattleLoader() = default;

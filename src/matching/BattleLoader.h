@@ -132,6 +132,8 @@ public:
     // Through the services: the local player's battle record, the card rows, the battle screen.
     static BattlePlayer LocalBattlePlayer();
     static const MasterDataDefs::CardDefList* CardDefs();
+    // The front-end design constants the loader uses (its hook, else the scene's, else defaults).
+    static UnitModels::GameDesignFrontEndConstants DesignConstants();
     static void OpenBattleScreen();
 
     // The loaded field's battle-room client, made for the field when it has none.

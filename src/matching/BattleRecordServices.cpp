@@ -1,6 +1,8 @@
 #include "matching/BattleRecordServices.h"
 
+#include "foundation/Log.h"
 #include "frame/SceneController.h"
+#include "json/JsonMapper.h"
 #include "matching/BattleLoader.h"
 
 namespace Modules::Matching {
@@ -31,7 +33,18 @@ void PlayBattleRecord(std::string recordText, BattleRecordServices::LoadScene ba
         services.LoadBattleSceneAndRecord(std::move(recordText), back);
         return;
     }
-    if (!services.Replay) return;
+    if (!services.Replay) {
+        // The loader's record entry checks the record again before anything loads.
+        Zorvane::JsonSchema::BattleRecord record;
+        try {
+            record = Zorvane::Json::JsonMapper::ToObject<Zorvane::JsonSchema::BattleRecord>(recordText);
+        } catch (const std::exception& error) {
+            Common::Log::Error(std::string("replay: the record cannot be read: ") + error.what());
+            return;
+        }
+        BattleLoader::LoadBattleSceneAndRecord(std::move(record), back);
+        return;
+    }
     BattleView::BattleScene::Load([text = std::move(recordText), back](BattleView::BattleScene* screen) {
         const BattleRecordServices& s = BattleRecordServices::Current();
         if (screen == nullptr || !s.Replay) return;

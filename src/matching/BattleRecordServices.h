@@ -30,6 +30,8 @@ struct BattleRecordServices {
         const MasterDataDefs::PlayerRankInfoList* Ranks = nullptr;
         BattleCore::RecordBattle::ComputerFactory MakeComputer;
     };
+    // Bound: the replay runs on this set-up (tests). Unbound: through the battle loader's record
+    // entry, on the loader's environment.
     std::function<ReplaySetup()> Replay;
     // Replaces the loading of the battle field and the record entry (tests).
     std::function<void(std::string recordText, LoadScene back)> LoadBattleSceneAndRecord;
@@ -51,7 +53,7 @@ bool IsBattleFieldLoaded();
 void ShowToast(const std::string& message, Platform::Engine::Color color);
 // Loads the battle field, replays `recordText` (stored order) through the battle loader's record
 // entry and opens the battle screen; the battle screen goes back to `back` after it. Nothing while a
-// battle field is loaded.
+// battle field is loaded, or for a text that is no record.
 void PlayBattleRecord(std::string recordText, BattleRecordServices::LoadScene back);
 
 }  // namespace Modules::Matching

@@ -3,7 +3,10 @@
 #include "battle_net/BattleNetwork.h"
 #include "battle_view/BattleScene.h"
 #include "foundation/Log.h"
+#include "frame/InputMask.h"
+#include "frame/SceneController.h"
 #include "frame/menu/MenuServices.h"
+#include "matching/FreeBattlePopups.h"
 #include "matching/MatchingScenes.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Engine.h"
@@ -29,7 +32,13 @@ FreeBattleSceneServices& ServicesStore() {
     return services;
 }
 
-void ShowDialog(std::string_view name, std::function<void(ButtonCode)> onButton) {
+bool IsOnline(const std::vector<MatchingPlayer>& players) {
+    return std::count_if(players.begin(), players.end(), [](const MatchingPlayer& p) { return p.Player.Id > 0; }) > 1;
+}
+
+}  // namespace
+
+void ShowFreeBattleDialog(std::string_view name, std::function<void(ButtonCode)> onButton) {
     if (const auto& f = FreeBattleSceneServices::Current().ShowDialog) {
         f(name, std::move(onButton));
         return;
@@ -43,12 +52,6 @@ void ShowDialog(std::string_view name, std::function<void(ButtonCode)> onButton)
         name, {});
 }
 
-bool IsOnline(const std::vector<MatchingPlayer>& players) {
-    return std::count_if(players.begin(), players.end(), [](const MatchingPlayer& p) { return p.Player.Id > 0; }) > 1;
-}
-
-}  // namespace
-
 FreeBattleSceneServices& FreeBattleSceneServices::Current() { return ServicesStore(); }
 void FreeBattleSceneServices::Reset() { ServicesStore() = {}; }
 
@@ -59,6 +62,8 @@ FreeBattleMatchingScene::FreeBattleMatchingScene(const FreeBattleMatchingScene& 
       _numberText(other._numberText),
       _startButton(other._startButton),
       _cancelButton(other._cancelButton),
+      _ruleButton(other._ruleButton),
+      _numberButton(other._numberButton),
       _timerGO(other._timerGO),
       _1vs1PlayersGO(other._1vs1PlayersGO),
       _2vs2PlayersGO(other._2vs2PlayersGO),
@@ -66,6 +71,13 @@ FreeBattleMatchingScene::FreeBattleMatchingScene(const FreeBattleMatchingScene& 
       _2vs2Players(other._2vs2Players) {}
 
 void FreeBattleMatchingScene::SceneSetup(bool isHost, JS::BattleCreateResponse response) {
+    // Nothing is pressed until the room has answered the entry or failed.
+    if (const auto& block = BattleLoaderServices::Current().BlockInput) {
+        block(_loadingMaskKey);
+    } else if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->InputMask) {
+        controller->InputMask->BlockInputWithAnimation(_loadingMaskKey, GetEngine().UtcTicks());
+    }
+    _isLoading = true;
     eng::Device& device = GetEngine().GetDevice();
     _sleepTimeout = device.SleepTimeout();
     device.SetSleepTimeout(eng::Device::NeverSleep);
@@ -121,6 +133,8 @@ void FreeBattleMatchingScene::SceneSetup(bool isHost, JS::BattleCreateResponse r
             GoHome();
         });
     }
+    if (_ruleButton != nullptr) _rule = _ruleButton->OnClick().Connect([this] { RuleButtonOnClick(); });
+    if (_numberButton != nullptr) _number = _numberButton->OnClick().Connect([this] { NumberButtonOnClick(); });
     if (_numberText != nullptr) _numberText->SetText(_roomNumber);
 }
 
@@ -134,6 +148,7 @@ void FreeBattleMatchingScene::StartRoom(BattleScene& field) {
         GetEngine().Clock(), webApi ? webApi() : MatchingWebApi::Default());
     FreeBattleMatchingBehaviour& b = *_matchingBehaviour;
     b.OnRoomJoined = [this](std::int32_t seconds, const MatchingSlots& slots) {
+        ReleaseLoadingLock();
         SetupTimer(seconds);
         UpdatePlayers(slots);
     };
@@ -159,9 +174,20 @@ void FreeBattleMatchingScene::StartRoom(BattleScene& field) {
     b.CreateBattle(_response);
 }
 
+void FreeBattleMatchingScene::ReleaseLoadingLock() {
+    if (!_isLoading) return;
+    _isLoading = false;
+    if (const auto& unblock = BattleLoaderServices::Current().UnblockInput) {
+        unblock(_loadingMaskKey);
+    } else if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->InputMask) {
+        controller->InputMask->UnblockInput(_loadingMaskKey);
+    }
+}
+
 void FreeBattleMatchingScene::Failed(std::string_view dialogName) {
     StopTimer();
-    ShowDialog(dialogName, [self = eng::ObjectRef<FreeBattleMatchingScene>(this)](ButtonCode code) {
+    ReleaseLoadingLock();
+    ShowFreeBattleDialog(dialogName, [self = eng::ObjectRef<FreeBattleMatchingScene>(this)](ButtonCode code) {
         if (code != ButtonCode::FirstButton) return;
         if (FreeBattleMatchingScene* s = self.Get(); s != nullptr) {
             s->GoHome();
@@ -234,6 +260,7 @@ void FreeBattleMatchingScene::SceneTerminate() {
         b.OnRoomFull = [] {};
         b.OnRoomTimeup = [] {};
     }
+    ReleaseLoadingLock();
     StopTimer();
     _start = {};
     _cancel = {};
@@ -261,28 +288,51 @@ eng::Text& AddText(eng::Engine& e, const char* name, eng::Transform& parent, eng
 
 }  // namespace
 
+void FreeBattleMatchingScene::RuleButtonOnClick() { FreeBattleRuleDialogScene::Popup(); }
+void FreeBattleMatchingScene::NumberButtonOnClick() { FreeBattleNumberDialogScene::Popup(_roomNumber); }
+
 void RegisterFreeBattleScenes(eng::Engine& engine) {
+    RegisterFreeBattlePopups(engine);
     engine.RegisterScene("FreeBattleMatching", [](eng::Engine& e, eng::Scene&) {
         auto& screen = e.CreateGameObject("FreeBattleMatchingRoot").AddComponent<FreeBattleMatchingScene>();
         auto& canvasObject = e.CreateGameObject("Canvas", &screen.GetTransform());
         canvasObject.AddComponent<eng::RectTransform>();
         canvasObject.AddComponent<eng::Canvas>();
         eng::Transform& canvas = canvasObject.GetTransform();
-        screen._numberText = &AddText(e, "Number", canvas, {0, 200}, 32);
-        screen._timerGO = &AddObject(e, "Timer", canvas, {0, 150});
+        // The room over a dark backdrop that fills the screen.
+        auto& backdrop = AddObject(e, "Backdrop", canvas, {0, 0});
+        backdrop.GetComponent<eng::RectTransform>()->SetAnchorMin({0, 0});
+        backdrop.GetComponent<eng::RectTransform>()->SetAnchorMax({1, 1});
+        backdrop.AddComponent<eng::Image>().SetColor({0.08f, 0.1f, 0.16f, 1});
+        screen._numberText = &AddText(e, "Number", canvas, {0, 230}, 40);
+        screen._timerGO = &AddObject(e, "Timer", canvas, {0, 170});
         screen._countText = &AddText(e, "Count", screen._timerGO->GetTransform(), {0, 0}, 28);
-        screen._startButton = &AddObject(e, "Start", canvas, {-80, -200}).AddComponent<eng::Button>();
-        screen._cancelButton = &AddObject(e, "Cancel", canvas, {80, -200}).AddComponent<eng::Button>();
+        auto button = [&](const char* name, eng::Vector2 at, eng::Vector2 size, const std::string& label) -> eng::Button& {
+            auto& object = AddObject(e, name, canvas, at);
+            object.GetComponent<eng::RectTransform>()->SetSizeDelta(size);
+            object.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
+            eng::Text& text = AddText(e, "Label", object.GetTransform(), {0, 0}, 24);
+            text.GetGameObject().GetComponent<eng::RectTransform>()->SetSizeDelta(size);
+            text.SetText(label);
+            return object.AddComponent<eng::Button>();
+        };
+        screen._startButton = &button("Start", {-120, -250}, {200, 70}, MenuServices::GetText("Home_BattleSwitch"));
+        screen._cancelButton = &button("Cancel", {120, -250}, {200, 70}, MenuServices::GetText("Common_Cancel"));
+        screen._ruleButton = &button("RuleButton", {-420, 230}, {220, 60}, MenuServices::GetText("Matching_SpecialRule"));
+        screen._numberButton = &button("NumberButton", {420, 230}, {220, 60}, MenuServices::GetText("Matching_AppointmentDisplay"));
         screen._1vs1PlayersGO = &AddObject(e, "Players1vs1", canvas, {0, 0});
         screen._2vs2PlayersGO = &AddObject(e, "Players2vs2", canvas, {0, 0});
         const char* names[] = {"Slot0", "Slot1", "Slot2", "Slot3"};
+        // One against one side by side; two against two, each team in a column.
+        const eng::Vector2 single[] = {{-200, 20}, {200, 20}};
+        const eng::Vector2 tag[] = {{-200, 80}, {-200, -50}, {200, 80}, {200, -50}};
         for (int i = 0; i < 2; ++i) {
-            screen._1vs1Players.push_back(&FreeBattlePlayer::Build(e, screen._1vs1PlayersGO->GetTransform(), names[i]));
+            screen._1vs1Players.push_back(&FreeBattlePlayer::Build(e, screen._1vs1PlayersGO->GetTransform(), names[i], single[i]));
         }
         for (int i = 0; i < 4; ++i) {
-            screen._2vs2Players.push_back(&FreeBattlePlayer::Build(e, screen._2vs2PlayersGO->GetTransform(), names[i]));
+            screen._2vs2Players.push_back(&FreeBattlePlayer::Build(e, screen._2vs2PlayersGO->GetTransform(), names[i], tag[i]));
         }
-        auto& loaderObject = AddObject(e, "BattleLoader", canvas, {0, -120});
+        auto& loaderObject = AddObject(e, "BattleLoader", canvas, {0, -150});
         screen._battleLoader = &loaderObject.AddComponent<BattleLoader>();
         loaderObject.SetActive(false);  // shown once matched
     });

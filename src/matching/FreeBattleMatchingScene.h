@@ -17,6 +17,7 @@
 #include "matching/FreeBattleMatchingBehaviour.h"
 #include "matching/FreeBattlePlayer.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Geometry.h"
 #include "schema/BattleMatching.h"
 
 #include <cstdint>
@@ -40,11 +41,13 @@ class BattleNetwork;
 
 namespace Modules::Matching {
 
-// What the room screen takes from outside. Unbound: the data-driven dialog of that name, and the
-// request queue's web API.
+// What the free-battle screens and popups take from outside. Unbound: the data-driven dialog of
+// that name, the request queue's web API (the popups' room creation under the input lock) and the
+// frame's toast.
 struct FreeBattleSceneServices {
     std::function<void(std::string_view dialogName, std::function<void(ButtonCode)> onButton)> ShowDialog;
     std::function<MatchingWebApi()> WebApi;
+    std::function<void(const std::string& message, Platform::Engine::Color color)> Toast;
 
     static FreeBattleSceneServices& Current();
     static void Reset();
@@ -57,12 +60,16 @@ class FreeBattleMatchingScene
 public:
     static constexpr std::string_view TypeName = "FreeBattleMatchingScene";
     static constexpr std::int32_t _matchingLimitSec = 300;
+    // Held from set-up until the room answers the entry, a failure, or the screen's end.
+    static constexpr std::string_view _loadingMaskKey = "FreeBattleMatchingLoading";
 
     BattleLoader* _battleLoader = nullptr;
     Platform::Engine::Text* _countText = nullptr;
     Platform::Engine::Text* _numberText = nullptr;
     Platform::Engine::Button* _startButton = nullptr;
     Platform::Engine::Button* _cancelButton = nullptr;
+    Platform::Engine::Button* _ruleButton = nullptr;
+    Platform::Engine::Button* _numberButton = nullptr;
     Platform::Engine::GameObject* _timerGO = nullptr;
     Platform::Engine::GameObject* _1vs1PlayersGO = nullptr;
     Platform::Engine::GameObject* _2vs2PlayersGO = nullptr;
@@ -75,6 +82,9 @@ public:
     void SceneTerminate() override;
 
     void SetupTimer(std::int32_t seconds);
+    // The rules popup, and the popup that shows the room number large.
+    void RuleButtonOnClick();
+    void NumberButtonOnClick();
     void UpdatePlayers(const MatchingSlots& slots);
     void GoHome();
 
@@ -92,6 +102,7 @@ private:
     void StopTimer();
     void ShowCount();
     void Failed(std::string_view dialogName);
+    void ReleaseLoadingLock();
     void OnSlotClick(std::int32_t slotIndex);
 
     std::shared_ptr<Zorvane::Common::Network::BattleNetwork> _network;
@@ -103,13 +114,20 @@ private:
     std::int32_t _playerMax = 2;
     bool _isHost = false;
     bool _isLeaving = false;
+    bool _isLoading = false;
     std::optional<int> _sleepTimeout;  // the device's own setting while the screen keeps it awake
     std::vector<FreeBattlePlayer*> _players;
     Common::Connection _start;
     Common::Connection _cancel;
+    Common::Connection _rule;
+    Common::Connection _number;
 };
 
 // Registers "FreeBattleMatching", built in code.
+// The data-driven dialog `name`, whose first button closes it and then calls onButton.
+void ShowFreeBattleDialog(std::string_view name, std::function<void(ButtonCode)> onButton);
+
+// The room screen and the five free-battle popups.
 void RegisterFreeBattleScenes(Platform::Engine::Engine& engine);
 
 }  // namespace Modules::Matching

@@ -52,7 +52,10 @@ void FreeBattlePlayer::Join(const MatchingSlotData& slot) {
                    slot.GuildName.empty() ? MenuServices::GetText("Player_GuildUnassigned") : slot.GuildName);
     if (_guildIconImage != nullptr) {
         const auto& lookup = GuildIconSprite();
-        _guildIconImage->SetSprite(lookup ? lookup(slot.GuildIconId) : nullptr);
+        auto sprite = lookup ? lookup(slot.GuildIconId) : nullptr;
+        // No icon for the guild (or no guild): nothing, rather than a blank square.
+        _guildIconImage->SetEnabled(sprite != nullptr);
+        _guildIconImage->SetSprite(std::move(sprite));
     }
 }
 
@@ -70,25 +73,40 @@ void FreeBattlePlayer::SetIsJoinable(bool joinable) {
     if (_arrowGO != nullptr) _arrowGO->SetActive(joinable);
 }
 
-FreeBattlePlayer& FreeBattlePlayer::Build(eng::Engine& engine, eng::Transform& parent, const std::string& name) {
+FreeBattlePlayer& FreeBattlePlayer::Build(eng::Engine& engine, eng::Transform& parent, const std::string& name,
+                                          eng::Vector2 at) {
     auto& root = engine.CreateGameObject(name, &parent);
-    root.AddComponent<eng::RectTransform>();
+    auto& rect = root.AddComponent<eng::RectTransform>();
+    rect.SetAnchoredPosition(at);
+    rect.SetSizeDelta(SlotSize);
     auto& view = root.AddComponent<FreeBattlePlayer>();
-    auto child = [&](const char* childName, eng::Transform& under) -> eng::GameObject& {
+    auto child = [&](const char* childName, eng::Transform& under, eng::Vector2 offset, eng::Vector2 size) -> eng::GameObject& {
         auto& object = engine.CreateGameObject(childName, &under);
-        object.AddComponent<eng::RectTransform>();
+        auto& r = object.AddComponent<eng::RectTransform>();
+        r.SetAnchoredPosition(offset);
+        r.SetSizeDelta(size);
         return object;
     };
-    auto& join = child("Join", root.GetTransform());
+    auto text = [&](const char* childName, eng::Transform& under, eng::Vector2 offset, int fontSize) -> eng::Text& {
+        auto& t = child(childName, under, offset, {SlotSize.x - 20, static_cast<float>(fontSize) + 8}).AddComponent<eng::Text>();
+        t.SetFontSize(fontSize);
+        t.SetAlignment(eng::TextAnchor::MiddleCenter);
+        t.SetColor({1, 1, 1, 1});
+        return t;
+    };
+    auto& join = child("Join", root.GetTransform(), {0, 0}, SlotSize);
+    join.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
     view._joinButton = &join.AddComponent<eng::Button>();
-    view._joinButtonText = &child("JoinText", join.GetTransform()).AddComponent<eng::Text>();
-    view._joinButtonText2 = &child("JoinText2", join.GetTransform()).AddComponent<eng::Text>();
-    view._arrowGO = &child("Arrow", root.GetTransform());
-    view._playerGO = &child("Player", root.GetTransform());
-    view._playerNameText = &child("Name", view._playerGO->GetTransform()).AddComponent<eng::Text>();
-    view._playerOrbText = &child("Orb", view._playerGO->GetTransform()).AddComponent<eng::Text>();
-    view._guildNameText = &child("GuildName", view._playerGO->GetTransform()).AddComponent<eng::Text>();
-    view._guildIconImage = &child("GuildIcon", view._playerGO->GetTransform()).AddComponent<eng::Image>();
+    view._joinButtonText = &text("JoinText", join.GetTransform(), {0, 15}, 22);
+    view._joinButtonText2 = &text("JoinText2", join.GetTransform(), {0, -20}, 18);
+    view._arrowGO = &child("Arrow", root.GetTransform(), {0, SlotSize.y / 2 + 20}, {30, 30});
+    view._arrowGO->AddComponent<eng::Image>().SetColor({1, 0.8f, 0.2f, 1});
+    view._playerGO = &child("Player", root.GetTransform(), {0, 0}, SlotSize);
+    view._playerGO->AddComponent<eng::Image>().SetColor({0.16f, 0.2f, 0.3f, 1});
+    view._playerNameText = &text("Name", view._playerGO->GetTransform(), {0, 30}, 24);
+    view._playerOrbText = &text("Orb", view._playerGO->GetTransform(), {0, 0}, 20);
+    view._guildNameText = &text("GuildName", view._playerGO->GetTransform(), {20, -30}, 18);
+    view._guildIconImage = &child("GuildIcon", view._playerGO->GetTransform(), {-SlotSize.x / 2 + 25, -30}, {30, 30}).AddComponent<eng::Image>();
     view._playerGO->SetActive(false);
     return view;
 }

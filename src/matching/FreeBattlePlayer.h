@@ -7,6 +7,7 @@
 #include "matching/FreeBattleMatchingBehaviour.h"
 #include "foundation/Event.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,9 +49,11 @@ public:
     void Leave();
     void SetIsJoinable(bool joinable);
 
-    // Builds a slot view with its widgets under parent.
+    // The slot's rectangle on the room screen.
+    static constexpr Platform::Engine::Vector2 SlotSize{260, 110};
+    // Builds a slot view with its widgets under parent, its centre at `at`.
     static FreeBattlePlayer& Build(Platform::Engine::Engine& engine, Platform::Engine::Transform& parent,
-                                   const std::string& name);
+                                   const std::string& name, Platform::Engine::Vector2 at);
 
 private:
     std::int32_t _slotIndex = -1;

@@ -4,7 +4,7 @@
 #include "frame/LiteralText.h"
 #include "frame/menu/MenuServices.h"
 #include "masterdata/MasterData.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "menu/MenuDialogServices.h"
 #include "playerdata/PlayerDataManager.h"
 #include "services/URLUtilities.h"

@@ -2,7 +2,7 @@
 
 #include "frame/CommonDialog.h"
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "prefs/PlayerPrefs.h"
 #include "schema/PlayerAccount.h"
 #include "webapi/EndpointCatalogue.h"

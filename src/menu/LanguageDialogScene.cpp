@@ -3,7 +3,7 @@
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "menu/MenuDialogServices.h"
 #include "prefs/PlayerPrefs.h"
 

@@ -3,7 +3,7 @@
 #include "actions/PlayerUtilities.h"
 #include "frame/menu/MenuServices.h"
 #include "masterdata/MasterData.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "menu/InformationDialogScene.h"
 #include "menu/MenuDialogServices.h"
 #include "menu/PresentDialogScene.h"

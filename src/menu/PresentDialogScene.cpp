@@ -1,7 +1,7 @@
 #include "menu/PresentDialogScene.h"
 
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 
 namespace Modules::Menu {
 

@@ -1,7 +1,7 @@
 #include "menu/PrivacyDialog.h"
 
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "menu/MenuDialogServices.h"
 
 namespace Modules::Menu {

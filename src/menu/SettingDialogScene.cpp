@@ -3,7 +3,7 @@
 #include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "menu/InheritanceCodeDialogScene.h"
 #include "menu/LanguageDialogScene.h"
 #include "menu/MenuDialogServices.h"

@@ -1,7 +1,7 @@
 #include "progress/ProgressDialogs.h"
 
 #include "frame/menu/MenuServices.h"
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 #include "tutorial/TutorialManager.h"
 
 namespace Modules::Progress {
@@ -30,8 +30,8 @@ namespace {
 template <class P>
 void RegisterLeast(eng::Engine& engine, const char* title) {
     engine.RegisterScene(PopupBase::TypeNameToPopupName(P::TypeName), [title](eng::Engine& e, eng::Scene&) {
-        Menu::DialogBuilder b;
-        auto& popup = Menu::DialogBuilder::Begin<P>(e, std::string(P::TypeName), b);
+        DialogBuilder b;
+        auto& popup = DialogBuilder::Begin<P>(e, std::string(P::TypeName), b);
         b.Label("Title", {640, 60}, {0, 160}, b.Layout().TitleFontSize).SetText(MenuServices::GetText(title));
         popup._closeButton = &b.CloseButton("CloseButton", {60, 60}, {320, 180});
     });

@@ -1,4 +1,5 @@
 #include "app/ClientStartup.h"
+#include "app/BattleRunner.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,10 +14,13 @@
 
 #include "audio/AudioServices.h"
 #include "battle_view/BattleSceneServices.h"
+#include "matching/FreeBattlePlayer.h"
+#include "menu/MenuDialogServices.h"
 #include "foundation/Clock.h"
 #include "flatbuffers/flatbuffers.h"
 #include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
+#include "masterdata/LocalizeFile.h"
 #include "masterdata/MasterDataErrors.h"
 #include "matching/BattleRecordManager.h"
 #include "masterdata/schema/localize_generated.h"
@@ -97,6 +101,26 @@ std::string InChild(const std::function<std::string()>& body) {
 
 }  // namespace
 
+TEST(ClientStartup, AFreshFolderTakesItsLanguageFromTheDesktopsLang) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    const struct {
+        const char* lang;
+        const char* seen;
+    } cases[] = {{"ja_JP.UTF-8", "ja 閉じる"}, {"en_GB.UTF-8", "en Close"}, {nullptr, "unknown Close"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path preferences = dir.Path() / ("fresh" + std::to_string(n++)) / "prefs.bin";
+        const std::string seen = InChild([&] {
+            if (c.lang) ::setenv("LANG", c.lang, 1); else ::unsetenv("LANG");
+            ClientStartup startup(Options(preferences));
+            return PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
+        });
+        EXPECT_EQ(seen, c.seen) << (c.lang ? c.lang : "unset");
+    }
+}
+
 TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
     TempDir dir;
     TableFolder() = dir.Path() / "data";
@@ -104,6 +128,7 @@ TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
     const fs::path preferences = dir.Path() / "fresh" / "prefs.bin";
 
     const std::string first = InChild([&] {
+        ::unsetenv("LANG");
         ClientStartup startup(Options(preferences));
         std::string seen = PP::Locale() + " " + LocalizedStrings::Instance().Common_Close();
         LocalizedStrings::Instance().SetLanguage("ja");
@@ -158,7 +183,9 @@ TEST(ClientStartup, TheTableReaderAsksForItsFolderAtEveryLoad) {
     EXPECT_EQ(rows[0].Ja, "閉じる");
 
     // Without a folder source, the built-in data folder.
-    EXPECT_EQ(DataFolderTableReader({})(false).size(), 771u);
+    EXPECT_EQ(DataFolderTableReader({})(false).size(),
+              Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()).size());
+    EXPECT_GT(DataFolderTableReader({})(false).size(), 2u);
 }
 
 TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {
@@ -266,7 +293,7 @@ TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
     EXPECT_FALSE(Modules::FrameServices::Current().IsTutorialFinished);
 }
 
-TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) {
+TEST(ClientStartup, TheBattleRoomAndMenuScreensShowGuildIconsFromTheResourcesWhileStarted) {
     TempDir dir;
     TableFolder() = dir.Path() / "data";
     WriteTable(TableFolder());
@@ -280,6 +307,11 @@ TEST(ClientStartup, TheBattleScreenShowsGuildIconsFromTheResourcesWhileStarted) 
         ClientStartup startup(Options(dir.Path() / "prefs.bin"));
         EXPECT_EQ(BattleSceneServices::GuildIcon(1), sprite);
         EXPECT_EQ(BattleSceneServices::GuildIcon(2), nullptr);
+        ASSERT_TRUE(Modules::Matching::FreeBattlePlayer::GuildIconSprite());
+        EXPECT_EQ(Modules::Matching::FreeBattlePlayer::GuildIconSprite()(1), sprite);
+        EXPECT_EQ(Modules::Menu::MenuDialogServices::IconSprite(1), sprite);
     }
     EXPECT_EQ(BattleSceneServices::GuildIcon(1), nullptr);
+    EXPECT_FALSE(Modules::Matching::FreeBattlePlayer::GuildIconSprite());
+    EXPECT_EQ(Modules::Menu::MenuDialogServices::IconSprite(1), nullptr);
 }

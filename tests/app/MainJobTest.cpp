@@ -4,7 +4,16 @@
 #include "app/ClientStartup.h"
 #include "app/MainJob.h"
 #include "assets/AssetsUtility.h"
+#include "battle_core/control/BattleManager.h"
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
+#include "services/TimeManager.h"
+#include "frame/CommonDialog.h"
+#include "frame/SceneController.h"
+#include "home/HomeScene.h"
+#include <algorithm>
+#include "webapi/HttpUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +22,15 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -58,6 +76,35 @@ TEST_F(MainJob, AFreshFolderReachesHomeWithTheDummyPlayerAndItsSummary) {
     EXPECT_TRUE(fs::exists(dir / "cache" / "production_Download" / "data" / "version.txt"));
 }
 
+// In a child process that the kernel kills at its first internet socket: the local debug mode
+// reads only file:// and talks to no server.
+TEST_F(MainJob, TheLocalDebugModeOpensNoInternetSocket) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 4),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET6, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(Run({"--data-dir", dir.string()}));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status) << ": an internet socket was opened";
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(WEXITSTATUS(status), ExitOk);
+}
+
 TEST_F(MainJob, NoHomeWithinTheTimeOutExitsOneNamingTheState) {
     EXPECT_EQ(Run({"--data-dir", dir.string(), "--timeout", "0.05"}), ExitFailure);
     EXPECT_NE(err.str().find("no home within"), std::string::npos) << err.str();
@@ -77,6 +124,38 @@ TEST_F(MainJob, AnAccountFileThatIsNotIdColonTokenFailsWithoutEchoingIt) {
         EXPECT_EQ(err.str().find("secret"), std::string::npos) << err.str();
         EXPECT_EQ(out.str().find("secret"), std::string::npos) << out.str();
     }
+}
+
+TEST_F(MainJob, AResumeTellsHomeOnceThatTheTimeMayHaveJumped) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    int frame = 0;
+    std::size_t homeHandlers = 0;
+    int notices = 0;
+    Modules::Common::Connection counted;
+    options.EachFrame = [&](Platform::Engine::Engine& engine, Modules::Common::ManualClock& clock, bool arrived) {
+        if (!arrived) return true;
+        auto* time = engine.FindObjectOfType<Modules::TimeManager>();
+        if (time == nullptr) return false;
+        switch (frame++) {
+            case 0:
+                homeHandlers = time->OnTimeChanged.HandlerCount();
+                counted = time->OnTimeChanged.Connect([&] { ++notices; });
+                engine.SetApplicationPaused(true);
+                return true;
+            case 1:
+                // Away for ten minutes: not long enough to go back to the title.
+                clock.Advance(Modules::Common::TimeSpan::FromSeconds(600));
+                engine.SetApplicationPaused(false);
+                return true;
+            default:
+                return false;
+        }
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_GE(homeHandlers, 1u) << "home listens to the time manager";
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(out.str().find("screen: Top\nscreen: Home\nscreen: Top"), std::string::npos) << out.str();
 }
 
 TEST(MainJobArgs, TheDataFolderDefaultsToTheUsersDataFolderNeverTheWorkingDirectory) {
@@ -141,6 +220,71 @@ TEST_F(MainJobTutorial, TheStoredTutorialStateChoosesWhereTheTitleHandsOver) {
             << c.state << "\n" << out.str() << err.str();
         EXPECT_EQ(out.str().find("screen: Home"), std::string::npos) << c.state;
     }
+}
+
+TEST_F(MainJob, WithNoServerTheBattleButtonEndsInTheMatchingErrorWhoseButtonGoesHome) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<std::string> seen;
+    int frames = 0;
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* controller = Modules::SceneController::Instance();
+        const auto& current = controller->CurrentScene();
+        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
+        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        if (frames++ == 0) {
+            Modules::Home::HomeScene::Instance()->OnBattleStart();
+            return true;
+        }
+        if (auto* dialog = dynamic_cast<Modules::CommonDialogTemplate*>(controller->CurrentPopupObject());
+            dialog != nullptr && dialog->Arguments()) {
+            seen.push_back("dialog " + dialog->Arguments()->TitleText);
+            dialog->OnFirstButton();
+            return true;
+        }
+        // Back home with the dialog gone, or a bound on the wait.
+        return !(seen.size() > 2 && seen.back() == "HomeScene" && !controller->IsBusy()) && frames < 60 * 60;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    ASSERT_GE(seen.size(), 3u) << out.str();
+    EXPECT_EQ(seen.front(), "HomeScene");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "dialog Matching Failed"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "HomeScene") << testing::PrintToString(seen);
+}
+
+TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<double> delays;
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* queue = Modules::HttpUtilities::Instance();
+        if (queue == nullptr) return false;
+        delays.push_back(queue->APIDelay());
+        Modules::PlayerPrefs::SetWebAPIDelay(delays.size() == 1);
+        delays.push_back(queue->APIDelay());
+        return delays.size() < 4;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_EQ(delays, (std::vector<double>{0.0, 1.0, 1.0, 0.0}));
+}
+
+TEST_F(MainJobTutorial, TheFirstTutorialBattleSetsUpOverTheLoadedMasterData) {
+    StoreTutorialState(4096);
+    MainJobOptions options;
+    options.DataDir = dir;
+    options.TimeoutSeconds = 20;
+    int frames = 0;
+    bool playing = false;
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* battle = Modules::BattleCore::BattleManager::Instance();
+        playing = battle != nullptr && battle->GetStatus() == Modules::BattleCore::BattleManager::Status::Play;
+        return !playing && ++frames < 60 * 20;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_TRUE(playing) << out.str() << err.str();
 }
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_F(UnitFactoryTest, AnItemTheOwnersSettingsDoNotListGivesNoView) {
     EXPECT_EQ(Factory().CreateItem(nullptr, 0, "BattleTower", "NotAnItemOfIt", false), nullptr);
     EXPECT_EQ(Factory().CreateItem(nullptr, 0, "Archer", "Arrow", false), nullptr);
     // Through the routing, for an owner that has a view.
-    auto item = msg::CreateItem::Create(P(), 1, 4242, 0, 0, owner, -1, {1, 1}, {2, 2}, "Bullet", "BattleTower", 0, 0);
+    auto item = msg::CreateItem::Create(P(), 1, 4242, 0, 0, owner, -1, {1, 1}, {2, 2}, "Bowl", "BattleTower", 0, 0);
     EXPECT_EQ(Factory().CreateItem(*item), nullptr);
     const std::size_t views = screen->UnitViewCount();
     screen->OnBackEndMessage(BackEndMessagePtr(item.release()));

@@ -49,19 +49,23 @@ TEST_F(DummyPlayerTest, TheShippedFixtureHoldsAWholePlayer) {
     EXPECT_GT(data.PlayerData.Player.FreeGem, 0);
     EXPECT_FALSE(data.Present.empty());
     EXPECT_FALSE(data.PlayerMission.empty());
-    // Two locked chests, one whose unlocking has ended, and the fourth slot empty.
+    // Two locked chests, one whose unlocking has ended, and the fourth slot empty: listed without
+    // a chest, as the server lists it, so that home does not take the slots for full.
     int locked = 0;
     int ready = 0;
+    int empty = 0;
     std::set<int> slots;
     const auto now = clock.UtcNow();
     for (const auto& slot : data.PlayerData.ChestSlots) {
         slots.insert(slot.SlotNo);
-        if (slot.ReleaseDatetime.empty()) ++locked;
+        if (!slot.ChestId) ++empty;
+        else if (slot.ReleaseDatetime.empty()) ++locked;
         else if (Modules::Common::DateTime::Parse(slot.ReleaseDatetime) < now) ++ready;
     }
     EXPECT_EQ(locked, 2);
     EXPECT_EQ(ready, 1);
-    EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(slots, (std::set<int>{1, 2, 3, 4}));
     // Past dates: a bonus chest waits and the battle-point chest collects.
     EXPECT_LT(Modules::Common::DateTime::Parse(data.PlayerData.Player.LastTimeOpenBonusChest), now);
     EXPECT_LT(Modules::Common::DateTime::Parse(data.PlayerData.Player.BattleChestOpenDatetime), now);

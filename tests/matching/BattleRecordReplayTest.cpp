@@ -6,6 +6,7 @@
 
 #include "battle_core/control/RecordBattleController.h"
 #include "debug/GoldenRecords.h"
+#include "matching/BattleLoader.h"
 #include "matching/BattleRecordItems.h"
 #include "matching/BattleRecordServices.h"
 
@@ -70,6 +71,37 @@ TEST_F(BattleRecordReplayTest, AWatchedStoredRecordEndsWithItsRecordedWinnerAndK
         return;
     }
     GTEST_SKIP() << "no four-player golden record";
+}
+
+// Unbound, the item's record goes through the battle loader's own record entry, on the loader's
+// environment, and the screen keeps the tab to go back to.
+TEST_F(BattleRecordReplayTest, WithoutAReplaySetUpTheRecordGoesThroughTheLoadersRecordEntry) {
+    const auto entries = Modules::Debug::ReadManifest(Records / "manifest.txt");
+    ASSERT_FALSE(entries.empty());
+    const std::string text = Modules::Debug::ReadTextFile(Records / entries.front().File, 1 << 24);
+    const auto record = Zorvane::Json::JsonMapper::ToObject<Zorvane::JsonSchema::BattleRecord>(text);
+    auto& loader = M::BattleLoaderServices::Current();
+    loader.Environment = [this] {
+        core::BattleEnvironment env = SampleData().Environment();
+        env.Clock = &clock;
+        env.ComputerName = "Computer";
+        return env;
+    };
+    loader.CardDefs = [] { return &SampleData().Cards; };
+    loader.Ranks = [] { return &SampleData().Ranks; };
+    int opened = 0;
+    loader.OpenBattleMainScene = [&] { ++opened; };
+
+    M::PlayBattleRecord(text, BattleScene::LoadScene::BattleRecordSingle);
+    for (int i = 0; i < 3000 && opened == 0; ++i) Frame();
+    M::BattleLoaderServices::Reset();
+    ASSERT_EQ(opened, 1);
+    BattleScene* s = BattleScene::InstanceNoWarn();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->FinishLoadScene, BattleScene::LoadScene::BattleRecordSingle);
+    ASSERT_NE(s->Manager(), nullptr);
+    EXPECT_NE(dynamic_cast<core::RecordBattleController*>(&s->Manager()->Controller()), nullptr);
+    EXPECT_EQ(s->Manager()->GetBackEnd()->PlayerCount(), record.Players.size());
 }
 
 }  // namespace

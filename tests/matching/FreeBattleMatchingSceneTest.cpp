@@ -4,6 +4,12 @@
 #include "battle_net/BattleNetwork.h"
 #include "frame/menu/MenuServices.h"
 #include "matching/FreeBattleMatchingScene.h"
+#include "matching/FreeBattlePopups.h"
+#include "frame/SceneController.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/window/SdlPictureBackend.h"
+#include <algorithm>
 #include "matching/MatchingScenes.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/ui/Graphic.h"
@@ -192,6 +198,195 @@ TEST_F(FreeBattleMatchingSceneTest, AFailureStopsTheCountdownAndItsDialogsFirstB
     dialogButtons[0](Modules::ButtonCode::FirstButton);
     EXPECT_EQ(homes, 1);
     EXPECT_EQ(engine.GetDevice().SleepTimeout(), 120);
+}
+
+TEST_F(FreeBattleMatchingSceneTest, InputIsLockedUntilTheRoomAnswersTheEntryAndReleasedExactlyOnce) {
+    ASSERT_TRUE(server.Running());
+    std::vector<std::string> locks;
+    BattleLoaderServices::Current().BlockInput = [&](std::string_view key) { locks.push_back("block " + std::string(key)); };
+    BattleLoaderServices::Current().UnblockInput = [&](std::string_view key) { locks.push_back("unblock " + std::string(key)); };
+    FreeBattleMatchingScene::Go(true, Create(LocalPlayerId, R"("battle_type":3)"));
+    ASSERT_TRUE(StepUntil([&] { return Room() != nullptr; }));
+    EXPECT_EQ(locks, (std::vector<std::string>{"block FreeBattleMatchingLoading"}));
+    ASSERT_TRUE(StepUntil([&] { return Room()->Behaviour() != nullptr && Room()->Countdown()->IsRunning(); }));
+    EXPECT_EQ(locks, (std::vector<std::string>{"block FreeBattleMatchingLoading", "unblock FreeBattleMatchingLoading"}));
+    // Leaving the screen later releases nothing more.
+    Room()->_cancelButton->OnClick().Invoke();
+    Room()->SceneTerminate();
+    EXPECT_EQ(locks.size(), 2u);
+}
+
+// The popups in front of the room screen, their room requests recorded on the way to the server.
+class FreeBattlePopupsTest : public FreeBattleMatchingSceneTest {
+protected:
+    FreeBattlePopupsTest() {
+        FreeBattleSceneServices::Current().WebApi = [this] {
+            MatchingWebApi bound = api.Bind();
+            bound.Create = [this, create = bound.Create](JS::BattleCreateRequest request, auto onCreated, auto onNotFound) {
+                creates.push_back(request);
+                create(std::move(request), std::move(onCreated), std::move(onNotFound));
+            };
+            return bound;
+        };
+        FreeBattleSceneServices::Current().Toast = [this](const std::string& text, eng::Color color) {
+            toasts.push_back(text + (color.r == 1 && color.g == 0 ? " (red)" : ""));
+        };
+    }
+    template <class P>
+    P* Open() {
+        StepUntil([] { return Modules::SceneController::Instance()->CurrentPopupObject() != nullptr &&
+                              !Modules::SceneController::Instance()->IsBusy(); },
+                  200);
+        return dynamic_cast<P*>(Modules::SceneController::Instance()->CurrentPopupObject());
+    }
+    void CreateThroughPopups(bool guild, bool single);
+    std::vector<JS::BattleCreateRequest> creates;
+    std::vector<std::string> toasts;
+};
+
+// Creates a room through the popups (from the menu, or from the guild screen's setting popup) and
+// checks the request and the host's room screen.
+void FreeBattlePopupsTest::CreateThroughPopups(bool guild, bool single) {
+    ASSERT_TRUE(server.Running());
+    if (guild) {
+        FreeBattleSettingDialogScene::Popup(true);
+    } else {
+        FreeBattleMenuDialogScene::Popup();
+        auto* menu = Open<FreeBattleMenuDialogScene>();
+        ASSERT_NE(menu, nullptr);
+        menu->CreateRoomButton->OnClick().Invoke();
+    }
+    auto* setting = Open<FreeBattleSettingDialogScene>();
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->_guildText->ActiveSelf(), guild);
+    (single ? setting->_singleButton : setting->_tagButton)->OnClick().Invoke();
+    ASSERT_TRUE(StepUntil([&] {
+        return Room() != nullptr && Room()->Behaviour() != nullptr && Room()->Behaviour()->MySlotIndex() == 0 &&
+               Room()->Countdown()->IsRunning();
+    }));
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0].BattleType, single ? JS::BattleType::FreeSingle : JS::BattleType::FreeTag);
+    EXPECT_EQ(creates[0].IsGuildFree, guild);
+    EXPECT_FALSE(creates[0].MatchmakeToken);
+    EXPECT_EQ(Modules::SceneController::Instance()->CurrentPopupObject(), nullptr) << "every popup closed";
+    EXPECT_EQ(Room()->_numberText->GetText().size(), 5u);
+    EXPECT_TRUE((single ? Room()->_1vs1PlayersGO : Room()->_2vs2PlayersGO)->ActiveSelf());
+    // The room's number button shows the number large.
+    Room()->_numberButton->OnClick().Invoke();
+    auto* number = Open<FreeBattleNumberDialogScene>();
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->NumberText->GetText(), Room()->_numberText->GetText());
+}
+
+TEST_F(FreeBattlePopupsTest, TheMenuCreatesARoomOfTwoPlacesOutsideTheGuildAndOpensItAsHost) {
+    CreateThroughPopups(false, true);
+}
+
+TEST_F(FreeBattlePopupsTest, TheGuildsSettingPopupCreatesARoomOfFourPlacesForTheGuild) {
+    CreateThroughPopups(true, false);
+}
+
+TEST_F(FreeBattlePopupsTest, TheNumberPadEntersOnlyFiveDigitsAndAnUnknownRoomKeepsItOpen) {
+    ASSERT_TRUE(server.Running());
+    FreeBattleInputNumberDialogScene::Popup();
+    auto* pad = Open<FreeBattleInputNumberDialogScene>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->InputNumberText->GetText(), "-----");
+    for (int digit : {1, 2, 3, 4, 5, 6}) pad->NumberButtons[static_cast<std::size_t>(digit)]->OnClick().Invoke();
+    EXPECT_EQ(pad->InputNumberText->GetText(), "12346");
+    pad->DeleteButton->OnClick().Invoke();
+    EXPECT_EQ(pad->InputNumberText->GetText(), "1234-");
+    EXPECT_EQ(pad->InputCount(), 4);
+    pad->JoinRoomButton->OnClick().Invoke();
+    EXPECT_EQ(toasts, (std::vector<std::string>{"text:RoomCreate_NoNumber (red)"}));
+    EXPECT_TRUE(creates.empty());
+
+    // A number no room has: its dialog, and the pad stays for another try.
+    const auto room = Create(42, R"("battle_type":3)");
+    const std::string unknown = *room.MatchmakeToken == "99999" ? "99998" : "99999";
+    pad->NumberButtons[static_cast<std::size_t>(unknown[4] - '0')]->OnClick().Invoke();
+    pad->JoinRoomButton->OnClick().Invoke();
+    StepUntil([&] { return !dialogs.empty(); }, 50);
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0].MatchmakeToken, "1234" + unknown.substr(4));
+    EXPECT_FALSE(creates[0].BattleType);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"BattleMatchingRoomNotFound"}));
+    EXPECT_EQ(Modules::SceneController::Instance()->CurrentPopupObject(), pad);
+
+    // The open room's number enters it as a guest.
+    for (int i = 0; i < 5; ++i) pad->DeleteButtonOnClick();
+    for (char digit : *room.MatchmakeToken) pad->NumberButtonOnClick(digit - '0');
+    pad->JoinRoomButtonOnClick();
+    ASSERT_TRUE(StepUntil([&] { return Room() != nullptr && Room()->Behaviour() != nullptr; }));
+    EXPECT_EQ(Room()->_numberText->GetText(), *room.MatchmakeToken);
+    EXPECT_FALSE(Room()->_startButton->GetGameObject().ActiveSelf()) << "a guest starts nothing";
+}
+
+TEST_F(FreeBattlePopupsTest, TheRulesNameTheFixedRankAndCardLevelsOfAFreeBattle) {
+    Modules::MenuServices::Current().Text = [](std::string_view key) {
+        return key == "SpecialRules_Description" ? std::string("{0}/{1}/{2}/{3}/{4}") : std::string(key);
+    };
+    BattleLoaderServices::Current().DesignConstants = [] {
+        Modules::UnitModels::GameDesignFrontEndConstants c;
+        c.FreeBattlePlayerLevel = 13;
+        c.FreeBattleNormalUnitLevel = 12;
+        c.FreeBattleRareUnitLevel = 10;
+        c.FreeBattleSuperRareUnitLevel = 7;
+        c.FreeBattleUltraRareUnitLevel = 5;
+        return c;
+    };
+    FreeBattleRuleDialogScene::Popup();
+    auto* rules = Open<FreeBattleRuleDialogScene>();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->RuleText->GetText(), "13/12/10/7/5");
+    rules->OnClickBackground();
+    StepUntil([] { return Modules::SceneController::Instance()->CurrentPopupObject() == nullptr; }, 100);
+    EXPECT_EQ(Modules::SceneController::Instance()->CurrentPopupObject(), nullptr);
+}
+
+// The room screen of a host alone in its room, painted on the window layer's software surface.
+class FreeBattleRoomPicture : public FreeBattleMatchingSceneTest {
+protected:
+    static constexpr int Width = 1334;
+    static constexpr int Height = 750;
+    static void SetUpTestSuite() {
+        FixtureRenderBackend() = [] { return std::make_unique<Platform::Window::SdlPictureBackend>(); };
+    }
+    static void TearDownTestSuite() { FixtureRenderBackend() = nullptr; }
+    FreeBattleRoomPicture() { engine.GetDevice().SetScreenSize(Width, Height); }
+
+    // White letter pixels inside the text's rectangle on the screen.
+    int LetterPixels(const eng::Texture2D& screen, const eng::Text& text) {
+        const auto corners = text.GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+        int lit = 0;
+        for (int y = std::max(0, static_cast<int>(corners[0].y)); y < std::min(Height, static_cast<int>(corners[1].y)); ++y) {
+            for (int x = std::max(0, static_cast<int>(corners[0].x)); x < std::min(Width, static_cast<int>(corners[2].x)); ++x) {
+                const eng::Color32 c = screen.GetPixel(x, y);
+                lit += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+            }
+        }
+        return lit;
+    }
+};
+
+TEST_F(FreeBattleRoomPicture, TheRoomShowsItsNumberAndTheSeatedSlot) {
+    ASSERT_TRUE(server.Running());
+    OpenAsHost(Create(LocalPlayerId, R"("battle_type":3)"));
+    Step();
+    eng::Texture2D screen(Width, Height);
+    engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(screen, {0, 0, Width, Height}, 0, 0);
+    std::string error;
+    EXPECT_TRUE(static_cast<Platform::Window::SdlPictureBackend&>(engine.GetRenderBackend())
+                    .SaveScreenshot(std::string(ZV_BINARY_DIR) + "/free_battle_room.png", &error))
+        << error;
+    EXPECT_GT(LetterPixels(screen, *Room()->_numberText), 40) << "room number " << Room()->_numberText->GetText();
+    const FreeBattlePlayer& seated = *Room()->_1vs1Players[0];
+    const FreeBattlePlayer& free = *Room()->_1vs1Players[1];
+    ASSERT_TRUE(seated._playerGO->ActiveSelf());
+    EXPECT_GT(LetterPixels(screen, *seated._playerNameText), 40) << seated._playerNameText->GetText();
+    // The free slot shows its join button's label where the seated one shows the name.
+    ASSERT_FALSE(free._playerGO->ActiveSelf());
+    EXPECT_GT(LetterPixels(screen, *free._joinButtonText), 20);
 }
 
 }  // namespace

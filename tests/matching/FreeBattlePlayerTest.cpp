@@ -21,7 +21,7 @@ protected:
     FreeBattlePlayerTest() {
         engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
         engine.Boot();
-        view = &FreeBattlePlayer::Build(engine, engine.CreateGameObject("Slots").GetTransform(), "Slot2");
+        view = &FreeBattlePlayer::Build(engine, engine.CreateGameObject("Slots").GetTransform(), "Slot2", {0, 0});
         view->Setup(2, [this](std::int32_t i) { clicks.push_back(i); });
         engine.Step(0);
     }

@@ -80,7 +80,7 @@ TEST_F(BuiltBundlesLoader, EverySampleUnitGivesItsOwnStandInWithBattleMeshesAndM
                     settings->playerDamagedEffects && settings->enemyDamagedEffects);
         if (settings->bulletSettings.IsEnabled()) {
             EXPECT_TRUE(settings->bulletModelTemplate);
-            EXPECT_NE(settings->GetItemSettings(ModelLoader::GetUnitBulletName(unit)), nullptr);
+            EXPECT_NE(settings->GetItemSettings("Bullet"), nullptr);
         }
     }
     EXPECT_EQ(LogCount("Shader isn't Supported"), 0);

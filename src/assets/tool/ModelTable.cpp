@@ -114,9 +114,14 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
     }
     if (ranged) {
         const std::string bullet = name + "Bullet";
-        settings += "bullet 1 " + F(h * 0.6f) + " 0.3 -1 10 0 0\ntemplate bullet " + bullet + "\nitem " + bullet + " 4\n";
-        bundle.Assets.push_back({"model", bullet, "node " + bullet + " -1\nBulletBehaviour\nMeshRenderer shape=box size=0.2,0.2,0.2 color=" +
-                                                      Rgb(r, g, b) + "\n"});
+        // The shot model, and the view the simulation's "Bullet" items are shown by: it flies a copy
+        // of the model, starts the impact burst on arrival and lingers 1 to 3 s for it.
+        const std::string view = name + "BulletItem";
+        settings += "bullet 1 " + F(h * 0.6f) + " 0.3 -1 10 0 0\ntemplate bullet " + bullet + "\nitem Bullet 4 " + view + "\n";
+        bundle.Assets.push_back({"model", bullet, "node " + bullet + " -1\nMeshRenderer shape=box size=0.2,0.2,0.2 color=" +
+                                                      Rgb(r, g, b) + "\nnode Impact 0\nParticleSystem loop=0 duration=0.3\n"
+                                                      "BulletParticleActivator schedule=Hit\n"});
+        bundle.Assets.push_back({"model", view, "node " + view + " -1\nBulletBehaviour\nBulletLifeSpan min=1 max=3\n"});
     }
     for (const auto& [itemName, kind] : spell.Items) {
         // An area effect: a flat disc of particles the item view starts and stops.

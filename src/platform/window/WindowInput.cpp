@@ -162,6 +162,15 @@ bool WindowInput::Handle(const SDL_Event& e) {
                 SetWindowSize(e.window.data1, e.window.data2);
                 return true;
             }
+            // A minimised window is the desktop's background: the game pauses as on a phone.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                _engine->SetApplicationPaused(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                _engine->SetApplicationFocused(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                return true;
+            }
             return false;
         default:
             return false;

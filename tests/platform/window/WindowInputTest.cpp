@@ -7,6 +7,8 @@
 #include "platform/window/WindowInput.h"
 
 #include <SDL.h>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +149,48 @@ TEST(WindowInput, WhileTheKeyboardIsOpenTextGoesToItEnterIsDoneAndEscapeCancels)
     EXPECT_TRUE(input.Handle(key(SDLK_ESCAPE)));
     engine.Step(1.0f / 60);
     EXPECT_TRUE(events.BackKeyDown());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the engine tells its components about the application's state.
+class StateProbe : public eng::Cloneable<StateProbe> {
+public:
+    StateProbe() = default;
+    StateProbe(const StateProbe& o) : Cloneable(o) {}
+    std::vector<std::string> seen;
+
+protected:
+    void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationFocus(bool focused) override { seen.push_back(focused ? "focus" : "blur"); }
+};
+
+TEST(WindowInput, MinimisingPausesTheApplicationAndTheFocusFollowsTheWindow) {
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.GetDevice().SetScreenSize(Width, Height);
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    auto& probe = engine.CreateGameObject("Probe").AddComponent<StateProbe>();
+    engine.Step(1.0f / 60);
+    win::WindowInput input(engine);
+    auto window = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return input.Handle(e);
+    };
+    EXPECT_TRUE(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(window(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(engine.ApplicationPaused());
+    EXPECT_TRUE(window(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_TRUE(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    // A restore of a window that was never minimised (an unmaximise) is no resume.
+    EXPECT_TRUE(window(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(engine.ApplicationPaused());
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "menu/DialogContent.h"
+#include "frame/DialogContent.h"
 
 #include "frame/CapturedTexture.h"
 #include "frame/GenericWidgets.h"
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace Modules::Menu {
+namespace Modules {
 
 eng::GameObject& DialogBuilder::OnLayer(eng::GameObject& o) const {
     o.SetLayer(_layer);
@@ -100,4 +100,4 @@ eng::InputField& DialogBuilder::Field(const std::string& name, eng::Vector2 size
     return field;
 }
 
-}  // namespace Modules::Menu
+}  // namespace Modules

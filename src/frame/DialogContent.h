@@ -1,9 +1,10 @@
 #pragma once
-// The scene content of the menu's popups, built in code: one root object holding the popup, its
-// camera (the popup's root camera, at the front interface depth, seeing the first active layer), a
-// canvas in front of it with the dimmed background (the blurred picture and the tap catcher that
-// reports to the popup) and the dialog window that the opening and closing animations scale.
-// Everything is made on the first active layer; the frame moves the layers by display mode.
+// The scene content of popups built in code (the menu's, the free-battle ones and others): one
+// root object holding the popup, its camera (the popup's root camera, at the front interface depth,
+// seeing the first active layer), a canvas in front of it with the dimmed background (the blurred
+// picture and the tap catcher that reports to the popup) and the dialog window that the opening
+// and closing animations scale. Everything is made on the first active layer; the frame moves the
+// layers by display mode.
 
 #include "frame/PopupBase.h"
 #include "platform/engine/Engine.h"
@@ -15,7 +16,7 @@
 
 #include <string>
 
-namespace Modules::Menu {
+namespace Modules {
 
 namespace eng = Platform::Engine;
 
@@ -66,4 +67,4 @@ private:
     int _layer = 0;
 };
 
-}  // namespace Modules::Menu
+}  // namespace Modules

@@ -1,0 +1,180 @@
+// One frame of the shot views of a crowded battle: 200 bullets and 10 beams in flight between the
+// sample towers, each stepped as its frame call does (target read, arc or aim, one position and
+// one rotation write). Reports ns per view (the benchmark's items) and allocations per frame after
+// warm-up; the goal is 0. The 20 bombs of such a frame are stepped in StepBombs once their views
+// exist; until then they count as none.
+
+#include "battle_core/AllocationCounter.h"
+#include "battle_core/computers/RandomComputer.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_core/control/OfflineBattleController.h"
+#include "battle_interface/BackEndMessages.h"
+#include "battle_view/BattleScene.h"
+#include "battle_view/BattleSceneContent.h"
+#include "battle_view/BulletBehaviour.h"
+#include "battle_view/LazerBehaviour.h"
+#include "battle_view/UnitBehaviourBase.h"
+#include "battle_view/UnitFactory.h"
+#include "debug/ReplayRun.h"
+#include "debug/SampleDecks.h"
+#include "foundation/Clock.h"
+#include "platform/engine/Engine.h"
+#include "unit_models/ModelLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace eng = Platform::Engine;
+namespace core = Modules::BattleCore;
+namespace msg = Modules::BattleInterface::BackEndMessages;
+using Modules::BattleView::BattleScene;
+using Modules::BattleView::BulletBehaviour;
+using Modules::BattleView::LazerBehaviour;
+using Modules::BattleView::UnitBehaviourBase;
+
+constexpr std::int64_t FrameTicks = 166'667;
+constexpr int Bullets = 200;
+constexpr int Bombs = 20;
+constexpr int Beams = 10;
+// Flights and charges far longer than the run, so every view stays in flight.
+constexpr std::int32_t LongFlightTurns = 10'000'000;
+constexpr float BeamStep = 1e-6f;
+
+const Modules::Debug::BattleData& Data() {
+    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
+    return data;
+}
+
+struct Battle final : Modules::BattleView::BattleHolder {
+    Battle(const Modules::Common::IClock& clock, std::uint32_t seed) : Controller(clock) {
+        core::BattleEnvironment env = Data().Environment();
+        env.Clock = &clock;
+        std::vector<core::BattleManager::BattlePlayer> players(2);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            players[i].Player.Id = -static_cast<std::int32_t>(i) - 1;
+            players[i].Player.Rank = 1;
+        }
+        Modules::Debug::DealSampleDecks(players, Data().Cards, seed);
+        std::vector<core::Computer*> places;
+        for (int i = 0; i < 2; ++i) {
+            Computers.push_back(std::make_unique<core::RandomComputer>());
+            places.push_back(Computers.back().get());
+        }
+        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
+                                            places, env, "", "", seed, nullptr);
+    }
+    core::OfflineBattleController Controller;
+    std::vector<std::unique_ptr<core::RandomComputer>> Computers;
+    std::unique_ptr<core::BattleManager> Manager;
+};
+
+// Where the `count` bombs' views are stepped once they are in the tree; nothing yet.
+int StepBombs(int /*count*/, float /*deltaSeconds*/) { return 0; }
+
+void BM_ShotViewsFrame(benchmark::State& state) {
+    Modules::Common::ManualClock clock;
+    eng::Engine engine(clock);
+    engine.GetDevice().SetPlatformName("Linux");
+    engine.GetDevice().SetScreenSize(16, 9);
+    engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
+    engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
+        e.CreateGameObject("ModelLoader").AddComponent<Modules::UnitModels::ModelLoader>();
+    });
+    Modules::BattleView::RegisterBattleScene(engine);
+    engine.Boot();
+    auto battle = std::make_unique<Battle>(clock, 5);
+    core::BattleManager* manager = battle->Manager.get();
+    engine.LoadAdditiveAsync("Battle");
+    auto frame = [&] {
+        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
+        engine.Step(1.0f / 60);
+    };
+    frame();
+    BattleScene* screen = BattleScene::InstanceNoWarn();
+    screen->AdoptBattle(std::move(battle));
+    for (int i = 0; i < 5000 && !screen->IsSetup(); ++i) {
+        frame();
+    }
+    // Running, so the towers' attack timings are known; from here on only the views step.
+    screen->BattleStart();
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    UnitBehaviourBase* shooter = nullptr;
+    UnitBehaviourBase* target = nullptr;
+    screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
+        UnitBehaviourBase*& slot = view.TeamId() == 0 ? shooter : target;
+        if (slot == nullptr) {
+            slot = &view;
+        }
+    });
+    if (shooter == nullptr || target == nullptr) {
+        state.SkipWithError("no towers");
+        return;
+    }
+    Modules::BattleView::UnitFactory& factory = *screen->unitFactory;
+    std::vector<BulletBehaviour*> bullets;
+    for (int i = 0; i < Bullets; ++i) {
+        auto message = msg::CreateItem::Create(manager->Pools(), 0, 50'000 + i, 0, 0, shooter->SummonId(), target->SummonId(),
+                                               {1, 1}, {5, 5}, "Bullet", shooter->UnitName(), 0, LongFlightTurns);
+        if (auto* view = dynamic_cast<BulletBehaviour*>(factory.CreateItem(*message))) {
+            bullets.push_back(view);
+        }
+    }
+    const auto settings = Modules::UnitModels::ModelLoader::GetUnitVisualSettings(shooter->UnitName());
+    std::vector<LazerBehaviour*> beams;
+    for (int i = 0; i < Beams; ++i) {
+        auto& view = engine.CreateGameObject("Beam", &factory.itemObjectParent->GetTransform()).AddComponent<LazerBehaviour>();
+        view.SetupCopyable(settings, false);
+        view.SetupInstance(false);
+        auto message = msg::CreateItem::Create(manager->Pools(), 0, 60'000 + i, 0, 0, shooter->SummonId(), target->SummonId(),
+                                               {1, 1}, {5, 5}, "Lazer", shooter->UnitName(), 0, 0);
+        if (view.SetupItemState(shooter, message.get(), false)) {
+            beams.push_back(&view);
+        }
+        if (i == 0) {
+            state.counters["beam_charge_s"] = view.Duration();
+        }
+    }
+    if (bullets.size() != static_cast<std::size_t>(Bullets) || beams.size() != static_cast<std::size_t>(Beams)) {
+        state.SkipWithError("views missing");
+        return;
+    }
+    auto step = [&] {
+        for (BulletBehaviour* b : bullets) {
+            b->Step(1.0f / 60);
+        }
+        for (LazerBehaviour* l : beams) {
+            l->Step(BeamStep);
+        }
+        return StepBombs(Bombs, 1.0f / 60);
+    };
+    for (int warm = 0; warm < 30; ++warm) {
+        step();
+    }
+    const long long before = BenchAllocations::Count();
+    for (auto _ : state) {
+        step();
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
+    const std::int64_t views = static_cast<std::int64_t>(bullets.size() + beams.size()) + step();
+    state.SetItemsProcessed(state.iterations() * views);
+    state.counters["ns_per_view"] = benchmark::Counter(static_cast<double>(state.iterations() * views),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    int inFlight = 0;
+    for (BulletBehaviour* b : bullets) {
+        inFlight += b->IsHit() ? 0 : 1;
+    }
+    for (LazerBehaviour* l : beams) {
+        inFlight += l->IsHit() ? 0 : 1;
+    }
+    state.counters["in_flight"] = inFlight;
+}
+BENCHMARK(BM_ShotViewsFrame);
+
+}  // namespace
