@@ -700,10 +700,6 @@ TEST_F(BattleSceneFixture, WholeBattlesOfSpellDecksShowEverySpellAndAreaEffectAn
             }
             for (; checkedItems < front.Items.size(); ++checkedItems) {
                 const auto& [id, name] = front.Items[checkedItems];
-                // The towers' shots are the projectile views' part.
-                if (name == "Bullet") {
-                    continue;
-                }
                 if (ItemBehaviourBase* view = screen->FindItemBehaviour(id)) {
                     ++shown[view->ToString().substr(view->ToString().find('('))];
                     views.emplace_back(view);
