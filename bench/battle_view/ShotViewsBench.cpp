@@ -1,8 +1,8 @@
 // One frame of the shot views of a crowded battle: 200 bullets and 10 beams in flight between the
 // sample towers, each stepped as its frame call does (target read, arc or aim, one position and
 // one rotation write). Reports ns per view (the benchmark's items) and allocations per frame after
-// warm-up; the goal is 0. The 20 bombs of such a frame are stepped in StepBombs once their views
-// exist; until then they count as none.
+// warm-up; the goal is 0. The 20 bombs of such a frame are the sample bomber's, lobbed between the
+// same towers.
 
 #include "battle_core/AllocationCounter.h"
 #include "battle_core/computers/RandomComputer.h"
@@ -11,6 +11,7 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleSceneContent.h"
+#include "battle_view/BombBehaviour.h"
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/LazerBehaviour.h"
 #include "battle_view/UnitBehaviourBase.h"
@@ -32,6 +33,7 @@ namespace eng = Platform::Engine;
 namespace core = Modules::BattleCore;
 namespace msg = Modules::BattleInterface::BackEndMessages;
 using Modules::BattleView::BattleScene;
+using Modules::BattleView::BombBehaviour;
 using Modules::BattleView::BulletBehaviour;
 using Modules::BattleView::LazerBehaviour;
 using Modules::BattleView::UnitBehaviourBase;
@@ -71,9 +73,6 @@ struct Battle final : Modules::BattleView::BattleHolder {
     std::vector<std::unique_ptr<core::RandomComputer>> Computers;
     std::unique_ptr<core::BattleManager> Manager;
 };
-
-// Where the `count` bombs' views are stepped once they are in the tree; nothing yet.
-int StepBombs(int /*count*/, float /*deltaSeconds*/) { return 0; }
 
 void BM_ShotViewsFrame(benchmark::State& state) {
     Modules::Common::ManualClock clock;
@@ -125,6 +124,14 @@ void BM_ShotViewsFrame(benchmark::State& state) {
             bullets.push_back(view);
         }
     }
+    std::vector<BombBehaviour*> bombs;
+    for (int i = 0; i < Bombs; ++i) {
+        auto message = msg::CreateItem::Create(manager->Pools(), 0, 55'000 + i, 0, 0, shooter->SummonId(), target->SummonId(),
+                                               {1, 1}, {5, 5}, "Bullet", "Bomber", 0, LongFlightTurns);
+        if (auto* view = dynamic_cast<BombBehaviour*>(factory.CreateItem(*message))) {
+            bombs.push_back(view);
+        }
+    }
     const auto settings = Modules::UnitModels::ModelLoader::GetUnitVisualSettings(shooter->UnitName());
     std::vector<LazerBehaviour*> beams;
     for (int i = 0; i < Beams; ++i) {
@@ -140,7 +147,8 @@ void BM_ShotViewsFrame(benchmark::State& state) {
             state.counters["beam_charge_s"] = view.Duration();
         }
     }
-    if (bullets.size() != static_cast<std::size_t>(Bullets) || beams.size() != static_cast<std::size_t>(Beams)) {
+    if (bullets.size() != static_cast<std::size_t>(Bullets) || beams.size() != static_cast<std::size_t>(Beams) ||
+        bombs.size() != static_cast<std::size_t>(Bombs)) {
         state.SkipWithError("views missing");
         return;
     }
@@ -151,7 +159,9 @@ void BM_ShotViewsFrame(benchmark::State& state) {
         for (LazerBehaviour* l : beams) {
             l->Step(BeamStep);
         }
-        return StepBombs(Bombs, 1.0f / 60);
+        for (BombBehaviour* b : bombs) {
+            b->Step(1.0f / 60);
+        }
     };
     for (int warm = 0; warm < 30; ++warm) {
         step();
@@ -162,7 +172,7 @@ void BM_ShotViewsFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
-    const std::int64_t views = static_cast<std::int64_t>(bullets.size() + beams.size()) + step();
+    const std::int64_t views = static_cast<std::int64_t>(bullets.size() + beams.size() + bombs.size());
     state.SetItemsProcessed(state.iterations() * views);
     state.counters["ns_per_view"] = benchmark::Counter(static_cast<double>(state.iterations() * views),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -172,6 +182,9 @@ void BM_ShotViewsFrame(benchmark::State& state) {
     }
     for (LazerBehaviour* l : beams) {
         inFlight += l->IsHit() ? 0 : 1;
+    }
+    for (BombBehaviour* b : bombs) {
+        inFlight += b->IsHit() ? 0 : 1;
     }
     state.counters["in_flight"] = inFlight;
 }

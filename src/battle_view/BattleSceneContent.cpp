@@ -2,6 +2,7 @@
 
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleToolMenu.h"
+#include "battle_view/BombBehaviour.h"
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/CardUseInputHandler.h"
@@ -252,6 +253,7 @@ void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     RegisterStageModelKinds();
     RegisterUnitViewKinds();
     RegisterProjectileViewKinds();
+    RegisterBombViewKinds();
     RegisterSpellViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }

@@ -5,6 +5,8 @@
 #include "foundation/Log.h"
 #include "frame/InputMask.h"
 #include "frame/SceneController.h"
+#include "frame/SceneObjectUtilities.h"
+#include "platform/engine/render/Camera.h"
 #include "frame/menu/MenuServices.h"
 #include "matching/FreeBattlePopups.h"
 #include "matching/MatchingScenes.h"
@@ -295,9 +297,20 @@ void RegisterFreeBattleScenes(eng::Engine& engine) {
     RegisterFreeBattlePopups(engine);
     engine.RegisterScene("FreeBattleMatching", [](eng::Engine& e, eng::Scene&) {
         auto& screen = e.CreateGameObject("FreeBattleMatchingRoot").AddComponent<FreeBattleMatchingScene>();
+        // Drawn by the screen's own camera on the first active layer, so popups come in front.
+        const int layer = std::max(0, e.NameToLayer(SceneController::Active0LayerName));
+        auto& cameraObject = e.CreateGameObject("Camera", &screen.GetTransform());
+        auto& camera = cameraObject.AddComponent<eng::Camera>();
+        camera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
+        camera.SetCullingMask(1u << layer);
+        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
+        camera.SetBackgroundColor({0.08f, 0.1f, 0.16f, 1});
+        // One world unit per screen pixel.
+        camera.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
+        camera.GetTransform().SetPosition({0, 0, -10});
         auto& canvasObject = e.CreateGameObject("Canvas", &screen.GetTransform());
-        canvasObject.AddComponent<eng::RectTransform>();
-        canvasObject.AddComponent<eng::Canvas>();
+        canvasObject.AddComponent<eng::RectTransform>().SetSizeDelta({1334, 750});
+        canvasObject.AddComponent<eng::Canvas>().SetWorldCamera(&camera);
         eng::Transform& canvas = canvasObject.GetTransform();
         // The room over a dark backdrop that fills the screen.
         auto& backdrop = AddObject(e, "Backdrop", canvas, {0, 0});
@@ -335,6 +348,7 @@ void RegisterFreeBattleScenes(eng::Engine& engine) {
         auto& loaderObject = AddObject(e, "BattleLoader", canvas, {0, -150});
         screen._battleLoader = &loaderObject.AddComponent<BattleLoader>();
         loaderObject.SetActive(false);  // shown once matched
+        SceneObjectUtilities::SetLayerRecursively(screen.GetTransform(), layer);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "battle_core/units/CardStateCore.h"
 #include "battle_core/units/FixedUnitState.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_view/BombBehaviour.h"
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/BulletEffectActivatorBase.h"
 #include "battle_view/BulletLifeSpan.h"
@@ -449,7 +450,10 @@ TEST_F(BattleSceneFixture, EveryShotOfAWholeBattleIsShownAndNoneIsLeftAfterTheSu
                     UnitBehaviourBase* owner = screen->FindUnitBehaviour(itemCore->OwnerSummonId, true);
                     ownerOf[id] = owner != nullptr ? owner->UnitName() : "";
                 }
-                if (dynamic_cast<Modules::BattleView::BulletBehaviour*>(screen->FindItemBehaviour(id)) != nullptr) {
+                // The sample bomber lobs its shots as bombs.
+                Modules::BattleView::ItemBehaviourBase* view = screen->FindItemBehaviour(id);
+                if (dynamic_cast<Modules::BattleView::BulletBehaviour*>(view) != nullptr ||
+                    dynamic_cast<Modules::BattleView::BombBehaviour*>(view) != nullptr) {
                     shown.insert(id);
                 }
             }

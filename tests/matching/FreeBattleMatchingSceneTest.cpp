@@ -6,6 +6,7 @@
 #include "matching/FreeBattleMatchingScene.h"
 #include "matching/FreeBattlePopups.h"
 #include "frame/SceneController.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/window/SdlPictureBackend.h"
@@ -358,9 +359,12 @@ protected:
     // White letter pixels inside the text's rectangle on the screen.
     int LetterPixels(const eng::Texture2D& screen, const eng::Text& text) {
         const auto corners = text.GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+        const eng::Camera* camera = Room()->GetGameObject().GetComponentInChildren<eng::Camera>();
+        const eng::Vector3 low = camera->WorldToScreenPoint(corners[0]);
+        const eng::Vector3 high = camera->WorldToScreenPoint(corners[2]);
         int lit = 0;
-        for (int y = std::max(0, static_cast<int>(corners[0].y)); y < std::min(Height, static_cast<int>(corners[1].y)); ++y) {
-            for (int x = std::max(0, static_cast<int>(corners[0].x)); x < std::min(Width, static_cast<int>(corners[2].x)); ++x) {
+        for (int y = std::max(0, static_cast<int>(low.y)); y < std::min(Height, static_cast<int>(high.y)); ++y) {
+            for (int x = std::max(0, static_cast<int>(low.x)); x < std::min(Width, static_cast<int>(high.x)); ++x) {
                 const eng::Color32 c = screen.GetPixel(x, y);
                 lit += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
             }

@@ -173,6 +173,15 @@ Bundle DependencyBundle() {
     return bundle;
 }
 
+// A unit that lobs its shots: its "Bullet" items are shown by a bomb view, which flies a copy of
+// the same shot model and waits for no linger.
+void MakeShotsBombs(Bundle& bundle, const std::string& name) {
+    const std::string view = name + "BulletItem";
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type == "model" && asset.Name == view) asset.Text = "node " + view + " -1\nBombBehaviour\n";
+    }
+}
+
 }  // namespace
 
 bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::string& error) {
@@ -196,6 +205,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             std::vector<std::string> views;
             bool ranged = false;
             SpellExtras spell;
+            bool bomb = false;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
@@ -208,6 +218,8 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                     const std::size_t colon = item.find(':');
                     if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) return fail();
                     spell.Items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
+                } else if (extra == "bomb") {
+                    bomb = true;
                 } else if (extra.rfind("view=", 0) == 0) {
                     std::istringstream list(extra.substr(5));
                     std::string v;
@@ -217,6 +229,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                 }
             }
             out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged, spell));
+            if (bomb) MakeShotsBombs(out.back(), name);
         } else if (kind == "stage") {
             int n = 0;
             float r = 0, g = 0, b = 0;
