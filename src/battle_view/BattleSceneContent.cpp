@@ -13,6 +13,7 @@
 #include "battle_view/HandsPanelContent.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/SpecialUnitViews.h"
+#include "battle_view/SpellViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
@@ -261,6 +262,7 @@ void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     RegisterUnitViewKinds();
     RegisterProjectileViewKinds();
     RegisterBombViewKinds();
+    RegisterSpellViewKinds();
     engine.RegisterScene("Battle", [config](eng::Engine& e, eng::Scene&) { BuildBattleScene(e, config); });
 }
 

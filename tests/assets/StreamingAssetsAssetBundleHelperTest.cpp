@@ -382,7 +382,8 @@ TEST_F(BundleCopy, TheShippedBundlesCopyAndOpen) {
     ASSERT_FALSE(run.record->Error) << *run.record->Error;
     auto manifest = Helper::LoadManifest(engine, false);
     ASSERT_TRUE(manifest);
-    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 35u);
+    // Every bundle of the model table, the seven spell units among them.
+    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 42u);
     for (const auto& name : manifest->GetAllAssetBundles()) {
         const auto path = Helper::GetLocalAssetBundlePath(engine, name);
         ASSERT_TRUE(path);

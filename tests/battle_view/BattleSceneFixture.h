@@ -61,7 +61,14 @@ struct BattleSetupOptions {
     // Turn clock speed once started: the result does not depend on it, the test's time does.
     float Speed = 20.0f;
     core::BattleCoreConstants::BattleType Type = core::BattleCoreConstants::BattleType::Computer;
+    // Another data set than the sample one, and set decks (one a player, level 1) instead of dealt ones.
+    const Modules::Debug::BattleData* Data = nullptr;
+    std::vector<std::vector<std::int32_t>> Decks{};
 };
+
+inline const Modules::Debug::BattleData& DataOf(const BattleSetupOptions& options) {
+    return options.Data != nullptr ? *options.Data : SampleData();
+}
 
 // The local player's id: above 0, so it counts as a person to the battle though a computer plays it.
 constexpr std::int32_t LocalPlayerId = 31;
@@ -75,7 +82,16 @@ inline std::vector<core::BattleManager::BattlePlayer> SamplePlayers(const Battle
     }
     // Team 1 holds the odd indices.
     players[static_cast<std::size_t>(options.SeatTeam)].Player.Id = LocalPlayerId;
-    Modules::Debug::DealSampleDecks(players, SampleData().Cards, options.Seed);
+    Modules::Debug::DealSampleDecks(players, DataOf(options).Cards, options.Seed);
+    for (std::size_t i = 0; i < players.size() && i < options.Decks.size(); ++i) {
+        players[i].Deck.clear();
+        for (const std::int32_t cardId : options.Decks[i]) {
+            Zorvane::JsonSchema::CommonPlayerBattlesDefinitionsBattleDeckItems item;
+            item.CardId = cardId;
+            item.Level = 1;
+            players[i].Deck.push_back(item);
+        }
+    }
     return players;
 }
 
@@ -83,7 +99,7 @@ inline std::vector<core::BattleManager::BattlePlayer> SamplePlayers(const Battle
 struct OfflineBattle final : Modules::BattleView::BattleHolder {
     explicit OfflineBattle(const Modules::Common::IClock& clock, const BattleSetupOptions& options)
         : Controller(clock) {
-        core::BattleEnvironment env = SampleData().Environment();
+        core::BattleEnvironment env = DataOf(options).Environment();
         env.Clock = &clock;
         env.LocalPlayerId = LocalPlayerId;
         env.ComputerName = "Computer";

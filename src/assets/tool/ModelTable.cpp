@@ -45,8 +45,24 @@ std::string UnitController(bool building) {
     return "framerate 30\n" + params + layers[0] + layers[1] + layers[2];
 }
 
+// What a spell row adds: the length of its own one-shot motion ("Spell", the default state, ending
+// with OnDone; 0 for none) and its area-effect items by name and view kind.
+struct SpellExtras {
+    float MotionSeconds = 0;
+    std::vector<std::pair<std::string, std::string>> Items;
+};
+
+// The spell's own motion first, so that it is the default state of the base layer.
+std::string SpellController(bool building, float seconds) {
+    std::string controller = UnitController(building);
+    if (seconds <= 0) return controller;
+    const std::string base = "layer Base\n";
+    controller.insert(controller.find(base) + base.size(), "state Spell " + F(seconds) + " 0\nevent " + F(seconds) + " OnDone\n");
+    return controller;
+}
+
 Bundle UnitBundle(const std::string& name, const std::string& shape, float w, float h, float d, float r, float g, float b,
-                  const std::vector<std::string>& views, bool ranged) {
+                  const std::vector<std::string>& views, bool ranged, const SpellExtras& spell = {}) {
     Bundle bundle{"units/" + Lower(name), {}};
     const bool building = shape == "cylinder";
     std::string model = "node " + name + " -1\nAnimator controller=" + name + "Controller\nUnitAnimator\nForwardOnAnimatorMove\n"
@@ -60,8 +76,13 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
     model += "node Hit 0\nParticleSystem loop=0 duration=0.3\nUnitParticleActivator schedule=Attacking:9:10\n";
     model += "node Trail 0\nWeaponTrail\nUnitWeaponTrailActivator schedule=Attacking:6:15\n";
     model += "node Flash 0\nUnitAlphaBlendingTintActivator schedule=Damaged:0:1 oneshot=1 color=1,1,1 curve=0:0.6,0.2:0\n";
+    if (std::find(views.begin(), views.end(), "RoosterBombBehaviour") != views.end()) {
+        // The bomb the countdown shows and the explosion template the view copies.
+        model += "node Bomb 0\nMeshRenderer shape=box size=" + F(w * 0.6f) + "," + F(h * 0.6f) + "," + F(d * 0.6f) + " color=" +
+                 Rgb(r, g, b) + "\nnode Explosion 0\nParticleSystem loop=0 duration=0.5\n";
+    }
     bundle.Assets.push_back({"model", name, model});
-    bundle.Assets.push_back({"controller", name + "Controller", UnitController(building)});
+    bundle.Assets.push_back({"controller", name + "Controller", SpellController(building, spell.MotionSeconds)});
     // Enemy parts lean towards red so both sides read at a glance.
     const float er = std::min(1.0f, r * 0.5f + 0.5f), eg = g * 0.5f, eb = b * 0.5f;
     auto material = [&](const std::string& n, float mr, float mg, float mb) {
@@ -101,6 +122,13 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
                                                       Rgb(r, g, b) + "\nnode Impact 0\nParticleSystem loop=0 duration=0.3\n"
                                                       "BulletParticleActivator schedule=Hit\n"});
         bundle.Assets.push_back({"model", view, "node " + view + " -1\nBulletBehaviour\nBulletLifeSpan min=1 max=3\n"});
+    }
+    for (const auto& [itemName, kind] : spell.Items) {
+        // An area effect: a flat disc of particles the item view starts and stops.
+        const std::string model = name + itemName;
+        settings += "item " + itemName + " 2 " + model + "\n";
+        bundle.Assets.push_back({"model", model, "node " + model + " -1\n" + kind + "\nnode Particles 0\nParticleSystem loop=1 duration=1\n"
+                                                 "MeshRenderer shape=cylinder size=2,0.05,2 color=" + Rgb(r, g, b) + "\n"});
     }
     bundle.Assets.push_back({"settings", name + "Settings", settings});
     return bundle;
@@ -176,11 +204,20 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             if (!(words >> name >> shape >> w >> h >> d >> r >> g >> b) || (shape != "box" && shape != "cylinder")) return fail();
             std::vector<std::string> views;
             bool ranged = false;
+            SpellExtras spell;
             bool bomb = false;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
                     ranged = true;
+                } else if (extra.rfind("spell=", 0) == 0) {
+                    std::istringstream seconds(extra.substr(6));
+                    if (!(seconds >> spell.MotionSeconds)) return fail();
+                } else if (extra.rfind("item=", 0) == 0) {
+                    const std::string item = extra.substr(5);
+                    const std::size_t colon = item.find(':');
+                    if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) return fail();
+                    spell.Items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
                 } else if (extra == "bomb") {
                     bomb = true;
                 } else if (extra.rfind("view=", 0) == 0) {
@@ -191,7 +228,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                     return fail();
                 }
             }
-            out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged));
+            out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged, spell));
             if (bomb) MakeShotsBombs(out.back(), name);
         } else if (kind == "stage") {
             int n = 0;
