@@ -118,6 +118,8 @@ void LayOutItem(eng::GameObject& item, std::size_t players, bool twoPlayer) {
     Place(t, "UpRatingPointText", {0, -35}, {160, 24}, 18);
     Place(t, "ViewCountText", {0, -35}, {160, 24}, 16);
     Place(t, "ShareButton", {0, -60}, {120, 30});
+    Place(t, "ShowButton", {0, 52}, {60, 30});
+    Place(t, "ShowButton/Label", {0, 0}, {60, 30}, 22);
 }
 
 std::int32_t Point(const JS::BattleRecord& record, std::size_t side) {
@@ -287,6 +289,34 @@ void BattleRecordObjectParts::BuildParts(eng::GameObject& self, std::size_t play
     ShareButton = &share;
 }
 
+void BattleRecordObjectParts::BindButtons(eng::GameObject& self, std::size_t players, std::function<void()> onShow,
+                                          std::function<void(std::int32_t player)> onName,
+                                          std::function<void(std::int32_t player, std::int32_t card)> onCard) {
+    eng::Engine& engine = self.GetEngine();
+    eng::Transform& t = self.GetTransform();
+    auto clickable = [&](eng::GameObject& object, std::function<void()> onClick) {
+        auto* button = object.GetComponent<eng::Button>();
+        if (button == nullptr) button = &object.AddComponent<eng::Button>();
+        _clicks.push_back(button->OnClick().Connect(std::move(onClick)));
+    };
+    eng::GameObject& show = AddRect(engine, t, "ShowButton");
+    show.AddComponent<eng::Image>().SetColor({0.3f, 0.6f, 0.35f, 1});
+    AddText(engine, show.GetTransform(), "Label").SetText(">");
+    clickable(show, std::move(onShow));
+    for (std::size_t i = 0; i < players && i < playerRecord.size(); ++i) {
+        const auto player = static_cast<std::int32_t>(i);
+        if (eng::Text* name = playerRecord[i].UserNameText.Get()) {
+            clickable(name->GetGameObject(), [onName, player] { onName(player); });
+        }
+        for (std::size_t c = 0; c < playerRecord[i].CardIconImages.size(); ++c) {
+            if (eng::Image* icon = playerRecord[i].CardIconImages[c].Get()) {
+                const auto card = static_cast<std::int32_t>(c);
+                clickable(icon->GetGameObject(), [onCard, player, card] { onCard(player, card); });
+            }
+        }
+    }
+}
+
 void BattleRecordObjectParts::RemapParts(const eng::ReferenceMap& map) {
     for (auto& w : playerRecord) RemapAll(map, w);
     map.Remap(BattlePointBackground);
@@ -358,6 +388,9 @@ void BattleRecordSingleObject::RemapReferences(const eng::ReferenceMap& map) {
 void BattleRecordSingleObject::Build() {
     BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     UpRatingPointText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "UpRatingPointText");
+    BindButtons(
+        GetGameObject(), 2, [this] { ShowButtonOnClick(); }, [this](std::int32_t p) { PlayerDetailObjectOpenButtonOnClick(p); },
+        [this](std::int32_t p, std::int32_t c) { p == 0 ? FirstPlayerCardDetailButtonOnClick(c) : SecondPlayerCardDetailButtonOnClick(c); });
     LayOutItem(GetGameObject(), 2, true);
 }
 
@@ -429,6 +462,9 @@ void BattleRecordTagObject::Build() {
     RightBattlePointText = &AddText(engine, t, "RightBattlePointText");
     LeftWinTextObject = &AddRect(engine, t, "LeftWinText");
     RightWinTextObject = &AddRect(engine, t, "RightWinText");
+    BindButtons(
+        GetGameObject(), 4, [this] { ShowButtonOnClick(); }, [this](std::int32_t p) { PlayerDetailObjectOpenButtonOnClick(p); },
+        [this](std::int32_t p, std::int32_t c) { PlayerCardDetailButtonOnClick(p, c); });
     LayOutItem(GetGameObject(), 4, false);
 }
 
@@ -484,6 +520,9 @@ void BattleRecordRecommendSingleObject::RemapReferences(const eng::ReferenceMap&
 void BattleRecordRecommendSingleObject::Build() {
     BuildParts(GetGameObject(), 2, true, [this] { ShareButtonOnClick(); });
     ViewCountText = &AddText(GetGameObject().GetEngine(), GetGameObject().GetTransform(), "ViewCountText");
+    BindButtons(
+        GetGameObject(), 2, [this] { ShowButtonOnClick(); }, [this](std::int32_t p) { PlayerDetailObjectOpenButtonOnClick(p); },
+        [this](std::int32_t p, std::int32_t c) { p == 0 ? FirstPlayerCardDetailButtonOnClick(c) : SecondPlayerCardDetailButtonOnClick(c); });
     LayOutItem(GetGameObject(), 2, true);
 }
 

@@ -107,9 +107,15 @@ protected:
     // message it sets is the one that press shows.
     void BuildParts(eng::GameObject& self, std::size_t players, bool twoPlayer, std::function<void()> onShare);
     void RemapParts(const eng::ReferenceMap& map);
+    // The item's watch button, each player's name and each card of the decks as buttons calling
+    // the item's handlers.
+    void BindButtons(eng::GameObject& self, std::size_t players, std::function<void()> onShow,
+                     std::function<void(std::int32_t player)> onName,
+                     std::function<void(std::int32_t player, std::int32_t card)> onCard);
 
 private:
     Common::Connection _shareClick;
+    std::vector<Common::Connection> _clicks;
 };
 
 class BattleRecordSingleObject : public eng::Cloneable<BattleRecordSingleObject>, public BattleRecordObjectParts {

@@ -6,6 +6,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 #include "platform/window/SdlPictureBackend.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ TEST_F(BattleRecordPicture, TheFirstTabsTwoItemsShowBothPlayersNames) {
         }
     }
     EXPECT_EQ(items[0]->playerRecord[1].UserNameText->GetText(), "P88") << "newest first";
+
+    // The laid-out item's buttons: a name opens the player's panel, a card its deck, the watch
+    // button the replay.
+    items[0]->playerRecord[1].UserNameText->GetGameObject().GetComponent<eng::Button>()->Click();
+    EXPECT_EQ(screen.PlayerDetailPlayerId(), 88);
+    items[0]->playerRecord[0].CardIconImages[2]->GetGameObject().GetComponent<eng::Button>()->Click();
+    ASSERT_EQ(cardDetails.size(), 1u);
+    EXPECT_EQ(cardDetails[0].First, 2);
+    items[1]->GetGameObject().GetTransform().Find("ShowButton")->GetGameObject().GetComponent<eng::Button>()->Click();
+    ASSERT_EQ(replays.size(), 1u);
+    EXPECT_EQ(replays[0].Back, BattleRecordServices::LoadScene::BattleRecordSingle);
 }
 
 }  // namespace
