@@ -12,6 +12,7 @@
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/StageModelKinds.h"
+#include "battle_view/StatusDisplaysContent.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
@@ -241,8 +242,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     auto& input = engine.CreateGameObject("CardUseInputHandler", parent).AddComponent<CardUseInputHandler>();
     scene.cardUseInputHandler = &input;
     scene.setupBehaviours.push_back(&input);
-    eng::GameObject& pointHud = engine.CreateGameObject("BattlePointHud", parent);
-    scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
+    BuildStatusDisplays(engine, scene, hud);
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
 }
