@@ -243,8 +243,9 @@ void BuildEmotes(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     emotion->emotionBotton = &toggleButton;
     input.TogglePanelButton = &button;
 
-    eng::GameObject& toggleObject = Child(engine, panel, "ShowEmotionToggle");
-    Place(toggleObject, {0, 0}, {0, 0}, {1, 1}, {38, 5});
+    // The enemy-emote switch sits beside the button and shows with it.
+    eng::GameObject& toggleObject = Child(engine, toggleButton, "ShowEmotionToggle");
+    Place(toggleObject, {0, 0.5f}, {1, 0.5f}, {-1, 0}, {6, 6});
     Fill(toggleObject, eng::Color::White()).SetRaycastTarget(true);
     emotion->ShowEmotionToggle.emplace_back(&toggleObject.AddComponent<eng::Toggle>());
 
