@@ -1,8 +1,10 @@
 #include "battle_view/BattleHudServices.h"
 
+#include "audio/AudioServices.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
 #include "localization/LocalizedStrings.h"
+#include "prefs/PlayerPrefs.h"
 
 namespace Modules::BattleView {
 
@@ -36,13 +38,20 @@ void BattleHudServices::ShowToast(const std::string& message, Platform::Engine::
 }
 
 std::optional<std::int32_t> BattleHudServices::League() {
-    const auto& league = Current().PlayerLeague;
-    return league ? league() : std::nullopt;
+    if (const auto& league = Current().PlayerLeague) {
+        return league();
+    }
+    // The client's one answer for the record's league, which the sounds read too.
+    const auto& shared = AudioServices::Get().PlayerLeague;
+    return shared ? shared() : std::nullopt;
 }
 
 bool BattleHudServices::ShowEnemyEmotionSetting() {
-    const auto& setting = Current().SettingEmotion;
-    return setting ? setting() : true;
+    if (const auto& setting = Current().SettingEmotion) {
+        return setting();
+    }
+    // The stored setting once the preferences are up; its default before.
+    return PlayerPrefs::IsInitialized() ? PlayerPrefs::SettingEmotion() : true;
 }
 
 }  // namespace Modules::BattleView

@@ -2,7 +2,8 @@
 // Class-wide hooks of the battle screen's status displays and emotes that other subsystems own:
 // the string table, the toasts, the player record's league and the stored emote setting. An
 // unbound hook takes its default: the string table when it exists (else the key itself), the
-// frame's toast, no league, and enemy emotes shown. Tests bind what they observe.
+// frame's toast, the league the sound front is given, and the stored preference once the
+// preferences are set up (enemy emotes shown before). Tests bind what they observe.
 
 #include "platform/engine/Geometry.h"
 

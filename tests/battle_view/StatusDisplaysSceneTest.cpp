@@ -3,6 +3,7 @@
 #include "battle_core/backend/BattlePools.h"
 #include "battle_core/cards/Energy.h"
 #include "battle_core/cards/PlayerInfo.h"
+#include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleHudServices.h"
 #include "battle_view/BattlePointHUD.h"
 #include "battle_view/EnergyHUD.h"
@@ -28,6 +29,7 @@ using Modules::BattleView::RemainingTimeHUD;
 using Modules::BattleView::StatusDisplaysLayout;
 using Modules::BattleView::TagPartnerHUD;
 using Modules::BattleView::TowerPointHUD;
+namespace msg = Modules::BattleInterface::BackEndMessages;
 
 // ---- On the battle screen.
 
@@ -189,7 +191,12 @@ protected:
 };
 
 TEST_F(TowerPopups, TheLastFortShowsFiftyAndTheBonusASecondLaterAKingTwoHundredEachOnTheWinningSide) {
-    hud->OnTowerDied(true, *enemyFort, true);
+    // The fort's own fall reaches the meter the screen was built with.
+    enemyFort->OnMessage(Modules::BattleInterface::BackEndMessagePtr(
+        msg::Died::Create(manager->Pools(), 1, enemyFort->SummonId(), true).release()));
+    for (int i = 0; i < 10 && !Shown(hud->_playerTowerPointHUDs[0]); ++i) {
+        Frame();
+    }
     ASSERT_TRUE(Shown(hud->_playerTowerPointHUDs[0]));
     EXPECT_EQ(Score(hud->_playerTowerPointHUDs[0]), "50");
     EXPECT_TRUE(hud->_playerTowerPointHUDs[0]->IsMove()) << "the battle is undecided";
