@@ -39,10 +39,28 @@ void PlayEmotion::Play(std::string sprite, std::string text, std::string animati
     if (Platform::Engine::Animator* animator = EmotionAnimator.Get()) {
         animator->Play(animationName, -1, 0);
     }
+    Show(true);
     Sprite = std::move(sprite);
     Text = std::move(text);
     AnimationName = std::move(animationName);
     ++PlayCount;
+}
+
+void PlayEmotion::Show(bool shown) {
+    _showing = shown;
+    if (Platform::Engine::Image* image = EmotionImage.Get()) {
+        image->SetEnabled(shown);
+    }
+    if (Platform::Engine::Text* label = EmotionText.Get()) {
+        label->SetEnabled(shown);
+    }
+}
+
+void PlayEmotion::Update() {
+    const Platform::Engine::Animator* animator = EmotionAnimator.Get();
+    if (_showing && animator != nullptr && animator->GetCurrentAnimatorStateInfo(0).normalizedTime >= 1) {
+        Show(false);
+    }
 }
 
 void EmotionController::OnSetup() {

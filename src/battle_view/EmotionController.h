@@ -34,8 +34,10 @@ public:
     Platform::Engine::ObjectRef<Platform::Engine::Animator> EmotionAnimator;
     Platform::Engine::ObjectRef<Platform::Engine::Text> EmotionText;
 
-    // Nothing without a picture; the named state plays from its start.
+    // Nothing without a picture; the named state plays from its start and the balloon shows
+    // until it has played through.
     void Play(std::string sprite, std::string text, std::string animationName);
+    bool IsShowing() const { return _showing; }
     std::string Sprite;
     std::string Text;
     std::string AnimationName;
@@ -49,6 +51,13 @@ public:
         map.Remap(EmotionAnimator);
         map.Remap(EmotionText);
     }
+
+protected:
+    void Update() override;
+
+private:
+    void Show(bool shown);
+    bool _showing = false;
 };
 
 class EmotionController : public Platform::Engine::Cloneable<EmotionController, BattleObject> {

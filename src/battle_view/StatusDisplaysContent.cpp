@@ -249,7 +249,11 @@ void BuildEmotes(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     Fill(toggleObject, eng::Color::White()).SetRaycastTarget(true);
     emotion->ShowEmotionToggle.emplace_back(&toggleObject.AddComponent<eng::Toggle>());
 
-    // The balloons show their picture and text and play their animation.
+    // The balloons show their picture and text and play their animation, over the whole screen's
+    // layout; they are hidden until an emote plays.
+    if (emotion->GetComponent<eng::RectTransform>() == nullptr) {
+        emotion->GetGameObject().AddComponent<eng::RectTransform>().StretchToParent();
+    }
     for (PlayEmotion* balloon : {emotion->PlayerEmotions.empty() ? nullptr : emotion->PlayerEmotions[0],
                                  emotion->EnemyEmotions.empty() ? nullptr : emotion->EnemyEmotions[0]}) {
         if (balloon == nullptr) {
@@ -260,6 +264,9 @@ void BuildEmotes(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
         Place(object, {0.5f, enemy ? 0.8f : 0.25f}, {0.5f, 0.5f}, {0, 0}, {24, 10});
         balloon->EmotionImage = &Fill(object, eng::Color::White());
         balloon->EmotionText = &Label(engine, object, "Text", {0.5f, 0.5f}, {24, 10});
+        balloon->EmotionText->SetColor(eng::Color::Black());
+        balloon->EmotionImage->SetEnabled(false);
+        balloon->EmotionText->SetEnabled(false);
         auto& animator = object.AddComponent<eng::Animator>();
         std::initializer_list<std::pair<const char*, float>> states{{"Hidden", 1},
                                                                    {"ShowEmotionEmoji_1", 2},

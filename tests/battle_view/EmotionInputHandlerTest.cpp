@@ -5,6 +5,7 @@
 #include "battle_view/EmotionController.h"
 #include "battle_view/EmotionInputHandler.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Widgets.h"
@@ -87,6 +88,10 @@ TEST_F(EmoteFixture, TapsOnTheButtonAndAnEmoteSendItAndItsBalloonShowsUntilTheCa
         Frame();
     }
     ASSERT_EQ(balloon.PlayCount, 1) << "the command ran and showed its balloon";
+    EXPECT_TRUE(balloon.IsShowing());
+    EXPECT_TRUE(balloon.EmotionImage->Enabled());
+    EXPECT_EQ(balloon.EmotionAnimator->GetCurrentAnimatorStateInfo(0).shortNameHash,
+              eng::Animator::StringToHash("ShowEmotionEmoji_3"));
     EXPECT_EQ(balloon.AnimationName, "ShowEmotionEmoji_3");
     EXPECT_EQ(balloon.Sprite, Emotions().PlayerEmotionSprites[2]);
 
@@ -106,6 +111,8 @@ TEST_F(EmoteFixture, TapsOnTheButtonAndAnEmoteSendItAndItsBalloonShowsUntilTheCa
     Frames(200);
     EXPECT_EQ(balloon.PlayCount, 5);
     EXPECT_EQ(balloon.Text, "Emotion_6");
+    EXPECT_FALSE(balloon.IsShowing()) << "the balloon hides once its animation has played through";
+    EXPECT_FALSE(balloon.EmotionImage->Enabled());
 
     // Once the battle is over the panel stays shut; the battle's end shuts a shown one.
     panel.SetActive(true);
