@@ -32,9 +32,6 @@ void EnergyHUD::RemapReferences(const eng::ReferenceMap& map) {
 }
 
 float EnergyHUD::FineGaugeValue(float gaugeMaxValue, std::int32_t current, std::int32_t max, float progress) {
-    if (max <= 0) {
-        return 0;
-    }
     const float unit = gaugeMaxValue / static_cast<float>(max);
     return std::trunc(progress * unit) + unit * static_cast<float>(current);
 }

@@ -42,7 +42,7 @@ public:
     Platform::Engine::AnimationCurve _useAnimeCurve;
 
     // The fine gauge's value: the charge part cut towards zero to a whole gauge unit, plus the
-    // whole points. A maximum of 0 or below shows the gauge empty.
+    // whole points. The meter's maximum is above 0.
     static float FineGaugeValue(float gaugeMaxValue, std::int32_t current, std::int32_t max, float progress);
 
     // The meter shown; null for none.

@@ -160,8 +160,6 @@ TEST(EnergyGauge, TheFineGaugeCutsTheChargeToAWholeUnitBeforeAddingThePoints) {
              Case{1000, 0, 10, 0.999f, 99},
              Case{1000, 10, 10, 0, 1000},
              Case{10, 3, 10, 0.9f, 3},
-             // No maximum would divide by zero: the gauge shows empty.
-             Case{1000, 3, 0, 0.5f, 0},
          }) {
         SCOPED_TRACE(testing::Message() << c.Current << "/" << c.Max << " at " << c.Progress);
         EXPECT_EQ(EnergyHUD::FineGaugeValue(c.MaxValue, c.Current, c.Max, c.Progress), c.Expected);
