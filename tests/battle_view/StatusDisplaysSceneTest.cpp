@@ -259,3 +259,38 @@ TEST_F(TowerPopups, EveryPopupBusyShowsNoMoreAndOnceTheBattleIsWonTheyStayInPlac
 
 }  // namespace
 }  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+TEST_F(BattleSceneFixture, TheClockRewritesItsTextOnlyWhenTheSecondChangesOrTheScreenResets) {
+    BattleSetupOptions options;
+    // At the battle's own pace a frame is under two turns, a second a hundred.
+    options.Speed = 1;
+    LoadAndSetup(options);
+    auto* clockHud = FindDisplay<RemainingTimeHUD>(*screen);
+    ASSERT_NE(clockHud, nullptr);
+    core::BackEnd& backEnd = *manager->GetBackEnd();
+    auto seconds = [&backEnd] { return RemainingTimeHUD::WholeSeconds(backEnd.RemainingTurn()); };
+    // Just after a second has turned.
+    const std::int32_t start = seconds();
+    for (int i = 0; i < 200 && seconds() == start; ++i) {
+        Frame();
+    }
+    ASSERT_NE(seconds(), start);
+    ASSERT_EQ(clockHud->text->GetText(), RemainingTimeHUD::TextOfSeconds(seconds()));
+    clockHud->text->SetText("kept");
+    const std::int32_t shown = seconds();
+    Frame();
+    ASSERT_EQ(seconds(), shown);
+    EXPECT_EQ(clockHud->text->GetText(), "kept");
+    clockHud->ReSetup();
+    EXPECT_EQ(clockHud->text->GetText(), RemainingTimeHUD::TextOfSeconds(shown)) << "a reset redraws at once";
+    for (int i = 0; i < 200 && seconds() == shown; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(clockHud->text->GetText(), RemainingTimeHUD::TextOfSeconds(seconds()));
+}
+
+}  // namespace
+}  // namespace BattleViewTest
