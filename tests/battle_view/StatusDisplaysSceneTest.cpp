@@ -90,6 +90,9 @@ TEST_F(BattleSceneFixture, EnergyPointsAndTheClockMatchTheSimulationInEveryFrame
 
 // Plays the local seat on team 1 too: the displays read the local team, not team 0.
 TEST_F(BattleSceneFixture, TheNamePlatesShowTheOnlyEnemyAndNoPartnerInATwoPlayerBattle) {
+    struct Unbind {
+        ~Unbind() { BattleHudServices::Reset(); }
+    } unbind;
     BattleHudServices::Current().Text = [](std::string_view key) { return "text:" + std::string(key); };
     BattleSetupOptions options;
     options.SeatTeam = 1;
@@ -108,7 +111,6 @@ TEST_F(BattleSceneFixture, TheNamePlatesShowTheOnlyEnemyAndNoPartnerInATwoPlayer
     EXPECT_FALSE(first->rankingValueText->GetGameObject().ActiveSelf()) << "no ranking leaves the ranking hidden";
     EXPECT_EQ(second->playerNameText->GetText(), "");
     EXPECT_EQ(partner->_playerNameText->GetText(), "");
-    BattleHudServices::Reset();
 }
 
 TEST_F(BattleSceneFixture, APartnerAndTwoEnemiesFillTheirPlatesAndARankingShows) {
