@@ -76,6 +76,7 @@ BattleScene::BattleScene(const BattleScene& other)
       HandsPanelReplayTag(other.HandsPanelReplayTag),
       HandsPanelDebugPanel(other.HandsPanelDebugPanel),
       emotionController(other.emotionController),
+      emotionInputHandler(other.emotionInputHandler),
       unitEffectedColor(other.unitEffectedColor),
       cameraController(other.cameraController),
       cardUseInputHandler(other.cardUseInputHandler),

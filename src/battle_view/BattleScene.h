@@ -71,6 +71,7 @@ namespace Modules::BattleView {
 class CameraController;
 class CardUseInputHandler;
 class EmotionController;
+class EmotionInputHandler;
 class HandsPanel;
 class SpecialRange;
 class PaintFieldBehaviour;
@@ -125,6 +126,8 @@ public:
     HandsPanel* HandsPanelReplayTag = nullptr;
     HandsPanelDebug* HandsPanelDebugPanel = nullptr;
     EmotionController* emotionController = nullptr;
+    // The emote panel and its send buttons.
+    EmotionInputHandler* emotionInputHandler = nullptr;
     // The tints of units under status effects; none gives no tint.
     const UnitModels::UnitEffectedColor* unitEffectedColor = nullptr;
     // ---- Camera shake and card input.

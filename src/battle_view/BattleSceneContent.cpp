@@ -15,6 +15,7 @@
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/SpellViews.h"
 #include "battle_view/StageModelKinds.h"
+#include "battle_view/StatusDisplaysContent.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
@@ -250,8 +251,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     auto& input = engine.CreateGameObject("CardUseInputHandler", parent).AddComponent<CardUseInputHandler>();
     scene.cardUseInputHandler = &input;
     scene.setupBehaviours.push_back(&input);
-    eng::GameObject& pointHud = engine.CreateGameObject("BattlePointHud", parent);
-    scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
+    BuildStatusDisplays(engine, scene, hud);
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
 }

@@ -1,6 +1,14 @@
 #include "battle_view/EmotionController.h"
 
 #include "audio/AudioEvent.h"
+#include "battle_core/control/BattleManager.h"
+#include "battle_view/BattleHudServices.h"
+#include "battle_view/BattleSceneUtilities.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 
 #include <array>
 
@@ -11,6 +19,74 @@ constexpr std::array<std::string_view, EmotionController::PictureCount> Voices{"
                                                                               "CryVoice0"};
 constexpr std::int32_t FirstTextId = EmotionController::PictureCount;
 }  // namespace
+
+void PlayEmotion::Play(std::string sprite, std::string text, std::string animationName) {
+    if (sprite.empty()) {
+        return;
+    }
+    if (Platform::Engine::Image* image = EmotionImage.Get()) {
+        auto picture = std::make_shared<Platform::Engine::Sprite>();
+        picture->name = sprite;
+        // The native size: a picture without pixels keeps the scene's size.
+        if (Platform::Engine::RectTransform* rect = image->GetRectTransform(); rect != nullptr && picture->rect.width > 0) {
+            rect->SetSizeDelta({picture->rect.width, picture->rect.height});
+        }
+        image->SetSprite(std::move(picture));
+    }
+    if (Platform::Engine::Text* label = EmotionText.Get()) {
+        label->SetText(text);
+    }
+    if (Platform::Engine::Animator* animator = EmotionAnimator.Get()) {
+        animator->Play(animationName, -1, 0);
+    }
+    Show(true);
+    Sprite = std::move(sprite);
+    Text = std::move(text);
+    AnimationName = std::move(animationName);
+    ++PlayCount;
+}
+
+void PlayEmotion::Show(bool shown) {
+    _showing = shown;
+    if (Platform::Engine::Image* image = EmotionImage.Get()) {
+        image->SetEnabled(shown);
+    }
+    if (Platform::Engine::Text* label = EmotionText.Get()) {
+        label->SetEnabled(shown);
+    }
+}
+
+void PlayEmotion::Update() {
+    const Platform::Engine::Animator* animator = EmotionAnimator.Get();
+    if (_showing && animator != nullptr && animator->GetCurrentAnimatorStateInfo(0).normalizedTime >= 1) {
+        Show(false);
+    }
+}
+
+void EmotionController::OnSetup() {
+    if (BattleCore::BattleManager* manager = BattleCore::BattleManager::Instance()) {
+        if (Platform::Engine::GameObject* button = emotionBotton.Get()) {
+            button->SetActive(BattleSceneUtilities::IsShowEmotionButton(*manager));
+        }
+    }
+    for (std::size_t i = 0; i < EmotionCaption.size(); ++i) {
+        if (Platform::Engine::Text* caption = EmotionCaption[i].Get()) {
+            caption->SetText(GetEmotionText(static_cast<std::int32_t>(i) + FirstTextId));
+        }
+    }
+    IsShowEnemyEmotion = BattleHudServices::ShowEnemyEmotionSetting();
+    _toggleConnections.clear();
+    for (const auto& ref : ShowEmotionToggle) {
+        Platform::Engine::Toggle* toggle = ref.Get();
+        if (toggle == nullptr) {
+            continue;
+        }
+        if (toggle->GetGameObject().ActiveInHierarchy()) {
+            toggle->SetIsOn(IsShowEnemyEmotion, false);
+        }
+        _toggleConnections.push_back(toggle->OnValueChanged().Connect([this](bool isOn) { OnValueChanged(isOn); }));
+    }
+}
 
 EmotionController::Playback EmotionController::Describe(std::int32_t emotionId) {
     Playback playback;
@@ -32,7 +108,7 @@ std::string EmotionController::GetEmotionText(std::int32_t emotionId) const {
     if (playback.TextKey.empty()) {
         return {};
     }
-    return LocalizedText ? LocalizedText(playback.TextKey) : playback.TextKey;
+    return LocalizedText ? LocalizedText(playback.TextKey) : BattleHudServices::GetText(playback.TextKey);
 }
 
 void EmotionController::PlayEmotionSound(std::int32_t emotionId) {

@@ -1,0 +1,29 @@
+#pragma once
+// The battle screen's status displays and emote panel, built in code under the heads-up canvas:
+// the energy gauge, the point meter with its pop-ups, the clock, the name plates and the emote
+// panel with its button and switch.
+
+namespace Platform::Engine {
+class Engine;
+class GameObject;
+}  // namespace Platform::Engine
+
+namespace Modules::BattleView {
+
+class BattleScene;
+
+struct StatusDisplaysLayout {
+    // The energy gauge's inner width in canvas units; its fill is this share of the energy.
+    static constexpr float EnergyGaugeWidth = 60;
+    static constexpr float EnergyGaugeHeight = 6;
+    // The fine gauge counts this many units over the whole meter.
+    static constexpr float FineGaugeMaxValue = 1000;
+    static constexpr float PointMeterWidth = 60;
+    // Pop-ups a side can show at once: every fort and the king.
+    static constexpr int TowerPointPopups = 3;
+};
+
+// Adds the displays to the screen's set-up list and links the screen's point display.
+void BuildStatusDisplays(Platform::Engine::Engine& engine, BattleScene& scene, Platform::Engine::GameObject& hud);
+
+}  // namespace Modules::BattleView
