@@ -1,6 +1,7 @@
 #include "battle_view/BattleSceneContent.h"
 
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleSceneFinishContent.h"
 #include "battle_view/BattleToolMenu.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/CardUseInputHandler.h"
@@ -218,11 +219,6 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.coatingObject = &engine.CreateTemplate("Coating");
     scene.coatingObject->AddComponent<CoatingBehaviour>();
 
-    // The displays the set-up runs, in order; each is a stand-in until its own view lands.
-    for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel"}) {
-        eng::GameObject& object = engine.CreateGameObject(name, parent);
-        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
-    }
     // The emote bubbles: one a side, with its four pictures and the text bubble.
     eng::GameObject& emotions = engine.CreateGameObject("EmotionController", &hud.GetTransform());
     auto& emotion = emotions.AddComponent<EmotionController>();
@@ -243,6 +239,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.setupBehaviours.push_back(&pointHud.AddComponent<PlaceholderBattleObject>());
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
+    BuildFramingContent(engine, scene, hud);
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
