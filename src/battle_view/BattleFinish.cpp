@@ -19,27 +19,33 @@ bool IsReportingType(BattleCoreConstants::BattleType type) {
            type == BattleCoreConstants::BattleType::Free;
 }
 
-Recommendation Recommend(BattleCore::BattleManager& manager) {
+Recommendation Recommend(std::int32_t myPlayerIndex, std::int64_t wastedEnergy, std::int64_t humans,
+                         std::int32_t currentTurn) {
     Recommendation result;
-    if (manager.MyPlayerIndex() != 0) {
+    if (myPlayerIndex != 0) {
         return result;
     }
+    const std::int64_t timeRate = currentTurn / TimeUpTurn;
+    result.LogLine = "wastedEnergy: " + std::to_string(wastedEnergy) + " playerCount:" + std::to_string(humans) +
+                     " timeRate:" + std::to_string(timeRate);
+    result.Value = wastedEnergy <= timeRate * humans * WasteAllowancePerHumanAndTime ? RecommendValue : 0;
+    return result;
+}
+
+Recommendation Recommend(BattleCore::BattleManager& manager) {
     BattleCore::BackEnd& backEnd = *manager.GetBackEnd();
     const auto& computers = manager.Computers();
     std::int64_t waste = 0;
     std::int64_t humans = 0;
     for (std::size_t i = 0; i < backEnd.PlayerCount(); ++i) {
+        // No computer list means every player is a person.
         const bool human = computers.empty() || i >= computers.size() || computers[i] == nullptr;
         if (human) {
             ++humans;
             waste += backEnd.Player(i).Energy.WastedEnergy;
         }
     }
-    const std::int64_t timeRate = backEnd.CurrentTurn() / TimeUpTurn;
-    result.LogLine = "wastedEnergy: " + std::to_string(waste) + " playerCount:" + std::to_string(humans) +
-                     " timeRate:" + std::to_string(timeRate);
-    result.Value = waste <= timeRate * humans * WasteAllowancePerHumanAndTime ? RecommendValue : 0;
-    return result;
+    return Recommend(manager.MyPlayerIndex(), waste, humans, backEnd.CurrentTurn());
 }
 
 JS::KPILogNetworkInfo NetworkInfo(const std::vector<std::int32_t>& useCardDelayTurns,

@@ -48,6 +48,9 @@ struct Recommendation {
 // 0 unless the local player is index 0; then 100 when the humans wasted at most
 // (turn / 18000) x humans x 6 energy.
 Recommendation Recommend(BattleCore::BattleManager& manager);
+// The same from the figures: humans counts the players no computer plays.
+Recommendation Recommend(std::int32_t myPlayerIndex, std::int64_t wastedEnergy, std::int64_t humans,
+                         std::int32_t currentTurn);
 
 // The network figures of an online battle's controller and clock.
 Zorvane::JsonSchema::KPILogNetworkInfo NetworkInfo(const std::vector<std::int32_t>& useCardDelayTurns,
