@@ -1,4 +1,4 @@
-#include "BattleSceneFixture.h"
+#include "BattleFinishFixture.h"
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/cards/PlayerInfo.h"
@@ -179,47 +179,6 @@ TEST(BattleFinishRules, ATutorialBattleTakesTheChestOfItsSlotPositionWhenThereIs
 
 // ---- On the battle screen.
 
-class FakeResult final : public Modules::BattleView::IBattleResultDisplay {
-public:
-    void Setup(const BattleReward* reward) override {
-        ++Setups;
-        Reward = reward != nullptr ? std::optional<BattleReward>(*reward) : std::nullopt;
-    }
-    void OnTowerBreakDown(int index) override { Towers.push_back(index); }
-    void OnMeterMove() override { ++Meters; }
-    int Setups = 0;
-    std::optional<BattleReward> Reward;
-    std::vector<int> Towers;
-    int Meters = 0;
-};
-
-class BattleFinishFlow : public BattleSceneFixture {
-protected:
-    BattleFinishFlow() {
-        Modules::PlayerPrefs::Attach(prefsStore, clock, prefsHost);
-        BattleSceneServices::Reset();
-        Modules::MenuServices::Reset();
-        Modules::MenuServices::Current().Text = [](std::string_view key) {
-            return key == "League_LeagueNumber" ? std::string("League {0}") : std::string(key);
-        };
-    }
-    ~BattleFinishFlow() override {
-        BattleSceneServices::Reset();
-        Modules::MenuServices::Reset();
-        Modules::PlayerDataManager::Kill();
-        Modules::PlayerPrefs::Detach();
-    }
-    void Load(BattleSetupOptions setup) {
-        LoadAndSetup(setup);
-        screen->matchAnimator->_battleResultHUD = &result;
-    }
-    eng::Animator& MatchController() const { return *screen->matchAnimator->GetComponent<eng::Animator>(); }
-    int MatchState() const { return MatchController().GetCurrentAnimatorStateInfo(0).shortNameHash; }
-    Platform::PrefStore::MemoryPrefStore prefsStore;
-    Modules::WebApiPrefsHost prefsHost;
-    FakeResult result;
-};
-
 TEST_F(BattleFinishFlow, TheFinishRunsInOrderAndTheResultBlursInAfterThreeSeconds) {
     int reports = 0;
     BattleSceneServices::Current().ReportBattleLog = [&](BattleType type, const JS::BattleRecord& record,
@@ -288,6 +247,41 @@ TEST_F(BattleFinishFlow, TheFinishRunsInOrderAndTheResultBlursInAfterThreeSecond
     EXPECT_FALSE(screen->battleFieldCamera->Enabled());
     EXPECT_FALSE(screen->movingCanvasCamera->Enabled());
     EXPECT_EQ(engine.Find("BattleScene/Field/UnitObjects"), nullptr) << "no unit model remains";
+}
+
+TEST_F(BattleFinishFlow, TheRecordReachesTheLogOnlyUnderItsDebugSetting) {
+    std::vector<std::string> lines;
+    Modules::Common::Log::SetSink([&](Modules::Common::LogLevel, std::string_view m) { lines.emplace_back(m); });
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged);
+        if (logged) {
+            engine.UnloadAsync("Battle");
+            Frames(2);
+            screen = nullptr;
+            startCalls = 0;
+        }
+        lines.clear();
+        BattleSceneServices::Current().LogBattleRecord = logged;
+        Load({});
+        RunToFinish();
+        const std::string name = manager->MyBackEndPlayer()->Name;
+        const bool hashLine = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Hash: ", 0) == 0; });
+        const bool names = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(name) != std::string::npos; });
+        EXPECT_EQ(hashLine, logged);
+        EXPECT_EQ(names, logged) << "the record names the players";
+    }
+    Modules::Common::Log::SetSink(nullptr);
+}
+
+TEST_F(BattleFinishFlow, LoggedOutAReportingBattlePlaysItsResultWithoutAReward) {
+    Modules::Utilities::ResetState();
+    BattleSetupOptions setup;
+    setup.Type = BattleType::Rating;
+    Load(setup);
+    RunToFinish();
+    EXPECT_EQ(result.Setups, 1) << "the result does not wait for an answer that cannot come";
+    EXPECT_FALSE(result.Reward);
+    EXPECT_EQ(MatchState(), MatchAnimator::BattleResultHash);
 }
 
 TEST_F(BattleFinishFlow, TheFirstTutorialBattleShowsTheChestOfSlotPositionZero) {
