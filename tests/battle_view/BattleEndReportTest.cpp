@@ -41,14 +41,7 @@ std::string Answer(const std::string& slotNo, std::int32_t chestId) {
 class BattleEndReport : public BattleFinishFlow {
 protected:
     BattleEndReport() {
-        Modules::MasterDataServices services;
-        services.Files = Modules::MasterDataDefs::Loader::FolderSource(ZV_MASTERDATA_SAMPLES);
-        services.LoadLocalize = [] {};
-        services.Locale = [] { return std::string("en"); };
-        services.Os = [] { return 1; };
-        auto data = std::make_unique<Modules::MasterData>(std::move(services));
-        data->LoadExtra();
-        Modules::MasterData::SetInstance(std::move(data));
+        LoadSampleMasterData();
         server = std::make_unique<TestSupport::GameApiServer>();
         queue = TestSupport::StartLoggedOnQueue(*server, clock, webHost, 42, clock.UtcNow());
         auto& hooks = BattleSceneServices::Current();

@@ -8,6 +8,8 @@
 #include "battle_view/BattleSceneServices.h"
 #include "battle_view/MatchAnimator.h"
 #include "frame/menu/MenuServices.h"
+#include "masterdata/Loader.h"
+#include "masterdata/MasterData.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/prefstore/MemoryPrefStore.h"
 #include "playerdata/PlayerDataManager.h"
@@ -23,6 +25,18 @@ namespace BattleViewTest {
 using Modules::BattleView::BattleReward;
 using Modules::BattleView::BattleSceneServices;
 using Modules::BattleView::MatchAnimator;
+
+// The sample master data as the instance: the dialog table and the chest list.
+inline void LoadSampleMasterData() {
+    Modules::MasterDataServices services;
+    services.Files = Modules::MasterDataDefs::Loader::FolderSource(ZV_MASTERDATA_SAMPLES);
+    services.LoadLocalize = [] {};
+    services.Locale = [] { return std::string("en"); };
+    services.Os = [] { return 1; };
+    auto data = std::make_unique<Modules::MasterData>(std::move(services));
+    data->LoadExtra();
+    Modules::MasterData::SetInstance(std::move(data));
+}
 
 class FakeResult final : public Modules::BattleView::IBattleResultDisplay {
 public:
