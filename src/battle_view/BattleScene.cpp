@@ -40,6 +40,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 #include "schema/BattleRecord.h"
 #include "unit_models/ModelLoader.h"
 
@@ -94,6 +95,11 @@ BattleScene::BattleScene() = default;
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
+    if (returnButton != nullptr) {
+        if (auto* button = returnButton->GetComponent<eng::Button>()) {
+            _retireConnection = button->OnClick().Connect([this] { OnClickRetireButton(); });
+        }
+    }
     if (cameraController != nullptr) {
         cameraController->SetEnable(false);
     }

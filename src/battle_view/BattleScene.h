@@ -260,7 +260,7 @@ public:
                        BattleInterface::FieldPosition targetingPosition);
     void OnSpecialUpdate(bool isVisible, SpecialRange& specialRange);
 
-    // Raised by OnLeft and OnReStarted until the overlay lands: true shows it.
+    // Raised by OnLeft and OnReStarted beside the overlay: true shows it.
     Common::Event<bool> NetworkErrorShown;
     // Raised when a set-up step fails and the screen takes the fatal-error path.
     Common::Event<> FatalError;
@@ -323,6 +323,7 @@ private:
     bool _finishHandled = false;
     Common::Connection _ghostUpdateConnection;
     Common::Connection _specialUpdateConnection;
+    Common::Connection _retireConnection;
 };
 
 }  // namespace Modules::BattleView

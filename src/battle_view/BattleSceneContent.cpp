@@ -212,7 +212,13 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.HandsPanelDebugPanel = &panel("HandsPanelDebug", false).AddComponent<HandsPanelDebug>();
 
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
-    retire.AddComponent<eng::RectTransform>();
+    // A corner button: its size is what a finger hits.
+    auto& retireRect = retire.AddComponent<eng::RectTransform>();
+    retireRect.SetAnchors({1, 1}, {1, 1});
+    retireRect.SetPivot({1, 1});
+    retireRect.SetSizeDelta({96, 96});
+    retire.AddComponent<eng::Image>();
+    retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 
     // The coating effect's template: copied under the field centre for each coating.

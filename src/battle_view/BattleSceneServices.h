@@ -1,8 +1,10 @@
 #pragma once
 // Class-wide hooks the battle screen calls out to that other subsystems own (the tutorial state,
-// guild icons, the debug screen). Unbound hooks keep the screen working on its own: the first
-// battle counts as finished, the tutorial hooks do nothing, guilds have no icon and the debug
-// screen's last stage is 0. The program binds them at start-up, tests set them per case.
+// guild icons, the debug screen, the screens it leaves for, the replay store, the device record
+// and the battle-log reporter). Unbound hooks keep the screen working on its own: the tutorial's
+// battles count as finished, the tutorial hooks do nothing, guilds have no icon, the debug
+// screen's last stage is 0, leaving changes the screen by name, nothing is stored or reported and
+// the device record is empty. The program binds them at start-up, tests set them per case.
 
 #include "battle_core/backend/BattleCoreConstants.h"
 #include "battle_view/BattleReward.h"

@@ -6,8 +6,10 @@
 #include "battle_view/HandsPanel.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
+#include "platform/engine/ui/Widgets.h"
 #include "support/FrameTestHelpers.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,10 @@ protected:
     CommonDialogTemplate& OpenedDialog() {
         Frames(2);
         CommonDialogTemplate* dialog = Dialog();
-        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no dialog open";
+            throw std::runtime_error("no dialog");
+        }
         return *dialog;
     }
     int homes = 0;
@@ -53,7 +58,9 @@ protected:
 TEST_F(BattleLeaving, RetiringLeavesWithoutAReportOrARecordAndTheFirstButtonPlaysOn) {
     Load({});
     Frames(30);
-    screen->OnClickRetireButton();
+    // The retire button shows in computer battles once the first tutorial battle is behind.
+    ASSERT_TRUE(screen->returnButton->ActiveInHierarchy());
+    screen->returnButton->GetComponent<eng::Button>()->Click();
     OpenedDialog().OnFirstButton();
     Frames(2);
     EXPECT_EQ(Dialog(), nullptr) << "the first button closes the dialog";
