@@ -15,6 +15,7 @@
 #include "foundation/HashUtilities.h"
 #include "foundation/Log.h"
 #include "frame/CapturedTexture.h"
+#include "frame/FrameServices.h"
 #include "frame/SceneController.h"
 #include "frame/menu/MenuServices.h"
 #include "json/JsonMapper.h"
@@ -385,6 +386,19 @@ TEST_F(BattleFinishFlow, TheStartBannerPlaysByPlayerCountAndFillsItsTexts) {
         EXPECT_EQ(texts[0]->GetText(), "League_League0") << "a computer battle names no arena";
         EXPECT_EQ(texts[1]->GetText(), manager->MyBackEndPlayer()->Name);
     }
+}
+
+TEST_F(BattleFinishFlow, TheStartsEndDisablesTheAnimationAndTellsAnUnfinishedTutorial) {
+    int told = 0;
+    BattleSceneServices::Current().OnBattleStartAnimeFinished = [&] { ++told; };
+    Modules::FrameServices::Current().IsTutorialFinished = [] { return false; };
+    Load({});
+    EXPECT_TRUE(MatchController().Enabled());
+    EXPECT_EQ(MatchController().Speed(), 1.0f) << "held only while the controller starts";
+    Frames(150);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(MatchController().Enabled());
+    Modules::FrameServices::Current().IsTutorialFinished = nullptr;
 }
 
 TEST_F(BattleFinishFlow, ARatingBannerShowsTheLeagueAndOneWithoutALeagueTheDefault) {
