@@ -212,12 +212,8 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     scene.HandsPanelDebugPanel = &panel("HandsPanelDebug", false).AddComponent<HandsPanelDebug>();
 
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
-    // A corner button: its size is what a finger hits.
-    auto& retireRect = retire.AddComponent<eng::RectTransform>();
-    retireRect.SetAnchors({1, 1}, {1, 1});
-    retireRect.SetPivot({1, 1});
-    retireRect.SetSizeDelta({96, 96});
-    retire.AddComponent<eng::Image>();
+    retire.AddComponent<eng::RectTransform>();
+    // Its picture is the hand panels' layout's; the button takes the press.
     retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 
