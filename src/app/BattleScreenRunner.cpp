@@ -393,11 +393,6 @@ private:
         r.MessageDigest = Modules::Common::HashUtilities::CalcMD5(_front ? _front->Lines() : std::string());
         r.StateDigest = Modules::Debug::DigestText(Modules::Debug::StateDigest(backEnd));
         _played.Disconnect();
-        // The end of battle's own flow shows the result when it has one; until then the screen
-        // shows it here, without a reward (a computer battle of the program has none).
-        if (auto* hud = _screen->GetGameObject().GetComponentInChildren<Modules::BattleView::BattleResultHUD>(true)) {
-            if (!hud->GetGameObject().ActiveSelf()) hud->ShowResult(nullptr);
-        }
     }
 
     const BattleScreenOptions& _options;

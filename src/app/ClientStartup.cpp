@@ -10,6 +10,9 @@
 #include "foundation/Log.h"
 #include "frame/menu/HeaderRight.h"
 #include "guild/GuildSetting.h"
+#include "home/HomeBattleHooks.h"
+#include "platform/engine/Engine.h"
+#include "services/DeviceInfo.h"
 #include "battle_view/BattleSceneServices.h"
 #include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
@@ -105,6 +108,27 @@ void ClientPrefsHost::DeleteAllBattleRecords() {
     records->DeleteAllRecord();
 }
 
+namespace {
+
+// Where the battle screen goes after a battle, where its records are kept and what its report
+// says of the device.
+void BindBattleExits() {
+    Modules::Home::BindBattleSceneHooks();
+    Modules::Matching::BindBattleSceneHooks();
+    Modules::BattleView::BattleSceneServices::Current().CreateDeviceInfo = [] {
+        Platform::Engine::Engine* engine = Platform::Engine::Engine::Current();
+        return engine != nullptr ? Modules::DeviceInfo::Create(engine->GetDevice()) : Zorvane::JsonSchema::DeviceInfo{};
+    };
+}
+
+void UnbindBattleExits() {
+    Modules::BattleView::BattleSceneServices::Current().CreateDeviceInfo = nullptr;
+    Modules::Matching::UnbindBattleSceneHooks();
+    Modules::Home::UnbindBattleSceneHooks();
+}
+
+}  // namespace
+
 ClientStartup::ClientStartup(StartupOptions options)
     : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)) {
     PlayerPrefs::Attach(*_store, options.Clock ? *options.Clock : Modules::Common::SystemClock::Instance(), _host);
@@ -125,7 +149,9 @@ ClientStartup::ClientStartup(StartupOptions options)
         Modules::PlayerUtilities::SetCurrencyCountUp(&TheHeaderCountUp());
         Modules::Tutorial::BindTutorialHooks();
         BindGuildIcons(Modules::Guild::GuildSetting::GetIconSprite);
+        BindBattleExits();
     } catch (...) {
+        UnbindBattleExits();
         BindGuildIcons(nullptr);
         Modules::Tutorial::UnbindTutorialHooks();
         PlayerPrefs::Detach();
@@ -134,6 +160,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 }
 
 ClientStartup::~ClientStartup() {
+    UnbindBattleExits();
     // The tutorial reads the preferences, which go next.
     Modules::Tutorial::UnbindTutorialHooks();
     BindGuildIcons(nullptr);

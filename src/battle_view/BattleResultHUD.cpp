@@ -305,6 +305,7 @@ bool BattleResultMeter::Step(float deltaSeconds) {
 void BattleResultHUD::Setup(const BattleReward* battleReward) {
     BattleCore::BattleManager* manager = BattleCore::BattleManager::Instance();
     if (manager == nullptr) return;
+    GetGameObject().SetActive(true);
     Setup(BattleResultOutcome::FromBattle(*manager), battleReward);
 }
 

@@ -9,6 +9,7 @@
 // A crown's image shows after its delay on a timer, and the meter counts up on a per-frame stream;
 // both end with the panel. The meter's step allocates nothing.
 
+#include "battle_view/BattleResultDisplay.h"
 #include "battle_core/backend/BattleCoreConstants.h"
 #include "battle_view/BattleReward.h"
 #include "platform/engine/Component.h"
@@ -185,7 +186,7 @@ private:
     std::int32_t _enemyPointValue = 0;
 };
 
-class BattleResultHUD : public Platform::Engine::Cloneable<BattleResultHUD> {
+class BattleResultHUD : public Platform::Engine::Cloneable<BattleResultHUD>, public IBattleResultDisplay {
 public:
     // One event of the result animation: a crown (0 to 2 the local side's, 3 to 5 the enemy's,
     // each fort, fort, king) or, with Crown -1, the meter's start.
@@ -212,16 +213,17 @@ public:
     Platform::Engine::Text* _enemyTowerBonusPotinText = nullptr;
     BattleResultMeter* _meter = nullptr;
 
-    // From the running battle (BattleManager::Instance); nothing without one.
-    void Setup(const BattleReward* battleReward);
+    // The result animation's start: shows the panel for the running battle (BattleManager::Instance);
+    // nothing without one. The animation's events then break the crowns and move the meter.
+    void Setup(const BattleReward* battleReward) override;
     // The plain form: a result from the battle's outcome and the reward (null for none).
     void Setup(const BattleResultOutcome& outcome, const BattleReward* battleReward);
     // Shows the panel: Setup, then the result events on their timers. For a screen whose result
     // animation is not there to call the events.
     void ShowResult(const BattleResultOutcome& outcome, const BattleReward* battleReward);
     void ShowResult(const BattleReward* battleReward);
-    void OnTowerBreakDown(std::int32_t index);
-    void OnMeterMove();
+    void OnTowerBreakDown(std::int32_t index) override;
+    void OnMeterMove() override;
 
     // The events the layout is drawn for: the broken crowns one after another, then the meter.
     static std::vector<ResultEvent> ResultEvents();

@@ -16,6 +16,10 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleSceneUtilities.h"
 #include "battle_view/BattleViewPools.h"
+#include "battle_view/MatchAnimator.h"
+#include "battle_view/OverlayPanel.h"
+#include "battle_view/RemaingTimeAnimator.h"
+#include "battle_net/OnlineBattleController.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/CardUseInputHandler.h"
@@ -37,6 +41,8 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
+#include "schema/BattleRecord.h"
 #include "unit_models/ModelLoader.h"
 
 #include <exception>
@@ -82,12 +88,20 @@ BattleScene::BattleScene(const BattleScene& other)
       cardUseInputHandler(other.cardUseInputHandler),
       paintFieldBehaviour(other.paintFieldBehaviour),
       unitFactory(other.unitFactory),
+      matchAnimator(other.matchAnimator),
+      remaingTimeAnimator(other.remaingTimeAnimator),
+      overlayPanel(other.overlayPanel),
       FinishLoadScene(other.FinishLoadScene) {}
 
 BattleScene::BattleScene() = default;
 BattleScene::~BattleScene() = default;
 
 void BattleScene::SubSceneStart() {
+    if (returnButton != nullptr) {
+        if (auto* button = returnButton->GetComponent<eng::Button>()) {
+            _retireConnection = button->OnClick().Connect([this] { OnClickRetireButton(); });
+        }
+    }
     if (cameraController != nullptr) {
         cameraController->SetEnable(false);
     }
@@ -375,12 +389,19 @@ void BattleScene::BattleStart() {
     if (movingCanvasCamera != nullptr) {
         movingCanvasCamera->SetEnabled(true);
     }
+    GetEngine().GetDevice().SetSleepTimeout(eng::Device::NeverSleep);
+    // An online battle whose room has not matched starts without the banner.
+    auto* online = dynamic_cast<BattleCore::OnlineBattleController*>(&_battleManager->Controller());
+    const bool banner = matchAnimator != nullptr && BattleSceneServices::FirstBattleFinished() &&
+                        (online == nullptr || (_network && _network->IsMatched()));
+    if (banner) {
+        matchAnimator->PlayBattleStart();
+        matchAnimator->SetIsPause(true);
+    }
     _battleManager->Controller().Start();
-}
-
-void BattleScene::BattleFatalError() {
-    Common::Log::Error("battle: fatal error");
-    FatalError.Invoke();
+    if (banner) {
+        matchAnimator->SetIsPause(false);
+    }
 }
 
 void BattleScene::Update() {
@@ -559,9 +580,17 @@ void BattleScene::ForEachUnitView(const std::function<void(std::int32_t, UnitBeh
 
 // ---- IFront
 
-void BattleScene::OnReStarted() { NetworkErrorShown.Invoke(false); }
+void BattleScene::OnReStarted() {
+    if (overlayPanel != nullptr) {
+        overlayPanel->SetNetworkError(false);
+    }
+    NetworkErrorShown.Invoke(false);
+}
 
 void BattleScene::OnLeft() {
+    if (overlayPanel != nullptr) {
+        overlayPanel->SetNetworkError(true);
+    }
     NetworkErrorShown.Invoke(true);
     ClearAllViews();
     if (_turnTimer) {
@@ -713,8 +742,24 @@ void BattleScene::OnBackEndMessage(BattleInterface::BackEndMessagePtr message) {
         }
         break;
     case MessageKindId::BattleFinish:
+        OnBattleFinish(static_cast<const msg::BattleFinish&>(*message));
+        break;
     case MessageKindId::BattleRemainingSec:
-        // The end of battle and the remaining-time warnings land later.
+        if (remaingTimeAnimator != nullptr) {
+            switch (static_cast<const msg::BattleRemainingSec&>(*message).Sec()) {
+            case 60:
+                remaingTimeAnimator->PlayRemaining60Sec();
+                break;
+            case 30:
+                remaingTimeAnimator->PlayRemaining30Sec();
+                break;
+            case 10:
+                remaingTimeAnimator->PlayRemaining10Sec();
+                break;
+            default:
+                break;
+            }
+        }
         break;
     }
 }

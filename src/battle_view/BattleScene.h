@@ -20,6 +20,7 @@
 #include "battle_interface/BackEndMessage.h"
 #include "battle_interface/IFront.h"
 #include "battle_view/BattleObject.h"
+#include "battle_view/BattleReward.h"
 #include "battle_view/PositionConverter.h"
 #include "battle_view/SummonIdMap.h"
 #include "battle_view/TurnTimer.h"
@@ -54,12 +55,18 @@ namespace Zorvane::Common::Network {
 class BattleNetwork;
 }  // namespace Zorvane::Common::Network
 
+namespace Zorvane::JsonSchema {
+struct BattleRecord;
+struct BattleEndResponse;
+}  // namespace Zorvane::JsonSchema
+
 namespace Modules::BattleInterface::BackEndMessages {
 class CreateUnit;
 class CreateSpell;
 class CreateItem;
 class FieldAreaPaint;
 class FieldCoating;
+class BattleFinish;
 }  // namespace Modules::BattleInterface::BackEndMessages
 
 namespace Modules::UnitModels {
@@ -83,6 +90,9 @@ class UnitFactory;
 class SpellBehaviourBase;
 class ItemBehaviourBase;
 class ICardBehaviour;
+class MatchAnimator;
+class RemaingTimeAnimator;
+class OverlayPanel;
 
 // Keeps one battle alive: its controller, computers and manager, which end together, the manager
 // first.
@@ -139,6 +149,10 @@ public:
     PaintFieldBehaviour* paintFieldBehaviour = nullptr;
     // Makes the unit views and keeps their pools.
     UnitFactory* unitFactory = nullptr;
+    // The start and result animations, the remaining-time warnings and the connection-loss cover.
+    MatchAnimator* matchAnimator = nullptr;
+    RemaingTimeAnimator* remaingTimeAnimator = nullptr;
+    OverlayPanel* overlayPanel = nullptr;
 
     // Where to go after the battle; set by the battle loader.
     LoadScene FinishLoadScene = LoadScene::None;
@@ -158,8 +172,23 @@ public:
     void AdoptBattle(std::unique_ptr<BattleHolder> battle);
     // Starts the battle; nothing before the set-up has completed.
     void BattleStart();
-    // Until the end of battle lands: logs.
+    // The dialog "BattleError"; whatever closes it leaves the battle without a report.
     void BattleFatalError();
+    // ---- The end of the battle (BattleSceneFinish.cpp).
+    // Once per battle, from the routing: input off, music and sounds settled, the record and its
+    // hash built, the room told, the battle reported (reporting types) and the result started.
+    void OnBattleFinish(const BattleInterface::BackEndMessages::BattleFinish& message);
+    // The retire button: the dialog "BattleRetire"; its second button leaves without a report.
+    void OnClickRetireButton();
+    // The result's "next".
+    void OnNext() { Exit(); }
+    // Leaves for the screen FinishLoadScene names.
+    void Exit();
+    // The reward of this battle; none until one is known.
+    const std::optional<BattleReward>& GetBattleReward() const { return _battleReward; }
+    // The record text and hash built at the finish (or the retire); empty before.
+    const std::string& BattleRecordText() const { return _battleRecordText; }
+    const std::string& BattleRecordHash() const { return _battleRecordHash; }
 
     // The battle-room client of this field, or null until one is given. Matching and the online
     // controller use it; the field updates it every frame and lets it go when it goes, after the
@@ -234,7 +263,7 @@ public:
                        BattleInterface::FieldPosition targetingPosition);
     void OnSpecialUpdate(bool isVisible, SpecialRange& specialRange);
 
-    // Raised by OnLeft and OnReStarted until the overlay lands: true shows it.
+    // Raised by OnLeft and OnReStarted beside the overlay: true shows it.
     Common::Event<bool> NetworkErrorShown;
     // Raised when a set-up step fails and the screen takes the fatal-error path.
     Common::Event<> FatalError;
@@ -261,6 +290,11 @@ private:
     void ResetBattleObjects();
     // Milliseconds on the engine's injected clock since `since` (100-ns ticks).
     std::int32_t ElapsedMilliseconds(std::int64_t since) const;
+    // The record of the battle so far, its text and hash, logged and handed to the reporter.
+    Zorvane::JsonSchema::BattleRecord BuildBattleRecord(bool withNetwork);
+    void SendBattleEnd(std::int32_t recommendPoint);
+    void OnBattleEndResponse(const Zorvane::JsonSchema::BattleEndResponse* response);
+    void PlayResult();
 
     BattleCore::BattleManager* _battleManager = nullptr;
     // Before the battle: an online controller in the battle uses it to its end.
@@ -285,8 +319,14 @@ private:
     std::unique_ptr<TurnTimer> _turnTimer;
     Common::Connection _timerConnection;
     std::map<std::int32_t, std::vector<Platform::Engine::GameObject*>> _dummyCard;
+    std::optional<BattleReward> _battleReward;
+    std::unique_ptr<Zorvane::JsonSchema::BattleRecord> _battleRecord;
+    std::string _battleRecordText;
+    std::string _battleRecordHash;
+    bool _finishHandled = false;
     Common::Connection _ghostUpdateConnection;
     Common::Connection _specialUpdateConnection;
+    Common::Connection _retireConnection;
 };
 
 }  // namespace Modules::BattleView

@@ -2,6 +2,8 @@
 
 #include "battle_view/BattleResultHUD.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleSceneFinishContent.h"
+#include "battle_view/MatchAnimator.h"
 #include "battle_view/BattleToolMenu.h"
 #include "battle_view/BombBehaviour.h"
 #include "battle_view/BulletBehaviour.h"
@@ -222,19 +224,14 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
     retire.AddComponent<eng::RectTransform>();
+    // Its picture is the hand panels' layout's; the button takes the press.
+    retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 
     // The coating effect's template: copied under the field centre for each coating.
     scene.coatingObject = &engine.CreateTemplate("Coating");
     scene.coatingObject->AddComponent<CoatingBehaviour>();
 
-    // The displays the set-up runs, in order; each is a stand-in until its own view lands.
-    for (const char* name : {"MatchAnimator", "RemaingTimeAnimator", "OverlayPanel"}) {
-        eng::GameObject& object = engine.CreateGameObject(name, parent);
-        scene.setupBehaviours.push_back(&object.AddComponent<PlaceholderBattleObject>());
-    }
-    // The result panel, shown once the battle has ended.
-    BuildBattleResultHUD(engine, parent);
     // The emote bubbles: one a side, with its four pictures and the text bubble.
     eng::GameObject& emotions = engine.CreateGameObject("EmotionController", &hud.GetTransform());
     auto& emotion = emotions.AddComponent<EmotionController>();
@@ -254,6 +251,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildStatusDisplays(engine, scene, hud);
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
+    BuildFramingContent(engine, scene, hud);
+    // The result panel, which the result animation fills once the battle has ended.
+    BattleResultHUD& result = BuildBattleResultHUD(engine, parent);
+    if (scene.matchAnimator != nullptr) scene.matchAnimator->_battleResultHUD = &result;
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {

@@ -138,6 +138,7 @@ void HomeScene::SetupGuild() {
 }
 
 void HomeScene::SceneSetup(std::optional<BattleView::BattleReward> reward) {
+    _givenReward = reward;
     if (_DebugButton) _DebugButton->SetActive(false);
     BindButtons();
     SetupPurchaser();

@@ -102,6 +102,8 @@ public:
     static eng::RectTransform* GetBook1OpenRect();
 
     void SceneSetup(std::optional<BattleView::BattleReward> reward) override;
+    // The reward the screen was opened with (none from the footer or a retire).
+    const std::optional<BattleView::BattleReward>& GivenReward() const { return _givenReward; }
     void SceneTerminate() override;
     void OnBackKeyPressed() override { QueryExit(); }
 
@@ -157,6 +159,7 @@ protected:
     void RemapReferences(const eng::ReferenceMap& map) override;
 
 private:
+    std::optional<BattleView::BattleReward> _givenReward;
     void SetupPurchaser();
     void SetupGuild();
     void BindButtons();

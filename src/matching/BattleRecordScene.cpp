@@ -1,6 +1,7 @@
 #include "matching/BattleRecordScene.h"
 
 #include "actions/PlayerUtilities.h"
+#include "battle_view/BattleSceneServices.h"
 #include "frame/CommonDialog.h"
 #include "frame/LiteralText.h"
 #include "frame/SceneObjectUtilities.h"
@@ -70,6 +71,7 @@ void BattleRecordScene::RemapReferences(const eng::ReferenceMap& map) {
 }
 
 void BattleRecordScene::SceneSetup(RecordType recordType) {
+    _givenRecordType = recordType;
     _visit = ++_visits;
     _CurrentId = -1;
     _DisplayLeague = -1;
@@ -398,6 +400,29 @@ void BattleRecordScene::Register(eng::Engine& engine) {
 
 void BindBattleRecordLauncher() {
     MenuServices::Current().OpenBattleRecord = [](RecordType type) { BattleRecordScene::Go(type); };
+}
+
+}  // namespace Modules::Matching
+
+namespace Modules::Matching {
+
+void BindBattleSceneHooks() {
+    auto& hooks = BattleView::BattleSceneServices::Current();
+    hooks.OpenBattleRecord = [](RecordType type) { BattleRecordScene::Go(type); };
+    // A record finished while no store exists (a battle without the frame) is not kept.
+    hooks.AddSingleRecord = [](const std::string& battleLog) {
+        if (BattleRecordManager* records = BattleRecordManager::Instance()) records->AddSingleRecord(battleLog);
+    };
+    hooks.AddTagRecord = [](const std::string& battleLog) {
+        if (BattleRecordManager* records = BattleRecordManager::Instance()) records->AddTagRecord(battleLog);
+    };
+}
+
+void UnbindBattleSceneHooks() {
+    auto& hooks = BattleView::BattleSceneServices::Current();
+    hooks.OpenBattleRecord = nullptr;
+    hooks.AddSingleRecord = nullptr;
+    hooks.AddTagRecord = nullptr;
 }
 
 }  // namespace Modules::Matching

@@ -41,6 +41,8 @@ public:
     eng::ObjectRef<eng::GameObject> NoticeTextObject;
 
     void SceneSetup(RecordType recordType) override;
+    // The tab the screen was opened with.
+    RecordType GivenRecordType() const { return _givenRecordType; }
     void SceneTerminate() override {}
 
     void OnSwitchTab(std::int32_t id);
@@ -75,6 +77,7 @@ protected:
     void RemapReferences(const eng::ReferenceMap& map) override;
 
 private:
+    RecordType _givenRecordType = RecordType::Single;
     eng::Routine SetLocalRecord(std::vector<JS::BattleRecord> records, RecordType type);
     eng::Routine SetRecommendRecord(std::vector<JS::CommonBattleReplayDefinitionsBattleReplay> records);
     eng::Routine GetRecommendRecord();
@@ -98,5 +101,9 @@ private:
 
 // The footer's replay launcher opens this screen on the tab it asks for.
 void BindBattleRecordLauncher();
+// Binds the battle screen's replay-list exit and its record store to this screen and the replay
+// store; called at start-up (and by tests). Unbind returns them to their unbound answers.
+void BindBattleSceneHooks();
+void UnbindBattleSceneHooks();
 
 }  // namespace Modules::Matching

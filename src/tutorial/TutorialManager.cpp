@@ -68,6 +68,7 @@ void BindTutorialHooks() {
     FrameServices::Current().IsTutorialFinished = [] { return TutorialManager::IsTutorialFinished(); };
     auto& battle = BattleView::BattleSceneServices::Current();
     battle.IsFirstBattleFinished = [] { return TutorialManager::IsFirstBattleFinished(); };
+    battle.IsSecondBattleFinished = [] { return TutorialManager::IsSecondBattleFinished(); };
     battle.OnUseCardRequested = [] { TutorialManager::InvokeOnUseCardRequested(); };
     battle.OnBattleStartAnimeFinished = [] { TutorialManager::InvokeOnBattleStartAnimeFinished(); };
     battle.OnBattleWin = [] { TutorialManager::InvokeOnBattleWin(); };
@@ -78,6 +79,7 @@ void UnbindTutorialHooks() {
     FrameServices::Current().IsTutorialFinished = nullptr;
     auto& battle = BattleView::BattleSceneServices::Current();
     battle.IsFirstBattleFinished = nullptr;
+    battle.IsSecondBattleFinished = nullptr;
     battle.OnUseCardRequested = nullptr;
     battle.OnBattleStartAnimeFinished = nullptr;
     battle.OnBattleWin = nullptr;

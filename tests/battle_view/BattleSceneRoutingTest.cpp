@@ -3,6 +3,8 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleSceneServices.h"
 #include "battle_view/CardUseInputHandler.h"
+#include "battle_view/RemaingTimeAnimator.h"
+#include "platform/engine/anim/Animator.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "foundation/Log.h"
@@ -338,8 +340,7 @@ TEST_F(BattleSceneSounds, EveryOtherKindReachesItsTargetAndThoseWithoutOneYetDoN
          {}, [&] { EXPECT_TRUE(input.HasCreatedSpecialRange(spellId)); }},
         {MessageKindId::InvokeSpell, [&] { return BackEndMessagePtr(msg::InvokeSpell::Create(P(), 1, spellId).release()); },
          {}, [&] { EXPECT_FALSE(input.HasCreatedSpecialRange(spellId)); }},
-        // Targets still to come: the painted field, the spell and item views, the end of battle
-        // and the remaining-time warnings.
+        // Targets still to come: the painted field and the spell and item views.
         {MessageKindId::FieldUnitPaint,
          [&] { return BackEndMessagePtr(msg::FieldUnitPaint::Create(P(), 1, myTeam, {3, 4}, 1, 0).release()); }, {}, {}},
         {MessageKindId::FieldResetPaint,
@@ -356,9 +357,14 @@ TEST_F(BattleSceneSounds, EveryOtherKindReachesItsTargetAndThoseWithoutOneYetDoN
         {MessageKindId::DestroyItem, [&] { return BackEndMessagePtr(msg::DestroyItem::Create(P(), 1, 70002).release()); },
          {}, {}},
         {MessageKindId::BattleRemainingSec,
-         [&] { return BackEndMessagePtr(msg::BattleRemainingSec::Create(P(), 1, 30).release()); }, {}, {}},
+         [&] { return BackEndMessagePtr(msg::BattleRemainingSec::Create(P(), 1, 30).release()); }, {},
+         [&] {
+             const auto* warning = screen->remaingTimeAnimator->GetComponent<eng::Animator>();
+             EXPECT_EQ(warning->GetCurrentAnimatorStateInfo(0).shortNameHash,
+                       Modules::BattleView::RemaingTimeAnimatorParameterHashes::Remaining30Sec);
+         }},
         {MessageKindId::BattleFinish, [&] { return BackEndMessagePtr(msg::BattleFinish::Create(P(), 1, 0).release()); },
-         {}, {}},
+         {}, [&] { EXPECT_FALSE(screen->BattleRecordHash().empty()) << "the end of battle built the record"; }},
     };
 
     // Together with the unit kinds the rows name each of the kinds once.

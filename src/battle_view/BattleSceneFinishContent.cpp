@@ -1,0 +1,151 @@
+#include "battle_view/BattleSceneFinishContent.h"
+
+#include "battle_view/BattleScene.h"
+#include "battle_view/BattleStartHUD.h"
+#include "battle_view/MatchAnimator.h"
+#include "battle_view/OverlayPanel.h"
+#include "battle_view/Readme.h"
+#include "battle_view/RemaingTimeAnimator.h"
+#include "battle_view/UnitFactory.h"
+#include "frame/BlurTexture.h"
+#include "frame/CapturedTexture.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+
+namespace Modules::BattleView {
+
+namespace eng = Platform::Engine;
+
+namespace {
+
+// The result's camera draws over the field's picture and its blur (depth -7) but under dialogs.
+constexpr float ResultCameraDepth = -6;
+// The tower crowns the result breaks: the enemy's two forts and king.
+constexpr int ResultTowerCount = 3;
+
+eng::AnimatorStateData State(const char* name, float length, std::vector<eng::AnimationEvent> events = {}) {
+    eng::AnimatorStateData state;
+    state.name = name;
+    state.length = length;
+    state.events = std::move(events);
+    return state;
+}
+
+}  // namespace
+
+std::shared_ptr<const eng::AnimatorController> MatchAnimatorController(const FramingAnimationConfig& config) {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base";
+    layer.states.push_back(State("Idle", 1));
+    // The start clears the sound mute the set-up left, then hands the field over at its end.
+    const std::vector<eng::AnimationEvent> start{{0, "AnimationSoundMute", "", 0},
+                                                 {config.StartSeconds, "OnMatchPlayFinished", "", 0}};
+    layer.states.push_back(State("BattleStart_Single", config.StartSeconds, start));
+    layer.states.push_back(State("BattleStart_Tag", config.StartSeconds, start));
+    std::vector<eng::AnimationEvent> result;
+    const float step = config.ResultSeconds / (ResultTowerCount + 2);
+    for (int i = 0; i < ResultTowerCount; ++i) {
+        result.push_back({step * static_cast<float>(i + 1), "OnBattleResultTowerBreakDown", "", i});
+    }
+    result.push_back({step * (ResultTowerCount + 1), "OnBattleResultMeterMove", "", 0});
+    layer.states.push_back(State("BattleResult", config.ResultSeconds, std::move(result)));
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
+
+std::shared_ptr<const eng::AnimatorController> RemainingTimeController(const FramingAnimationConfig& config) {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base";
+    layer.states.push_back(State("Idle", 1));
+    for (const char* name : {"Remaining60Sec", "Remaining30Sec", "Remaining10Sec"}) {
+        layer.states.push_back(State(name, config.WarningSeconds));
+    }
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
+
+void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    eng::Transform* parent = &scene.GetTransform();
+    auto text = [&](const char* name, eng::Transform* under) -> eng::Text* {
+        eng::GameObject& object = engine.CreateGameObject(name, under);
+        object.AddComponent<eng::RectTransform>();
+        return &object.AddComponent<eng::Text>();
+    };
+
+    // The start banner and the result, on one animation controller.
+    eng::GameObject& matchObject = engine.CreateGameObject("MatchAnimator", parent);
+    auto& matchAnimatorController = matchObject.AddComponent<eng::Animator>();
+    matchAnimatorController.SetController(MatchAnimatorController());
+    auto& match = matchObject.AddComponent<MatchAnimator>();
+    match._cachedAnimator = &matchAnimatorController;
+    eng::GameObject& bannerObject = engine.CreateGameObject("BattleStartHUD", &hud.GetTransform());
+    bannerObject.AddComponent<eng::RectTransform>();
+    auto& banner = bannerObject.AddComponent<BattleStartHUD>();
+    banner._arenaName = text("ArenaName", &bannerObject.GetTransform());
+    banner._player1Name = text("Player1Name", &bannerObject.GetTransform());
+    banner._player2Name = text("Player2Name", &bannerObject.GetTransform());
+    banner._enemy1Name = text("Enemy1Name", &bannerObject.GetTransform());
+    banner._enemy2Name = text("Enemy2Name", &bannerObject.GetTransform());
+    match._battleStartHUD = &banner;
+
+    eng::GameObject& resultCameraObject = engine.CreateGameObject("ResultCamera", parent);
+    auto& resultCamera = resultCameraObject.AddComponent<eng::Camera>();
+    resultCamera.SetOrthographic(true);
+    resultCamera.SetDepth(ResultCameraDepth);
+    resultCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    resultCamera.SetEnabled(false);
+    match._resultCamera = &resultCamera;
+    eng::GameObject& resultCanvas = engine.CreateGameObject("ResultCanvas", parent);
+    resultCanvas.AddComponent<eng::RectTransform>();
+    resultCanvas.AddComponent<eng::Canvas>().SetWorldCamera(&resultCamera);
+    eng::GameObject& backdrop = engine.CreateGameObject("CapturedTexture", &resultCanvas.GetTransform());
+    backdrop.AddComponent<eng::RectTransform>();
+    auto& captured = backdrop.AddComponent<CapturedTexture>();
+    captured.BackgroundImageOverlay = &backdrop.AddComponent<eng::RawImage>();
+    backdrop.SetActive(false);
+    match._capturedTexture = &captured;
+    match._battleCamera = scene.battleFieldCamera;
+    match._canvasCamera = scene.movingCanvasCamera;
+    if (scene.unitFactory != nullptr) {
+        match._unitObjectParent = scene.unitFactory->unitObjectParent;
+    }
+    scene.matchAnimator = &match;
+    scene.setupBehaviours.push_back(&match);
+
+    // The warnings, with the bonus-time marker the 60 s warning of a four-player battle hides.
+    eng::GameObject& warningObject = engine.CreateGameObject("RemaingTimeAnimator", &hud.GetTransform());
+    warningObject.AddComponent<eng::RectTransform>();
+    auto& warningController = warningObject.AddComponent<eng::Animator>();
+    warningController.SetController(RemainingTimeController());
+    auto& warnings = warningObject.AddComponent<RemaingTimeAnimator>();
+    warnings._cachedAnimator = &warningController;
+    eng::GameObject& bonus = engine.CreateGameObject("BonusTime", &warningObject.GetTransform());
+    bonus.AddComponent<eng::RectTransform>();
+    warnings._bonusTimeGO = &bonus;
+    scene.remaingTimeAnimator = &warnings;
+    scene.setupBehaviours.push_back(&warnings);
+
+    eng::GameObject& overlayObject = engine.CreateGameObject("OverlayPanel", &hud.GetTransform());
+    overlayObject.AddComponent<eng::RectTransform>();
+    auto& overlay = overlayObject.AddComponent<OverlayPanel>();
+    eng::GameObject& cover = engine.CreateGameObject("NetworkError", &overlayObject.GetTransform());
+    cover.AddComponent<eng::RectTransform>();
+    cover.AddComponent<eng::Image>();
+    cover.SetActive(false);
+    overlay._networkErrorGO = &cover;
+    scene.overlayPanel = &overlay;
+    scene.setupBehaviours.push_back(&overlay);
+
+    matchObject.AddComponent<Readme>().Text =
+        "MatchAnimator plays BattleStart_Single, BattleStart_Tag and BattleResult; the start calls "
+        "OnMatchPlayFinished at its end, the result OnBattleResultTowerBreakDown(index) and "
+        "OnBattleResultMeterMove.";
+}
+
+}  // namespace Modules::BattleView
