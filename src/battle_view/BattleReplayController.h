@@ -4,6 +4,7 @@
 // player of the record, slot 1 the opponent (two players) or the partner (four), slots 2 and 3
 // the enemies in player order. Every set-up starts at x1, playing.
 
+#include "foundation/Event.h"
 #include "battle_view/BattleObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/render/Texture.h"
@@ -41,6 +42,8 @@ public:
 
     std::int32_t SpeedRate = DefaultSpeedRate;
     bool IsPaused = false;
+    // The content's button listeners; a copy keeps none.
+    std::vector<Common::Connection> _clicks;
 
     BattleReplayController() = default;
     BattleReplayController(const BattleReplayController& other);

@@ -342,16 +342,18 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
 }
 
 void BattleScene::ChooseHandsPanel() {
-    std::array<HandsPanel*, 4> panels{HandsPanelSingle, HandsPanelTag, HandsPanelReplaySingle, HandsPanelReplayTag};
-    auto destroy = [this](eng::Component* panel) {
-        if (panel != nullptr) {
-            GetEngine().Destroy(panel->GetGameObject());
+    std::array<HandsPanel**, 4> panels{&HandsPanelSingle, &HandsPanelTag, &HandsPanelReplaySingle, &HandsPanelReplayTag};
+    // A destroyed panel is forgotten too, so that nothing reaches it later.
+    auto destroy = [this](auto** panel) {
+        if (*panel != nullptr) {
+            GetEngine().Destroy((*panel)->GetGameObject());
+            *panel = nullptr;
         }
     };
     if (_battleManager->BattleType() == BattleCore::BattleCoreConstants::BattleType::Debug) {
         if (HandsPanelDebugPanel != nullptr && !HandsPanelDebugPanel->GetGameObject().ActiveSelf()) {
             HandsPanelDebugPanel->GetGameObject().SetActive(true);
-            for (HandsPanel* panel : panels) {
+            for (HandsPanel** panel : panels) {
                 destroy(panel);
             }
         }
@@ -361,13 +363,13 @@ void BattleScene::ChooseHandsPanel() {
     const bool single = _battleManager->Players().size() == 2;
     const bool replay = _battleManager->BattleType() == BattleCore::BattleCoreConstants::BattleType::Record;
     const std::size_t chosen = (replay ? 2u : 0u) + (single ? 0u : 1u);
-    _handsPanel = panels[chosen];
+    _handsPanel = *panels[chosen];
     for (std::size_t i = 0; i < panels.size(); ++i) {
         if (i != chosen) {
             destroy(panels[i]);
         }
     }
-    destroy(HandsPanelDebugPanel);
+    destroy(&HandsPanelDebugPanel);
     if (_handsPanel != nullptr && !_handsPanel->GetGameObject().ActiveSelf()) {
         _handsPanel->GetGameObject().SetActive(true);
     }

@@ -21,6 +21,7 @@
 #include "battle_view/BattleSceneServices.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/HandsPanel.h"
+#include "battle_view/EmotionInputHandler.h"
 #include "battle_view/MatchAnimator.h"
 #include "battle_view/OverlayPanel.h"
 #include "battle_view/RemaingTimeAnimator.h"
@@ -96,6 +97,9 @@ void BattleScene::OnBattleFinish(const BattleInterface::BackEndMessages::BattleF
     // 1. Input off.
     if (cardUseInputHandler != nullptr) {
         cardUseInputHandler->OnBattleFinished(message.WinnerId());
+    }
+    if (emotionInputHandler != nullptr) {
+        emotionInputHandler->OnBattleFinish();
     }
     // 2. A replay running fast or slow ends at normal speed.
     if (BattleCore::OfflineTurnManager* clock = OfflineClock(*_battleManager)) {
@@ -248,7 +252,7 @@ void BattleScene::OnClickRetireButton() {
                 continue;
             }
             for (BattleReplayController* controls : panel->GetGameObject().GetComponentsInChildren<BattleReplayController>()) {
-                controls->PauseButtonOnClick();
+                if (controls->IsPaused) controls->PauseButtonOnClick();
             }
         }
     }

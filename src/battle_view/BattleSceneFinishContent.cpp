@@ -2,6 +2,7 @@
 
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleStartHUD.h"
+#include "battle_view/BattleResultHUD.h"
 #include "battle_view/MatchAnimator.h"
 #include "battle_view/OverlayPanel.h"
 #include "battle_view/Readme.h"
@@ -16,6 +17,8 @@
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 
+#include <algorithm>
+
 namespace Modules::BattleView {
 
 namespace eng = Platform::Engine;
@@ -25,7 +28,6 @@ namespace {
 // The result's camera draws over the field's picture and its blur (depth -7) but under dialogs.
 constexpr float ResultCameraDepth = -6;
 // The tower crowns the result breaks: the enemy's two forts and king.
-constexpr int ResultTowerCount = 3;
 
 eng::AnimatorStateData State(const char* name, float length, std::vector<eng::AnimationEvent> events = {}) {
     eng::AnimatorStateData state;
@@ -47,13 +49,18 @@ std::shared_ptr<const eng::AnimatorController> MatchAnimatorController(const Fra
                                                  {config.StartSeconds, "OnMatchPlayFinished", "", 0}};
     layer.states.push_back(State("BattleStart_Single", config.StartSeconds, start));
     layer.states.push_back(State("BattleStart_Tag", config.StartSeconds, start));
+    // The result panel's own events: both sides' crowns one after another, then the meter.
     std::vector<eng::AnimationEvent> result;
-    const float step = config.ResultSeconds / (ResultTowerCount + 2);
-    for (int i = 0; i < ResultTowerCount; ++i) {
-        result.push_back({step * static_cast<float>(i + 1), "OnBattleResultTowerBreakDown", "", i});
+    float resultLength = config.ResultSeconds;
+    for (const BattleResultHUD::ResultEvent& e : BattleResultHUD::ResultEvents()) {
+        if (e.Crown < 0) {
+            result.push_back({e.Seconds, "OnBattleResultMeterMove", "", 0});
+        } else {
+            result.push_back({e.Seconds, "OnBattleResultTowerBreakDown", "", e.Crown});
+        }
+        resultLength = std::max(resultLength, e.Seconds + 0.1f);
     }
-    result.push_back({step * (ResultTowerCount + 1), "OnBattleResultMeterMove", "", 0});
-    layer.states.push_back(State("BattleResult", config.ResultSeconds, std::move(result)));
+    layer.states.push_back(State("BattleResult", resultLength, std::move(result)));
     controller->layers.push_back(std::move(layer));
     return controller;
 }

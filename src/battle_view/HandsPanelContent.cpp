@@ -1,5 +1,6 @@
 #include "battle_view/HandsPanelContent.h"
 
+#include "battle_view/BattleReplayController.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 
 #include <algorithm>
 #include <string>
@@ -157,6 +159,27 @@ void BuildOthersRow(eng::Engine& engine, eng::GameObject& parent, const std::str
 
 }  // namespace
 
+// The replay's controls over the hand strip: speed and pause buttons, and who played in each slot.
+void BuildReplayControls(eng::Engine& engine, eng::GameObject& parent, bool tag, float screenHeight) {
+    eng::GameObject& object = Child(engine, parent, "BattleReplayController", {0.80f, 0.02f}, {0.98f, 0.22f});
+    auto& controls = object.AddComponent<BattleReplayController>();
+    eng::GameObject& speed = Child(engine, object, "ChangeSpeedButton", {0, 0.55f}, {0.48f, 1});
+    speed.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
+    controls.ChangeSpeedButtonText = &AddText(Child(engine, speed, "Label", {0, 0}, {1, 1}), static_cast<int>(screenHeight * 0.04f));
+    controls._clicks.push_back(speed.AddComponent<eng::Button>().OnClick().Connect([&controls] { controls.ChangeSpeedButtonOnClick(); }));
+    eng::GameObject& pause = Child(engine, object, "PauseButton", {0.52f, 0.55f}, {1, 1});
+    auto& pauseImage = pause.AddComponent<eng::Image>();
+    pauseImage.SetColor({0.3f, 0.6f, 0.35f, 1});
+    controls.PauseButtonImage = &pauseImage;
+    controls._clicks.push_back(pause.AddComponent<eng::Button>().OnClick().Connect([&controls] { controls.PauseButtonOnClick(); }));
+    const int slots = tag ? 4 : 2;
+    for (int i = 0; i < slots; ++i) {
+        const float top = 0.5f - static_cast<float>(i) * (0.5f / static_cast<float>(slots));
+        eng::GameObject& row = Child(engine, object, "Player" + std::to_string(i), {0, top - 0.5f / static_cast<float>(slots)}, {1, top});
+        controls.PlayerNameTexts.emplace_back(&AddText(row, static_cast<int>(screenHeight * 0.025f)));
+    }
+}
+
 void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKind kind,
                             std::shared_ptr<IHandCardDragInput> dragInput, const HandsPanelLayout& layout) {
     eng::GameObject& panelObject = panel.GetGameObject();
@@ -202,6 +225,7 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
             BuildNextCard(engine, panelObject, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         }
     }
+    if (replay) BuildReplayControls(engine, panelObject, tag, screenHeight);
     panel.GetAllChildrenBehaviours();
 }
 

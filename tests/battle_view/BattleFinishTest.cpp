@@ -230,7 +230,7 @@ TEST_F(BattleFinishFlow, TheFinishRunsInOrderAndTheResultBlursInAfterThreeSecond
     ASSERT_NE(units, nullptr);
     Frames(178);
     EXPECT_FALSE(screen->matchAnimator->IsResultFadeStarted()) << "no blur before 3 s";
-    EXPECT_EQ(result.Towers, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(result.Towers, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "both sides' crowns, then the meter";
     EXPECT_EQ(result.Meters, 1);
     Frames(4);
     ASSERT_TRUE(screen->matchAnimator->IsResultFadeStarted()) << "the blur arrives once the 3 s are up";

@@ -84,7 +84,10 @@ TEST_F(BattleLeaving, APausedReplayIsResumedBeforeTheRetireDialog) {
     BattleSetupOptions setup;
     setup.Type = BattleType::Record;
     Load(setup);
-    auto& controls = screen->HandsPanelReplaySingle->GetGameObject().AddComponent<Modules::BattleView::BattleReplayController>();
+    ASSERT_NE(screen->HandsPanelReplaySingle, nullptr);
+    auto* found = screen->HandsPanelReplaySingle->GetGameObject().GetComponentInChildren<Modules::BattleView::BattleReplayController>();
+    ASSERT_NE(found, nullptr) << "the replay panel carries its controls";
+    auto& controls = *found;
     Frames(1);
     controls.PauseButtonOnClick();
     ASSERT_TRUE(offline->Controller.OfflineClock().IsUserPaused);

@@ -48,13 +48,14 @@ TEST_F(BattleResultPicture, AFinishedBattlesResultShowsTheWinnersMarkAndTheBroke
     options.Speed = 40;
     LoadAndSetup(options);
     ASSERT_FALSE(HasFatalFailure());
-    RunToFinish();
-    ASSERT_FALSE(HasFatalFailure());
     BattleResultHUD* hud = screen->GetGameObject().GetComponentInChildren<BattleResultHUD>(true);
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->GetGameObject().ActiveSelf()) << "hidden through the battle";
-    hud->ShowResult(nullptr);
-    Frames(60 * 5);
+    RunToFinish();
+    ASSERT_FALSE(HasFatalFailure());
+    // The end of the battle plays the result: the blur, then the panel and its events.
+    Frames(60 * 8);
+    ASSERT_TRUE(hud->GetGameObject().ActiveSelf()) << "the result animation shows the panel";
 
     const auto& outcome = hud->Outcome();
     ASSERT_NE(outcome.Winner, W::Draw) << "the seed is chosen for a decided battle";
