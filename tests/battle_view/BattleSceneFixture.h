@@ -61,6 +61,8 @@ struct BattleSetupOptions {
     // Turn clock speed once started: the result does not depend on it, the test's time does.
     float Speed = 20.0f;
     core::BattleCoreConstants::BattleType Type = core::BattleCoreConstants::BattleType::Computer;
+    // False leaves the local seat to the test: no computer plays its cards.
+    bool LocalComputer = true;
 };
 
 // The local player's id: above 0, so it counts as a person to the battle though a computer plays it.
@@ -90,7 +92,7 @@ struct OfflineBattle final : Modules::BattleView::BattleHolder {
         std::vector<core::Computer*> places;
         for (int i = 0; i < options.Players; ++i) {
             Computers.push_back(std::make_unique<core::RandomComputer>());
-            places.push_back(Computers.back().get());
+            places.push_back(i == options.SeatTeam && !options.LocalComputer ? nullptr : Computers.back().get());
         }
         Manager = core::BattleManager::Init(Controller, options.Type,
                                             SamplePlayers(options), places, env, "", "", options.Seed, nullptr);
