@@ -5,6 +5,8 @@
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/backend/BattleCoreUtilities.h"
+#include "battle_core/units/CardStateCore.h"
+#include "battle_core/units/UnitStateBase.h"
 #include "battle_view/CardUseInputArea.h"
 #include "battle_view/SpecialRange.h"
 #include "battle_view/UnitDragging.h"
@@ -294,5 +296,96 @@ TEST_P(PlacementUnselected, AReleaseWithoutACardTellsToSelectOneOnceTheClockRuns
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, PlacementUnselected, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+using namespace BattleViewTest;
+using Modules::BattleView::UnitGhost;
+
+// Real pointer events on the field: a drag from one own cell to the screen point where the field
+// camera shows another sends the card, its ghosts stand until its units appear, and the
+// simulation places the card there. On both seats (the second sees the field mirrored).
+class PlacementPointer : public PlacementFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlacementPointer, ADragAcrossTheFieldSendsTheCardAndTheSimulationPlacesIt) {
+    Start({.SeatTeam = GetParam()});
+    const core::CardDef* card = Plant(IsGroundUnit);
+    ASSERT_NE(card, nullptr);
+    Local().Energy.CurrentEnergy = 10;
+    const bool team0 = manager->MyTeamId() == 0;
+    const FieldPosition from = team0 ? FieldPosition{20, 6} : FieldPosition{70, 32};
+    const FieldPosition to = team0 ? FieldPosition{40, 10} : FieldPosition{50, 28};
+    const eng::Camera& camera = *screen->battleFieldCamera;
+    const auto screenOf = [&](FieldPosition cell) {
+        const eng::Vector3 p = camera.WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+        return eng::Vector2{p.x, p.y};
+    };
+    const eng::Vector2 start = screenOf(from);
+    const eng::Vector2 end = screenOf(to);
+    // Where the input puts that point: its own mapping, snapped for the card.
+    CardUseInputHandler::PendingInput probe(*handler, &camera, *card);
+    FieldPosition expected;
+    ASSERT_TRUE(probe.ScreenPosToCardUsePosition(end, *card, expected));
+    expected.Normalize();
+
+    std::vector<eng::ObjectRef<UnitGhost>> ghosts;
+    auto watch = handler->OnGhostUpdate.Connect([&](bool, const core::CardDef*, FieldPosition) {
+        for (std::size_t i = 0; i < handler->GhostCount(); ++i) {
+            if (ghosts.size() <= i) {
+                ghosts.emplace_back(handler->Ghost(i));
+            }
+        }
+    });
+    const std::size_t unitsBefore = screen->UnitViewCount();
+    eng::PointerDriver pointer(engine);
+    pointer.DragAlong({start, {(start.x + end.x) / 2, (start.y + end.y) / 2}, end});
+    EXPECT_EQ(handler->ReservedUseEnergy, card->Cost);
+    EXPECT_EQ(handler->PendingInputCount(), 0u);
+    ASSERT_FALSE(ghosts.empty());
+    ASSERT_TRUE(ghosts.front());
+    EXPECT_EQ(ghosts.front()->FieldPosition(), expected);
+    EXPECT_TRUE(ghosts.front()->IsDeleted());
+    // The placeholders stand until the card's units are made, then go.
+    bool created = false;
+    for (int i = 0; i < 400 && !created; ++i) {
+        ASSERT_TRUE(ghosts.front()) << "frame " << i;
+        Frame();
+        screen->ForEachUnitView([&](std::int32_t, Modules::BattleView::UnitBehaviourBase& view) {
+            const core::UnitStateBase* state = view.UnitState();
+            created = created || (state != nullptr && view.CardDef() != nullptr && view.CardDef()->CardId == card->CardId &&
+                                  state->Core() != nullptr && state->Core()->TeamId == manager->MyTeamId());
+        });
+    }
+    ASSERT_TRUE(created);
+    EXPECT_GT(screen->UnitViewCount(), unitsBefore);
+    Frames(2);
+    for (const auto& ghost : ghosts) {
+        EXPECT_FALSE(ghost);
+    }
+    EXPECT_EQ(handler->ReservedUseEnergy, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seat, PlacementPointer, ::testing::Values(0, 1));
+
+// A replay's field takes no touch: no preview, no request, no toast.
+TEST_F(PlacementFixture, AReplayNeverPreviewsOrSends) {
+    Start({.Type = core::BattleCoreConstants::BattleType::Record});
+    const core::CardDef* card = Plant(IsGroundUnit);
+    ASSERT_NE(card, nullptr);
+    Local().Energy.CurrentEnergy = 10;
+    std::size_t ghostReports = 0;
+    auto watch = handler->OnGhostUpdate.Connect([&](bool, const core::CardDef*, FieldPosition) { ++ghostReports; });
+    eng::PointerDriver pointer(engine);
+    const eng::Vector2 start = ScreenPointOf(OwnCell());
+    pointer.DragAlong({start, {start.x + 20, start.y}, {start.x + 40, start.y}});
+    pointer.TapAt(start);
+    Frames(2);
+    EXPECT_EQ(ghostReports, 0u);
+    EXPECT_FALSE(handler->HoldsGhosts());
+    EXPECT_EQ(handler->ReservedUseEnergy, 0);
+    EXPECT_EQ(Toast(), "");
+}
 
 }  // namespace
