@@ -83,6 +83,34 @@ TEST_F(PlacementInput, ADropOnAnOwnCellSendsTheCardAndItsGhostsStandAsPlaceholde
     EXPECT_EQ(handler->ReservedUseEnergy, 0);
 }
 
+// A press in the frame of a sent card, before the frame step let its ghosts go, only clears them
+// (placeholders included); the next press starts the gesture.
+TEST_F(PlacementInput, ATouchWhileTheLastGhostsAreReferencedOnlyClearsThem) {
+    Start();
+    ASSERT_NE(Plant(IsGroundUnit), nullptr);
+    Local().Energy.CurrentEnergy = 10;
+    Drop(OwnCell());
+    ASSERT_TRUE(handler->HoldsGhosts());
+    eng::ObjectRef<UnitGhost> placeholder(handler->Ghost(0));
+    EXPECT_EQ(handler->StartInput(ScreenPointOf(OwnCell())), nullptr);
+    EXPECT_FALSE(handler->HoldsGhosts());
+    Frame();
+    EXPECT_FALSE(placeholder);
+    CardUseInputHandler::PendingInput* input = handler->StartInput(ScreenPointOf(OwnCell()));
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(handler->HoldsGhosts());
+    input->CompleteInput(OffField);
+    // The screen still files the destroyed placeholder under the request: making the card's units
+    // later must not touch it again.
+    CountConsumed();
+    for (int i = 0; i < 400 && consumed == 0; ++i) {
+        Frame();
+    }
+    ASSERT_EQ(consumed, 1);
+    Frames(60);
+    EXPECT_EQ(handler->ReservedUseEnergy, 0);
+}
+
 // One point short: held when the next point is at least two thirds charged, and sent by itself in
 // the first frame the energy reaches the cost; refused with the toast and the sound otherwise.
 class PlacementReservation : public PlacementInput, public ::testing::WithParamInterface<float> {};
