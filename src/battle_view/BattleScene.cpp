@@ -542,7 +542,9 @@ void BattleScene::ClearTimer(std::int32_t summonId) {
 
 void BattleScene::SetDummy(std::int32_t requestId, std::vector<eng::GameObject*> objects) {
     auto& entry = _dummyCard[requestId];
-    entry.insert(entry.end(), objects.begin(), objects.end());
+    for (eng::GameObject* object : objects) {
+        entry.emplace_back(object);
+    }
 }
 
 KingBehaviour* BattleScene::King(std::int32_t teamId) const {
@@ -831,9 +833,9 @@ void BattleScene::RemoveDummies(std::int32_t playerId, std::int32_t requestId) {
     if (it == _dummyCard.end()) {
         return;
     }
-    for (eng::GameObject* object : it->second) {
-        if (object != nullptr) {
-            GetEngine().Destroy(*object);
+    for (const eng::ObjectRef<eng::GameObject>& object : it->second) {
+        if (eng::GameObject* alive = object.Get()) {
+            GetEngine().Destroy(*alive);
         }
     }
     _dummyCard.erase(it);

@@ -318,7 +318,8 @@ private:
     bool _setupRunning = false;
     std::unique_ptr<TurnTimer> _turnTimer;
     Common::Connection _timerConnection;
-    std::map<std::int32_t, std::vector<Platform::Engine::GameObject*>> _dummyCard;
+    // Weak: the card input may destroy a placeholder before its card's units are made.
+    std::map<std::int32_t, std::vector<Platform::Engine::ObjectRef<Platform::Engine::GameObject>>> _dummyCard;
     std::optional<BattleReward> _battleReward;
     std::unique_ptr<Zorvane::JsonSchema::BattleRecord> _battleRecord;
     std::string _battleRecordText;

@@ -14,11 +14,13 @@
 #include "battle_view/HandsPanel.h"
 #include "battle_view/HandsPanelContent.h"
 #include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/PlacementContent.h"
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/SpellViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/StatusDisplaysContent.h"
 #include "battle_view/UnitFactory.h"
+#include "battle_view/UnitFollowerUI.h"
 #include "frame/BlurTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -132,9 +134,9 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
 
     eng::Transform* under = &templates.GetTransform();
     for (UnitFollowerUISet* set : {&factory.playerUnitFollowerUISet, &factory.enemyUnitFollowerUISet}) {
-        set->Template_S = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_S");
-        set->Template_M = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_M");
-        set->Template_L = &FollowerTemplate<CardFollowerUIBase>(engine, under, "UnitFollowerUI_L");
+        set->Template_S = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_S");
+        set->Template_M = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_M");
+        set->Template_L = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_L");
         auto& king = FollowerTemplate<KingFollowerUI>(engine, under, "KingFollowerUI");
         eng::GameObject& kingHpText = engine.CreateGameObject("HPText", &king.GetTransform());
         kingHpText.AddComponent<eng::RectTransform>();
@@ -146,9 +148,15 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
         fort.HPText = &hpText.AddComponent<eng::Text>();
         set->Template_Fort = &fort;
     }
-    eng::GameObject& timer = engine.CreateGameObject("UnitPlacementTimer", under);
+    eng::GameObject& timer = engine.CreateGameObject("UnitPlacementUI", under);
     timer.AddComponent<eng::RectTransform>();
-    factory.placementTimerTemplate = &timer.AddComponent<UnitPlacementTimer>();
+    factory.placementTimerTemplate = &timer.AddComponent<UnitPlacementUI>();
+    eng::GameObject& gauge = engine.CreateGameObject("PlacementTimerProgress", &timer.GetTransform());
+    gauge.AddComponent<eng::RectTransform>();
+    auto& gaugeImage = gauge.AddComponent<eng::Image>();
+    gaugeImage.SetType(eng::ImageType::Filled);
+    gaugeImage.SetRaycastTarget(false);
+    factory.placementTimerTemplate->placementTimerProgress = &gaugeImage;
     templates.SetActive(false);
     scene.unitFactory = &factory;
 }
@@ -251,6 +259,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildStatusDisplays(engine, scene, hud);
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
+    BuildPlacementContent(engine, scene, field, hud, movingCanvas);
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);

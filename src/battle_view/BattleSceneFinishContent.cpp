@@ -82,7 +82,10 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     auto text = [&](const char* name, eng::Transform* under) -> eng::Text* {
         eng::GameObject& object = engine.CreateGameObject(name, under);
         object.AddComponent<eng::RectTransform>();
-        return &object.AddComponent<eng::Text>();
+        // Banner texts never take a touch meant for the field below.
+        auto& t = object.AddComponent<eng::Text>();
+        t.SetRaycastTarget(false);
+        return &t;
     };
 
     // The start banner and the result, on one animation controller.

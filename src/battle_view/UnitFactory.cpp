@@ -90,9 +90,9 @@ eng::Routine UnitFactory::Setup() {
     co_await eng::NextFrame{};
     enemyUnitFollowerUISet.CreatePools(TransformOf(unitFollowerUIParent), true);
     co_await eng::NextFrame{};
-    if (UnitPlacementTimer* timer = placementTimerTemplate.Get(); timer != nullptr && !_placementUIPool) {
+    if (UnitPlacementUI* timer = placementTimerTemplate.Get(); timer != nullptr && !_placementUIPool) {
         _placementUIPool =
-            std::make_unique<ComponentPool<UnitPlacementTimer>>(*timer, nullptr, PlacementTimerCount, TransformOf(unitFollowerUIParent));
+            std::make_unique<ComponentPool<UnitPlacementUI>>(*timer, nullptr, PlacementTimerCount, TransformOf(unitFollowerUIParent));
     }
     _setupRunning = false;
 }
@@ -347,8 +347,8 @@ ItemBehaviourBase* UnitFactory::CreateItem(ICardBehaviour* owner, const msg::Cre
     return view;
 }
 
-UnitPlacementTimer* UnitFactory::CreateTimer(ITimerBehaviour& source) {
-    UnitPlacementTimer* timer = _placementUIPool ? _placementUIPool->Get() : nullptr;
+UnitPlacementUI* UnitFactory::CreateTimer(ITimerBehaviour& source) {
+    UnitPlacementUI* timer = _placementUIPool ? _placementUIPool->Get() : nullptr;
     if (timer != nullptr) {
         timer->SetupBehaviour(source);
     }

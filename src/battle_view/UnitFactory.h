@@ -16,7 +16,7 @@
 #include "battle_view/SpellBehaviourBase.h"
 #include "battle_view/UnitFollowerUISet.h"
 #include "battle_view/UnitObject.h"
-#include "battle_view/UnitPlacementTimer.h"
+#include "battle_view/UnitPlacementUI.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -66,7 +66,7 @@ public:
     // ---- Content of the sub-scene.
     UnitFollowerUISet playerUnitFollowerUISet;
     UnitFollowerUISet enemyUnitFollowerUISet;
-    Platform::Engine::ObjectRef<UnitPlacementTimer> placementTimerTemplate;
+    Platform::Engine::ObjectRef<UnitPlacementUI> placementTimerTemplate;
     // Canvas node of the follower displays and the placement timers.
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> unitFollowerUIParent;
     Platform::Engine::ObjectRef<UnitObject> unitObjectTemplate;
@@ -102,7 +102,7 @@ public:
                                   std::int32_t teamId, std::string_view ownerDevUnitName, std::string_view itemName,
                                   bool isReset);
     // A placement timer following `source`, which must be a component; none without a pool.
-    UnitPlacementTimer* CreateTimer(ITimerBehaviour& source);
+    UnitPlacementUI* CreateTimer(ITimerBehaviour& source);
     // Ends every pool. Views in use stay until they come back; a view returned to an ended pool
     // is destroyed.
     void Release();
@@ -118,7 +118,7 @@ public:
     // Names and sides of the unit pools in build order.
     std::vector<std::pair<std::string, bool>> UnitPoolKeys() const;
     UnitFollowerUISet& FollowerUISet(bool isEnemy) { return isEnemy ? enemyUnitFollowerUISet : playerUnitFollowerUISet; }
-    ComponentPool<UnitPlacementTimer>* PlacementTimerPool() const { return _placementUIPool.get(); }
+    ComponentPool<UnitPlacementUI>* PlacementTimerPool() const { return _placementUIPool.get(); }
     // Unit views made outside any pool so far.
     int UnpooledUnitCount() const { return _unpooledUnits; }
 
@@ -160,10 +160,10 @@ private:
     std::vector<UnitPoolEntry> _unitObjectPools;
     std::vector<SpellPoolEntry> _spellObjectPools;
     std::vector<std::unique_ptr<ComponentPool<SpellBehaviourBase>>> _endedSpellPools;
-    std::unique_ptr<ComponentPool<UnitPlacementTimer>> _placementUIPool;
+    std::unique_ptr<ComponentPool<UnitPlacementUI>> _placementUIPool;
     // Ended pools stay allocated until the factory goes: views still out point back at them.
     std::vector<std::unique_ptr<ComponentPool<UnitObject>>> _endedUnitPools;
-    std::vector<std::unique_ptr<ComponentPool<UnitPlacementTimer>>> _endedTimerPools;
+    std::vector<std::unique_ptr<ComponentPool<UnitPlacementUI>>> _endedTimerPools;
 };
 
 }  // namespace Modules::BattleView

@@ -1,5 +1,6 @@
 // The end of reporting battles against the loopback game API peer.
 
+#include "frame/FrameServices.h"
 #include "BattleFinishFixture.h"
 
 #include "foundation/HashUtilities.h"
@@ -49,6 +50,8 @@ protected:
         hooks.AddTagRecord = [this](const std::string& text) { tags.push_back(text); };
     }
     ~BattleEndReport() override {
+        // The screen's end flushes the queue; the queue goes before the screen does.
+        Modules::FrameServices::Current().FlushRequests = nullptr;
         queue.reset();
         Modules::MasterData::Kill();
         Modules::Utilities::ResetState();

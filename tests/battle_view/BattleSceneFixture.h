@@ -64,6 +64,8 @@ struct BattleSetupOptions {
     // Another data set than the sample one, and set decks (one a player, level 1) instead of dealt ones.
     const Modules::Debug::BattleData* Data = nullptr;
     std::vector<std::vector<std::int32_t>> Decks{};
+    // False leaves the local seat to the test: no computer plays its cards.
+    bool LocalComputer = true;
 };
 
 inline const Modules::Debug::BattleData& DataOf(const BattleSetupOptions& options) {
@@ -106,7 +108,7 @@ struct OfflineBattle final : Modules::BattleView::BattleHolder {
         std::vector<core::Computer*> places;
         for (int i = 0; i < options.Players; ++i) {
             Computers.push_back(std::make_unique<core::RandomComputer>());
-            places.push_back(Computers.back().get());
+            places.push_back(i == options.SeatTeam && !options.LocalComputer ? nullptr : Computers.back().get());
         }
         Manager = core::BattleManager::Init(Controller, options.Type,
                                             SamplePlayers(options), places, env, "", "", options.Seed, nullptr);

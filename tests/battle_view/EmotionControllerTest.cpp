@@ -1,4 +1,5 @@
 #include "BattleSceneFixture.h"
+#include "battle_view/BattleHudServices.h"
 
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_view/EmotionController.h"
@@ -40,7 +41,15 @@ TEST(EmotionController, PicturesForZeroToThreeTextsForFourToNineAndAnEmptySilent
 
 class EmotionPlayback : public BattleSceneFixture {
 protected:
-    void SetUp() override { LoadAndSetup({}, false); }
+    void SetUp() override {
+        // Texts are their keys, whatever string table an earlier test left behind.
+        Modules::BattleView::BattleHudServices::Current().Text = [](std::string_view key) { return std::string(key); };
+        LoadAndSetup({}, false);
+    }
+    void TearDown() override {
+        Modules::BattleView::BattleHudServices::Current().Text = nullptr;
+        BattleSceneFixture::TearDown();
+    }
     EmotionController& Emotions() { return *screen->emotionController; }
     std::int32_t EnemyIndex() const {
         for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {

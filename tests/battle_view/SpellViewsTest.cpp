@@ -400,9 +400,9 @@ TEST_F(SpellViews, ARoosterBombOfNoCountdownShowsAFullTimerExplodesOnTheNextPass
     EXPECT_FALSE(rooster.Explosion()->ActiveSelf());
     ASSERT_EQ(rooster.BombRenderers().size(), 1u);
     // The countdown widget follows the bomb, full.
-    bv::UnitPlacementTimer* widget = engine.FindObjectOfType<bv::UnitPlacementTimer>();
+    bv::UnitPlacementUI* widget = engine.FindObjectOfType<bv::UnitPlacementUI>();
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->Source(), &rooster);
+    EXPECT_EQ(widget->TimerBehaviour(), static_cast<bv::ITimerBehaviour*>(&rooster));
     EXPECT_EQ(widget->Progress(), 1);
 
     FireUntil(turn);

@@ -12,7 +12,7 @@
 #include "battle_view/SpecialUnitViews.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitObject.h"
-#include "battle_view/UnitPlacementTimer.h"
+#include "battle_view/UnitPlacementUI.h"
 #include "battle_view/UnitPoolEstimate.h"
 
 #include <optional>
@@ -371,7 +371,7 @@ TEST_F(UnitFactoryTest, OnlyTheFirstOfAGroupThatShowsATimerGetsAPlacementTimer) 
     ASSERT_FALSE(forts.empty());
     core::UnitStateBase& fort = *forts.front();
     core::CardStateCore& stateCore = *fort.Core();
-    ComponentPool<Modules::BattleView::UnitPlacementTimer>& timers = *Factory().PlacementTimerPool();
+    ComponentPool<Modules::BattleView::UnitPlacementUI>& timers = *Factory().PlacementTimerPool();
     struct Case {
         std::int32_t GroupId;
         bool ShowTimer;
