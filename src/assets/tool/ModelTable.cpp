@@ -182,6 +182,53 @@ void MakeShotsBombs(Bundle& bundle, const std::string& name) {
     }
 }
 
+// A unit whose shots are beams: its "Bullet" items are shown by a laser view stretching a beam
+// model with three variants, one per step of the increasing damage.
+void MakeShotsBeams(Bundle& bundle, const std::string& name, float r, float g, float b) {
+    const std::string view = name + "BulletItem";
+    const std::string bullet = name + "Bullet";
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type != "model") continue;
+        if (asset.Name == view) asset.Text = "node " + view + " -1\nLazerBehaviour\n";
+        if (asset.Name == bullet) {
+            asset.Text = "node " + bullet + " -1\nLazerEffectChange objects=Weak,Strong,Strongest\n";
+            float width = 0.1f;
+            for (const char* variant : {"Weak", "Strong", "Strongest"}) {
+                asset.Text += "node " + std::string(variant) + " 0\nMeshRenderer shape=box size=" + F(width) + "," + F(width) + ",5 color=" +
+                              Rgb(r, g, b) + "\n";
+                width *= 2;
+            }
+        }
+    }
+}
+
+// A unit that rolls its shots: the simulation's "Bowl" items are shown by a bowl view over a ball
+// that plays "Die" on its end point and goes back on that motion's OnDone.
+void AddBowls(Bundle& bundle, const std::string& name, float size, float r, float g, float b) {
+    const std::string view = name + "BowlItem";
+    const std::string controller = name + "BowlController";
+    bundle.Assets.push_back({"controller", controller, "framerate 30\nlayer Base\nstate Roll 1 1\nstate Die 0.5 0\nevent 0.5 OnDone\n"});
+    bundle.Assets.push_back({"model", view, "node " + view + " -1\nBowlBehaviour model=Ball\nnode Ball 0\nAnimator controller=" + controller +
+                                                "\nMeshRenderer shape=cylinder size=" + F(size) + "," + F(size) + "," + F(size) +
+                                                " color=" + Rgb(r, g, b) + "\n"});
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type == "settings" && asset.Name == name + "Settings") asset.Text += "item Bowl 4 " + view + "\n";
+    }
+}
+
+// A spell that drops a needle: its "NeedleItem" is a spike the needle view falls onto the target
+// with a one-second root motion.
+void AddNeedle(Bundle& bundle, const std::string& name, float r, float g, float b) {
+    const std::string view = name + "NeedleItem";
+    const std::string controller = name + "NeedleController";
+    bundle.Assets.push_back({"controller", controller, "framerate 30\nlayer Base\nstate Fall 1 0 velocity=0,-1,0\n"});
+    bundle.Assets.push_back({"model", view, "node " + view + " -1\nNeedleBehaviour lifetime=1\nAnimator controller=" + controller +
+                                                "\nnode Spike 0\nMeshRenderer shape=box size=0.15,1,0.15 color=" + Rgb(r, g, b) + "\n"});
+    for (Asset& asset : bundle.Assets) {
+        if (asset.Type == "settings" && asset.Name == name + "Settings") asset.Text += "item NeedleItem 2 " + view + "\n";
+    }
+}
+
 }  // namespace
 
 bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::string& error) {
@@ -206,6 +253,9 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             bool ranged = false;
             SpellExtras spell;
             bool bomb = false;
+            bool laser = false;
+            bool bowl = false;
+            bool needle = false;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
@@ -220,6 +270,12 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                     spell.Items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
                 } else if (extra == "bomb") {
                     bomb = true;
+                } else if (extra == "laser") {
+                    laser = true;
+                } else if (extra == "bowl") {
+                    bowl = true;
+                } else if (extra == "needle") {
+                    needle = true;
                 } else if (extra.rfind("view=", 0) == 0) {
                     std::istringstream list(extra.substr(5));
                     std::string v;
@@ -230,6 +286,9 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             }
             out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged, spell));
             if (bomb) MakeShotsBombs(out.back(), name);
+            if (laser) MakeShotsBeams(out.back(), name, r, g, b);
+            if (bowl) AddBowls(out.back(), name, std::min(w, d) * 0.6f, r, g, b);
+            if (needle) AddNeedle(out.back(), name, r, g, b);
         } else if (kind == "stage") {
             int n = 0;
             float r = 0, g = 0, b = 0;

@@ -3,8 +3,10 @@
 // checked-in model table (data/assetbundles/models.txt) as coloured boxes and cylinders, with a
 // controller made from the unit motion table. Rows:
 //   unit <Name> <box|cylinder> <width> <height> <depth> <r> <g> <b> [view=Kind,...] [ranged] [bomb]
-//        [spell=<seconds of its own motion>] [item=<item name>:<view kind>]...
-//                                  (bomb: the ranged unit's shots are shown as lobbed bombs)
+//        [laser] [bowl] [needle] [spell=<seconds of its own motion>] [item=<item name>:<view kind>]...
+//                                  (bomb: the ranged unit's shots are shown as lobbed bombs;
+//                                  laser: as beams with three variants; bowl: its "Bowl" items
+//                                  roll a ball; needle: the spell's "NeedleItem" is a falling spike)
 //   stage <N> <r> <g> <b>          ground colour of "stages/stage_N"
 //   book <r> <g> <b>               the chest book model ("books/book")
 //   chest <T> <r> <g> <b>          the book material of chest type T ("books/bookT")

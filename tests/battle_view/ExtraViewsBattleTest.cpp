@@ -1,0 +1,188 @@
+// Whole battles of decks with the beam tower (the increasing-damage building), the bowl roller and
+// the hedgehog spell: every spell and item the simulation announces gets its view, the hedgehogs
+// drop needles the screen never files, and unloading leaves none of them behind.
+
+#include "BattleSceneFixture.h"
+
+#include "battle_interface/BackEndMessages.h"
+#include "battle_view/HedgehogBehaviour.h"
+#include "battle_view/ItemBehaviourBase.h"
+#include "battle_view/LazerBehaviour.h"
+#include "battle_view/SpellBehaviourBase.h"
+#include "battle_view/UnitFactory.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace BattleViewTest {
+namespace {
+
+namespace msg = Modules::BattleInterface::BackEndMessages;
+using Modules::BattleInterface::BackEndMessagePtr;
+using Modules::BattleView::HedgehogBehaviour;
+using Modules::BattleView::ItemBehaviourBase;
+using Modules::BattleView::LazerBehaviour;
+using Modules::BattleView::NeedleBehaviour;
+using Modules::BattleView::SpellBehaviourBase;
+
+const Modules::Debug::BattleData& ExtraBattleData() {
+    static const Modules::Debug::BattleData data(ZV_SPELL_BATTLE_DATA);
+    return data;
+}
+
+// The beam tower 20, the bowl roller 43 and the hedgehog 26, with units that walk into the beam.
+const std::vector<std::int32_t> ExtraDeck{20, 43, 26, 2, 3, 9, 15, 25};
+
+// Records the spells and items the simulation announces before the screen gets them.
+class CreationFront final : public Modules::BattleInterface::IFront {
+public:
+    explicit CreationFront(Modules::BattleInterface::IFront& next) : _next(&next) {}
+    void OnStarted() override { _next->OnStarted(); }
+    void OnReStarted() override { _next->OnReStarted(); }
+    void OnLeft() override { _next->OnLeft(); }
+    void OnError() override { _next->OnError(); }
+    void OnReset() override { _next->OnReset(); }
+    void OnUseCardRequested(std::int32_t p, std::int32_t c, std::int32_t x, std::int32_t y, std::int32_t r) override {
+        _next->OnUseCardRequested(p, c, x, y, r);
+    }
+    void OnUseCard(std::int32_t p, std::int32_t r) override { _next->OnUseCard(p, r); }
+    void OnSelectCard(std::int32_t r, std::int32_t p, std::int32_t h) override { _next->OnSelectCard(r, p, h); }
+    void OnShowEmotion(std::int32_t r, std::int32_t p, std::int32_t e) override { _next->OnShowEmotion(r, p, e); }
+    void OnBackEndMessage(BackEndMessagePtr message) override {
+        using Modules::BattleInterface::MessageKindId;
+        if (message && message->KindId() == MessageKindId::CreateSpell) {
+            const auto& m = static_cast<const msg::CreateSpell&>(*message);
+            Spells.emplace_back(m.SummonId(), m.DevUnitName());
+        } else if (message && message->KindId() == MessageKindId::CreateItem) {
+            const auto& m = static_cast<const msg::CreateItem&>(*message);
+            Items.emplace_back(m.SummonId(), m.Name());
+        }
+        _next->OnBackEndMessage(std::move(message));
+    }
+    std::vector<std::pair<std::int32_t, std::string>> Spells;
+    std::vector<std::pair<std::int32_t, std::string>> Items;
+
+private:
+    Modules::BattleInterface::IFront* _next;
+};
+
+std::string KindOf(const std::string& text) { return text.substr(text.find('(')); }
+
+TEST_F(BattleSceneFixture, WholeBattlesOfBeamBowlAndHedgehogDecksShowEveryItemAndLeaveNoViewBehind) {
+    std::map<std::string, int> shown;
+    std::size_t needlesDropped = 0;
+    std::int32_t strongestBeam = -1;
+    for (const int seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        BattleSetupOptions options;
+        options.Seed = 11 + static_cast<std::uint32_t>(seat);
+        options.SeatTeam = seat;
+        options.Data = &ExtraBattleData();
+        options.Decks = {ExtraDeck, ExtraDeck};
+        const BattleOutcome headless = HeadlessOutcome(options);
+
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        LoadAndSetup(options);
+        if (HasFatalFailure()) {
+            return;
+        }
+        CreationFront front(*tee);
+        manager->SetFront(&front);
+        std::size_t checkedSpells = 0;
+        std::size_t checkedItems = 0;
+        std::vector<std::string> missing;
+        std::vector<eng::ObjectRef<eng::Component>> views;
+        // Each hedgehog by summon id, and whether it dropped its needle while it still showed it.
+        std::map<std::int32_t, std::pair<eng::ObjectRef<HedgehogBehaviour>, bool>> hedgehogs;
+        std::vector<eng::ObjectRef<LazerBehaviour>> beams;
+        // Every needle drop: the needle and its drop time.
+        std::set<std::pair<const NeedleBehaviour*, double>> needles;
+        eng::GameObject* itemParent = screen->unitFactory != nullptr ? screen->unitFactory->itemObjectParent.Get() : nullptr;
+        ASSERT_NE(itemParent, nullptr);
+        RunToFinish([&] {
+            // Each view is filed by the end of the frame its creation reached the screen in.
+            for (; checkedSpells < front.Spells.size(); ++checkedSpells) {
+                const auto& [id, name] = front.Spells[checkedSpells];
+                if (SpellBehaviourBase* view = screen->FindSpellBehaviour(id)) {
+                    ++shown[KindOf(view->ToString())];
+                    views.emplace_back(view);
+                    if (auto* hedgehog = dynamic_cast<HedgehogBehaviour*>(view)) {
+                        hedgehogs[id] = {hedgehog, false};
+                    }
+                } else {
+                    missing.push_back(name + " " + std::to_string(id));
+                }
+            }
+            for (; checkedItems < front.Items.size(); ++checkedItems) {
+                const auto& [id, name] = front.Items[checkedItems];
+                if (ItemBehaviourBase* view = screen->FindItemBehaviour(id)) {
+                    ++shown[KindOf(view->ToString())];
+                    views.emplace_back(view);
+                    if (auto* beam = dynamic_cast<LazerBehaviour*>(view)) {
+                        beams.emplace_back(beam);
+                    }
+                } else {
+                    missing.push_back(name + " " + std::to_string(id));
+                }
+            }
+            for (auto& [id, entry] : hedgehogs) {
+                const HedgehogBehaviour* hedgehog = entry.first.Get();
+                if (hedgehog != nullptr && hedgehog->SummonId() == id && hedgehog->IsNeedleDropped()) {
+                    entry.second = true;
+                }
+            }
+            for (const auto& ref : beams) {
+                if (const LazerBehaviour* beam = ref.Get(); beam != nullptr && beam->SummonId() != -1) {
+                    strongestBeam = std::max(strongestBeam, beam->EffectLevel());
+                }
+            }
+            for (NeedleBehaviour* needle : itemParent->GetComponentsInChildren<NeedleBehaviour>(false)) {
+                if (needles.emplace(needle, needle->StartAt()).second) {
+                    views.emplace_back(needle);
+                }
+            }
+        });
+        EXPECT_EQ(missing, std::vector<std::string>{});
+        EXPECT_EQ(Outcome(), headless);
+        // One needle for every hedgehog that reached its drop, and none the screen files.
+        const auto dropping = static_cast<std::size_t>(
+            std::count_if(hedgehogs.begin(), hedgehogs.end(), [](const auto& entry) { return entry.second.second; }));
+        EXPECT_EQ(needles.size(), dropping);
+        for (const auto& [needle, at] : needles) {
+            (void)at;
+            EXPECT_EQ(needle->SummonId(), -1);
+        }
+        needlesDropped += needles.size();
+
+        manager->SetFront(tee.get());
+        BattleScene::Unload();
+        Frames(2);
+        EXPECT_EQ(BattleScene::InstanceNoWarn(), nullptr);
+        // Hidden and returned ones too: every view the battle had goes with the sub-scene.
+        int left = 0;
+        for (const auto& view : views) {
+            left += view.Get() != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(engine.FindObjectOfType<SpellBehaviourBase>(), nullptr);
+        EXPECT_EQ(engine.FindObjectOfType<ItemBehaviourBase>(), nullptr);
+        tee.reset();
+    }
+    for (const char* kind : {"(LazerBehaviour)", "(BowlBehaviour)", "(HedgehogBehaviour)"}) {
+        EXPECT_GT(shown[kind], 0) << kind;
+    }
+    EXPECT_GT(needlesDropped, 0u);
+    // The tower's hits on one target step its beam up the increasing-damage table.
+    EXPECT_GE(strongestBeam, 1);
+}
+
+}  // namespace
+}  // namespace BattleViewTest
