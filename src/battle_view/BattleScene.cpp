@@ -373,6 +373,10 @@ void BattleScene::ChooseHandsPanel() {
     if (_handsPanel != nullptr && !_handsPanel->GetGameObject().ActiveSelf()) {
         _handsPanel->GetGameObject().SetActive(true);
     }
+    // The field's placement input asks the shown hand for its selected card.
+    if (cardUseInputHandler != nullptr && _handsPanel != nullptr) {
+        cardUseInputHandler->SetHand(_handsPanel->GetGameObject().GetComponentInChildren<HandSetCardHUDContainer>(true));
+    }
 }
 
 void BattleScene::AdoptBattle(std::unique_ptr<BattleHolder> battle) { _ownedBattle = std::move(battle); }

@@ -9,6 +9,8 @@
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/CameraController.h"
 #include "battle_view/CardUseInputHandler.h"
+#include "battle_view/HandSetCardHUD.h"
+#include "battle_view/CardUseInputArea.h"
 #include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"
 #include "battle_view/HandsPanel.h"
@@ -260,6 +262,14 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     engine.CreateGameObject("BattleToolMenu", parent).AddComponent<BattleToolMenu>();
     BuildUnitFactory(engine, scene, field, movingCanvas);
     BuildPlacementContent(engine, scene, field, hud, movingCanvas);
+    // The local hand cards drag through the field's placement input; replays take no touch.
+    if (eng::Transform* area = hud.GetTransform().Find("CardUseInputArea"); area != nullptr && scene.cardUseInputHandler != nullptr) {
+        auto drag = std::make_shared<CardUseInputDrag<CardUseInputHandler, CardUseInputArea>>(
+            scene.cardUseInputHandler, area->GetGameObject().GetComponent<CardUseInputArea>());
+        for (HandsPanel* panel : {scene.HandsPanelSingle, scene.HandsPanelTag}) {
+            if (panel != nullptr) SetHandsPanelDragInput(*panel, drag);
+        }
+    }
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);

@@ -8,6 +8,7 @@
 // end's OnCardDraw inside the turn step, so they reach the displays in the frame of their turn.
 // The container is set up before the displays so that the others' displays know their player.
 
+#include "battle_view/CardUseInputHandler.h"
 #include "battle_view/BattleObject.h"
 #include "foundation/Event.h"
 #include "platform/engine/Object.h"
@@ -32,7 +33,7 @@ public:
     virtual void SetPlayerIndex(std::int32_t playerIndex) = 0;
 };
 
-class HandSetCardHUDContainer : public Platform::Engine::Cloneable<HandSetCardHUDContainer, BattleObject> {
+class HandSetCardHUDContainer : public Platform::Engine::Cloneable<HandSetCardHUDContainer, BattleObject>, public ICardUseHand {
 public:
     // ---- Content of the panel.
     std::vector<Platform::Engine::ObjectRef<HandSetCardHUD>> handSetCardHUDs;
@@ -58,6 +59,9 @@ public:
 
     // The position of the first local display with a drag placement of its own, or -1.
     std::int32_t PendingIndex() const;
+    // What the field's placement input asks of the hand: the selected card and a card's own drag.
+    const BattleCore::CardDef* SelectedCardDef() const override { return SelectedCard; }
+    bool IsHandDragPending() const override { return PendingIndex() >= 0; }
 
     void OnRequestUseCard(const BattleCore::CardDef* card, std::int32_t reqId);
     void OnRequestUseCardPartner(std::int32_t playerIndex, const BattleCore::CardDef* card, std::int32_t reqId);

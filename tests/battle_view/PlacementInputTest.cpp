@@ -8,6 +8,9 @@
 #include "battle_core/units/CardStateCore.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/CardUseInputArea.h"
+#include "battle_view/HandSetCardHUD.h"
+#include "battle_view/HandSetCardHUDContainer.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "battle_view/SpecialRange.h"
 #include "battle_view/UnitDragging.h"
 #include "battle_view/UnitGhost.h"
@@ -396,6 +399,50 @@ TEST_P(PlacementPointer, ADragAcrossTheFieldSendsTheCardAndTheSimulationPlacesIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Seat, PlacementPointer, ::testing::Values(0, 1));
+
+// The real hand: a drag from a hand card's rectangle onto a free own cell sends that card, and the
+// simulation executes it.
+class HandPlacement : public BattleSceneFixture {};
+
+TEST_F(HandPlacement, ADragFromAHandCardOntoAnOwnCellSendsThatCard) {
+    BattleSetupOptions options;
+    options.LocalComputer = false;
+    LoadAndSetup(options);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* container = Modules::BattleView::HandSetCardHUDContainer::Instance();
+    ASSERT_NE(container, nullptr);
+    auto& local = manager->GetBackEnd()->Player(static_cast<std::size_t>(manager->MyPlayerIndex()));
+    local.Energy.CurrentEnergy = 10;
+    // The first slot holding a ground unit.
+    Modules::BattleView::HandSetCardHUD* display = nullptr;
+    const core::CardDef* card = nullptr;
+    for (const auto& ref : container->handSetCardHUDs) {
+        Modules::BattleView::HandSetCardHUD* d = ref.Get();
+        const auto slot = static_cast<std::size_t>(d != nullptr ? d->indexInHandSet : 0);
+        const core::CardDef* c = slot < local.Hand.Cards.size() ? local.Hand.Cards[slot] : nullptr;
+        if (d != nullptr && c != nullptr && c->Type == Zorvane::JsonSchema::CardType::UnitGround) {
+            display = d;
+            card = c;
+            break;
+        }
+    }
+    ASSERT_NE(display, nullptr) << "no ground unit in the dealt hand";
+    Frames(2);
+    const eng::Vector3 at = display->GetGameObject().GetComponent<eng::RectTransform>()->WorldCenter();
+    const bool team0 = manager->MyTeamId() == 0;
+    const eng::Camera& camera = *screen->battleFieldCamera;
+    const eng::Vector3 cell =
+        camera.WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(team0 ? FieldPosition{40, 10} : FieldPosition{50, 28}, {0, 0}));
+    std::int32_t requested = 0;
+    auto watch = manager->GetBackEnd()->OnUseHand.Connect([&](std::int32_t player, std::int32_t, std::int32_t, std::int32_t) {
+        if (player == manager->MyPlayerIndex()) ++requested;
+    });
+    eng::PointerDriver pointer(engine);
+    pointer.DragAlong({{at.x, at.y}, {(at.x + cell.x) / 2, (at.y + cell.y) / 2}, {cell.x, cell.y}});
+    EXPECT_EQ(screen->cardUseInputHandler->ReservedUseEnergy, card->Cost) << "the card was sent";
+    for (int i = 0; i < 400 && requested == 0; ++i) Frame();
+    EXPECT_EQ(requested, 1) << "the simulation executed the card";
+}
 
 // A replay's field takes no touch: no preview, no request, no toast.
 TEST_F(PlacementFixture, AReplayNeverPreviewsOrSends) {
