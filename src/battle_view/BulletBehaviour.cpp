@@ -73,13 +73,7 @@ void BulletBehaviour::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettin
     }
     ItemBehaviourBase::SetupCopyable(settings, isEnemy);
     _bulletSettings = settings->bulletSettings;
-    if (const eng::GameObject* bulletTemplate = settings->bulletModelTemplate.Get()) {
-        eng::GameObject* model = UnitModels::ModelLoader::Instantiate(settings->UnitName, *bulletTemplate, isEnemy, &GetTransform(), true);
-        if (model == nullptr) {
-            // No loader (a tool or a test without bundles): a plain copy.
-            model = &GetEngine().Instantiate(*bulletTemplate, &GetTransform());
-        }
-        model->SetActive(true);
+    if (eng::GameObject* model = InstantiateBulletModel(*settings, isEnemy)) {
         _model = model;
     }
     CollectModelParts();

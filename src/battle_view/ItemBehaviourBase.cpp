@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "unit_models/BlastEffect.h"
+#include "unit_models/ModelLoader.h"
 
 #include <cstdio>
 
@@ -108,6 +109,15 @@ bool ItemBehaviourBase::OnAnimationEvent(const eng::AnimationEvent& e) {
         return true;
     }
     return false;
+}
+
+eng::GameObject* ItemBehaviourBase::InstantiateBulletModel(const UnitModels::UnitVisualSettings& settings, bool isEnemy) {
+    const eng::GameObject* bulletTemplate = settings.bulletModelTemplate.Get();
+    if (bulletTemplate == nullptr) return nullptr;
+    eng::GameObject* model = UnitModels::ModelLoader::Instantiate(settings.UnitName, *bulletTemplate, isEnemy, &GetTransform(), true);
+    if (model == nullptr) model = &GetEngine().Instantiate(*bulletTemplate, &GetTransform());
+    model->SetActive(true);
+    return model;
 }
 
 }  // namespace Modules::BattleView

@@ -60,6 +60,9 @@ public:
     bool OnAnimationEvent(const Platform::Engine::AnimationEvent& e) override;
 
 protected:
+    // The settings' bullet model, a copy with the side's materials under this view, shown; null
+    // without one. Without a model loader (a tool or a test without bundles) a plain copy.
+    Platform::Engine::GameObject* InstantiateBulletModel(const UnitModels::UnitVisualSettings& settings, bool isEnemy);
     ItemBehaviourBase() = default;
     ItemBehaviourBase(const ItemBehaviourBase& other)
         : PooledBehaviour(other), _settings(other._settings), _isEnemy(other._isEnemy) {}

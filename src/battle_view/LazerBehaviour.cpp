@@ -77,12 +77,7 @@ void LazerBehaviour::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSetting
     }
     ItemBehaviourBase::SetupCopyable(settings, isEnemy);
     _bulletSettings = settings->bulletSettings;
-    if (const eng::GameObject* bulletTemplate = settings->bulletModelTemplate.Get()) {
-        eng::GameObject* model = UnitModels::ModelLoader::Instantiate(settings->UnitName, *bulletTemplate, isEnemy, &GetTransform(), true);
-        if (model == nullptr) {
-            model = &GetEngine().Instantiate(*bulletTemplate, &GetTransform());
-        }
-        model->SetActive(true);
+    if (eng::GameObject* model = InstantiateBulletModel(*settings, isEnemy)) {
         _model = model;
     }
     _lazerEffectChange = GetGameObject().GetComponentInChildren<LazerEffectChange>(true);
