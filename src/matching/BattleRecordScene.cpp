@@ -9,6 +9,7 @@
 #include "masterdata/MasterData.h"
 #include "matching/BattleRecordManager.h"
 #include "matching/BattleRecordShareDialogScene.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
@@ -55,7 +56,7 @@ BattleRecordScene::BattleRecordScene(const BattleRecordScene& o)
       RecordScrollViewObject(o.RecordScrollViewObject), RecommendRecordScrollViewObject(o.RecommendRecordScrollViewObject),
       RecordContents(o.RecordContents), PlayerDetailObject(o.PlayerDetailObject),
       PlayerDetailPlayerNameText(o.PlayerDetailPlayerNameText), SpinnerObject(o.SpinnerObject),
-      NoticeTextObject(o.NoticeTextObject) {}
+      NoticeTextObject(o.NoticeTextObject), TabAnimators(o.TabAnimators), PlayerDetailOpenAnimator(o.PlayerDetailOpenAnimator) {}
 
 void BattleRecordScene::RemapReferences(const eng::ReferenceMap& map) {
     Cloneable::RemapReferences(map);
@@ -66,6 +67,8 @@ void BattleRecordScene::RemapReferences(const eng::ReferenceMap& map) {
     for (auto& c : RecordContents) map.Remap(c);
     map.Remap(PlayerDetailObject);
     map.Remap(PlayerDetailPlayerNameText);
+    for (auto& a : TabAnimators) map.Remap(a);
+    map.Remap(PlayerDetailOpenAnimator);
     map.Remap(SpinnerObject);
     map.Remap(NoticeTextObject);
 }
@@ -99,6 +102,11 @@ void BattleRecordScene::OnSwitchTab(std::int32_t id) {
     for (std::size_t i = 0; i < TabCount && i < RecordContents.size(); ++i) {
         const bool shown = static_cast<std::int32_t>(i) == id;
         SetActive(RecordContents[i], shown);
+    }
+    for (std::size_t i = 0; i < TabCount && i < TabAnimators.size(); ++i) {
+        if (eng::Animator* animator = TabAnimators[i].Get()) {
+            animator->Play(TabStateName(i, static_cast<std::int32_t>(i) == id));
+        }
     }
     const bool recommend = static_cast<std::size_t>(id) == RecommendTab;
     SetActive(LeagueSellectObject, recommend);
@@ -156,6 +164,11 @@ std::vector<JS::BattleRecord> BattleRecordScene::GetBattleRecord(RecordType type
         if (auto record = ReadListRecord(text, type)) out.push_back(std::move(*record));
     }
     return out;
+}
+
+std::string BattleRecordScene::TabStateName(std::size_t tab, bool on) {
+    static constexpr std::array<std::string_view, TabCount> suffix{"", "_Tag", "_Recommend"};
+    return std::string(on ? "TabButtonON" : "TabButtonOFF") + std::string(tab < TabCount ? suffix[tab] : "");
 }
 
 namespace {
@@ -304,6 +317,7 @@ void BattleRecordScene::ShowPlayerDetailObject(float posY, std::int32_t playerId
     panel->GetTransform().SetPosition(position);
     _playerDetailPosY = posY;
     panel->SetActive(true);
+    if (eng::Animator* animator = PlayerDetailOpenAnimator.Get()) animator->Play("descriptionIn");
 }
 
 void BattleRecordScene::ClosePlayerDetailObject() {
@@ -345,6 +359,32 @@ bool BattleRecordScene::TabHasItems(std::size_t tab) const {
     return false;
 }
 
+namespace {
+
+std::shared_ptr<const eng::AnimatorController> StatesController(std::initializer_list<std::string> names, float length) {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base";
+    for (const std::string& name : names) {
+        eng::AnimatorStateData state;
+        state.name = name;
+        state.length = length;
+        layer.states.push_back(std::move(state));
+    }
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
+
+std::shared_ptr<const eng::AnimatorController> TabController(std::size_t tab) {
+    return StatesController({BattleRecordScene::TabStateName(tab, false), BattleRecordScene::TabStateName(tab, true)}, 0.2f);
+}
+
+std::shared_ptr<const eng::AnimatorController> OneStateController(const char* name, float length) {
+    return StatesController({name}, length);
+}
+
+}  // namespace
+
 void BattleRecordScene::Register(eng::Engine& engine) {
     engine.RegisterScene(SceneBase::TypeNameToSceneName(TypeName), [](eng::Engine& e, eng::Scene&) {
         const int layer = std::max(0, e.NameToLayer(SceneController::Active0LayerName));
@@ -384,9 +424,25 @@ void BattleRecordScene::Register(eng::Engine& engine) {
         screen.RecommendRecordScrollViewObject = &recommend;
         screen.RecordContents = {&child("SingleContent", local.GetTransform()), &child("TagContent", local.GetTransform()),
                                  &child("RecommendContent", recommend.GetTransform())};
+        // The three tab buttons, each with its ON and OFF states, and the name panel's entrance.
+        const char* tabNames[] = {"SingleTab", "TagTab", "RecommendTab"};
+        for (std::size_t i = 0; i < TabCount; ++i) {
+            eng::GameObject& tab = child(tabNames[i], r);
+            tab.GetComponent<eng::RectTransform>()->SetAnchoredPosition({-300 + 300 * static_cast<float>(i), -330});
+            tab.GetComponent<eng::RectTransform>()->SetSizeDelta({260, 60});
+            tab.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
+            auto& animator = tab.AddComponent<eng::Animator>();
+            animator.SetController(TabController(i));
+            screen.TabAnimators[i] = &animator;
+            const auto id = static_cast<std::int32_t>(i);
+            screen._tabClicks.push_back(tab.AddComponent<eng::Button>().OnClick().Connect([&screen, id] { screen.OnSwitchTab(id); }));
+        }
         eng::GameObject& detail = child("PlayerDetail", r);
         screen.PlayerDetailObject = &detail;
         screen.PlayerDetailPlayerNameText = &child("PlayerName", detail.GetTransform()).AddComponent<eng::Text>();
+        auto& detailAnimator = detail.AddComponent<eng::Animator>();
+        detailAnimator.SetController(OneStateController("descriptionIn", 0.2f));
+        screen.PlayerDetailOpenAnimator = &detailAnimator;
         detail.SetActive(false);
         eng::GameObject& spinner = child("Spinner", r);
         spinner.SetActive(false);

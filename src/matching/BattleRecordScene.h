@@ -10,9 +10,11 @@
 #include "matching/BattleRecordItems.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/anim/Animator.h"
 #include "schema/BattleRecord.h"
 #include "schema/CommonBattleReplayDefinitionsBattleReplay.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -59,6 +61,13 @@ public:
     std::int32_t CurrentId() const { return _CurrentId; }
     std::int32_t SelectLeague() const { return _SelectLeague; }
     std::int32_t DisplayLeague() const { return _DisplayLeague; }
+    // One a tab ("TabButtonON"/"TabButtonOFF" with the tab's suffix), and the name panel's
+    // entrance ("descriptionIn"); either may be absent.
+    std::array<eng::ObjectRef<eng::Animator>, 3> TabAnimators;
+    eng::ObjectRef<eng::Animator> PlayerDetailOpenAnimator;
+    std::vector<Common::Connection> _tabClicks;
+    // The tab's animator state: "TabButtonON" / "TabButtonOFF", then "", "_Tag" or "_Recommend".
+    static std::string TabStateName(std::size_t tab, bool on);
     std::optional<float> _playerDetailPosY;
     std::optional<std::int32_t> PlayerDetailPlayerId() const { return _playerDetailObjectPlayerId; }
     std::vector<BattleRecordSingleObject*> SingleObjects() const;

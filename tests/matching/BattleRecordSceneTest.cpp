@@ -256,3 +256,32 @@ TEST_F(BattleRecordTest, LeagueButtonsWrapAndAStoredLeagueAboveTheHighestIsClamp
 
 }  // namespace
 }  // namespace BattleRecordTesting
+
+namespace BattleRecordTesting {
+namespace {
+
+TEST_F(BattleRecordTest, TheShownTabsButtonPlaysItsOnStateTheOthersTheirOffAndTheNamePanelComesIn) {
+    AddSingle(MakeRecord(2, 3, "a", {kLocalPlayer, 77}));
+    BattleRecordScene& screen = Open(RecordType::Single);
+    Frames(2);
+    const auto state = [&](std::size_t tab) {
+        return screen.TabAnimators[tab]->GetCurrentAnimatorStateInfo(0).shortNameHash;
+    };
+    screen.OnSwitchTab(2);
+    Frames(1);
+    EXPECT_EQ(state(0), eng::Animator::StringToHash("TabButtonOFF"));
+    EXPECT_EQ(state(1), eng::Animator::StringToHash("TabButtonOFF_Tag"));
+    EXPECT_EQ(state(2), eng::Animator::StringToHash("TabButtonON_Recommend"));
+    screen.OnSwitchTab(0);
+    Frames(1);
+    EXPECT_EQ(state(0), eng::Animator::StringToHash("TabButtonON"));
+    EXPECT_EQ(state(2), eng::Animator::StringToHash("TabButtonOFF_Recommend"));
+    ASSERT_EQ(screen.SingleObjects().size(), 1u);
+    screen.SingleObjects()[0]->PlayerDetailObjectOpenButtonOnClick(1);
+    Frames(1);
+    EXPECT_EQ(screen.PlayerDetailOpenAnimator->GetCurrentAnimatorStateInfo(0).shortNameHash,
+              eng::Animator::StringToHash("descriptionIn"));
+}
+
+}  // namespace
+}  // namespace BattleRecordTesting
