@@ -105,6 +105,8 @@ TEST_F(BattleSceneFixture, WholeBattlesOfBeamBowlAndHedgehogDecksShowEveryItemAn
         std::vector<eng::ObjectRef<LazerBehaviour>> beams;
         // Every needle drop: the needle and its drop time.
         std::set<std::pair<const NeedleBehaviour*, double>> needles;
+        // The needles by handle: one that has gone is not read again.
+        std::vector<eng::ObjectRef<NeedleBehaviour>> needleRefs;
         eng::GameObject* itemParent = screen->unitFactory != nullptr ? screen->unitFactory->itemObjectParent.Get() : nullptr;
         ASSERT_NE(itemParent, nullptr);
         RunToFinish([&] {
@@ -147,6 +149,7 @@ TEST_F(BattleSceneFixture, WholeBattlesOfBeamBowlAndHedgehogDecksShowEveryItemAn
             for (NeedleBehaviour* needle : itemParent->GetComponentsInChildren<NeedleBehaviour>(false)) {
                 if (needles.emplace(needle, needle->StartAt()).second) {
                     views.emplace_back(needle);
+                    needleRefs.emplace_back(needle);
                 }
             }
         });
@@ -156,9 +159,10 @@ TEST_F(BattleSceneFixture, WholeBattlesOfBeamBowlAndHedgehogDecksShowEveryItemAn
         const auto dropping = static_cast<std::size_t>(
             std::count_if(hedgehogs.begin(), hedgehogs.end(), [](const auto& entry) { return entry.second.second; }));
         EXPECT_EQ(needles.size(), dropping);
-        for (const auto& [needle, at] : needles) {
-            (void)at;
-            EXPECT_EQ(needle->SummonId(), -1);
+        for (const auto& ref : needleRefs) {
+            if (const NeedleBehaviour* needle = ref.Get()) {
+                EXPECT_EQ(needle->SummonId(), -1);
+            }
         }
         needlesDropped += needles.size();
 
