@@ -198,7 +198,6 @@ TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCar
     options.Window = true;
     options.Frames = 420;
     long long dragAt = -1;
-    int tries = 0;
     int slot = -1;
     std::int32_t draggedCard = -1;
     eng::Vector2 from, to;
@@ -256,13 +255,6 @@ TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCar
             push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
         } else if (step == 5) {
             push(SDL_MOUSEBUTTONUP, to.x, to.y);
-        } else if (step == 90 && usedCards.empty() && tries < 3) {
-            // Under a loaded display the window has been seen to miss a drag's press; the person
-            // tries again, and still only one card may be played.
-            ++tries;
-            dragAt = -1;
-            slot = -1;
-            used.Disconnect();
         }
     };
     const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
