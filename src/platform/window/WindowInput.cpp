@@ -167,10 +167,6 @@ bool WindowInput::Handle(const SDL_Event& e) {
                 _engine->SetApplicationPaused(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
                 return true;
             }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                _engine->SetApplicationFocused(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-                return true;
-            }
             return false;
         default:
             return false;

@@ -4,7 +4,8 @@
 // filters (which leave negative mouse ids alone) apply to it. Window points are mapped out of the
 // bars around the frame and flipped to the engine's lower-left origin. Escape is the back key, F12
 // asks for a screenshot, and closing the window asks the loop to end. Minimising pauses the
-// application until the window is restored; losing the focus unfocuses it. While the engine's on-screen
+// application until the window is restored. A desktop window that loses the keyboard focus to
+// another keeps running: that is no phone going to the background, and a battle must not stop. While the engine's on-screen
 // keyboard is open, typed text goes to it, Backspace deletes, Enter is done and Escape cancels.
 
 #include "platform/engine/Geometry.h"

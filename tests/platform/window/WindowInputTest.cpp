@@ -167,7 +167,7 @@ protected:
     void OnApplicationFocus(bool focused) override { seen.push_back(focused ? "focus" : "blur"); }
 };
 
-TEST(WindowInput, MinimisingPausesTheApplicationAndTheFocusFollowsTheWindow) {
+TEST(WindowInput, MinimisingPausesTheApplicationAndLosingTheFocusDoesNot) {
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};
     engine.GetDevice().SetScreenSize(Width, Height);
@@ -182,15 +182,16 @@ TEST(WindowInput, MinimisingPausesTheApplicationAndTheFocusFollowsTheWindow) {
         e.window.event = event;
         return input.Handle(e);
     };
-    EXPECT_TRUE(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(engine.ApplicationFocused());
     EXPECT_TRUE(window(SDL_WINDOWEVENT_MINIMIZED));
     EXPECT_TRUE(engine.ApplicationPaused());
     EXPECT_TRUE(window(SDL_WINDOWEVENT_RESTORED));
-    EXPECT_TRUE(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(window(SDL_WINDOWEVENT_FOCUS_GAINED));
     // A restore of a window that was never minimised (an unmaximise) is no resume.
     EXPECT_TRUE(window(SDL_WINDOWEVENT_RESTORED));
     EXPECT_FALSE(engine.ApplicationPaused());
-    EXPECT_EQ(probe.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"pause", "resume"}));
 }
 
 }  // namespace
