@@ -3,6 +3,7 @@
 // drop needles the screen never files, and unloading leaves none of them behind.
 
 #include "BattleSceneFixture.h"
+#include "CreationFront.h"
 
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/HedgehogBehaviour.h"
@@ -23,54 +24,15 @@
 namespace BattleViewTest {
 namespace {
 
-namespace msg = Modules::BattleInterface::BackEndMessages;
-using Modules::BattleInterface::BackEndMessagePtr;
 using Modules::BattleView::HedgehogBehaviour;
 using Modules::BattleView::ItemBehaviourBase;
 using Modules::BattleView::LazerBehaviour;
 using Modules::BattleView::NeedleBehaviour;
 using Modules::BattleView::SpellBehaviourBase;
 
-const Modules::Debug::BattleData& ExtraBattleData() {
-    static const Modules::Debug::BattleData data(ZV_SPELL_BATTLE_DATA);
-    return data;
-}
-
 // The beam tower 20, the bowl roller 43 and the hedgehog 26, with units that walk into the beam.
 const std::vector<std::int32_t> ExtraDeck{20, 43, 26, 2, 3, 9, 15, 25};
 
-// Records the spells and items the simulation announces before the screen gets them.
-class CreationFront final : public Modules::BattleInterface::IFront {
-public:
-    explicit CreationFront(Modules::BattleInterface::IFront& next) : _next(&next) {}
-    void OnStarted() override { _next->OnStarted(); }
-    void OnReStarted() override { _next->OnReStarted(); }
-    void OnLeft() override { _next->OnLeft(); }
-    void OnError() override { _next->OnError(); }
-    void OnReset() override { _next->OnReset(); }
-    void OnUseCardRequested(std::int32_t p, std::int32_t c, std::int32_t x, std::int32_t y, std::int32_t r) override {
-        _next->OnUseCardRequested(p, c, x, y, r);
-    }
-    void OnUseCard(std::int32_t p, std::int32_t r) override { _next->OnUseCard(p, r); }
-    void OnSelectCard(std::int32_t r, std::int32_t p, std::int32_t h) override { _next->OnSelectCard(r, p, h); }
-    void OnShowEmotion(std::int32_t r, std::int32_t p, std::int32_t e) override { _next->OnShowEmotion(r, p, e); }
-    void OnBackEndMessage(BackEndMessagePtr message) override {
-        using Modules::BattleInterface::MessageKindId;
-        if (message && message->KindId() == MessageKindId::CreateSpell) {
-            const auto& m = static_cast<const msg::CreateSpell&>(*message);
-            Spells.emplace_back(m.SummonId(), m.DevUnitName());
-        } else if (message && message->KindId() == MessageKindId::CreateItem) {
-            const auto& m = static_cast<const msg::CreateItem&>(*message);
-            Items.emplace_back(m.SummonId(), m.Name());
-        }
-        _next->OnBackEndMessage(std::move(message));
-    }
-    std::vector<std::pair<std::int32_t, std::string>> Spells;
-    std::vector<std::pair<std::int32_t, std::string>> Items;
-
-private:
-    Modules::BattleInterface::IFront* _next;
-};
 
 std::string KindOf(const std::string& text) { return text.substr(text.find('(')); }
 
@@ -83,7 +45,7 @@ TEST_F(BattleSceneFixture, WholeBattlesOfBeamBowlAndHedgehogDecksShowEveryItemAn
         BattleSetupOptions options;
         options.Seed = 11 + static_cast<std::uint32_t>(seat);
         options.SeatTeam = seat;
-        options.Data = &ExtraBattleData();
+        options.Data = &SpellBattleData();
         options.Decks = {ExtraDeck, ExtraDeck};
         const BattleOutcome headless = HeadlessOutcome(options);
 
