@@ -5,6 +5,7 @@
 #include "frame/BlurTexture.h"
 #include "frame/CapturedTexture.h"
 #include "frame/CommonDialog.h"
+#include "frame/DialogContent.h"
 #include "frame/FocusScreenController.h"
 #include "frame/RootScene.h"
 #include "frame/SceneController.h"
@@ -41,41 +42,6 @@ void BuildFocus(eng::Engine& e) {
     focus.FocusInputBlock = &block;
     focus.Canvas = &canvasComponent;
     focus.CanvasRect = &canvasRect;
-}
-
-void BuildTemplate(eng::Engine& e) {
-    const int layer = e.NameToLayer(Modules::SceneController::Active0LayerName);
-    auto& holder = e.CreateGameObject("Template");
-    auto& tmpl = holder.AddComponent<Modules::Template>();
-    auto& proto = e.CreateGameObject("CommonDialog", &holder.GetTransform());
-    proto.SetLayer(layer);
-    auto& dialog = proto.AddComponent<Modules::CommonDialogTemplate>();
-    auto& anim = e.CreateGameObject("Animation", &proto.GetTransform());
-    anim.SetLayer(layer);
-    dialog.AnimationObject = &anim;
-    dialog.CapturedTexture = &anim.AddComponent<Modules::CapturedTexture>();
-    auto& cam = e.CreateGameObject("Camera", &proto.GetTransform());
-    auto& camera = cam.AddComponent<eng::Camera>();
-    camera.SetDepth(2);
-    camera.SetCullingMask(1u << layer);
-    dialog.RootCamera = &camera;
-    const auto text = [&](const char* name) {
-        return &e.CreateGameObject(name, &proto.GetTransform()).AddComponent<eng::Text>();
-    };
-    const auto button = [&](const char* name) {
-        return &e.CreateGameObject(name, &proto.GetTransform()).AddComponent<eng::Button>();
-    };
-    dialog.TitleText = text("Title");
-    dialog.MainText = text("Main");
-    dialog.Button1Text = text("Button1Text");
-    dialog.Button2_1Text = text("Button2_1Text");
-    dialog.Button2_2Text = text("Button2_2Text");
-    dialog.Button1 = button("Button1");
-    dialog.Button2_1 = button("Button2_1");
-    dialog.Button2_2 = button("Button2_2");
-    dialog.CloseButton = button("Close");
-    tmpl.CommonDialogTemplate = &dialog;
-    proto.SetActive(false);
 }
 
 void BuildBlur(eng::Engine& e) {
@@ -122,7 +88,7 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
         Modules::UnitModels::SampleGameDesignFrontEndConstants();
     services.AddComponent<Modules::UnitModels::ModelLoader>();
     BuildFocus(engine);
-    BuildTemplate(engine);
+    Modules::BuildCommonDialogTemplate(engine);
     BuildBlur(engine);
     BuildHeaderFooter(engine);
     Modules::Tutorial::BuildTutorialOverlay(engine);

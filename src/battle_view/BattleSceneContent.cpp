@@ -24,6 +24,8 @@
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitFollowerUI.h"
 #include "frame/BlurTexture.h"
+#include "frame/RootScene.h"
+#include "frame/SceneController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -34,6 +36,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -165,6 +168,30 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
 
 }  // namespace
 
+eng::Camera& BattleCanvasCamera(eng::Engine& engine, eng::Transform* parent, const char* name, float depth) {
+    auto& camera = engine.CreateGameObject(name, parent).AddComponent<eng::Camera>();
+    camera.SetOrthographic(true);
+    camera.SetDepth(depth);
+    camera.SetClearFlags(eng::CameraClearFlags::Depth);
+    // The root interface layer: no renderer of the battle lives there.
+    const int layer = engine.NameToLayer(RootSceneConfig::RootUILayerName);
+    camera.SetCullingMask(1u << (layer >= 0 ? layer : RootSceneConfig{}.RootUILayer));
+    return camera;
+}
+
+void DrawCanvasBy(eng::GameObject& canvas, eng::Camera& camera) {
+    auto& component = *canvas.GetComponent<eng::Canvas>();
+    // One world unit per screen pixel from the lower-left corner, as on an overlay canvas, so
+    // screen points and the canvas's world points stay the same.
+    const eng::Device& device = canvas.GetEngine().GetDevice();
+    const float w = static_cast<float>(device.ScreenWidth());
+    const float h = static_cast<float>(device.ScreenHeight());
+    camera.SetOrthographicSize(h / 2);
+    camera.GetTransform().SetPosition({w / 2, h / 2, -component.PlaneDistance()});
+    canvas.SetLayer(std::countr_zero(camera.CullingMask()));
+    component.SetWorldCamera(&camera);
+}
+
 void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& root = engine.CreateGameObject("BattleScene");
     eng::Transform* parent = &root.GetTransform();
@@ -212,6 +239,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
     hud.AddComponent<eng::RectTransform>();
     hud.AddComponent<eng::Canvas>();
+    DrawCanvasBy(hud, BattleCanvasCamera(engine, parent, "HUDCamera", static_cast<float>(SceneController::BattleUIDepth)));
     eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
     header.AddComponent<eng::RectTransform>().StretchToParent();
     auto panel = [&](const char* name, bool active) -> eng::GameObject& {

@@ -2,6 +2,8 @@
 // The content of the "Battle" sub-scene, built in code as the root scene's is.
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/render/Camera.h"
 
 namespace Modules::BattleView {
 
@@ -14,6 +16,14 @@ struct BattleSceneConfig {
     // Where the camera sits, back along its view from the field centre.
     float FieldCameraDistance = 30;
 };
+
+// A camera at `depth` that draws only the canvases given to it: they keep their place in the
+// screen's camera order, so popups, whose cameras sit in front, come over them.
+Platform::Engine::Camera& BattleCanvasCamera(Platform::Engine::Engine& engine, Platform::Engine::Transform* parent,
+                                             const char* name, float depth);
+// Puts `canvas` (its root object) on the layer `camera` draws and gives it that camera, placed so
+// that the canvas keeps an overlay canvas's world points.
+void DrawCanvasBy(Platform::Engine::GameObject& canvas, Platform::Engine::Camera& camera);
 
 // Builds the content under one root object "BattleScene" whose controller is the BattleScene.
 void BuildBattleScene(Platform::Engine::Engine& engine, const BattleSceneConfig& config = {});

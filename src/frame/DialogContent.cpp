@@ -1,6 +1,7 @@
 #include "frame/DialogContent.h"
 
 #include "frame/CapturedTexture.h"
+#include "frame/CommonDialog.h"
 #include "frame/GenericWidgets.h"
 #include "frame/SceneController.h"
 #include "platform/engine/render/Camera.h"
@@ -98,6 +99,35 @@ eng::InputField& DialogBuilder::Field(const std::string& name, eng::Vector2 size
     text.SetColor({0, 0, 0, 1});
     field.SetTextComponent(&text);
     return field;
+}
+
+CommonDialogTemplate& BuildCommonDialogTemplate(eng::Engine& engine) {
+    eng::GameObject& holder = engine.CreateGameObject("Template");
+    auto& tmpl = holder.AddComponent<Template>();
+    DialogBuilder b;
+    auto& dialog = DialogBuilder::Begin<CommonDialogTemplate>(engine, "CommonDialog", b);
+    const DialogLayout& layout = b.Layout();
+    const float w = layout.WindowSize.x;
+    const float h = layout.WindowSize.y;
+    dialog.TitleText = &b.Label("Title", {w - 60, 60}, {0, h / 2 - 50}, layout.TitleFontSize);
+    dialog.MainText = &b.Label("Main", {w - 60, h - 200}, {0, 10}, layout.TextFontSize);
+    const eng::Vector2 buttonSize{260, 70};
+    const float buttonY = -h / 2 + 60;
+    eng::Text* labels[3] = {};
+    dialog.Button1 = &b.Button("Button1", buttonSize, {0, buttonY}, &labels[0]);
+    dialog.Button2_1 = &b.Button("Button2_1", buttonSize, {-buttonSize.x / 2 - 20, buttonY}, &labels[1]);
+    dialog.Button2_2 = &b.Button("Button2_2", buttonSize, {buttonSize.x / 2 + 20, buttonY}, &labels[2]);
+    dialog.Button1Text = labels[0];
+    dialog.Button2_1Text = labels[1];
+    dialog.Button2_2Text = labels[2];
+    eng::Text* closeLabel = nullptr;
+    dialog.CloseButton = &b.CloseButton("Close", {56, 56}, {w / 2 - 40, h / 2 - 40}, &closeLabel);
+    closeLabel->SetText("X");
+    eng::GameObject& root = dialog.GetGameObject();
+    root.GetTransform().SetParent(&holder.GetTransform(), false);
+    tmpl.CommonDialogTemplate = &dialog;
+    root.SetActive(false);
+    return dialog;
 }
 
 }  // namespace Modules

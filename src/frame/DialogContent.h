@@ -67,4 +67,10 @@ private:
     int _layer = 0;
 };
 
+class CommonDialogTemplate;
+
+// The data-driven dialogs' holder "Template" with its inactive prototype: a window with the title,
+// the text, one button or two, and the close button, in the same dress as the code-built popups.
+CommonDialogTemplate& BuildCommonDialogTemplate(eng::Engine& engine);
+
 }  // namespace Modules

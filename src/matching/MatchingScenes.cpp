@@ -446,9 +446,17 @@ void BuildMatchingScreen(eng::Engine& e, Screen& screen) {
     previewer._modelParent = &e.CreateGameObject("Models", &previewer.GetTransform());
     screen._unitPreviewer = &previewer;
 
+    // The texts are drawn by their own camera over the unit's picture, so popups come in front.
+    const int layer = std::max(0, e.NameToLayer(SceneController::Active0LayerName));
+    auto& uiCamera = e.CreateGameObject("UICamera", &root).AddComponent<eng::Camera>();
+    uiCamera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
+    uiCamera.SetCullingMask(1u << layer);
+    uiCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    uiCamera.GetTransform().SetPosition({0, 0, -10});
     auto& canvasObject = e.CreateGameObject("Canvas", &root);
+    canvasObject.SetLayer(layer);
     canvasObject.AddComponent<eng::RectTransform>();
-    canvasObject.AddComponent<eng::Canvas>();
+    canvasObject.AddComponent<eng::Canvas>().SetWorldCamera(&uiCamera);
     eng::Transform& canvas = canvasObject.GetTransform();
     screen._cardNameText = &AddText(e, "CardName", canvas, {0, 150}, {400, 40}, 28);
     screen._cardTypeText = &AddText(e, "CardType", canvas, {0, 115}, {400, 30}, 18);

@@ -10,6 +10,12 @@
 #include "prefs/PlayerPrefs.h"
 #include "services/TimeManager.h"
 #include "frame/CommonDialog.h"
+#include "frame/DialogContent.h"
+#include "platform/engine/input/EventSystem.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
+#include "platform/engine/ui/Widgets.h"
 #include "frame/SceneController.h"
 #include "home/HomeScene.h"
 #include <algorithm>
@@ -251,6 +257,65 @@ TEST_F(MainJob, WithNoServerTheBattleButtonEndsInTheMatchingErrorWhoseButtonGoes
     EXPECT_EQ(seen.front(), "HomeScene");
     EXPECT_NE(std::find(seen.begin(), seen.end(), "dialog Matching Failed"), seen.end()) << testing::PrintToString(seen);
     EXPECT_EQ(seen.back(), "HomeScene") << testing::PrintToString(seen);
+}
+
+// The same failure as a person meets it: the dialog is painted in front of the matching screen
+// (and of the battle loading behind it), and a tap on its button takes the player home.
+TEST_F(MainJob, TheMatchingErrorIsPaintedInFrontAndATapOnItsButtonGoesHome) {
+    namespace eng = Platform::Engine;
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<std::string> seen;
+    int frames = 0;
+    int dialogFrames = 0;
+    eng::Color32 windowPixel{};
+    std::vector<std::string> behind;
+    options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* controller = Modules::SceneController::Instance();
+        // Back home after the tap, or a bound on the wait.
+        const auto goOn = [&] { return !(dialogFrames >= 60 && seen.back() == "HomeScene" && !controller->IsBusy()) && frames < 60 * 60; };
+        const auto& current = controller->CurrentScene();
+        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
+        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        if (frames++ == 0) {
+            Modules::Home::HomeScene::Instance()->OnBattleStart();
+            return true;
+        }
+        auto* dialog = dynamic_cast<Modules::CommonDialogTemplate*>(controller->CurrentPopupObject());
+        if (dialog == nullptr || dialog->Button1.Get() == nullptr) return goOn();
+        if (++dialogFrames == 1) {
+            // Painted at a window's size from here on.
+            engine.GetDevice().SetScreenSize(1334, 750);
+        }
+        if (dialogFrames == 60) {
+            eng::Texture2D picture(1334, 750);
+            engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(picture, {0, 0, 1334, 750}, 0, 0);
+            // The dialog's window, at a corner clear of its texts and buttons.
+            if (const auto* rect = dialog->AnimationObject->GetComponent<eng::RectTransform>()) {
+                const eng::Vector2 low = eng::WorldToScreenPoint(dialog->RootCamera.Get(), rect->GetWorldCorners()[0]);
+                windowPixel = picture.GetPixel(static_cast<int>(low.x) + 10, static_cast<int>(low.y) + 10);
+            }
+            // The screens behind are drawn by cameras behind the dialog's, not over every camera.
+            for (const char* path : {"BattleScene/HUD", "MatchingScene/Canvas"}) {
+                const eng::GameObject* object = engine.Find(path);
+                if (object == nullptr || !object->ActiveInHierarchy()) continue;
+                behind.push_back(path);
+                const eng::Camera* camera = object->GetComponent<eng::Canvas>()->WorldCamera();
+                EXPECT_TRUE(camera != nullptr && dialog->RootCamera.Get() != nullptr &&
+                            camera->Depth() < dialog->RootCamera->Depth())
+                    << path;
+            }
+            seen.push_back("dialog " + dialog->Arguments()->TitleText);
+            eng::PointerDriver(engine).TapObject(dialog->Button1->GetGameObject());
+        }
+        return goOn();
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "dialog Matching Failed"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "HomeScene") << testing::PrintToString(seen);
+    EXPECT_EQ(windowPixel, eng::Color32::From(Modules::DialogLayout{}.WindowColor));
+    EXPECT_NE(std::find(behind.begin(), behind.end(), "BattleScene/HUD"), behind.end()) << "the battle loads behind";
 }
 
 TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
