@@ -89,13 +89,15 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
             Modules::Home::HomeScene::Instance()->OnBattleStart();
             return true;
         }
-        // The virtual clock does not wait for the loopback peers: each frame gives the room's
-        // connection a moment, so the room's answers and heartbeats come within the client's
-        // time limits, counted on that clock.
-        if (auto* field = Modules::BattleView::BattleScene::Instance(); field != nullptr && field->SharedNetwork()) {
-            field->SharedNetwork()->WaitForEvents(std::chrono::milliseconds(2));
-        }
         auto* battle = BattleManager::Instance();
+        auto* room = battle != nullptr ? dynamic_cast<OnlineBattleController*>(&battle->Controller()) : nullptr;
+        // The virtual clock does not wait for the loopback peers: each frame gives the room's
+        // connection a moment, and a battle held at its last heartbeat waits for the next one, so
+        // the room's answers and heartbeats come within the client's limits, counted on that clock.
+        if (auto* field = Modules::BattleView::BattleScene::Instance(); field != nullptr && field->SharedNetwork()) {
+            const bool held = room != nullptr && room->OnlineClock().LastTurn() >= room->OnlineClock().TurnLimit();
+            field->SharedNetwork()->WaitForEvents(std::chrono::milliseconds(room == nullptr ? 5 : held ? 50 : 0));
+        }
         if (battle != nullptr && battle->IsPlay()) {
             if (playFrames++ == 0) {
                 for (const auto& p : battle->Players()) {
@@ -103,7 +105,7 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
                     playerNames.push_back(p.Player.Name);
                 }
             }
-            if (auto* room = dynamic_cast<OnlineBattleController*>(&battle->Controller())) {
+            if (room != nullptr) {
                 online = true;
                 heartbeatTurn = room->LastHeartBeatTurn();
                 playedTurn = room->OnlineClock().LastTurn();

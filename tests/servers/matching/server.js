@@ -45,10 +45,12 @@
 //   rooms                    "ok <json>" of room id -> {seats, reserved ids}
 //   bot on|off               on: every new rating room (battle_type 1) gets an opponent, player 800
 //                            ("Bot", or the record "player 800" names), reserved with the room's
-//                            first player; it joins over its own Socket.IO connection, authorises,
-//                            sends Start (the others first, itself last) once every reserved player
-//                            is authorised and Ready on Prepare, plays no card and stays in the
-//                            room until the room is dropped; the room's heartbeats drive the turns
+//                            first player, who gets its /battle_create answer over HTTP once the
+//                            opponent waits in the room (at most 5 s): it joins over its own
+//                            Socket.IO connection, authorises, sends Start (the others first,
+//                            itself last) once every reserved player is authorised and Ready on
+//                            Prepare, plays no card and stays in the room until the room is
+//                            dropped; the room's heartbeats drive the turns
 // The server exits when stdin closes.
 "use strict";
 
@@ -166,8 +168,18 @@ function dropRoom(r) {
   rooms.delete(r.id);
 }
 
-// The rating room's scripted opponent: a room member like any other, on its own connection.
+// Bounds the wait of a /battle_create answer for the room's opponent.
+const BotWaitMs = 5000;
+
+// The rating room's scripted opponent: a room member like any other, on its own connection. The
+// promise settles once it has authorised (or could not): it then waits in the room, as a matched
+// person would.
 function addBot(r) {
+  let settle;
+  const waiting = new Promise((resolve) => {
+    settle = resolve;
+    setTimeout(resolve, BotWaitMs);
+  });
   reserve(r, botRecord());
   const socket = connectClient("ws://127.0.0.1:" + port, { transports: ["websocket"], reconnection: false, forceNew: true });
   r.bot = socket;
@@ -182,16 +194,18 @@ function addBot(r) {
   };
   socket.on("connect", () => {
     socket.emit("socket_battle_room_join", { room_id: r.id, player_id: BotId }, (joined) => {
-      if (!joined || !joined.meta || joined.meta.result_code !== 0 || !rooms.has(r.id)) return;
+      if (!joined || !joined.meta || joined.meta.result_code !== 0 || !rooms.has(r.id)) return settle();
       const token = "tok-" + BotId + "-" + nextToken++;
       r.tokens.set(BotId, token);
       socket.emit("socket_battle_room_auth", { auth_token: token }, (answer) => {
+        settle();
         if (!answer || !answer.meta || answer.meta.result_code !== 0) return;
         for (const id of answer.player_ids || []) authorised.add(id);
         startOnceAllAuthorised();
       });
     });
   });
+  socket.on("connect_error", () => settle());
   socket.on("n", (m) => {
     if (!m) return;
     if (m.t === MessageID.Join) {
@@ -201,6 +215,7 @@ function addBot(r) {
       socket.emit("m", { t: MessageID.Ready, c: "" });
     }
   });
+  return waiting;
 }
 
 // Each endpoint: (player id, body) -> {status, body}
@@ -235,8 +250,8 @@ const endpoints = {
     reserve(r, recordOf(pid));
     // A guild battle's invited partner has its seat in the same room.
     if (isInt(body.partner_player_id) && body.partner_player_id > 0) reserve(r, recordOf(body.partner_player_id));
-    if (botOn && type === 1 && !r.bot && pid !== BotId && r.reserved.length < r.capacity) addBot(r);
-    return { body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port } };
+    const ready = botOn && type === 1 && !r.bot && pid !== BotId && r.reserved.length < r.capacity ? addBot(r) : null;
+    return { body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port }, ready };
   },
   "/battle_info_get": (pid, body) => {
     const r = rooms.get(body.room_id);
@@ -281,7 +296,7 @@ function runEndpoint(path, raw) {
   const pid = typeof requestMeta.player_id === "number" ? requestMeta.player_id : 0;
   const out = handler(pid, body);
   if (out.status && out.status !== 200) return out;
-  return { status: 200, body: Object.assign({ meta: meta(requestMeta) }, out.body) };
+  return { status: 200, body: Object.assign({ meta: meta(requestMeta) }, out.body), ready: out.ready };
 }
 
 function handle(req, res) {
@@ -292,8 +307,11 @@ function handle(req, res) {
     const path = Object.keys(endpoints).find((p) => url.endsWith(p)) || url;
     const out = runEndpoint(path, Buffer.concat(chunks).toString("utf8"));
     const text = JSON.stringify(out.body);
-    res.writeHead(out.status, { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(text), Connection: "close" });
-    res.end(text);
+    // An answer that seats a scripted opponent waits until it is in the room.
+    Promise.resolve(out.ready).then(() => {
+      res.writeHead(out.status, { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(text), Connection: "close" });
+      res.end(text);
+    });
   });
 }
 
