@@ -5,6 +5,9 @@
 #include "app/Cli.h"
 #include "app/MainJob.h"
 #include "assets/AssetsUtility.h"
+#include "battle_core/backend/BackEnd.h"
+#include "battle_core/cards/CardDef.h"
+#include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_net/BattleNetwork.h"
 #include "battle_net/OnlineBattleController.h"
@@ -78,6 +81,8 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
     int playFrames = 0;
     std::int32_t heartbeatTurn = 0;
     std::int32_t playedTurn = 0;
+    std::int32_t requestId = -1;
+    bool echoed = false;
     constexpr int PlayFrames = 120;
     options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
         if (!arrived) return true;
@@ -109,16 +114,27 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
                 online = true;
                 heartbeatTurn = room->LastHeartBeatTurn();
                 playedTurn = room->OnlineClock().LastTurn();
+                // The first hand card, in the own half, once the energy covers it: it goes to the
+                // room, and only the room's echo puts it in the battle.
+                const std::int32_t me = battle->MyPlayerIndex();
+                auto& player = battle->GetBackEnd()->Player(static_cast<std::size_t>(me));
+                const auto* card = player.Hand.Cards[0];
+                if (requestId < 0 && card != nullptr && player.Energy.CurrentEnergy >= card->Cost) {
+                    requestId = room->RequestUseCard(me, card->CardId, battle->MyTeamId() == 0 ? 20 : 71, 19, false);
+                }
+                for (const auto& cmd : battle->CommandLog()) {
+                    echoed = echoed || (cmd.size() > 3 && cmd[0] == 2 && cmd[2] == me && cmd[3] == requestId);
+                }
             }
         }
-        return playFrames < PlayFrames && frames < 60 * 120;
+        return (playFrames < PlayFrames || !echoed) && playFrames < 10 * PlayFrames && frames < 60 * 60;
     };
     std::ostringstream out;
     std::ostringstream err;
     const int code = RunMainJob(options, out, err);
     Modules::AssetsUtility::SetBuiltinDataFolder(saved);
     EXPECT_EQ(code, ExitOk) << out.str() << err.str();
-    ASSERT_EQ(playFrames, PlayFrames) << testing::PrintToString(seen) << "\n" << out.str() << err.str();
+    ASSERT_GE(playFrames, PlayFrames) << testing::PrintToString(seen) << "\n" << out.str() << err.str();
     // Home, the matching screen, the battle screen.
     seen.erase(std::remove(seen.begin(), seen.end(), std::string()), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"HomeScene", "MatchingScene", "BattleMainScene"})) << out.str() << err.str();
@@ -130,10 +146,12 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
     EXPECT_NE(std::find(playerIds.begin(), playerIds.end(), PlayerId), playerIds.end()) << testing::PrintToString(playerIds);
     EXPECT_NE(std::find(playerIds.begin(), playerIds.end(), BotId), playerIds.end()) << testing::PrintToString(playerIds);
     EXPECT_NE(std::find(playerNames.begin(), playerNames.end(), "Bot"), playerNames.end()) << testing::PrintToString(playerNames);
-    // The room's heartbeats released turns and the simulation ran them.
+    // The room's heartbeats released turns and the simulation ran them; the room echoed the card.
     EXPECT_GT(heartbeatTurn, 0);
     EXPECT_GT(playedTurn, 0);
     EXPECT_LE(playedTurn, heartbeatTurn);
+    EXPECT_GE(requestId, 0);
+    EXPECT_TRUE(echoed);
 
     // Through the game API server: the room came from the matching server.
     for (const char* path : {"/battle_create", "/battle_info_get", "/battle_start"}) EXPECT_EQ(api.Count(path), 1) << path;

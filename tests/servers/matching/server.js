@@ -43,14 +43,14 @@
 //   messages                 "ok <json array>" of {room, f, t, c}: room messages received, and the
 //                            room's own Prepare and Match (f 0)
 //   rooms                    "ok <json>" of room id -> {seats, reserved ids}
-//   bot on|off               on: every new rating room (battle_type 1) gets an opponent, player 800
-//                            ("Bot", or the record "player 800" names), reserved with the room's
-//                            first player, who gets its /battle_create answer over HTTP once the
-//                            opponent waits in the room (at most 5 s): it joins over its own
-//                            Socket.IO connection, authorises, sends Start (the others first,
-//                            itself last) once every reserved player is authorised and Ready on
-//                            Prepare, plays no card and stays in the room until the room is
-//                            dropped; the room's heartbeats drive the turns
+//   bot on|off               on: every new rating room (battle_type 1) seats an opponent, player
+//                            800 ("Bot", or the record "player 800" names), beside its first
+//                            player. The opponent joins over its own Socket.IO connection and
+//                            authorises before that player's /battle_create is answered over HTTP
+//                            (at most 5 s later); it sends Start (the others first, itself last)
+//                            once every reserved player is authorised, Ready on Prepare, plays no
+//                            card and stays until the room is dropped; the room's heartbeats drive
+//                            the turns
 // The server exits when stdin closes.
 "use strict";
 
