@@ -165,9 +165,10 @@ function forward(port, url, raw, res) {
       });
     },
   );
-  onward.on("error", () =>
-    answer(res, { status: 502, json: { message: "the forwarded peer did not answer", reason: "502_0", status: 502 } }, ""),
-  );
+  onward.on("error", () => {
+    if (res.headersSent) res.destroy();
+    else answer(res, { status: 502, json: { message: "the forwarded peer did not answer", reason: "502_0", status: 502 } }, "");
+  });
   onward.end(raw);
 }
 
