@@ -7,6 +7,8 @@ GCC_ASAN_DIR ?= build-gcc-asan
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 FUZZ_SECONDS ?= 60
+# Options for the client `make demo-online` runs, e.g. --window for a person to press its buttons.
+DEMO_ONLINE_ARGS ?=
 
 .PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo demo-online clean
 
@@ -104,7 +106,7 @@ demo: build
 	echo "demo: battle and replay agree on winner, points, message digest and state digest"
 
 demo-online: build
-	bash scripts/demo-online.sh $(BUILD_DIR)
+	bash scripts/demo-online.sh $(BUILD_DIR) $(DEMO_ONLINE_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(GCC_ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

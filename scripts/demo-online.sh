@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The client's online path against the loopback test servers: the game API server with a demo
-# account, the resource server serving the built-in data tree; each on a free loopback port, stopped
-# when this script ends. The account's "ID:TOKEN" goes to a private file, never the command line.
+# account, the resource server serving the built-in data tree, and the matching server, to which
+# the game API server forwards the battle endpoints: its rating rooms seat a scripted opponent and
+# its heartbeats drive the battle, so home's battle button matches a battle. Each listens on a free
+# loopback port and stops when this script ends. The account's "ID:TOKEN" goes to a private file,
+# never the command line.
 # usage: scripts/demo-online.sh BUILD_DIR [zorvane options...]
 set -euo pipefail
 build=${1:?usage: demo-online.sh BUILD_DIR}
@@ -11,7 +14,7 @@ work=$(mktemp -d)
 chmod 700 "$work"
 pids=()
 cleanup() {
-  exec 3>&- 4>&- 2>/dev/null || true
+  exec 3>&- 4>&- 5>&- 2>/dev/null || true
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -33,16 +36,42 @@ start() {
   [ -n "$port" ] || { echo "demo-online: $name did not start" >&2; exit 1; }
 }
 
+# Waits until server $1 has answered the control line "$2" (its commands are applied in order).
+applied() {
+  for _ in $(seq 100); do
+    grep -qx -- "$2" "$work/$1.out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "demo-online: $1 did not apply its set-up" >&2
+  exit 1
+}
+
 start game_api 3 --key 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
 api_port=$port
 start resources 4
 res_port=$port
+start matching 5 --heartbeat-ms 50
+match_port=$port
 data="$build/src/app/zorvane-data"
 token=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 echo "tree dir $data/mirror/data" >&4
 echo 'defaults {"resource_version_client":"builtin","resource_version":"demo"}' >&3
-echo "always /player_login {\"meta\":{\"player_id\":7},\"extra\":{\"access_token\":\"$token\",\"player_data\":{\"player\":{\"id\":7,\"name\":\"Demo\"}}}}" >&3
-sleep 0.2
+# The demo player: four empty chest slots (with none, home would first ask about a full chest
+# book), one deck of cards it owns, and the same deck in its room record, which the battle deals.
+ids=(2 3 5 6 9 10 11 13)
+deck=$(printf '{"card_id":%s,"level":1},' "${ids[@]}"); deck="[${deck%,}]"
+owned=$(for i in "${!ids[@]}"; do printf '{"id":%s,"card_id":%s,"level":1,"count":1},' $((100 + i)) "${ids[$i]}"; done); owned="[${owned%,}]"
+slots='[{"slot_no":1,"chest_id":null},{"slot_no":2,"chest_id":null},{"slot_no":3,"chest_id":null},{"slot_no":4,"chest_id":null}]'
+player='{"id":7,"name":"Demo","rank":5,"rating_point":1000,"active_deck_no":1}'
+echo "always /player_login {\"meta\":{\"player_id\":7},\"extra\":{\"access_token\":\"$token\",\"player_data\":{\"player\":$player,\"chest_slots\":$slots,\"deck\":[{\"deck_no\":1,\"cards\":$deck}],\"cards\":$owned}}}" >&3
+# The battle endpoints go to the matching server, whose rating rooms seat its scripted opponent.
+echo "forward $match_port /battle_create /battle_info_get /battle_start /battle_npc_get /battle_cancel" >&3
+echo 'defaults {"resource_version_client":"builtin","resource_version":"demo"}' >&5
+echo "player 7 {\"player\":{\"id\":7,\"name\":\"Demo\",\"rank\":5,\"rating_point\":1000,\"ranking\":null},\"deck\":$deck}" >&5
+echo 'bot on' >&5
+applied resources 'ok tree [0-9]*'
+applied game_api 'ok forward 5'
+applied matching 'ok bot on'
 (umask 077; echo "7:$token" > "$work/account")
 "$build/src/app/zorvane" --api-server "http://127.0.0.1:$api_port/api" --resource-server "http://127.0.0.1:$res_port" \
   --account-file "$work/account" --data-dir "$work/home" "$@"

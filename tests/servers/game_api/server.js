@@ -6,7 +6,7 @@
 // whether its Request-Hash matches the keyed BLAKE2b of the Authorization header's token followed by
 // the body). Replies are scripted per path and per attempt; an attempt beyond the script gets the
 // default reply: HTTP 200 with a success envelope that echoes the request's player id, resource
-// version and serial number.
+// version and serial number, or, for a forwarded path, the reply of the peer it is forwarded to.
 //
 // Control commands, one per line on stdin, each answered with one line "ok ..." once applied:
 //   script <path> <json array>   replies for the next attempts of <path>, in order; each reply is an
@@ -25,8 +25,14 @@
 //   paths                        "ok <json array>": the routed paths
 //   replays <json array>         the replay list ("data") of "/recommend_battle_replay_get" beyond its
 //                                script
+//   forward <port> <path>...     beyond their scripts, the named paths are posted on (same URL and
+//                                body, no Authorization header) to http://127.0.0.1:<port>, e.g. the
+//                                matching server for the battle endpoints, and its status and body
+//                                are the reply (502 "502_0" when it cannot be reached):
+//                                "ok forward <n paths>"; "forward off" forwards nothing
 //   reset                        forgets records, scripts, attempts, defaults, held requests, the
-//                                replay list and the shared replays, and accepts repeated shares
+//                                replay list, the shared replays and the forwards, and accepts
+//                                repeated shares
 //   refuse-repeated-shares       from now on, beyond their scripts, both replay share calls refuse a
 //                                second share of the same id with "500_6", as the game's server does
 //                                (off by default: a retried share would count as a second one)
@@ -73,6 +79,7 @@ let always = new Map();
 let replays = [];
 let shared = new Set();
 let refuseRepeatedShares = false;
+let forwards = new Map(); // path -> port
 
 const SHARE_IDS = { "/battle_replay_local_share": "player_battle_id", "/battle_replay_recommend_share": "battle_replay_id" };
 
@@ -140,6 +147,31 @@ function answer(res, reply, requestBody) {
   res.end(body);
 }
 
+// Posts the request on to the loopback peer that serves its path and relays that peer's answer.
+function forward(port, url, raw, res) {
+  const onward = http.request(
+    { host: "127.0.0.1", port, method: "POST", path: url, headers: { "Content-Type": "application/json", "Content-Length": raw.length } },
+    (reply) => {
+      const chunks = [];
+      reply.on("data", (c) => chunks.push(c));
+      reply.on("end", () => {
+        const body = Buffer.concat(chunks);
+        res.writeHead(reply.statusCode || 502, {
+          "Content-Type": reply.headers["content-type"] || "application/json",
+          "Content-Length": body.length,
+          Connection: "close",
+        });
+        res.end(body);
+      });
+    },
+  );
+  onward.on("error", () => {
+    if (res.headersSent) res.destroy();
+    else answer(res, { status: 502, json: { message: "the forwarded peer did not answer", reason: "502_0", status: 502 } }, "");
+  });
+  onward.end(raw);
+}
+
 function handle(req, res) {
   const chunks = [];
   req.on("data", (c) => chunks.push(c));
@@ -165,6 +197,10 @@ function handle(req, res) {
     const n = attempts.get(path) || 0;
     attempts.set(path, n + 1);
     const script = scripts.get(path) || [];
+    if (n >= script.length && forwards.has(path)) {
+      forward(forwards.get(path), url, raw, res);
+      return;
+    }
     const reply = n < script.length ? script[n] : always.get(path) || replayReply(path, raw.toString("utf8"));
     if (reply.never) return;
     if (reply.close) {
@@ -224,6 +260,19 @@ function control(line) {
       return "ok refuse-repeated-shares";
     case "paths":
       return "ok " + JSON.stringify(PATHS);
+    case "forward": {
+      if (rest === "off") {
+        forwards = new Map();
+        return "ok forward 0";
+      }
+      const [port, ...paths] = rest.split(/\s+/);
+      const number = Number(port);
+      if (!Number.isInteger(number) || number <= 0 || number > 65535) return "error forward needs a port";
+      const unknown = paths.filter((p) => !PATHS.includes(p));
+      if (paths.length === 0 || unknown.length > 0) return "error forward needs endpoint paths: " + unknown.join(" ");
+      for (const p of paths) forwards.set(p, number);
+      return "ok forward " + paths.length;
+    }
     case "reset":
       records = [];
       scripts = new Map();
@@ -233,6 +282,7 @@ function control(line) {
       replays = [];
       shared = new Set();
       refuseRepeatedShares = false;
+      forwards = new Map();
       for (const h of held) h.res.destroy();
       held = [];
       return "ok reset";

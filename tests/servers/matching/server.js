@@ -43,12 +43,21 @@
 //   messages                 "ok <json array>" of {room, f, t, c}: room messages received, and the
 //                            room's own Prepare and Match (f 0)
 //   rooms                    "ok <json>" of room id -> {seats, reserved ids}
+//   bot on|off               on: every new rating room (battle_type 1) seats an opponent, player
+//                            800 ("Bot", or the record "player 800" names), beside its first
+//                            player. The opponent joins over its own Socket.IO connection and
+//                            authorises before that player's /battle_create is answered over HTTP
+//                            (at most 5 s later); it sends Start (the others first, itself last)
+//                            once every reserved player is authorised, Ready on Prepare, plays no
+//                            card and stays until the room is dropped; the room's heartbeats drive
+//                            the turns
 // The server exits when stdin closes.
 "use strict";
 
 const http = require("http");
 const readline = require("readline");
 const { Server } = require("socket.io");
+const { io: connectClient } = require("socket.io-client");
 
 function argument(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -74,6 +83,8 @@ let pingAck = true;
 let refuseJoin = false;
 let prepareText = null;
 let healthRelay = true;
+let botOn = false;
+const BotId = 800;
 const players = new Map(); // player id -> record
 const rooms = new Map(); // room id -> room
 const requests = [];
@@ -91,6 +102,11 @@ function deck(k) {
 function recordOf(id) {
   if (players.has(id)) return players.get(id);
   return { player: { id, name: "Player " + id, rank: 5, rating_point: 1000, ranking: null }, deck: deck(id) };
+}
+
+function botRecord() {
+  if (players.has(BotId)) return players.get(BotId);
+  return { player: { id: BotId, name: "Bot", rank: 5, rating_point: 1000, ranking: null }, deck: deck(0) };
 }
 
 function computer(k) {
@@ -126,6 +142,7 @@ function newRoom(battleType) {
   const r = {
     id, battleType, capacity: battleType === 2 || battleType === 4 ? 4 : 2, free: isFree(battleType), token: null, reserved: [], tokens: new Map(), members: [],
     seats: null, started: new Set(), ready: new Set(), prepared: false, matched: false, timer: null, lastHeartbeat: 0,
+    bot: null,
   };
   rooms.set(id, r);
   return r;
@@ -147,7 +164,58 @@ function reserve(r, record) {
 
 function dropRoom(r) {
   if (r.timer) clearInterval(r.timer);
+  if (r.bot) r.bot.disconnect();
   rooms.delete(r.id);
+}
+
+// Bounds the wait of a /battle_create answer for the room's opponent.
+const BotWaitMs = 5000;
+
+// The rating room's scripted opponent: a room member like any other, on its own connection. The
+// promise settles once it has authorised (or could not): it then waits in the room, as a matched
+// person would.
+function addBot(r) {
+  let settle;
+  const waiting = new Promise((resolve) => {
+    settle = resolve;
+    setTimeout(resolve, BotWaitMs);
+  });
+  reserve(r, botRecord());
+  const socket = connectClient("ws://127.0.0.1:" + port, { transports: ["websocket"], reconnection: false, forceNew: true });
+  r.bot = socket;
+  const authorised = new Set();
+  let started = false;
+  const startOnceAllAuthorised = () => {
+    if (started || !rooms.has(r.id)) return;
+    const others = r.reserved.map((p) => p.player.id).filter((id) => id !== BotId);
+    if (!others.every((id) => authorised.has(id))) return;
+    started = true;
+    socket.emit("m", { t: MessageID.Start, c: JSON.stringify([...others, BotId]) });
+  };
+  socket.on("connect", () => {
+    socket.emit("socket_battle_room_join", { room_id: r.id, player_id: BotId }, (joined) => {
+      if (!joined || !joined.meta || joined.meta.result_code !== 0 || !rooms.has(r.id)) return settle();
+      const token = "tok-" + BotId + "-" + nextToken++;
+      r.tokens.set(BotId, token);
+      socket.emit("socket_battle_room_auth", { auth_token: token }, (answer) => {
+        settle();
+        if (!answer || !answer.meta || answer.meta.result_code !== 0) return;
+        for (const id of answer.player_ids || []) authorised.add(id);
+        startOnceAllAuthorised();
+      });
+    });
+  });
+  socket.on("connect_error", () => settle());
+  socket.on("n", (m) => {
+    if (!m) return;
+    if (m.t === MessageID.Join) {
+      authorised.add(m.f);
+      startOnceAllAuthorised();
+    } else if (m.t === MessageID.Prepare) {
+      socket.emit("m", { t: MessageID.Ready, c: "" });
+    }
+  });
+  return waiting;
 }
 
 // Each endpoint: (player id, body) -> {status, body}
@@ -182,7 +250,8 @@ const endpoints = {
     reserve(r, recordOf(pid));
     // A guild battle's invited partner has its seat in the same room.
     if (isInt(body.partner_player_id) && body.partner_player_id > 0) reserve(r, recordOf(body.partner_player_id));
-    return { body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port } };
+    const ready = botOn && type === 1 && !r.bot && pid !== BotId && r.reserved.length < r.capacity ? addBot(r) : null;
+    return { body: { room_id: r.id, battle_type: type, battle_engine: "socketio", battle_engine_url: "ws://127.0.0.1:" + port }, ready };
   },
   "/battle_info_get": (pid, body) => {
     const r = rooms.get(body.room_id);
@@ -227,7 +296,7 @@ function runEndpoint(path, raw) {
   const pid = typeof requestMeta.player_id === "number" ? requestMeta.player_id : 0;
   const out = handler(pid, body);
   if (out.status && out.status !== 200) return out;
-  return { status: 200, body: Object.assign({ meta: meta(requestMeta) }, out.body) };
+  return { status: 200, body: Object.assign({ meta: meta(requestMeta) }, out.body), ready: out.ready };
 }
 
 function handle(req, res) {
@@ -238,8 +307,11 @@ function handle(req, res) {
     const path = Object.keys(endpoints).find((p) => url.endsWith(p)) || url;
     const out = runEndpoint(path, Buffer.concat(chunks).toString("utf8"));
     const text = JSON.stringify(out.body);
-    res.writeHead(out.status, { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(text), Connection: "close" });
-    res.end(text);
+    // An answer that seats a scripted opponent waits until it is in the room.
+    Promise.resolve(out.ready).then(() => {
+      res.writeHead(out.status, { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(text), Connection: "close" });
+      res.end(text);
+    });
   });
 }
 
@@ -426,6 +498,9 @@ function control(line) {
     case "health-relay":
       healthRelay = on;
       return "ok " + trimmed;
+    case "bot":
+      botOn = on;
+      return "ok " + trimmed;
     case "requests":
       return "ok " + JSON.stringify(requests);
     case "messages":
@@ -454,7 +529,10 @@ httpServer.listen(0, "127.0.0.1", () => {
     process.stdout.write(reply + "\n");
   });
   rl.on("close", () => {
-    for (const r of rooms.values()) if (r.timer) clearInterval(r.timer);
+    for (const r of rooms.values()) {
+      if (r.timer) clearInterval(r.timer);
+      if (r.bot) r.bot.disconnect();
+    }
     io.close();
     process.exit(0);
   });
