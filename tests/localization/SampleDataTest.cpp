@@ -70,6 +70,26 @@ TEST(SampleData, TheStringTableLoadsTheShippedFile) {
     EXPECT_TRUE(strings.QueryExists("CardName_Cat"));
 }
 
+// The screens show a card by these keys (the matching screen's preview, the card details).
+TEST(SampleData, EveryShippedCardHasItsNameTypeAndDescription) {
+    std::ifstream in(std::filesystem::path(ZV_SOURCE_DIR) / "data" / "masterdata" / "cards.json");
+    const std::string cards{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static const std::regex devName(R"re("dev_card_name":\s*"([A-Za-z]+)")re");
+    std::set<std::string> keys;
+    for (const auto& row : LocalizeFile::Load(Samples)) {
+        keys.insert(*row.Key);
+    }
+    int seen = 0;
+    for (auto it = std::sregex_iterator(cards.begin(), cards.end(), devName); it != std::sregex_iterator(); ++it, ++seen) {
+        const std::string name = (*it)[1].str();
+        for (const char* prefix : {"CardName_", "CharacterType_", "CardDescription_"}) {
+            if (name.ends_with("Tower") && std::string_view(prefix) != "CardName_") continue;
+            EXPECT_TRUE(keys.contains(prefix + name)) << prefix << name;
+        }
+    }
+    EXPECT_GT(seen, 10);
+}
+
 TEST(SampleData, LocalizeReaderKeepsAbsentTextsAbsentAndRejectsOtherFiles) {
     flatbuffers::FlatBufferBuilder builder;
     std::vector<flatbuffers::Offset<FlatBuffers::LocalizeData>> rows = {
