@@ -239,6 +239,10 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
 }  // namespace
 
 int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        out << UsageText();
+        return ExitOk;
+    }
     if (!args.empty() && args[0] == "replay") {
         return RunReplayCommand(args, out, err);
     }

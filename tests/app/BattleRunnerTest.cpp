@@ -135,6 +135,16 @@ TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
     }
 }
 
+TEST(Cli, AskedForHelpItPrintsTheUsageAndSucceeds) {
+    for (const char* ask : {"--help", "-h", "help"}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunMain({ask}, out, err, false), ExitOk) << ask;
+        EXPECT_EQ(out.str().rfind("usage: zorvane", 0), 0u) << ask;
+        EXPECT_TRUE(err.str().empty()) << ask;
+    }
+}
+
 TEST(Cli, PrintsTheResult) {
     std::ostringstream out;
     std::ostringstream err;
