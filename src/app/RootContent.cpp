@@ -59,7 +59,10 @@ void BuildBlur(eng::Engine& e) {
 void BuildHeaderFooter(eng::Engine& e) {
     auto& overlay = e.CreateGameObject("OverlayLow");
     auto& cameraObject = e.CreateGameObject("OverlayLowCamera", &overlay.GetTransform());
-    cameraObject.AddComponent<eng::Camera>().SetCullingMask(0);
+    auto& camera = cameraObject.AddComponent<eng::Camera>();
+    camera.SetCullingMask(0);
+    // Sees nothing yet: it must not wipe what the screens' cameras below it drew.
+    camera.SetClearFlags(eng::CameraClearFlags::Depth);
     auto& canvas = e.CreateGameObject("HeaderFooterCanvas", &overlay.GetTransform());
     canvas.AddComponent<eng::RectTransform>();
     canvas.AddComponent<eng::Canvas>();

@@ -12,6 +12,7 @@
 #include "frame/CommonDialog.h"
 #include "frame/DialogContent.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
@@ -316,6 +317,29 @@ TEST_F(MainJob, TheMatchingErrorIsPaintedInFrontAndATapOnItsButtonGoesHome) {
     EXPECT_EQ(seen.back(), "HomeScene") << testing::PrintToString(seen);
     EXPECT_EQ(windowPixel, eng::Color32::From(Modules::DialogLayout{}.WindowColor));
     EXPECT_NE(std::find(behind.begin(), behind.end(), "BattleScene/HUD"), behind.end()) << "the battle loads behind";
+}
+
+// A camera that sees no layer is there for later content or for its depth; clearing the screen, it
+// would wipe every camera drawn before it (the battle's field and displays sit below the root's).
+TEST_F(MainJob, NoCameraThatSeesNothingWipesWhatTheCamerasBelowDrew) {
+    namespace eng = Platform::Engine;
+    MainJobOptions options;
+    options.DataDir = dir;
+    std::vector<std::string> wiping;
+    int cameras = 0;
+    options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        for (const eng::Camera* camera : engine.Extension<eng::CameraRegistry>().ByDepth()) {
+            ++cameras;
+            if (camera->CullingMask() == 0 && camera->ClearFlags() == eng::CameraClearFlags::SolidColor) {
+                wiping.push_back(camera->GetGameObject().Name());
+            }
+        }
+        return false;
+    };
+    RunMainJob(options, out, err);
+    EXPECT_GT(cameras, 2);
+    EXPECT_TRUE(wiping.empty()) << testing::PrintToString(wiping);
 }
 
 TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {
