@@ -7,6 +7,7 @@
 #include "battle_view/OverlayPanel.h"
 #include "battle_view/Readme.h"
 #include "battle_view/RemaingTimeAnimator.h"
+#include "battle_view/StatusDisplaysContent.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
 #include "frame/CapturedTexture.h"
@@ -36,6 +37,27 @@ eng::AnimatorStateData State(const char* name, float length, std::vector<eng::An
     state.events = std::move(events);
     return state;
 }
+
+// The start banner's part of the start animation: it goes when the start hands the field over.
+class StartBannerCloser : public eng::Cloneable<StartBannerCloser>, public eng::IAnimationEventReceiver {
+public:
+    eng::ObjectRef<eng::GameObject> Banner;
+
+    StartBannerCloser() = default;
+    StartBannerCloser(const StartBannerCloser& other)
+        : Cloneable(other), eng::IAnimationEventReceiver(), Banner(other.Banner) {}
+
+    bool OnAnimationEvent(const eng::AnimationEvent& e) override {
+        if (e.functionName != "OnMatchPlayFinished" || Banner.Get() == nullptr) {
+            return false;
+        }
+        Banner->SetActive(false);
+        return true;
+    }
+
+protected:
+    void RemapReferences(const eng::ReferenceMap& map) override { map.Remap(Banner); }
+};
 
 }  // namespace
 
@@ -95,14 +117,27 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     auto& match = matchObject.AddComponent<MatchAnimator>();
     match._cachedAnimator = &matchAnimatorController;
     eng::GameObject& bannerObject = engine.CreateGameObject("BattleStartHUD", &hud.GetTransform());
-    bannerObject.AddComponent<eng::RectTransform>();
+    bannerObject.AddComponent<eng::RectTransform>().StretchToParent();
     auto& banner = bannerObject.AddComponent<BattleStartHUD>();
-    banner._arenaName = text("ArenaName", &bannerObject.GetTransform());
-    banner._player1Name = text("Player1Name", &bannerObject.GetTransform());
-    banner._player2Name = text("Player2Name", &bannerObject.GetTransform());
-    banner._enemy1Name = text("Enemy1Name", &bannerObject.GetTransform());
-    banner._enemy2Name = text("Enemy2Name", &bannerObject.GetTransform());
+    // The arena above the field's middle, the local side's names below it on the left and the
+    // enemies' above it on the right; the letters grow with the screen as the displays do.
+    const int letters = 10 * static_cast<int>(StatusDisplaysLayout::ScaleFor(engine.GetDevice().ScreenHeight()));
+    auto line = [&](const char* name, eng::Vector2 anchor, float size) {
+        eng::Text* t = text(name, &bannerObject.GetTransform());
+        auto* rect = t->GetComponent<eng::RectTransform>();
+        rect->SetAnchors(anchor, anchor);
+        rect->SetSizeDelta({static_cast<float>(letters) * 16, static_cast<float>(letters) * 1.5f * size});
+        t->SetFontSize(static_cast<int>(static_cast<float>(letters) * size));
+        t->SetAlignment(eng::TextAnchor::MiddleCenter);
+        return t;
+    };
+    banner._arenaName = line("ArenaName", {0.5f, 0.72f}, 1.2f);
+    banner._player1Name = line("Player1Name", {0.3f, 0.38f}, 1);
+    banner._player2Name = line("Player2Name", {0.3f, 0.3f}, 1);
+    banner._enemy1Name = line("Enemy1Name", {0.7f, 0.58f}, 1);
+    banner._enemy2Name = line("Enemy2Name", {0.7f, 0.5f}, 1);
     match._battleStartHUD = &banner;
+    matchObject.AddComponent<StartBannerCloser>().Banner = &bannerObject;
 
     eng::GameObject& resultCameraObject = engine.CreateGameObject("ResultCamera", parent);
     auto& resultCamera = resultCameraObject.AddComponent<eng::Camera>();

@@ -18,6 +18,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -62,7 +63,8 @@ eng::Text& Label(eng::Engine& engine, eng::GameObject& parent, const char* name,
     eng::GameObject& object = Child(engine, parent, name);
     Place(object, anchor, {0.5f, 0.5f}, {0, 0}, size);
     auto& text = object.AddComponent<eng::Text>();
-    text.SetFontSize(8);
+    // One line that fits its box.
+    text.SetFontSize(std::clamp(static_cast<int>(size.y * 0.8f), 1, 8));
     text.SetAlignment(eng::TextAnchor::MiddleCenter);
     text.SetHorizontalOverflow(eng::HorizontalWrapMode::Overflow);
     text.SetRaycastTarget(false);
@@ -283,10 +285,24 @@ void BuildEmotes(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
 }  // namespace
 
 void BuildStatusDisplays(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    const std::size_t before = hud.GetTransform().Children().size();
     BuildEnergy(engine, scene, hud);
     BuildPoints(engine, scene, hud);
     BuildClockAndNames(engine, scene, hud);
     BuildEmotes(engine, scene, hud);
+    // The displays are laid out for a small screen; on a larger one each grows by a whole factor
+    // about its anchor, so they read at a window's size and keep their corners.
+    const float scale = StatusDisplaysLayout::ScaleFor(engine.GetDevice().ScreenHeight());
+    if (scale == 1) {
+        return;
+    }
+    const auto& children = hud.GetTransform().Children();
+    for (std::size_t i = before; i < children.size(); ++i) {
+        if (auto* rect = children[i]->GetGameObject().GetComponent<eng::RectTransform>()) {
+            rect->GetTransform().SetLocalScale({scale, scale, 1});
+            rect->SetAnchoredPosition(rect->AnchoredPosition() * scale);
+        }
+    }
 }
 
 }  // namespace Modules::BattleView

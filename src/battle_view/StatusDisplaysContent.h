@@ -21,6 +21,12 @@ struct StatusDisplaysLayout {
     static constexpr float PointMeterWidth = 60;
     // Pop-ups a side can show at once: every fort and the king.
     static constexpr int TowerPointPopups = 3;
+    // The screen height the layout is drawn at one to one; a screen of whole multiples of it
+    // draws the displays that many times larger.
+    static constexpr int ReferenceHeight = 187;
+    static constexpr float ScaleFor(int screenHeight) {
+        return screenHeight >= 2 * ReferenceHeight ? static_cast<float>(screenHeight / ReferenceHeight) : 1.0f;
+    }
 };
 
 // Adds the displays to the screen's set-up list and links the screen's point display.

@@ -395,9 +395,12 @@ TEST_F(BattleFinishFlow, TheStartsEndDisablesTheAnimationAndTellsAnUnfinishedTut
     Load({});
     EXPECT_TRUE(MatchController().Enabled());
     EXPECT_EQ(MatchController().Speed(), 1.0f) << "held only while the controller starts";
+    const eng::GameObject& banner = screen->matchAnimator->_battleStartHUD->GetGameObject();
+    EXPECT_TRUE(banner.ActiveInHierarchy());
     Frames(150);
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(MatchController().Enabled());
+    EXPECT_FALSE(banner.ActiveInHierarchy()) << "the banner leaves the field to the battle";
     Modules::FrameServices::Current().IsTutorialFinished = nullptr;
 }
 

@@ -105,5 +105,34 @@ TEST_F(StatusPicture, TheGaugeFillsTheShareOfTheEnergyAndTheClocksTextIsPaintedI
     EXPECT_GT(bright, 10) << "the clock's glyphs are painted inside its rectangle";
 }
 
+// On a window-sized screen the displays grow by a whole factor about their corners, letters too.
+TEST_F(StatusPicture, OnAWindowSizedScreenTheDisplaysAndTheirLettersGrowAboutTheirCorners) {
+    constexpr int W = 1334;
+    constexpr int H = 750;
+    engine.GetDevice().SetScreenSize(W, H);
+    LoadAndSetup({});
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(60);
+    const float scale = StatusDisplaysLayout::ScaleFor(H);
+    ASSERT_EQ(scale, 4);
+    const auto clock = ScreenBox(Rect("BattleScene/HUD/RemainingTimeHUD"));
+    EXPECT_EQ(clock[2], W - 8) << "2 units from the right edge";
+    EXPECT_EQ(clock[3], H - 8) << "2 units from the top";
+    EXPECT_EQ(clock[3] - clock[1], 40);
+
+    eng::Texture2D picture(W, H);
+    engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(picture, {0, 0, W, H}, 0, 0);
+    int rows = 0;
+    for (int y = clock[1]; y < clock[3]; ++y) {
+        bool lit = false;
+        for (int x = clock[0]; x < clock[2] && !lit; ++x) {
+            const eng::Color32 p = picture.GetPixel(x, y);
+            lit = p.r > 180 && p.g > 180 && p.b > 180;
+        }
+        rows += lit ? 1 : 0;
+    }
+    EXPECT_GT(rows, 15) << "the clock's digits are drawn at the grown size";
+}
+
 }  // namespace
 }  // namespace BattleViewTest

@@ -7,6 +7,7 @@
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/window/RichText.h"
 #include "platform/window/SoftwareQuads.h"
 
@@ -747,7 +748,13 @@ struct SdlPainter::Impl {
         const int anchor = static_cast<int>(text.Alignment());
         TextKey key;
         key.font = text.FontName() == settings.japaneseFontName ? 1 : 0;
-        key.size = std::clamp(text.FontSize(), 1, MaxFontSize);
+        // The size is in the text's own units: a scaled rectangle (a grown display, a popping
+        // label) draws its glyphs scaled with it.
+        float pixelsPerUnit = 1;
+        if (const auto* rect = text.GetComponent<eng::RectTransform>(); rect != nullptr && rect->GetRect().height > 0) {
+            pixelsPerUnit = (q.y1 - q.y0) / rect->GetRect().height;
+        }
+        key.size = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.FontSize()) * pixelsPerUnit)), 1, MaxFontSize);
         eng::Color base = eng::Painting::ApplyMaterial(text.GetColor(), q.material);
         base.a = 1;
         key.color = Color32::From(base);

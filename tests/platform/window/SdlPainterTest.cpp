@@ -267,6 +267,31 @@ TEST_F(SmallTextCache, KeepsTheMostRecentTextsUpToItsBound) {
     EXPECT_EQ(painter.TextCacheSize(), 2u);
 }
 
+// A text's size is in its rectangle's units: a rectangle scaled up draws its letters as much larger.
+TEST_F(SdlPainterTest, AScaledTextDrawsItsLettersScaledWithIt) {
+    auto rowsLit = [](const eng::Texture2D& p) {
+        int rows = 0;
+        for (int y = 0; y < p.Height(); ++y) {
+            bool lit = false;
+            for (int x = 0; x < p.Width() && !lit; ++x) {
+                lit = p.GetPixel(x, y).r > 128;
+            }
+            rows += lit ? 1 : 0;
+        }
+        return rows;
+    };
+    eng::GameObject& label = Rect({40, 16}, {0, 0});
+    auto& text = label.AddComponent<eng::Text>();
+    text.SetText("H");
+    text.SetFontSize(8);
+    text.SetAlignment(eng::TextAnchor::MiddleCenter);
+    const int plain = rowsLit(Frame());
+    label.GetTransform().SetLocalScale({3, 3, 1});
+    const int scaled = rowsLit(Frame());
+    EXPECT_GT(plain, 3);
+    EXPECT_NEAR(scaled, 3 * plain, plain) << plain;
+}
+
 TEST_F(SdlPainterTest, AJapaneseTextUsesTheJapaneseFontAndAMissingFontDrawsNothing) {
     auto& text = Rect({100, 60}, {0, 0}).AddComponent<eng::Text>();
     text.SetText("\xe6\x97\xa5\xe6\x9c\xac");  // two kanji
