@@ -4,8 +4,6 @@
 // and reward blocks are per layout.
 
 #include "battle_view/BattleResultHUD.h"
-#include "battle_view/BattleSceneContent.h"
-#include "frame/SceneController.h"
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -171,8 +169,6 @@ BattleResultHUD& BuildBattleResultHUD(eng::Engine& engine, eng::Transform* paren
     auto& rootRect = root.AddComponent<eng::RectTransform>();
     rootRect.SetAnchors({0, 0}, {1, 1});
     root.AddComponent<eng::Canvas>().SetSortingOrder(ResultSortingOrder);
-    DrawCanvasBy(root, BattleCanvasCamera(engine, parent, "BattleResultCamera",
-                                          static_cast<float>(SceneController::BattleResultUIDepth)));
     auto& hud = root.AddComponent<BattleResultHUD>();
     eng::Transform& t = root.GetTransform();
     // Dims the frozen field (or its blurred picture) so that the panel reads over it.

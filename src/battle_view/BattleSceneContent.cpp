@@ -301,6 +301,9 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);
+    if (scene.matchAnimator != nullptr && scene.matchAnimator->_resultCamera.Get() != nullptr) {
+        DrawCanvasBy(result.GetGameObject(), *scene.matchAnimator->_resultCamera.Get());
+    }
     if (scene.matchAnimator != nullptr) scene.matchAnimator->_battleResultHUD = &result;
 }
 

@@ -1,6 +1,7 @@
 #include "battle_view/BattleSceneFinishContent.h"
 
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleSceneContent.h"
 #include "battle_view/BattleStartHUD.h"
 #include "battle_view/BattleResultHUD.h"
 #include "battle_view/MatchAnimator.h"
@@ -139,18 +140,17 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     match._battleStartHUD = &banner;
     matchObject.AddComponent<StartBannerCloser>().Banner = &bannerObject;
 
-    eng::GameObject& resultCameraObject = engine.CreateGameObject("ResultCamera", parent);
-    auto& resultCamera = resultCameraObject.AddComponent<eng::Camera>();
-    resultCamera.SetOrthographic(true);
-    resultCamera.SetDepth(ResultCameraDepth);
-    resultCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    // The result's camera draws the blurred field and, in front of it, the result panel.
+    eng::Camera& resultCamera = BattleCanvasCamera(engine, parent, "ResultCamera", ResultCameraDepth);
     resultCamera.SetEnabled(false);
     match._resultCamera = &resultCamera;
     eng::GameObject& resultCanvas = engine.CreateGameObject("ResultCanvas", parent);
     resultCanvas.AddComponent<eng::RectTransform>();
-    resultCanvas.AddComponent<eng::Canvas>().SetWorldCamera(&resultCamera);
+    resultCanvas.AddComponent<eng::Canvas>();
+    DrawCanvasBy(resultCanvas, resultCamera);
     eng::GameObject& backdrop = engine.CreateGameObject("CapturedTexture", &resultCanvas.GetTransform());
-    backdrop.AddComponent<eng::RectTransform>();
+    // The blurred picture of the field covers the whole screen behind the result.
+    backdrop.AddComponent<eng::RectTransform>().StretchToParent();
     auto& captured = backdrop.AddComponent<CapturedTexture>();
     captured.BackgroundImageOverlay = &backdrop.AddComponent<eng::RawImage>();
     backdrop.SetActive(false);

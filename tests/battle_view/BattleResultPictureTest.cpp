@@ -67,6 +67,13 @@ TEST_F(BattleResultPicture, AFinishedBattlesResultShowsTheWinnersMarkAndTheBroke
             .SaveScreenshot(std::string(dir) + "/battle_result.png");
     }
 
+    // The field's blurred picture fills the screen behind the panel, out to its edges, though the
+    // field's own camera is off by now.
+    for (const auto& [x, y] : {std::pair{3, Height / 2}, std::pair{Width * 7 / 8, Height / 2}}) {
+        const eng::Color32 p = picture.GetPixel(x, y);
+        EXPECT_GT(p.r + p.g + p.b, 40) << x << "," << y;
+    }
+
     const bool localWon = outcome.Winner == W::PlayerSide;
     eng::GameObject* winMark = localWon ? hud->_singleMyWinGO : hud->_singleEnemyWinGO;
     eng::GameObject* loseMark = localWon ? hud->_singleEnemyWinGO : hud->_singleMyWinGO;
