@@ -91,12 +91,13 @@ std::shared_ptr<const eng::AnimatorController> States(std::initializer_list<std:
     return controller;
 }
 
-void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
-    eng::GameObject& object = Child(engine, hud, "EnergyHUD");
-    Place(object, {0.5f, 0}, {0.5f, 0}, {0, 2}, {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
+}  // namespace
+
+template <class Gauge>
+Gauge& BuildEnergyGauge(eng::Engine& engine, eng::GameObject& object) {
     Fill(object, GaugeFrameColor);
     object.AddComponent<eng::Animator>().SetController(States({{"Idling", 1}, {"Full", 0.5f}}));
-    auto& energy = object.AddComponent<EnergyHUD>();
+    auto& energy = object.AddComponent<Gauge>();
     for (bool whole : {false, true}) {
         eng::GameObject& gauge = Child(engine, object, whole ? "EnergyGaugeInteger" : "EnergyGaugeNonInteger");
         Place(gauge, {0, 0.5f}, {0, 0.5f}, {1, 0}, {0, Layout::EnergyGaugeHeight});
@@ -109,7 +110,18 @@ void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     energy.energyCountText = &Label(engine, object, "EnergyCount", {0, 0.5f}, {10, Layout::EnergyGaugeHeight});
     energy._gainAnimeCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.25f, 1);
     energy._useAnimeCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.25f, 1);
-    scene.setupBehaviours.push_back(&energy);
+    return energy;
+}
+
+template EnergyHUD& BuildEnergyGauge<EnergyHUD>(eng::Engine&, eng::GameObject&);
+template OthersEnergyHUD& BuildEnergyGauge<OthersEnergyHUD>(eng::Engine&, eng::GameObject&);
+
+namespace {
+
+void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    eng::GameObject& object = Child(engine, hud, "EnergyHUD");
+    Place(object, {0.5f, 0}, {0.5f, 0}, {0, 2}, {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
+    scene.setupBehaviours.push_back(&BuildEnergyGauge<EnergyHUD>(engine, object));
 }
 
 void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
