@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
@@ -155,7 +156,10 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     points.pointAnimationCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.5f, 1);
     points.pointAnimationStartDifference = 50;
 
-    // The pop-ups fly from the fallen building to their side's end of the meter.
+    // The pop-ups fly from the fallen building to their side's end of the meter; each shakes the
+    // field camera as it appears.
+    eng::Animator* fieldCamera =
+        scene.battleFieldCamera != nullptr ? scene.battleFieldCamera->GetGameObject().GetComponent<eng::Animator>() : nullptr;
     for (bool playerSide : {true, false}) {
         eng::GameObject& target = Child(engine, object, playerSide ? "PlayerPopTarget" : "EnemyPopTarget");
         Place(target, {playerSide ? 0.0f : 1.0f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
@@ -168,6 +172,7 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
             Place(popup, {0, 0}, {0.5f, 0.5f}, {0, 0}, {16, 8});
             auto& pop = popup.AddComponent<TowerPointHUD>();
             pop._scoreText = &Label(engine, popup, "Score", {0.5f, 0.5f}, {16, 8});
+            pop._battleCameraAnimator = fieldCamera;
             eng::GameObject& anim = Child(engine, popup, "Animation");
             auto& animator = anim.AddComponent<eng::Animator>();
             animator.SetController(States({{"Appear", 0.3f}, {"Disappear", 0.3f}}));
