@@ -8,126 +8,20 @@
 //   to OnBackEndMessage and drained by the views in the next frame, with the battle's clock held:
 //   messages per second (items_per_second) and allocations per message.
 
+#include "BattleScreenBench.h"
+
 #include "battle_core/AllocationCounter.h"
-#include "battle_core/BattleTestSupport.h"
-#include "battle_core/backend/BackEnd.h"
-#include "battle_core/control/BattleManager.h"
-#include "battle_core/control/OfflineBattleController.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleScene.h"
-#include "battle_view/BattleSceneContent.h"
-#include "debug/ReplayRun.h"
-#include "debug/SampleDecks.h"
-#include "foundation/Clock.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/render/Camera.h"
-#include "unit_models/ModelLoader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-namespace eng = Platform::Engine;
-namespace core = Modules::BattleCore;
+using namespace BattleViewBench;
 namespace msg = Modules::BattleInterface::BackEndMessages;
 using Modules::BattleInterface::BackEndMessagePtr;
-using Modules::BattleView::BattleScene;
-
-constexpr std::int64_t FrameTicks = 166'667;
-// Turns the crowd walks and fights after its last card before it is measured (at 1/60 s a frame
-// of 10-ms turns): the turn benchmark's settling.
-constexpr int SettleFrames = 180;
-// The crowd fills quickly: each pair of cards lands 50 turns after it is played.
-constexpr float FillSpeed = 30;
-
-const Modules::Debug::BattleData& Data() {
-    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
-    return data;
-}
-
-struct CrowdBattle final : Modules::BattleView::BattleHolder {
-    explicit CrowdBattle(const Modules::Common::IClock& clock) : Controller(clock) {
-        core::BattleEnvironment env = Data().Environment();
-        env.Clock = &clock;
-        std::vector<core::BattleManager::BattlePlayer> players(2);
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            players[i].Player.Id = -static_cast<std::int32_t>(i) - 1;
-            players[i].Player.Rank = 1;
-        }
-        Modules::Debug::DealSampleDecks(players, Data().Cards, 5);
-        const core::BattleOptions options = BattleTest::CrowdOptions(true);
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
-                                            {nullptr, nullptr}, env, "", "", 5, &options);
-    }
-    // Plays crowd cards, stepping frames, until the field holds liveUnits, then lets it settle.
-    template <class Frame>
-    void Fill(std::size_t liveUnits, Frame&& frame) {
-        core::BackEnd& backEnd = *Manager->GetBackEnd();
-        Controller.OfflineClock().SetSpeedRate(FillSpeed);
-        while (backEnd.UnitList().size() < liveUnits) {
-            const std::size_t before = backEnd.UnitList().size();
-            for (std::int32_t player = 0; player < 2; ++player) {
-                BattleTest::PlayCrowdCard(backEnd, backEnd.CurrentTurn(), player, _request++);
-            }
-            for (int i = 0; i < 60 && backEnd.UnitList().size() == before; ++i) {
-                frame();
-            }
-        }
-        Controller.OfflineClock().SetSpeedRate(1);
-        for (int i = 0; i < SettleFrames; ++i) {
-            frame();
-        }
-    }
-    core::OfflineBattleController Controller;
-    std::unique_ptr<core::BattleManager> Manager;
-
-private:
-    std::int32_t _request = 0;
-};
-
-// The battle sub-scene over a crowd, set up and started the way it starts on its own.
-struct CrowdScreen {
-    CrowdScreen() {
-        engine.GetDevice().SetPlatformName("Linux");
-        engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
-        engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
-            e.CreateGameObject("ModelLoader").AddComponent<Modules::UnitModels::ModelLoader>();
-        });
-        Modules::BattleView::RegisterBattleScene(engine);
-        engine.Boot();
-        auto battle = std::make_unique<CrowdBattle>(clock);
-        crowd = battle.get();
-        engine.LoadAdditiveAsync("Battle");
-        Frame();
-        screen = BattleScene::InstanceNoWarn();
-        screen->AdoptBattle(std::move(battle));
-        for (int i = 0; i < 600 && !crowd->Manager->IsPlay(); ++i) {
-            Frame();
-        }
-    }
-    void Frame() {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        engine.Step(1.0f / 60);
-    }
-    // The screen's own work alone: the cameras' fills are the engine's.
-    void CamerasOff() {
-        for (eng::Camera* camera : {screen->battleFieldCamera, screen->movingCanvasCamera}) {
-            camera->SetEnabled(false);
-        }
-        if (eng::GameObject* blur = engine.Find("BattleScene/BlurCamera")) {
-            blur->SetActive(false);
-        }
-    }
-
-    Modules::Common::ManualClock clock;
-    eng::Engine engine{clock};
-    CrowdBattle* crowd = nullptr;
-    BattleScene* screen = nullptr;
-};
 
 constexpr std::size_t CrowdUnits = 100;
 
@@ -151,15 +45,9 @@ void BM_CrowdFrameWithScreen(benchmark::State& state) {
 BENCHMARK(BM_CrowdFrameWithScreen)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdFrameHeadless(benchmark::State& state) {
-    Modules::Common::ManualClock clock;
-    CrowdBattle battle(clock);
-    Modules::BattleInterface::NullFront front;
-    battle.Manager->SetFront(&front);
-    battle.Controller.Start();
-    auto frame = [&] {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        battle.Manager->Update();
-    };
+    HeadlessBattle<CrowdBattle> headless;
+    CrowdBattle& battle = headless.battle;
+    auto frame = [&] { headless.Frame(); };
     battle.Fill(CrowdUnits, frame);
     long long units = 0;
     const long long before = BenchAllocations::Count();

@@ -3,99 +3,38 @@
 // the pointer moves off every placeable cell (the card follows and shrinks). Reports calls per
 // second and allocations per call after warm-up; the goal is 0.
 
+#include "BattleScreenBench.h"
+
 #include "battle_core/AllocationCounter.h"
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_core/computers/RandomComputer.h"
-#include "battle_core/control/BattleManager.h"
-#include "battle_core/control/OfflineBattleController.h"
-#include "battle_view/BattleScene.h"
-#include "battle_view/BattleSceneContent.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
-#include "debug/ReplayRun.h"
-#include "debug/SampleDecks.h"
-#include "foundation/Clock.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
-#include "unit_models/ModelLoader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
+using namespace BattleViewBench;
 namespace eng = Platform::Engine;
 namespace core = Modules::BattleCore;
-using Modules::BattleView::BattleScene;
 using Modules::BattleView::HandSetCardHUD;
 using Modules::BattleView::HandSetCardHUDContainer;
 
-constexpr std::int64_t FrameTicks = 166'667;
-
-const Modules::Debug::BattleData& Data() {
-    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
-    return data;
-}
-
-struct Battle final : Modules::BattleView::BattleHolder {
-    explicit Battle(const Modules::Common::IClock& clock) : Controller(clock) {
-        core::BattleEnvironment env = Data().Environment();
-        env.Clock = &clock;
-        env.LocalPlayerId = 7;
-        std::vector<core::BattleManager::BattlePlayer> players(2);
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            players[i].Player.Id = i == 0 ? 7 : -2;
-            players[i].Player.Rank = 1;
-        }
-        Modules::Debug::DealSampleDecks(players, Data().Cards, 5);
-        std::vector<core::Computer*> places;
-        for (int i = 0; i < 2; ++i) {
-            Computers.push_back(std::make_unique<core::RandomComputer>());
-            places.push_back(Computers.back().get());
-        }
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
-                                            places, env, "", "", 5, nullptr);
-    }
-    core::OfflineBattleController Controller;
-    std::vector<std::unique_ptr<core::RandomComputer>> Computers;
-    std::unique_ptr<core::BattleManager> Manager;
-};
-
-// A battle screen set up and playing, its turn clock held so the hand stays as the bench sets it.
-struct Screen {
-    Screen() {
-        engine.GetDevice().SetPlatformName("Linux");
-        engine.GetDevice().SetScreenSize(640, 360);
-        engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
-        engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
-            e.CreateGameObject("ModelLoader").AddComponent<Modules::UnitModels::ModelLoader>();
-        });
-        Modules::BattleView::RegisterBattleScene(engine);
-        engine.Boot();
-        auto owned = std::make_unique<Battle>(clock);
-        battle = owned.get();
-        engine.LoadAdditiveAsync("Battle");
-        Frame();
-        screen = BattleScene::InstanceNoWarn();
-        screen->AdoptBattle(std::move(owned));
-        for (int i = 0; i < 600 && !battle->Manager->IsPlay(); ++i) {
-            Frame();
-        }
+// A battle screen set up and playing with the local player in the first seat, its turn clock held
+// so the hand stays as the bench sets it.
+struct Screen : BattleScreen {
+    Screen() : BattleScreen(640, 360) {
+        battle = &Open(std::make_unique<ComputerBattle>(clock, 5, 7));
+        FrameUntilPlaying(*battle->Manager);
         battle->Controller.OfflineClock().IsUserPaused = true;
         Frame();
     }
-    void Frame() {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        engine.Step(1.0f / 60);
-    }
-    Modules::Common::ManualClock clock;
-    eng::Engine engine{clock};
-    Battle* battle = nullptr;
-    BattleScene* screen = nullptr;
+    ComputerBattle* battle = nullptr;
 };
 
 void BM_HandDisplaysFrame(benchmark::State& state) {

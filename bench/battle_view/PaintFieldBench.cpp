@@ -3,18 +3,12 @@
 // many unit and area animations, and building one area animation's state for a small and a large
 // area.
 
+#include "BattleScreenBench.h"
+
 #include "battle_core/AllocationCounter.h"
-#include "battle_core/backend/BackEnd.h"
-#include "battle_core/computers/RandomComputer.h"
-#include "battle_core/control/BattleManager.h"
-#include "battle_core/control/OfflineBattleController.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/BattleViewPools.h"
 #include "battle_view/PaintFieldBehaviour.h"
-#include "debug/ReplayRun.h"
-#include "debug/SampleDecks.h"
-#include "foundation/Clock.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/Renderer.h"
@@ -103,29 +97,9 @@ BENCHMARK(BM_PaintSetupMesh)
     ->Arg(RandomMix)
     ->Arg(Stripes);
 
-const Modules::Debug::BattleData& Data() {
-    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
-    return data;
-}
-
 // A real battle's paint grid and pools under a painted field whose turns the benchmark sets.
 struct PaintFieldRig {
-    PaintFieldRig() : Controller(clock) {
-        core::BattleEnvironment env = Data().Environment();
-        env.Clock = &clock;
-        std::vector<core::BattleManager::BattlePlayer> players(2);
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            players[i].Player.Id = -static_cast<std::int32_t>(i) - 1;
-            players[i].Player.Rank = 1;
-        }
-        Modules::Debug::DealSampleDecks(players, Data().Cards, 5);
-        std::vector<core::Computer*> places;
-        for (int i = 0; i < 2; ++i) {
-            Computers.push_back(std::make_unique<core::RandomComputer>());
-            places.push_back(Computers.back().get());
-        }
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
-                                            places, env, "", "", 5, nullptr);
+    PaintFieldRig() {
         engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
         engine.Boot();
         BattleViewPools::Allocate();
@@ -156,9 +130,8 @@ struct PaintFieldRig {
     }
 
     Modules::Common::ManualClock clock;
-    core::OfflineBattleController Controller;
-    std::vector<std::unique_ptr<core::RandomComputer>> Computers;
-    std::unique_ptr<core::BattleManager> Manager;
+    BattleViewBench::ComputerBattle battle{clock};
+    core::BattleManager* Manager = battle.Manager.get();
     eng::Engine engine{clock};
     PaintFieldBehaviour* Field = nullptr;
     std::int32_t Turn = 1000;

@@ -9,86 +9,27 @@
 // - Frames of the screen with 100 units while a card is dragged (one pointer event a frame),
 //   against the same battle without a screen in the same run: ns and allocations per frame.
 
+#include "BattleScreenBench.h"
+
 #include "battle_core/AllocationCounter.h"
-#include "battle_core/BattleTestSupport.h"
-#include "battle_core/backend/BackEnd.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_core/control/BattleManager.h"
-#include "battle_core/control/OfflineBattleController.h"
-#include "battle_view/BattleScene.h"
-#include "battle_view/BattleSceneContent.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/SpecialRange.h"
-#include "debug/ReplayRun.h"
-#include "debug/SampleDecks.h"
-#include "foundation/Clock.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/render/Camera.h"
-#include "unit_models/ModelLoader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
+using namespace BattleViewBench;
 namespace eng = Platform::Engine;
 namespace core = Modules::BattleCore;
 using Modules::BattleInterface::FieldPosition;
-using Modules::BattleView::BattleScene;
 using Modules::BattleView::CardUseInputHandler;
 using Modules::BattleView::ICardUseHand;
-
-constexpr std::int64_t FrameTicks = 166'667;
-constexpr int SettleFrames = 180;
-constexpr float FillSpeed = 30;
-
-const Modules::Debug::BattleData& Data() {
-    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
-    return data;
-}
-
-struct CrowdBattle final : Modules::BattleView::BattleHolder {
-    explicit CrowdBattle(const Modules::Common::IClock& clock) : Controller(clock) {
-        core::BattleEnvironment env = Data().Environment();
-        env.Clock = &clock;
-        std::vector<core::BattleManager::BattlePlayer> players(2);
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            players[i].Player.Id = -static_cast<std::int32_t>(i) - 1;
-            players[i].Player.Rank = 1;
-        }
-        Modules::Debug::DealSampleDecks(players, Data().Cards, 5);
-        const core::BattleOptions options = BattleTest::CrowdOptions(true);
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
-                                            {nullptr, nullptr}, env, "", "", 5, &options);
-    }
-    template <class Frame>
-    void Fill(std::size_t liveUnits, Frame&& frame) {
-        core::BackEnd& backEnd = *Manager->GetBackEnd();
-        Controller.OfflineClock().SetSpeedRate(FillSpeed);
-        while (backEnd.UnitList().size() < liveUnits) {
-            const std::size_t before = backEnd.UnitList().size();
-            for (std::int32_t player = 0; player < 2; ++player) {
-                BattleTest::PlayCrowdCard(backEnd, backEnd.CurrentTurn(), player, _request++);
-            }
-            for (int i = 0; i < 60 && backEnd.UnitList().size() == before; ++i) {
-                frame();
-            }
-        }
-        Controller.OfflineClock().SetSpeedRate(1);
-        for (int i = 0; i < SettleFrames; ++i) {
-            frame();
-        }
-    }
-    core::OfflineBattleController Controller;
-    std::unique_ptr<core::BattleManager> Manager;
-
-private:
-    std::int32_t _request = 0;
-};
 
 class BenchHand : public eng::Cloneable<BenchHand>, public ICardUseHand {
 public:
@@ -97,31 +38,11 @@ public:
     const core::CardDef* Selected = nullptr;
 };
 
-struct PlacementScreen {
+// The crowd of units, filled and settled, the cameras off, a unit card selected in a stand-in hand.
+struct PlacementScreen : CrowdScreen {
     explicit PlacementScreen(std::size_t units) {
-        engine.GetDevice().SetPlatformName("Linux");
-        engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
-        engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
-            e.CreateGameObject("ModelLoader").AddComponent<Modules::UnitModels::ModelLoader>();
-        });
-        Modules::BattleView::RegisterBattleScene(engine);
-        engine.Boot();
-        auto battle = std::make_unique<CrowdBattle>(clock);
-        crowd = battle.get();
-        engine.LoadAdditiveAsync("Battle");
-        Frame();
-        screen = BattleScene::InstanceNoWarn();
-        screen->AdoptBattle(std::move(battle));
-        for (int i = 0; i < 600 && !crowd->Manager->IsPlay(); ++i) {
-            Frame();
-        }
         crowd->Fill(units, [this] { Frame(); });
-        for (eng::Camera* camera : {screen->battleFieldCamera, screen->movingCanvasCamera}) {
-            camera->SetEnabled(false);
-        }
-        if (eng::GameObject* blur = engine.Find("BattleScene/BlurCamera")) {
-            blur->SetActive(false);
-        }
+        CamerasOff();
         handler = screen->cardUseInputHandler;
         hand = &engine.CreateGameObject("BenchHand").AddComponent<BenchHand>();
         handler->SetHand(hand);
@@ -141,15 +62,7 @@ struct PlacementScreen {
             }
         }
     }
-    void Frame() {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        engine.Step(1.0f / 60);
-    }
 
-    Modules::Common::ManualClock clock;
-    eng::Engine engine{clock};
-    CrowdBattle* crowd = nullptr;
-    BattleScene* screen = nullptr;
     CardUseInputHandler* handler = nullptr;
     BenchHand* hand = nullptr;
     std::vector<eng::Vector2> points;
@@ -247,16 +160,9 @@ void BM_PlacementDragFrameWithScreen(benchmark::State& state) {
 BENCHMARK(BM_PlacementDragFrameWithScreen)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 void BM_PlacementDragFrameHeadless(benchmark::State& state) {
-    Modules::Common::ManualClock clock;
-    CrowdBattle battle(clock);
-    Modules::BattleInterface::NullFront front;
-    battle.Manager->SetFront(&front);
-    battle.Controller.Start();
-    auto frame = [&] {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        battle.Manager->Update();
-    };
-    battle.Fill(100, frame);
+    HeadlessBattle<CrowdBattle> headless;
+    auto frame = [&] { headless.Frame(); };
+    headless.battle.Fill(100, frame);
     for (int warm = 0; warm < 120; ++warm) {
         frame();
     }

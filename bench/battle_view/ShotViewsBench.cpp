@@ -4,22 +4,15 @@
 // warm-up; the goal is 0. The 20 bombs of such a frame are the sample bomber's, lobbed between the
 // same towers.
 
+#include "BattleScreenBench.h"
+
 #include "battle_core/AllocationCounter.h"
-#include "battle_core/computers/RandomComputer.h"
-#include "battle_core/control/BattleManager.h"
-#include "battle_core/control/OfflineBattleController.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleScene.h"
-#include "battle_view/BattleSceneContent.h"
 #include "battle_view/BombBehaviour.h"
 #include "battle_view/BulletBehaviour.h"
 #include "battle_view/LazerBehaviour.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "battle_view/UnitFactory.h"
-#include "debug/ReplayRun.h"
-#include "debug/SampleDecks.h"
-#include "foundation/Clock.h"
-#include "platform/engine/Engine.h"
 #include "unit_models/ModelLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +22,7 @@
 
 namespace {
 
+using namespace BattleViewBench;
 namespace eng = Platform::Engine;
 namespace core = Modules::BattleCore;
 namespace msg = Modules::BattleInterface::BackEndMessages;
@@ -38,7 +32,6 @@ using Modules::BattleView::BulletBehaviour;
 using Modules::BattleView::LazerBehaviour;
 using Modules::BattleView::UnitBehaviourBase;
 
-constexpr std::int64_t FrameTicks = 166'667;
 constexpr int Bullets = 200;
 constexpr int Bombs = 20;
 constexpr int Beams = 10;
@@ -46,55 +39,12 @@ constexpr int Beams = 10;
 constexpr std::int32_t LongFlightTurns = 10'000'000;
 constexpr float BeamStep = 1e-6f;
 
-const Modules::Debug::BattleData& Data() {
-    static const Modules::Debug::BattleData data(ZV_MASTERDATA_SAMPLES);
-    return data;
-}
-
-struct Battle final : Modules::BattleView::BattleHolder {
-    Battle(const Modules::Common::IClock& clock, std::uint32_t seed) : Controller(clock) {
-        core::BattleEnvironment env = Data().Environment();
-        env.Clock = &clock;
-        std::vector<core::BattleManager::BattlePlayer> players(2);
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            players[i].Player.Id = -static_cast<std::int32_t>(i) - 1;
-            players[i].Player.Rank = 1;
-        }
-        Modules::Debug::DealSampleDecks(players, Data().Cards, seed);
-        std::vector<core::Computer*> places;
-        for (int i = 0; i < 2; ++i) {
-            Computers.push_back(std::make_unique<core::RandomComputer>());
-            places.push_back(Computers.back().get());
-        }
-        Manager = core::BattleManager::Init(Controller, core::BattleCoreConstants::BattleType::Computer, std::move(players),
-                                            places, env, "", "", seed, nullptr);
-    }
-    core::OfflineBattleController Controller;
-    std::vector<std::unique_ptr<core::RandomComputer>> Computers;
-    std::unique_ptr<core::BattleManager> Manager;
-};
-
 void BM_ShotViewsFrame(benchmark::State& state) {
-    Modules::Common::ManualClock clock;
-    eng::Engine engine(clock);
-    engine.GetDevice().SetPlatformName("Linux");
-    engine.GetDevice().SetScreenSize(16, 9);
-    engine.GetResources().SetStreamingAssetsPath(ZV_STREAMING_ASSETS);
-    engine.RegisterScene("Root", [](eng::Engine& e, eng::Scene&) {
-        e.CreateGameObject("ModelLoader").AddComponent<Modules::UnitModels::ModelLoader>();
-    });
-    Modules::BattleView::RegisterBattleScene(engine);
-    engine.Boot();
-    auto battle = std::make_unique<Battle>(clock, 5);
-    core::BattleManager* manager = battle->Manager.get();
-    engine.LoadAdditiveAsync("Battle");
-    auto frame = [&] {
-        clock.Advance(Modules::Common::TimeSpan(FrameTicks));
-        engine.Step(1.0f / 60);
-    };
-    frame();
-    BattleScene* screen = BattleScene::InstanceNoWarn();
-    screen->AdoptBattle(std::move(battle));
+    BattleScreen s(16, 9);
+    core::BattleManager* manager = s.Open(std::make_unique<ComputerBattle>(s.clock, 5)).Manager.get();
+    eng::Engine& engine = s.engine;
+    auto frame = [&] { s.Frame(); };
+    BattleScene* screen = s.screen;
     for (int i = 0; i < 5000 && !screen->IsSetup(); ++i) {
         frame();
     }

@@ -6,6 +6,7 @@
 #include "app/BattleRunner.h"
 #include "actions/PlayerUtilities.h"
 #include "audio/AudioEvent.h"
+#include "audio/AudioServices.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "frame/menu/HeaderRight.h"
@@ -19,6 +20,7 @@
 #include "matching/BattleRecordManager.h"
 #include "matching/BattleRecordScene.h"
 #include "matching/FreeBattlePlayer.h"
+#include "playerdata/PlayerDataManager.h"
 #include "menu/MenuDialogServices.h"
 #include "masterdata/LocalizeFile.h"
 #include "prefs/PlayerPrefs.h"
@@ -66,6 +68,13 @@ void BindGuildIcons(std::function<std::shared_ptr<Platform::Engine::Sprite>(std:
     Modules::Menu::MenuDialogServices::Current().GuildIconSprite = std::move(icons);
 }
 
+// The league of the player record of the moment: each data set-up replaces the store, so it is
+// looked up at every call; none without a store or while the record has none.
+std::optional<std::int32_t> StoredLeague() {
+    const Modules::PlayerDataManager* data = Modules::PlayerDataManager::Instance();
+    return data != nullptr ? data->PlayerData->Player.League : std::nullopt;
+}
+
 }  // namespace
 
 void ClientPrefsHost::SetAudioCategoryVolume(std::string_view category, float volume) {
@@ -88,6 +97,8 @@ Modules::SystemLanguage LanguageFromLang(const char* lang) {
     if (text.starts_with("en")) return Modules::SystemLanguage::English;
     return Modules::SystemLanguage::Unknown;
 }
+
+std::optional<std::int32_t> ClientPrefsHost::PlayerLeague() const { return StoredLeague(); }
 
 Modules::SystemLanguage ClientPrefsHost::DeviceLanguage() const { return LanguageFromLang(std::getenv("LANG")); }
 
@@ -121,6 +132,14 @@ void BindBattleExits() {
     };
 }
 
+// The sound rules and the battle screen's emote cap read the league through the sound front's
+// services; the rest of those services is kept as it was set.
+void BindPlayerLeague(bool bound) {
+    Modules::AudioServices services = Modules::AudioServices::Get();
+    services.PlayerLeague = bound ? StoredLeague : nullptr;
+    Modules::AudioServices::Set(std::move(services));
+}
+
 void UnbindBattleExits() {
     Modules::BattleView::BattleSceneServices::Current().CreateDeviceInfo = nullptr;
     Modules::Matching::UnbindBattleSceneHooks();
@@ -150,7 +169,9 @@ ClientStartup::ClientStartup(StartupOptions options)
         Modules::Tutorial::BindTutorialHooks();
         BindGuildIcons(Modules::Guild::GuildSetting::GetIconSprite);
         BindBattleExits();
+        BindPlayerLeague(true);
     } catch (...) {
+        BindPlayerLeague(false);
         UnbindBattleExits();
         BindGuildIcons(nullptr);
         Modules::Tutorial::UnbindTutorialHooks();
@@ -160,6 +181,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 }
 
 ClientStartup::~ClientStartup() {
+    BindPlayerLeague(false);
     UnbindBattleExits();
     // The tutorial reads the preferences, which go next.
     Modules::Tutorial::UnbindTutorialHooks();

@@ -6,13 +6,15 @@
 // build (or, in a later start of the same process, reload) the string table with its locale in the
 // preferences, then SetupSystem, which copies the web API layer's server code into the key prefix; last,
 // the header and footer take the frame's hooks and the player actions' gains count up on the header;
-// the tutorial's hooks and the battle screen's guild icons are bound for the life of the start.
+// the tutorial's hooks, the battle screen's guild icons and the player record's league (the sounds'
+// and the emote cap's) are bound for the life of the start.
 // The string table is one object per process; its reader asks for the data folder at every load, so a
 // later switch of the data source is followed without rebuilding it.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "foundation/Clock.h"
@@ -35,12 +37,15 @@ struct StartupOptions {
 
 // The client's preferences host: the web API layer's server code, the sound settings reach the audio
 // categories, and the free-battle levels come from the scene's design constants when it has them.
-// An account reset forgets the local replays through the replay store's instance.
+// An account reset forgets the local replays through the replay store's instance. The league is the
+// player-state store's.
 class ClientPrefsHost : public Modules::WebApiPrefsHost {
 public:
     void SetAudioCategoryVolume(std::string_view category, float volume) override;
     Modules::FreeBattleLevels FrontEndFreeBattleLevels() const override;
     void DeleteAllBattleRecords() override;
+    // The league of the player-state store's record of the moment.
+    std::optional<std::int32_t> PlayerLeague() const override;
     // The desktop's language from LANG: "ja..." Japanese, "en..." English, anything else unknown.
     Modules::SystemLanguage DeviceLanguage() const override;
     void SetApiDelay(double seconds) override;

@@ -6,6 +6,7 @@
 #include "frame/CapturedTexture.h"
 #include "frame/CommonDialog.h"
 #include "frame/DialogContent.h"
+#include "frame/EmblemContent.h"
 #include "frame/FocusScreenController.h"
 #include "frame/RootScene.h"
 #include "frame/SceneController.h"
@@ -100,6 +101,7 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
 void RegisterClientRoot(eng::Engine& engine, std::function<void(eng::Engine&)> extra) {
     Modules::DefineFrameLayers(engine);
     Modules::Tutorial::RegisterTutorialPictures(engine);
+    Modules::Common::RegisterEmblemTemplates(engine);
     engine.RegisterScene(Modules::SceneController::RootSceneName, [extra](eng::Engine& e, eng::Scene& s) {
         BuildClientRoot(e, s);
         if (extra) extra(e);

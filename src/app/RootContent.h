@@ -13,7 +13,8 @@ namespace Zorvane::App {
 // tutorial overlay; the replay store, the guild manager, the design constants and the model loader.
 void BuildClientRoot(Platform::Engine::Engine& engine, Platform::Engine::Scene& scene);
 
-// Registers "Root" with that content (and the frame's layers), then what `extra` adds to it.
+// Registers "Root" with that content (and the frame's layers and the built-in pictures and emblems),
+// then what `extra` adds to it.
 void RegisterClientRoot(Platform::Engine::Engine& engine, std::function<void(Platform::Engine::Engine&)> extra = {});
 
 }  // namespace Zorvane::App

@@ -64,6 +64,8 @@ std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
     state("Idle", 1, true);
     state("VerticalShake", 0.4f, false);
     state("VerticalShakeLow", 0.25f, false);
+    // The point pop-ups' own shake, as long as the normal one.
+    state("Shake", 0.4f, false);
     controller->layers.push_back(std::move(layer));
     return controller;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The field camera's switch and its shake. The shake is an animation of the camera's object: the
 // content gives its controller the states "VerticalShake" and "VerticalShakeLow", and each shake
-// plays its state from the start, so a shake already running starts again.
+// plays its state from the start, so a shake already running starts again. The point pop-ups play
+// the same controller's "Shake" themselves.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/anim/Animator.h"

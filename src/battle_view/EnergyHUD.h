@@ -6,6 +6,7 @@
 // plays "Full"; every gain and use plays its sound.
 
 #include "battle_view/BattleObject.h"
+#include "battle_view/HandSetCardHUDContainer.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/tween/AnimationCurve.h"
@@ -85,11 +86,12 @@ private:
 };
 
 // The gauge of another player of the battle: the partner or an enemy, -1 for none (then it shows
-// nothing and does no per-frame work).
-class OthersEnergyHUD : public Platform::Engine::Cloneable<OthersEnergyHUD, EnergyHUD> {
+// nothing and does no per-frame work). The hand container tells it its player at set-up.
+class OthersEnergyHUD : public Platform::Engine::Cloneable<OthersEnergyHUD, EnergyHUD>, public IOthersPlayerDisplay {
 public:
     std::int32_t PlayerIndex = -1;
     BattleCore::Energy* MyEnergy() const override;
+    void SetPlayerIndex(std::int32_t playerIndex) override { PlayerIndex = playerIndex; }
 };
 
 }  // namespace Modules::BattleView

@@ -1,10 +1,12 @@
 #include "battle_view/HandsPanelContent.h"
 
 #include "battle_view/BattleReplayController.h"
+#include "battle_view/EnergyHUD.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
 #include "battle_view/NextCardHUD.h"
+#include "battle_view/StatusDisplaysContent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -157,6 +159,19 @@ void BuildOthersRow(eng::Engine& engine, eng::GameObject& parent, const std::str
     }
 }
 
+// Another player's energy gauge beside that player's row, of the status displays' gauge size:
+// `corner` is the point of the panel where the gauge's corner `pivot` sits.
+void BuildOthersEnergy(eng::Engine& engine, eng::GameObject& parent, const std::string& name, eng::Vector2 corner,
+                       eng::Vector2 pivot, std::vector<eng::ObjectRef<eng::Component>>& into) {
+    eng::GameObject& object = engine.CreateGameObject(name, &parent.GetTransform());
+    auto& rect = object.AddComponent<eng::RectTransform>();
+    rect.SetAnchors(corner, corner);
+    rect.SetPivot(pivot);
+    rect.SetAnchoredPosition({0, 0});
+    rect.SetSizeDelta({StatusDisplaysLayout::EnergyGaugeWidth + 2, StatusDisplaysLayout::EnergyGaugeHeight + 2});
+    into.emplace_back(&BuildEnergyGauge<OthersEnergyHUD>(engine, object));
+}
+
 }  // namespace
 
 // The replay's controls over the hand strip: speed and pause buttons, and who played in each slot.
@@ -224,6 +239,13 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
         } else {
             BuildNextCard(engine, panelObject, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         }
+    }
+    // A four-player battle shows the others' energy too: the partner's above its row, each enemy's
+    // below its row, in the enemies' panel order.
+    if (tag) {
+        BuildOthersEnergy(engine, panelObject, "PartnerEnergyHUD", {0.02f, 0.34f}, {0, 0}, container.PartnerEnergyHUDs);
+        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD0", {0.62f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
+        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD1", {0.02f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
     }
     if (replay) BuildReplayControls(engine, panelObject, tag, screenHeight);
     panel.GetAllChildrenBehaviours();

@@ -1,7 +1,8 @@
 #pragma once
 // The content of the battle screen's hand panels, built in code: the local player's four card
 // slots and next card along the foot of the screen, and for four players (and replays) the
-// others' read-only hands and next cards. Layouts are fractions of the screen.
+// others' read-only hands and next cards; for four players the others' energy gauges too. Layouts
+// are fractions of the screen.
 
 #include "platform/engine/Engine.h"
 

@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
@@ -93,12 +94,13 @@ std::shared_ptr<const eng::AnimatorController> States(std::initializer_list<std:
     return controller;
 }
 
-void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
-    eng::GameObject& object = Child(engine, hud, "EnergyHUD");
-    Place(object, {0.5f, 0}, {0.5f, 0}, {0, 2}, {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
+}  // namespace
+
+template <class Gauge>
+Gauge& BuildEnergyGauge(eng::Engine& engine, eng::GameObject& object) {
     Fill(object, GaugeFrameColor);
     object.AddComponent<eng::Animator>().SetController(States({{"Idling", 1}, {"Full", 0.5f}}));
-    auto& energy = object.AddComponent<EnergyHUD>();
+    auto& energy = object.AddComponent<Gauge>();
     for (bool whole : {false, true}) {
         eng::GameObject& gauge = Child(engine, object, whole ? "EnergyGaugeInteger" : "EnergyGaugeNonInteger");
         Place(gauge, {0, 0.5f}, {0, 0.5f}, {1, 0}, {0, Layout::EnergyGaugeHeight});
@@ -111,7 +113,18 @@ void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     energy.energyCountText = &Label(engine, object, "EnergyCount", {0, 0.5f}, {10, Layout::EnergyGaugeHeight});
     energy._gainAnimeCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.25f, 1);
     energy._useAnimeCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.25f, 1);
-    scene.setupBehaviours.push_back(&energy);
+    return energy;
+}
+
+template EnergyHUD& BuildEnergyGauge<EnergyHUD>(eng::Engine&, eng::GameObject&);
+template OthersEnergyHUD& BuildEnergyGauge<OthersEnergyHUD>(eng::Engine&, eng::GameObject&);
+
+namespace {
+
+void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    eng::GameObject& object = Child(engine, hud, "EnergyHUD");
+    Place(object, {0.5f, 0}, {0.5f, 0}, {0, 2}, {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
+    scene.setupBehaviours.push_back(&BuildEnergyGauge<EnergyHUD>(engine, object));
 }
 
 void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
@@ -145,7 +158,10 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     points.pointAnimationCurve = eng::AnimationCurve::EaseInOut(0, 0, 0.5f, 1);
     points.pointAnimationStartDifference = 50;
 
-    // The pop-ups fly from the fallen building to their side's end of the meter.
+    // The pop-ups fly from the fallen building to their side's end of the meter; each shakes the
+    // field camera as it appears.
+    eng::Animator* fieldCamera =
+        scene.battleFieldCamera != nullptr ? scene.battleFieldCamera->GetGameObject().GetComponent<eng::Animator>() : nullptr;
     for (bool playerSide : {true, false}) {
         eng::GameObject& target = Child(engine, object, playerSide ? "PlayerPopTarget" : "EnemyPopTarget");
         Place(target, {playerSide ? 0.0f : 1.0f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1});
@@ -158,6 +174,7 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
             Place(popup, {0, 0}, {0.5f, 0.5f}, {0, 0}, {16, 8});
             auto& pop = popup.AddComponent<TowerPointHUD>();
             pop._scoreText = &Label(engine, popup, "Score", {0.5f, 0.5f}, {16, 8});
+            pop._battleCameraAnimator = fieldCamera;
             eng::GameObject& anim = Child(engine, popup, "Animation");
             auto& animator = anim.AddComponent<eng::Animator>();
             animator.SetController(States({{"Appear", 0.3f}, {"Disappear", 0.3f}}));

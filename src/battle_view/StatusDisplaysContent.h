@@ -29,6 +29,12 @@ struct StatusDisplaysLayout {
     }
 };
 
+// Gives `object` an energy gauge of the layout's size (a frame, the charge and whole-points gauges,
+// the count and the "Idling" and "Full" states) shown by a Gauge, EnergyHUD or OthersEnergyHUD.
+// Placing `object` is the caller's.
+template <class Gauge>
+Gauge& BuildEnergyGauge(Platform::Engine::Engine& engine, Platform::Engine::GameObject& object);
+
 // Adds the displays to the screen's set-up list and links the screen's point display.
 void BuildStatusDisplays(Platform::Engine::Engine& engine, BattleScene& scene, Platform::Engine::GameObject& hud);
 

@@ -14,6 +14,7 @@
 
 #include "audio/AudioServices.h"
 #include "battle_view/BattleSceneServices.h"
+#include "battle_view/EmotionInputHandler.h"
 #include "matching/FreeBattlePlayer.h"
 #include "menu/MenuDialogServices.h"
 #include "foundation/Clock.h"
@@ -26,6 +27,9 @@
 #include "masterdata/schema/localize_generated.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Widgets.h"
+#include "playerdata/PlayerDataManager.h"
 #include "prefs/PlayerPrefs.h"
 #include "support/TempDir.h"
 #include "tutorial/TutorialManager.h"
@@ -314,4 +318,44 @@ TEST(ClientStartup, TheBattleRoomAndMenuScreensShowGuildIconsFromTheResourcesWhi
     EXPECT_EQ(BattleSceneServices::GuildIcon(1), nullptr);
     EXPECT_FALSE(Modules::Matching::FreeBattlePlayer::GuildIconSprite());
     EXPECT_EQ(Modules::Menu::MenuDialogServices::IconSprite(1), nullptr);
+}
+
+TEST(ClientStartup, TheStoresLeagueCapsTheBattleEmotesAndPicksTheRecommendedReplaysWhileStarted) {
+    TempDir dir;
+    TableFolder() = dir.Path() / "data";
+    WriteTable(TableFolder());
+    namespace eng = Platform::Engine;
+    Modules::Common::ManualClock clock;
+    eng::Engine engine{clock};
+    engine.RegisterScene("Root", [](eng::Engine&, eng::Scene&) {});
+    engine.Boot();
+    auto emoteCap = [&] {
+        return engine.CreateGameObject("Emotes").AddComponent<Modules::BattleView::EmotionInputHandler>().MaxSendEmotionNum;
+    };
+    using Modules::PlayerDataManager;
+    {
+        ClientStartup startup(Options(dir.Path() / "prefs.bin"));
+        // Before any data set-up there is no store: the first league's cap.
+        PlayerDataManager::Kill();
+        EXPECT_EQ(emoteCap(), 5);
+        EXPECT_EQ(PP::RecommendBattleReplayLeague(), 1);
+        const struct {
+            std::optional<std::int32_t> league;
+            std::int32_t cap, replays;
+        } cases[] = {{std::nullopt, 5, 1}, {1, 5, 1}, {2, 10, 2}, {3, 20, 3}, {0, 20, 1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.league.value_or(-1));
+            // Each data set-up brings a store of its own: the league is read from the one there now.
+            PlayerDataManager::Init();
+            PlayerDataManager::Instance()->PlayerData->Player.League = c.league;
+            EXPECT_EQ(Modules::AudioServices::Get().PlayerLeague(), c.league);
+            EXPECT_EQ(emoteCap(), c.cap);
+            EXPECT_EQ(PP::RecommendBattleReplayLeague(), c.replays);
+        }
+    }
+    // A start that has ended leaves the league to the sound front's default again.
+    PlayerDataManager::Instance()->PlayerData->Player.League = 3;
+    EXPECT_EQ(Modules::AudioServices::Get().PlayerLeague(), std::nullopt);
+    EXPECT_EQ(emoteCap(), 5);
+    PlayerDataManager::Kill();
 }

@@ -6,6 +6,7 @@
 #include "assets/AssetsUtility.h"
 #include "battle_core/control/BattleManager.h"
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
 #include "platform/engine/Engine.h"
 #include "prefs/PlayerPrefs.h"
 #include "services/TimeManager.h"
@@ -81,6 +82,19 @@ TEST_F(MainJob, AFreshFolderReachesHomeWithTheDummyPlayerAndItsSummary) {
     // Everything lives under the data folder: the preferences and the mirrored data.
     EXPECT_TRUE(fs::exists(dir / "prefs.json"));
     EXPECT_TRUE(fs::exists(dir / "cache" / "production_Download" / "data" / "version.txt"));
+}
+
+TEST_F(MainJob, HomeShowsTheEmblemOfThePlayersLeagueFromTheBuiltInContent) {
+    std::vector<std::string> errors;
+    Modules::Common::Log::SetSink([&errors](Modules::Common::LogLevel level, std::string_view message) {
+        if (level == Modules::Common::LogLevel::Error) errors.emplace_back(message);
+    });
+    const int code = Run({"--data-dir", dir.string()});
+    Modules::Common::Log::SetSink({});
+    ASSERT_EQ(code, ExitOk) << err.str();
+    for (const std::string& line : errors) {
+        EXPECT_EQ(line.find("Emblem"), std::string::npos) << line;
+    }
 }
 
 // In a child process that the kernel kills at its first internet socket: the local debug mode

@@ -6,6 +6,7 @@
 #include "BattleSceneFixture.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/cards/PlayerInfo.h"
+#include "battle_view/EnergyHUD.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
@@ -31,6 +32,7 @@ using Modules::BattleView::HandSetCardHUD;
 using Modules::BattleView::HandSetCardHUDContainer;
 using Modules::BattleView::IHandCardDragInput;
 using Modules::BattleView::NextCardHUD;
+using Modules::BattleView::OthersEnergyHUD;
 using Modules::BattleView::OthersHandSetCardHUD;
 using Zorvane::JsonSchema::RarityId;
 
@@ -612,6 +614,55 @@ TEST_F(FourPlayerHands, OthersShowTheirPlayersAndOnlyAnEnemysRequestClearsTheSel
     eng::PointerDriver(engine).TapObject(container.EnemyHandSetCardHUDs[0]->GetGameObject());
     EXPECT_FALSE(container.EnemyHandSetCardHUDs[0]->IsSelected());
     EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(FourPlayerHands, TheOthersEnergyGaugesShowThePartnersAndEachEnemysEnergy) {
+    BattleSetupOptions options;
+    options.Players = 4;
+    Start(options);
+    ASSERT_FALSE(HasFatalFailure());
+    HandSetCardHUDContainer& container = Container();
+    // Partner first, then the enemies in player order, as the container lists them.
+    std::vector<std::int32_t> partners, enemies;
+    for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {
+        const auto index = static_cast<std::int32_t>(p);
+        if (index != manager->MyPlayerIndex()) {
+            (manager->GetBackEnd()->Player(p).TeamId == manager->MyTeamId() ? partners : enemies).push_back(index);
+        }
+    }
+    ASSERT_EQ(partners.size(), 1u);
+    ASSERT_EQ(enemies.size(), 2u);
+    ASSERT_EQ(container.PartnerEnergyHUDs.size(), 1u);
+    ASSERT_EQ(container.EnemyEnergyHUDs.size(), 2u);
+    std::vector<std::pair<OthersEnergyHUD*, std::int32_t>> gauges;
+    auto add = [&](const auto& refs, const std::vector<std::int32_t>& players) {
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            auto* gauge = dynamic_cast<OthersEnergyHUD*>(refs[i].Get());
+            ASSERT_NE(gauge, nullptr);
+            gauges.emplace_back(gauge, players[i]);
+        }
+    };
+    add(container.PartnerEnergyHUDs, partners);
+    add(container.EnemyEnergyHUDs, enemies);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Each gauge shows its own player's meter, not the local one's, and follows it.
+    Me().Energy.CurrentEnergy = 1;
+    std::int32_t energy = 3;
+    for (const auto& [gauge, player] : gauges) {
+        EXPECT_TRUE(gauge->GetGameObject().ActiveInHierarchy());
+        EXPECT_EQ(gauge->PlayerIndex, player);
+        manager->GetBackEnd()->Player(static_cast<std::size_t>(player)).Energy.CurrentEnergy = energy;
+        energy += 3;
+    }
+    Frames(30);
+    energy = 3;
+    for (const auto& [gauge, player] : gauges) {
+        SCOPED_TRACE(player);
+        EXPECT_EQ(gauge->MyEnergy(), &manager->GetBackEnd()->Player(static_cast<std::size_t>(player)).Energy);
+        EXPECT_EQ(gauge->energyCountText->GetText(), std::to_string(energy));
+        energy += 3;
+    }
 }
 
 class ReplayHands : public HandDisplays {};

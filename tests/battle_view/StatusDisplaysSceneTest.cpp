@@ -13,6 +13,7 @@
 #include "battle_view/StatusDisplaysContent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -228,6 +229,24 @@ TEST_F(TowerPopups, TheLastFortShowsFiftyAndTheBonusASecondLaterAKingTwoHundredE
     EXPECT_GT(freed, 0);
     EXPECT_TRUE(poppedPlayer);
     EXPECT_TRUE(poppedEnemy);
+}
+
+TEST_F(TowerPopups, EachPopupShakesTheFieldCameraFromTheStartAsItAppears) {
+    eng::Animator* camera = screen->battleFieldCamera->GetGameObject().GetComponent<eng::Animator>();
+    ASSERT_NE(camera, nullptr);
+    const int shake = eng::Animator::StringToHash("Shake");
+    ASSERT_NE(camera->GetCurrentAnimatorStateInfo(0).shortNameHash, shake);
+    // Either side's pop-up, and a second one while the first shake still runs, which starts again.
+    hud->OnTowerDied(true, *enemyFort, false);
+    ASSERT_TRUE(Shown(hud->_playerTowerPointHUDs[0]));
+    EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).shortNameHash, shake);
+    EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+    Frames(6);
+    EXPECT_GT(camera->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+    hud->OnTowerDied(false, *myFort, false);
+    ASSERT_TRUE(Shown(hud->_enemyTowerPointHUDs[0]));
+    EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).shortNameHash, shake);
+    EXPECT_EQ(camera->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
 }
 
 TEST_F(TowerPopups, EveryPopupBusyShowsNoMoreAndOnceTheBattleIsWonTheyStayInPlace) {
