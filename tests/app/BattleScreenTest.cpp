@@ -1,5 +1,6 @@
 // zorvane battle on the battle screen: the watched battle is the headless one, its frame shows the
-// painted field and the hand, a person's drag plays a card, and --window without a display says so.
+// painted field and the screen's hand, a person's drag of a hand card plays it, and --window
+// without a display says so.
 
 #include "app/BattleScreenRunner.h"
 #include "app/Cli.h"
@@ -8,12 +9,18 @@
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/HandSetCardHUD.h"
+#include "battle_view/HandSetCardHUDContainer.h"
+#include "battle_view/HandsPanel.h"
 #include "battle_view/PositionConverter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,6 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace eng = Platform::Engine;
 using namespace Zorvane::App;
+using Modules::BattleView::HandSetCardHUD;
+using Modules::BattleView::HandSetCardHUDContainer;
 
 std::pair<unsigned, unsigned> PngSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,6 +84,27 @@ float HueDistance(eng::Color32 pixel, eng::Color expected) {
            std::abs(pixel.b / sum - expected.b / esum);
 }
 
+// The four cards of the hand panel the screen chose, in slot order.
+std::vector<const HandSetCardHUD*> LocalCards(const Modules::BattleView::BattleScene& screen) {
+    std::vector<const HandSetCardHUD*> cards;
+    const auto* container = screen.ChosenHandsPanel()->GetGameObject().GetComponentInChildren<HandSetCardHUDContainer>(true);
+    if (container == nullptr) return cards;
+    for (const auto& card : container->handSetCardHUDs) {
+        if (card.Get() != nullptr) cards.push_back(card.Get());
+    }
+    return cards;
+}
+
+// A UI rectangle's lower-left and upper-right corners in screen pixels, through its canvas's camera.
+std::pair<eng::Vector2, eng::Vector2> ScreenBox(const eng::RectTransform& rect) {
+    const eng::Camera* camera = nullptr;
+    for (const eng::Transform* t = &rect.GetTransform(); t != nullptr; t = t->Parent()) {
+        if (const auto* canvas = t->GetGameObject().GetComponent<eng::Canvas>()) camera = canvas->WorldCamera();
+    }
+    const auto corners = rect.GetWorldCorners();
+    return {eng::WorldToScreenPoint(camera, corners[0]), eng::WorldToScreenPoint(camera, corners[2])};
+}
+
 TEST(BattleScreen, TheWatchedBattleOnTheSoftwareSurfaceIsTheHeadlessOneAndShowsThePaintAndFourHandCards) {
     const fs::path picture = fs::temp_directory_path() / ("zv_battle_screen_" + std::to_string(::getpid()) + ".png");
     BattleScreenOptions options;
@@ -93,18 +123,21 @@ TEST(BattleScreen, TheWatchedBattleOnTheSoftwareSurfaceIsTheHeadlessOneAndShowsT
             blue += Bluish(p) ? 1 : 0;
             red += Reddish(p) ? 1 : 0;
         }
-        // Each hand card shows its own colour near its lower-left corner (its name is in the middle).
-        eng::GameObject* hand = engine.Find("PersonHand");
-        ASSERT_NE(hand, nullptr);
-        for (int slot = 0; slot < 4; ++slot) {
-            float x = 0, y = 0;
-            BattleScreenGeometry::HandSlotCentre(w, h, slot, x, y);
-            const eng::Color32 p = pixels.GetPixel(static_cast<int>(x) - 30, static_cast<int>(y) - 50);
-            // The energy first, then the four cards.
-            const eng::Image* face = hand->GetTransform().GetChild(static_cast<std::size_t>(slot + 1)).GetGameObject().GetComponent<eng::Image>();
-            if (face != nullptr && face->GetGameObject().ActiveInHierarchy() && HueDistance(p, face->GetColor()) < 0.08f) {
-                ++cards;
-            }
+        // Each card of the screen's own hand shows its colour in its upper right corner (its name is
+        // in the middle, its cost in the lower left), grey while the energy does not cover it.
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->ChosenHandsPanel(), nullptr);
+        for (const HandSetCardHUD* card : LocalCards(*screen)) {
+            const eng::Image* face = card->image.Get();
+            if (face == nullptr || !face->GetGameObject().ActiveInHierarchy()) continue;
+            const auto [lower, upper] = ScreenBox(*face->GetRectTransform());
+            const eng::Color32 p = pixels.GetPixel(static_cast<int>(upper.x - (upper.x - lower.x) * 0.1f),
+                                                   static_cast<int>(upper.y - (upper.y - lower.y) * 0.1f));
+            const eng::Color c = face->GetColor();
+            const float grey = (c.r + c.g + c.b) / 3;
+            const eng::Color shown = card->LastUseable() ? c : eng::Color{grey, grey, grey, 1};
+            if (HueDistance(p, shown) < 0.08f) ++cards;
             cardTrace += " " + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
         }
     };
@@ -198,7 +231,6 @@ TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCar
     options.Window = true;
     options.Frames = 420;
     long long dragAt = -1;
-    int slot = -1;
     std::int32_t draggedCard = -1;
     eng::Vector2 from, to;
     std::vector<std::int32_t> usedCards;
@@ -223,21 +255,22 @@ TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCar
         auto* manager = Modules::BattleCore::BattleManager::Instance();
         auto* screen = Modules::BattleView::BattleScene::Instance();
         if (dragAt < 0) {
-            if (manager == nullptr || !manager->IsPlay() || screen == nullptr || engine.Find("PersonHand") == nullptr) return;
-            auto& me = manager->GetBackEnd()->Player(0);
-            for (int i = 0; i < 4 && slot < 0; ++i) {
-                const auto* card = me.Hand.Cards[static_cast<std::size_t>(i)];
-                if (card != nullptr && card->Cost <= me.Energy.CurrentEnergy) {
-                    slot = i;
-                    draggedCard = card->CardId;
+            if (manager == nullptr || !manager->IsPlay() || screen == nullptr || screen->ChosenHandsPanel() == nullptr) return;
+            // A shown card of the screen's hand that the energy covers.
+            const HandSetCardHUD* card = nullptr;
+            for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                if (c->TargetCard != nullptr && c->contentWrapper.Get() != nullptr &&
+                    c->contentWrapper.Get()->ActiveInHierarchy() && c->LastUseable()) {
+                    card = c;
+                    break;
                 }
             }
-            if (slot < 0) return;
+            if (card == nullptr) return;
+            draggedCard = card->TargetCard->CardId;
             // Window points: the screen's y runs up, the window's down.
             const int h = engine.GetDevice().ScreenHeight();
-            float x = 0, y = 0;
-            BattleScreenGeometry::HandSlotCentre(engine.GetDevice().ScreenWidth(), h, slot, x, y);
-            from = {x, static_cast<float>(h) - y};
+            const eng::Vector2 centre = eng::ScreenCenterOf(*card->GetGameObject().GetComponent<eng::RectTransform>());
+            from = {centre.x, static_cast<float>(h) - centre.y};
             const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
                 screen->GetPositionConverter()->ToWorldPosition({20, 19}, {0, 0}));
             to = {cell.x, static_cast<float>(h) - cell.y};
