@@ -8,6 +8,7 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_core/control/CommandBuffer.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
@@ -25,6 +26,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,83 +221,121 @@ TEST(BattleScreen, UnderADisplayTheWatchedWindowRunsPastTheResultAndPrintsTheHea
     EXPECT_EQ(WithoutScreenshotLine(out.str()), headless);
 }
 
-// A drag of a hand card onto an own cell, through the window's mouse events.
+// A drag of a hand card of the screen's own hand onto an own cell, through the window's mouse
+// events: a person's plays that card on the cell under the pointer; in a watched battle the hand
+// takes no touch at all.
 TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCard) {
     if (!HasDisplay()) {
         if (CiWithoutDisplay()) FAIL() << "CI has no display for the window tests";
         GTEST_SKIP() << "no display";
     }
-    BattleScreenOptions options;
-    options.Battle.Seed = 7;
-    options.Battle.Speed = 2;
-    options.Window = true;
-    options.Frames = 420;
-    long long dragAt = -1;
-    std::int32_t draggedCard = -1;
-    eng::Vector2 from, to;
-    std::vector<std::int32_t> usedCards;
-    Modules::Common::Connection used;
-    const auto push = [](Uint32 type, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(x);
-            e.motion.y = static_cast<Sint32>(y);
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(x);
-            e.button.y = static_cast<Sint32>(y);
-        }
-        SDL_PushEvent(&e);
-    };
-    options.OnFrame = [&](eng::Engine& engine, long long frame) {
-        auto* manager = Modules::BattleCore::BattleManager::Instance();
-        auto* screen = Modules::BattleView::BattleScene::Instance();
-        if (dragAt < 0) {
-            if (manager == nullptr || !manager->IsPlay() || screen == nullptr || screen->ChosenHandsPanel() == nullptr) return;
-            // A shown card of the screen's hand that the energy covers.
-            const HandSetCardHUD* card = nullptr;
-            for (const HandSetCardHUD* c : LocalCards(*screen)) {
-                if (c->TargetCard != nullptr && c->contentWrapper.Get() != nullptr &&
-                    c->contentWrapper.Get()->ActiveInHierarchy() && c->LastUseable()) {
-                    card = c;
-                    break;
+    // Low on the own half, well away from the screen's centre, where a wrong depth of the view
+    // lands rows away; above the hand panel.
+    const Modules::BattleInterface::FieldPosition target{30, 8};
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "watched" : "played");
+        BattleScreenOptions options;
+        options.Battle.Seed = 7;
+        options.Battle.Speed = 2;
+        options.Window = true;
+        options.Watch = watch;
+        options.Frames = 420;
+        long long dragAt = -1;
+        std::int32_t draggedCard = -1;
+        eng::Vector2 from, to;
+        std::vector<std::int32_t> usedCards;
+        // The person's card uses: card id, x, y.
+        std::vector<std::array<std::int32_t, 3>> commands;
+        bool handTouched = false;
+        Modules::Common::Connection used;
+        const auto push = [](Uint32 type, float x, float y) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = static_cast<Sint32>(x);
+                e.motion.y = static_cast<Sint32>(y);
+                e.motion.state = SDL_BUTTON_LMASK;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = static_cast<Sint32>(x);
+                e.button.y = static_cast<Sint32>(y);
+            }
+            SDL_PushEvent(&e);
+        };
+        options.OnFrame = [&](eng::Engine& engine, long long frame) {
+            auto* manager = Modules::BattleCore::BattleManager::Instance();
+            auto* screen = Modules::BattleView::BattleScene::Instance();
+            if (frame == options.Frames && manager != nullptr) {
+                namespace cmd = Modules::BattleCore::Command;
+                for (const auto& c : manager->CommandLog()) {
+                    if (c[0] == static_cast<std::int32_t>(cmd::CommandID::UseCard) && cmd::CommandBuffer::GetPIndex(c) == 0) {
+                        commands.push_back({cmd::CommandBuffer::GetUseCard_CardID(c), cmd::CommandBuffer::GetUseCard_X(c),
+                                            cmd::CommandBuffer::GetUseCard_Y(c)});
+                    }
                 }
             }
-            if (card == nullptr) return;
-            draggedCard = card->TargetCard->CardId;
-            // Window points: the screen's y runs up, the window's down.
-            const int h = engine.GetDevice().ScreenHeight();
-            const eng::Vector2 centre = eng::ScreenCenterOf(*card->GetGameObject().GetComponent<eng::RectTransform>());
-            from = {centre.x, static_cast<float>(h) - centre.y};
-            const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
-                screen->GetPositionConverter()->ToWorldPosition({20, 19}, {0, 0}));
-            to = {cell.x, static_cast<float>(h) - cell.y};
-            dragAt = frame;
-            used = manager->GetBackEnd()->OnUseHand.Connect(
-                [&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
-                    if (player == 0) usedCards.push_back(card);
-                });
-            push(SDL_MOUSEBUTTONDOWN, from.x, from.y);
-            return;
+            if (dragAt < 0) {
+                if (manager == nullptr || !manager->IsPlay() || screen == nullptr || screen->ChosenHandsPanel() == nullptr) return;
+                // A shown card of the screen's hand that the energy covers.
+                const HandSetCardHUD* card = nullptr;
+                for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                    if (c->TargetCard != nullptr && c->contentWrapper.Get() != nullptr &&
+                        c->contentWrapper.Get()->ActiveInHierarchy() && c->LastUseable()) {
+                        card = c;
+                        break;
+                    }
+                }
+                if (card == nullptr) return;
+                draggedCard = card->TargetCard->CardId;
+                // Window points: the screen's y runs up, the window's down.
+                const int h = engine.GetDevice().ScreenHeight();
+                const eng::Vector2 centre = eng::ScreenCenterOf(*card->GetGameObject().GetComponent<eng::RectTransform>());
+                from = {centre.x, static_cast<float>(h) - centre.y};
+                // Where the field camera shows the cell.
+                const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
+                    screen->GetPositionConverter()->ToWorldPosition(target, {0, 0}));
+                to = {cell.x, static_cast<float>(h) - cell.y};
+                dragAt = frame;
+                used = manager->GetBackEnd()->OnUseHand.Connect(
+                    [&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
+                        if (player == 0) usedCards.push_back(card);
+                    });
+                push(SDL_MOUSEBUTTONDOWN, from.x, from.y);
+                return;
+            }
+            if (screen != nullptr && screen->ChosenHandsPanel() != nullptr) {
+                for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                    handTouched = handTouched || c->IsSelected() || c->IsPending() ||
+                                  c->LastStatus() != HandSetCardHUD::Status::Idling;
+                }
+            }
+            const long long step = frame - dragAt;
+            if (step >= 1 && step <= 4) {
+                const float t = static_cast<float>(step) / 4;
+                push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            } else if (step == 5) {
+                push(SDL_MOUSEBUTTONUP, to.x, to.y);
+            }
+        };
+        const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+        ASSERT_GE(dragAt, 0) << "the hand never held a card the energy covered";
+        EXPECT_FALSE(result.Finished);
+        if (watch) {
+            EXPECT_FALSE(handTouched) << "a watched battle's hand took the drag";
+            continue;
         }
-        const long long step = frame - dragAt;
-        if (step >= 1 && step <= 4) {
-            const float t = static_cast<float>(step) / 4;
-            push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        } else if (step == 5) {
-            push(SDL_MOUSEBUTTONUP, to.x, to.y);
-        }
-    };
-    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
-    ASSERT_GE(dragAt, 0) << "the hand never held a card the energy covered";
-    EXPECT_EQ(result.PersonCardsPlayed, 1);
-    ASSERT_EQ(usedCards.size(), 1u);
-    EXPECT_EQ(usedCards[0], draggedCard);
-    EXPECT_FALSE(result.Finished);
+        EXPECT_TRUE(handTouched);
+        EXPECT_EQ(result.PersonCardsPlayed, 1);
+        ASSERT_EQ(usedCards.size(), 1u);
+        EXPECT_EQ(usedCards[0], draggedCard);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0][0], draggedCard);
+        // The cell under the pointer, give or take the snap of a card's footprint.
+        EXPECT_LE(std::abs(commands[0][1] - target.X), 1) << commands[0][1] << "," << commands[0][2];
+        EXPECT_LE(std::abs(commands[0][2] - target.Y), 1) << commands[0][1] << "," << commands[0][2];
+    }
 }
 
 }  // namespace
