@@ -1,6 +1,5 @@
 #include "app/BattleScreenRunner.h"
 
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -10,14 +9,14 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioServices.h"
 #include "battle_core/backend/BackEnd.h"
-#include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "battle_core/control/OfflineBattleController.h"
 #include "battle_view/BattleResultHUD.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleSceneContent.h"
-#include "battle_view/PositionConverter.h"
+#include "battle_view/CardUseInputArea.h"
+#include "battle_view/HandsPanel.h"
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
 #include "frame/RootScene.h"
@@ -28,11 +27,7 @@
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/input/EventSystem.h"
-#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Graphic.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/window/HostLoop.h"
 #include "unit_models/ModelLoader.h"
 
@@ -46,16 +41,6 @@ namespace {
 
 // The person's seat: player 0, with an id above 0 so that the record keeps its commands.
 constexpr std::int32_t PersonId = 1;
-// Hand slots along the foot of the screen, as fractions of it: the first slot's left edge, the
-// step between slots, a slot's size.
-constexpr float HandLeft = 0.32f;
-constexpr float HandStep = 0.095f;
-constexpr float HandWidth = 0.085f;
-constexpr float HandBottom = 0.02f;
-constexpr float HandHeight = 0.2f;
-// Over the field, under the result.
-constexpr int HandSortingOrder = 20;
-
 // Keeps the battle alive until the screen goes: its controller, computers and manager.
 struct ScreenBattle final : Modules::BattleView::BattleHolder {
     explicit ScreenBattle(const Modules::Common::IClock& clock) : Controller(clock) {}
@@ -101,160 +86,18 @@ public:
     void SceneTerminate() override {}
 };
 
-eng::Color CardColour(std::int32_t cardId) {
-    // A steady colour per card, so that a person tells the cards apart at a glance.
-    const float hue = static_cast<float>((cardId * 47) % 360) / 360.0f;
-    const auto channel = [hue](float shift) {
-        const float v = std::fabs(std::fmod(hue + shift, 1.0f) * 6 - 3) - 1;
-        return 0.35f + 0.45f * std::clamp(v, 0.0f, 1.0f);
+// A watched battle: the hand shows player 0's cards, but neither its cards nor the field take a
+// touch, so that nobody plays a computer's seat.
+void IgnoreTouches(BattleScene& screen) {
+    const auto ignore = [](eng::GameObject& object) {
+        auto* group = object.GetComponent<eng::CanvasGroup>();
+        if (group == nullptr) group = &object.AddComponent<eng::CanvasGroup>();
+        group->SetBlocksRaycasts(false);
     };
-    return {channel(0), channel(2.0f / 3), channel(1.0f / 3), 1};
-}
-
-class PersonHand;
-
-// One hand card: dragged onto the field, it asks the battle to use the card where it is dropped.
-class HandSlot : public eng::Cloneable<HandSlot>,
-                 public eng::IBeginDragHandler,
-                 public eng::IDragHandler,
-                 public eng::IEndDragHandler {
-public:
-    HandSlot() = default;
-    HandSlot(const HandSlot& o) : Cloneable(o), eng::IBeginDragHandler(), eng::IDragHandler(), eng::IEndDragHandler() {}
-    PersonHand* Hand = nullptr;
-    int Slot = 0;
-    void OnBeginDrag(eng::PointerEventData& data) override;
-    void OnDrag(eng::PointerEventData& data) override;
-    void OnEndDrag(eng::PointerEventData& data) override;
-};
-
-// The person's hand: four cards and the energy, refreshed from the back end every frame.
-class PersonHand : public eng::Cloneable<PersonHand> {
-public:
-    PersonHand() = default;
-    PersonHand(const PersonHand& o) : Cloneable(o) {}
-    core::BattleManager* Manager = nullptr;
-    std::vector<eng::RectTransform*> Cards;
-    std::vector<eng::Image*> Faces;
-    std::vector<eng::Text*> Names;
-    eng::Text* EnergyText = nullptr;
-    int Dragging = -1;
-    bool Playable = true;
-
-    const core::CardDef* CardAt(int slot) const {
-        if (Manager == nullptr || Manager->GetBackEnd() == nullptr) return nullptr;
-        core::BackEnd& backEnd = *Manager->GetBackEnd();
-        const auto index = static_cast<std::size_t>(Manager->MyPlayerIndex());
-        if (index >= backEnd.PlayerCount()) return nullptr;
-        return backEnd.Player(index).Hand.Cards[static_cast<std::size_t>(slot)];
+    if (Modules::BattleView::HandsPanel* hand = screen.ChosenHandsPanel()) ignore(hand->GetGameObject());
+    for (auto* area : screen.GetGameObject().GetComponentsInChildren<Modules::BattleView::CardUseInputArea>(true)) {
+        ignore(area->GetGameObject());
     }
-
-    // The field cell under a screen point, when the point lies on the ground.
-    std::optional<Modules::BattleInterface::FieldPosition> CellAt(eng::Vector2 screenPoint) const {
-        BattleScene* screen = BattleScene::Instance();
-        if (screen == nullptr || screen->battleFieldCamera == nullptr || screen->GetPositionConverter() == nullptr) {
-            return std::nullopt;
-        }
-        const auto& converter = *screen->GetPositionConverter();
-        const eng::Ray ray = screen->battleFieldCamera->ScreenPointToRay(screenPoint);
-        using Modules::BattleView::PositionConverter;
-        const float ground = converter.ToWorldPosition({PositionConverter::HalfGridX, PositionConverter::HalfGridY}, {0, 0}).y;
-        if (std::fabs(ray.direction.y) < 1e-6f) return std::nullopt;
-        const float t = (ground - ray.origin.y) / ray.direction.y;
-        if (t < 0) return std::nullopt;
-        return converter.DisplayPositionToFieldCellPosition(ray.origin + ray.direction * t);
-    }
-
-    void Drop(int slot, eng::Vector2 screenPoint) {
-        const core::CardDef* card = CardAt(slot);
-        const auto cell = CellAt(screenPoint);
-        if (!Playable || card == nullptr || !cell || Manager == nullptr || !Manager->IsPlay()) return;
-        Manager->Controller().RequestUseCard(Manager->MyPlayerIndex(), card->CardId, cell->X, cell->Y, false);
-    }
-
-protected:
-    void Update() override {
-        if (Manager == nullptr || Manager->GetBackEnd() == nullptr) return;
-        core::BackEnd& backEnd = *Manager->GetBackEnd();
-        const auto index = static_cast<std::size_t>(Manager->MyPlayerIndex());
-        if (index >= backEnd.PlayerCount()) return;
-        const core::PlayerInfo& me = backEnd.Player(index);
-        if (EnergyText != nullptr) EnergyText->SetText(std::to_string(me.Energy.CurrentEnergy));
-        for (std::size_t i = 0; i < Faces.size(); ++i) {
-            const core::CardDef* card = me.Hand.Cards[i];
-            Faces[i]->GetGameObject().SetActive(card != nullptr);
-            if (card == nullptr) continue;
-            eng::Color colour = CardColour(card->CardId);
-            // A card the energy does not cover yet is dimmed.
-            if (card->Cost > me.Energy.CurrentEnergy) colour = {colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, 1};
-            Faces[i]->SetColor(colour);
-            std::string name(card->DevCardNameText());
-            if (name.empty()) name = card->DevUnitName.empty() ? "Card " + std::to_string(card->CardId) : card->DevUnitName;
-            Names[i]->SetText(name + "\n" + std::to_string(card->Cost));
-        }
-    }
-};
-
-void HandSlot::OnBeginDrag(eng::PointerEventData&) {
-    if (Hand != nullptr) Hand->Dragging = Slot;
-}
-
-void HandSlot::OnDrag(eng::PointerEventData& data) {
-    if (Hand == nullptr || !Hand->Playable) return;
-    // The card follows the pointer from where the drag began.
-    if (auto* rect = GetGameObject().GetComponent<eng::RectTransform>()) {
-        rect->SetAnchoredPosition(data.position - data.pressPosition);
-    }
-}
-
-void HandSlot::OnEndDrag(eng::PointerEventData& data) {
-    if (auto* rect = GetGameObject().GetComponent<eng::RectTransform>()) rect->SetAnchoredPosition({0, 0});
-    if (Hand == nullptr) return;
-    Hand->Dragging = -1;
-    Hand->Drop(Slot, data.position);
-}
-
-PersonHand& BuildPersonHand(eng::Engine& engine, core::BattleManager& manager) {
-    eng::GameObject& root = engine.CreateGameObject("PersonHand");
-    root.AddComponent<eng::RectTransform>();
-    root.AddComponent<eng::Canvas>().SetSortingOrder(HandSortingOrder);
-    auto& hand = root.AddComponent<PersonHand>();
-    hand.Manager = &manager;
-    const auto box = [&](const char* name, eng::Transform& parent, float x0, float y0, float x1, float y1) -> eng::GameObject& {
-        eng::GameObject& object = engine.CreateGameObject(name, &parent);
-        auto& rect = object.AddComponent<eng::RectTransform>();
-        rect.SetAnchors({x0, y0}, {x1, y1});
-        rect.SetSizeDelta({0, 0});
-        return object;
-    };
-    eng::GameObject& energy = box("Energy", root.GetTransform(), HandLeft - 0.09f, HandBottom, HandLeft - 0.01f, HandBottom + HandHeight);
-    auto& energyBack = energy.AddComponent<eng::Image>();
-    energyBack.SetColor({0.75f, 0.2f, 0.8f, 0.9f});
-    energyBack.SetRaycastTarget(false);
-    eng::GameObject& energyLabel = box("Value", energy.GetTransform(), 0, 0, 1, 1);
-    hand.EnergyText = &energyLabel.AddComponent<eng::Text>();
-    hand.EnergyText->SetFontSize(36);
-    hand.EnergyText->SetAlignment(eng::TextAnchor::MiddleCenter);
-    for (int i = 0; i < core::Hand::SlotCount; ++i) {
-        float x0 = 0, y0 = 0;
-        BattleScreenGeometry::HandSlotCentre(1, 1, i, x0, y0);
-        x0 -= HandWidth / 2;
-        y0 -= HandHeight / 2;
-        eng::GameObject& card = box("Card", root.GetTransform(), x0, y0, x0 + HandWidth, y0 + HandHeight);
-        auto& face = card.AddComponent<eng::Image>();
-        auto& slot = card.AddComponent<HandSlot>();
-        slot.Hand = &hand;
-        slot.Slot = i;
-        eng::GameObject& label = box("Name", card.GetTransform(), 0.05f, 0.05f, 0.95f, 0.95f);
-        auto& name = label.AddComponent<eng::Text>();
-        name.SetFontSize(16);
-        name.SetAlignment(eng::TextAnchor::MiddleCenter);
-        name.SetRaycastTarget(false);
-        hand.Cards.push_back(card.GetComponent<eng::RectTransform>());
-        hand.Faces.push_back(&face);
-        hand.Names.push_back(&name);
-    }
-    return hand;
 }
 
 // The run inside the engine: loads the battle screen, hands it the battle, starts it, and once it
@@ -374,8 +217,8 @@ private:
                     ++_result.Result.CardsPlayed[backEnd.Player(static_cast<std::size_t>(playerIndex)).TeamId == 1 ? 1 : 0];
                     if (playerIndex == 0 && !_options.Watch) ++_result.PersonCardsPlayed;
                 });
-                // Player 0's hand shows in both modes; only a person's drags play from it.
-                BuildPersonHand(*_engine, *_manager).Playable = !_options.Watch;
+                // Player 0's hand shows in both modes; only a person's touches play from it.
+                if (_options.Watch) IgnoreTouches(*_screen);
             });
     }
 
@@ -412,11 +255,6 @@ private:
 };
 
 }  // namespace
-
-void BattleScreenGeometry::HandSlotCentre(int screenWidth, int screenHeight, int slot, float& x, float& y) {
-    x = (HandLeft + HandStep * static_cast<float>(slot) + HandWidth / 2) * static_cast<float>(screenWidth);
-    y = (HandBottom + HandHeight / 2) * static_cast<float>(screenHeight);
-}
 
 BattleScreenResult RunBattleScreen(const BattleScreenOptions& options, const std::filesystem::path& dataFolder) {
     if (options.Battle.Players != 2 && options.Battle.Players != 4) throw std::invalid_argument("a battle has 2 or 4 players");

@@ -46,10 +46,4 @@ struct BattleScreenResult {
 // display) or the picture cannot be saved, and the master-data errors of a broken data folder.
 BattleScreenResult RunBattleScreen(const BattleScreenOptions& options, const std::filesystem::path& dataFolder);
 
-// The screen's player-0 hand: where the card in hand slot `slot` sits on the screen (pixels from
-// the lower left), and the screen point over the field cell (x, y) of the local side.
-struct BattleScreenGeometry {
-    static void HandSlotCentre(int screenWidth, int screenHeight, int slot, float& x, float& y);
-};
-
 }  // namespace Zorvane::App

@@ -64,7 +64,9 @@ CardUseInputHandler::PendingInput::PendingInput(CardUseInputHandler& handler, co
     if (battleFieldCamera != nullptr) {
         const float size = battleFieldCamera->OrthographicSize();
         const float theta = battleFieldCamera->GetTransform().EulerAngles().x * DegreeToRadian;
-        _worldSpaceInView = {2 * battleFieldCamera->Aspect() * size, 2 * size / std::cos(theta)};
+        // A camera pitched down by theta spreads its view height over 1 / sin(theta) of ground: so
+        // the cell mapped is the one the camera shows under the pointer at every pitch.
+        _worldSpaceInView = {2 * battleFieldCamera->Aspect() * size, 2 * size / std::fabs(std::sin(theta))};
     }
 }
 

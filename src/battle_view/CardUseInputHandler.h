@@ -64,7 +64,7 @@ public:
     static constexpr std::string_view NoAppearSoundId = "Se_Battle_NoAppeare";
     static constexpr std::string_view LackMagicPowerKey = "Message_LackMagicPower";
     static constexpr std::string_view CardUnselectedKey = "Card_Unselected";
-    // Degrees to radians; the sign has no effect on the cosine it feeds.
+    // Degrees to radians; the sign has no effect on the view depth it feeds.
     static constexpr float DegreeToRadian = -0.017453292f;
 
     // One gesture: the card, the snapped cell and whether the last pointer position was placeable.

@@ -1,5 +1,6 @@
 // zorvane battle on the battle screen: the watched battle is the headless one, its frame shows the
-// painted field and the hand, a person's drag plays a card, and --window without a display says so.
+// painted field and the screen's hand, a person's drag of a hand card plays it, and --window
+// without a display says so.
 
 #include "app/BattleScreenRunner.h"
 #include "app/Cli.h"
@@ -7,17 +8,25 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_core/control/CommandBuffer.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/HandSetCardHUD.h"
+#include "battle_view/HandSetCardHUDContainer.h"
+#include "battle_view/HandsPanel.h"
 #include "battle_view/PositionConverter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace eng = Platform::Engine;
 using namespace Zorvane::App;
+using Modules::BattleView::HandSetCardHUD;
+using Modules::BattleView::HandSetCardHUDContainer;
 
 std::pair<unsigned, unsigned> PngSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,6 +86,27 @@ float HueDistance(eng::Color32 pixel, eng::Color expected) {
            std::abs(pixel.b / sum - expected.b / esum);
 }
 
+// The four cards of the hand panel the screen chose, in slot order.
+std::vector<const HandSetCardHUD*> LocalCards(const Modules::BattleView::BattleScene& screen) {
+    std::vector<const HandSetCardHUD*> cards;
+    const auto* container = screen.ChosenHandsPanel()->GetGameObject().GetComponentInChildren<HandSetCardHUDContainer>(true);
+    if (container == nullptr) return cards;
+    for (const auto& card : container->handSetCardHUDs) {
+        if (card.Get() != nullptr) cards.push_back(card.Get());
+    }
+    return cards;
+}
+
+// A UI rectangle's lower-left and upper-right corners in screen pixels, through its canvas's camera.
+std::pair<eng::Vector2, eng::Vector2> ScreenBox(const eng::RectTransform& rect) {
+    const eng::Camera* camera = nullptr;
+    for (const eng::Transform* t = &rect.GetTransform(); t != nullptr; t = t->Parent()) {
+        if (const auto* canvas = t->GetGameObject().GetComponent<eng::Canvas>()) camera = canvas->WorldCamera();
+    }
+    const auto corners = rect.GetWorldCorners();
+    return {eng::WorldToScreenPoint(camera, corners[0]), eng::WorldToScreenPoint(camera, corners[2])};
+}
+
 TEST(BattleScreen, TheWatchedBattleOnTheSoftwareSurfaceIsTheHeadlessOneAndShowsThePaintAndFourHandCards) {
     const fs::path picture = fs::temp_directory_path() / ("zv_battle_screen_" + std::to_string(::getpid()) + ".png");
     BattleScreenOptions options;
@@ -93,18 +125,21 @@ TEST(BattleScreen, TheWatchedBattleOnTheSoftwareSurfaceIsTheHeadlessOneAndShowsT
             blue += Bluish(p) ? 1 : 0;
             red += Reddish(p) ? 1 : 0;
         }
-        // Each hand card shows its own colour near its lower-left corner (its name is in the middle).
-        eng::GameObject* hand = engine.Find("PersonHand");
-        ASSERT_NE(hand, nullptr);
-        for (int slot = 0; slot < 4; ++slot) {
-            float x = 0, y = 0;
-            BattleScreenGeometry::HandSlotCentre(w, h, slot, x, y);
-            const eng::Color32 p = pixels.GetPixel(static_cast<int>(x) - 30, static_cast<int>(y) - 50);
-            // The energy first, then the four cards.
-            const eng::Image* face = hand->GetTransform().GetChild(static_cast<std::size_t>(slot + 1)).GetGameObject().GetComponent<eng::Image>();
-            if (face != nullptr && face->GetGameObject().ActiveInHierarchy() && HueDistance(p, face->GetColor()) < 0.08f) {
-                ++cards;
-            }
+        // Each card of the screen's own hand shows its colour in its upper right corner (its name is
+        // in the middle, its cost in the lower left), grey while the energy does not cover it.
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->ChosenHandsPanel(), nullptr);
+        for (const HandSetCardHUD* card : LocalCards(*screen)) {
+            const eng::Image* face = card->image.Get();
+            if (face == nullptr || !face->GetGameObject().ActiveInHierarchy()) continue;
+            const auto [lower, upper] = ScreenBox(*face->GetRectTransform());
+            const eng::Color32 p = pixels.GetPixel(static_cast<int>(upper.x - (upper.x - lower.x) * 0.1f),
+                                                   static_cast<int>(upper.y - (upper.y - lower.y) * 0.1f));
+            const eng::Color c = face->GetColor();
+            const float grey = (c.r + c.g + c.b) / 3;
+            const eng::Color shown = card->LastUseable() ? c : eng::Color{grey, grey, grey, 1};
+            if (HueDistance(p, shown) < 0.08f) ++cards;
             cardTrace += " " + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
         }
     };
@@ -186,83 +221,121 @@ TEST(BattleScreen, UnderADisplayTheWatchedWindowRunsPastTheResultAndPrintsTheHea
     EXPECT_EQ(WithoutScreenshotLine(out.str()), headless);
 }
 
-// A drag of a hand card onto an own cell, through the window's mouse events.
+// A drag of a hand card of the screen's own hand onto an own cell, through the window's mouse
+// events: a person's plays that card on the cell under the pointer; in a watched battle the hand
+// takes no touch at all.
 TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCard) {
     if (!HasDisplay()) {
         if (CiWithoutDisplay()) FAIL() << "CI has no display for the window tests";
         GTEST_SKIP() << "no display";
     }
-    BattleScreenOptions options;
-    options.Battle.Seed = 7;
-    options.Battle.Speed = 2;
-    options.Window = true;
-    options.Frames = 420;
-    long long dragAt = -1;
-    int slot = -1;
-    std::int32_t draggedCard = -1;
-    eng::Vector2 from, to;
-    std::vector<std::int32_t> usedCards;
-    Modules::Common::Connection used;
-    const auto push = [](Uint32 type, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(x);
-            e.motion.y = static_cast<Sint32>(y);
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(x);
-            e.button.y = static_cast<Sint32>(y);
-        }
-        SDL_PushEvent(&e);
-    };
-    options.OnFrame = [&](eng::Engine& engine, long long frame) {
-        auto* manager = Modules::BattleCore::BattleManager::Instance();
-        auto* screen = Modules::BattleView::BattleScene::Instance();
-        if (dragAt < 0) {
-            if (manager == nullptr || !manager->IsPlay() || screen == nullptr || engine.Find("PersonHand") == nullptr) return;
-            auto& me = manager->GetBackEnd()->Player(0);
-            for (int i = 0; i < 4 && slot < 0; ++i) {
-                const auto* card = me.Hand.Cards[static_cast<std::size_t>(i)];
-                if (card != nullptr && card->Cost <= me.Energy.CurrentEnergy) {
-                    slot = i;
-                    draggedCard = card->CardId;
+    // Low on the own half, well away from the screen's centre, where a wrong depth of the view
+    // lands rows away; above the hand panel.
+    const Modules::BattleInterface::FieldPosition target{30, 8};
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "watched" : "played");
+        BattleScreenOptions options;
+        options.Battle.Seed = 7;
+        options.Battle.Speed = 2;
+        options.Window = true;
+        options.Watch = watch;
+        options.Frames = 420;
+        long long dragAt = -1;
+        std::int32_t draggedCard = -1;
+        eng::Vector2 from, to;
+        std::vector<std::int32_t> usedCards;
+        // The person's card uses: card id, x, y.
+        std::vector<std::array<std::int32_t, 3>> commands;
+        bool handTouched = false;
+        Modules::Common::Connection used;
+        const auto push = [](Uint32 type, float x, float y) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = static_cast<Sint32>(x);
+                e.motion.y = static_cast<Sint32>(y);
+                e.motion.state = SDL_BUTTON_LMASK;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = static_cast<Sint32>(x);
+                e.button.y = static_cast<Sint32>(y);
+            }
+            SDL_PushEvent(&e);
+        };
+        options.OnFrame = [&](eng::Engine& engine, long long frame) {
+            auto* manager = Modules::BattleCore::BattleManager::Instance();
+            auto* screen = Modules::BattleView::BattleScene::Instance();
+            if (frame == options.Frames && manager != nullptr) {
+                namespace cmd = Modules::BattleCore::Command;
+                for (const auto& c : manager->CommandLog()) {
+                    if (c[0] == static_cast<std::int32_t>(cmd::CommandID::UseCard) && cmd::CommandBuffer::GetPIndex(c) == 0) {
+                        commands.push_back({cmd::CommandBuffer::GetUseCard_CardID(c), cmd::CommandBuffer::GetUseCard_X(c),
+                                            cmd::CommandBuffer::GetUseCard_Y(c)});
+                    }
                 }
             }
-            if (slot < 0) return;
-            // Window points: the screen's y runs up, the window's down.
-            const int h = engine.GetDevice().ScreenHeight();
-            float x = 0, y = 0;
-            BattleScreenGeometry::HandSlotCentre(engine.GetDevice().ScreenWidth(), h, slot, x, y);
-            from = {x, static_cast<float>(h) - y};
-            const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
-                screen->GetPositionConverter()->ToWorldPosition({20, 19}, {0, 0}));
-            to = {cell.x, static_cast<float>(h) - cell.y};
-            dragAt = frame;
-            used = manager->GetBackEnd()->OnUseHand.Connect(
-                [&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
-                    if (player == 0) usedCards.push_back(card);
-                });
-            push(SDL_MOUSEBUTTONDOWN, from.x, from.y);
-            return;
+            if (dragAt < 0) {
+                if (manager == nullptr || !manager->IsPlay() || screen == nullptr || screen->ChosenHandsPanel() == nullptr) return;
+                // A shown card of the screen's hand that the energy covers.
+                const HandSetCardHUD* card = nullptr;
+                for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                    if (c->TargetCard != nullptr && c->contentWrapper.Get() != nullptr &&
+                        c->contentWrapper.Get()->ActiveInHierarchy() && c->LastUseable()) {
+                        card = c;
+                        break;
+                    }
+                }
+                if (card == nullptr) return;
+                draggedCard = card->TargetCard->CardId;
+                // Window points: the screen's y runs up, the window's down.
+                const int h = engine.GetDevice().ScreenHeight();
+                const eng::Vector2 centre = eng::ScreenCenterOf(*card->GetGameObject().GetComponent<eng::RectTransform>());
+                from = {centre.x, static_cast<float>(h) - centre.y};
+                // Where the field camera shows the cell.
+                const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
+                    screen->GetPositionConverter()->ToWorldPosition(target, {0, 0}));
+                to = {cell.x, static_cast<float>(h) - cell.y};
+                dragAt = frame;
+                used = manager->GetBackEnd()->OnUseHand.Connect(
+                    [&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
+                        if (player == 0) usedCards.push_back(card);
+                    });
+                push(SDL_MOUSEBUTTONDOWN, from.x, from.y);
+                return;
+            }
+            if (screen != nullptr && screen->ChosenHandsPanel() != nullptr) {
+                for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                    handTouched = handTouched || c->IsSelected() || c->IsPending() ||
+                                  c->LastStatus() != HandSetCardHUD::Status::Idling;
+                }
+            }
+            const long long step = frame - dragAt;
+            if (step >= 1 && step <= 4) {
+                const float t = static_cast<float>(step) / 4;
+                push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            } else if (step == 5) {
+                push(SDL_MOUSEBUTTONUP, to.x, to.y);
+            }
+        };
+        const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+        ASSERT_GE(dragAt, 0) << "the hand never held a card the energy covered";
+        EXPECT_FALSE(result.Finished);
+        if (watch) {
+            EXPECT_FALSE(handTouched) << "a watched battle's hand took the drag";
+            continue;
         }
-        const long long step = frame - dragAt;
-        if (step >= 1 && step <= 4) {
-            const float t = static_cast<float>(step) / 4;
-            push(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        } else if (step == 5) {
-            push(SDL_MOUSEBUTTONUP, to.x, to.y);
-        }
-    };
-    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
-    ASSERT_GE(dragAt, 0) << "the hand never held a card the energy covered";
-    EXPECT_EQ(result.PersonCardsPlayed, 1);
-    ASSERT_EQ(usedCards.size(), 1u);
-    EXPECT_EQ(usedCards[0], draggedCard);
-    EXPECT_FALSE(result.Finished);
+        EXPECT_TRUE(handTouched);
+        EXPECT_EQ(result.PersonCardsPlayed, 1);
+        ASSERT_EQ(usedCards.size(), 1u);
+        EXPECT_EQ(usedCards[0], draggedCard);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0][0], draggedCard);
+        // The cell under the pointer, give or take the snap of a card's footprint.
+        EXPECT_LE(std::abs(commands[0][1] - target.X), 1) << commands[0][1] << "," << commands[0][2];
+        EXPECT_LE(std::abs(commands[0][2] - target.Y), 1) << commands[0][1] << "," << commands[0][2];
+    }
 }
 
 }  // namespace

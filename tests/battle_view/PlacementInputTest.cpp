@@ -240,6 +240,28 @@ TEST_F(PlacementInput, ASpellsRangeStaysAfterReleaseUntilTheSpellIsInvoked) {
     EXPECT_EQ(handler->CreatedSpecialRangeCount(), 0u);
 }
 
+// The cell a pointer picks is the one the field camera shows under it, out to the field's edges
+// (a spell goes anywhere, so only the paint grid moves it).
+TEST_F(PlacementInput, ThePointerPicksTheCellTheCameraShowsUnderIt) {
+    Start();
+    const core::CardDef* card = Plant(IsSpell);
+    if (card == nullptr) {
+        GTEST_SKIP() << "the sample deck holds no spell";
+    }
+    CardUseInputHandler::PendingInput* input = handler->StartInput(ScreenPointOf({46, 19}));
+    ASSERT_NE(input, nullptr);
+    for (const FieldPosition cell : {FieldPosition{46, 19}, FieldPosition{30, 8}, FieldPosition{8, 3}, FieldPosition{85, 34},
+                                     FieldPosition{60, 30}, FieldPosition{3, 35}}) {
+        input->SetPosition(ScreenPointOf(cell));
+        // A spell snaps to the paint grid.
+        const FieldPosition snapped = cell.ToPaintPosition().ToCellPosition();
+        EXPECT_TRUE(input->IsOnValidPosition) << cell.X << "," << cell.Y;
+        EXPECT_EQ(input->FieldPosition.X, snapped.X) << cell.X << "," << cell.Y;
+        EXPECT_EQ(input->FieldPosition.Y, snapped.Y) << cell.X << "," << cell.Y;
+    }
+    input->CompleteInput(OffField);
+}
+
 // What a gesture drags: ghosts with a cross marker for units, a decoy's range beside its ghosts,
 // and a building's circle only when it attacks from a range.
 TEST_F(PlacementInput, TheDragMarkerFollowsTheCardsKind) {

@@ -88,18 +88,10 @@ protected:
     }
     static bool IsGroundUnit(const core::CardDef& c) { return c.Type == Zorvane::JsonSchema::CardType::UnitGround; }
     static bool IsSpell(const core::CardDef& c) { return c.Type == Zorvane::JsonSchema::CardType::Spell; }
-    // The screen point the placement input maps onto the centre of `cell` (the inverse of its
-    // mapping through the field camera's view extent).
+    // The screen point at which the field camera shows the centre of `cell`: where a person points.
     eng::Vector2 ScreenPointOf(FieldPosition cell) {
-        const eng::Camera& camera = *screen->battleFieldCamera;
-        const float size = camera.OrthographicSize();
-        const float theta = camera.GetTransform().EulerAngles().x * 3.14159265f / 180;
-        const float width = 2 * camera.Aspect() * size;
-        const float depth = 2 * size / std::cos(theta);
-        const eng::Vector3 world = screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0});
-        const float sw = static_cast<float>(engine.GetDevice().ScreenWidth());
-        const float sh = static_cast<float>(engine.GetDevice().ScreenHeight());
-        return {(world.x / width + 0.5f) * sw, (world.z / depth + 0.5f) * sh};
+        const eng::Vector3 point = screen->battleFieldCamera->WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+        return {point.x, point.y};
     }
     // A press and release at the cell, as a drag that never moved.
     CardUseInputHandler::PendingInput* Drop(FieldPosition cell) {
