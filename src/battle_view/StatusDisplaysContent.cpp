@@ -6,6 +6,7 @@
 #include "battle_view/EmotionController.h"
 #include "battle_view/EmotionInputHandler.h"
 #include "battle_view/EnergyHUD.h"
+#include "battle_view/HandsPanelContent.h"
 #include "battle_view/PlayerDescriptionHUD.h"
 #include "battle_view/RemainingTimeHUD.h"
 #include "frame/GenericWidgets.h"
@@ -123,7 +124,9 @@ namespace {
 
 void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
     eng::GameObject& object = Child(engine, hud, "EnergyHUD");
-    Place(object, {0.5f, 0}, {0.5f, 0}, {0, 2}, {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
+    // Just above the hand's foot of the screen, clear of the cards.
+    Place(object, {0.5f, HandsPanelLayout{}.FootTop}, {0.5f, 0}, {0, 0},
+          {Layout::EnergyGaugeWidth + 2, Layout::EnergyGaugeHeight + 2});
     scene.setupBehaviours.push_back(&BuildEnergyGauge<EnergyHUD>(engine, object));
 }
 

@@ -30,15 +30,15 @@ TEST_F(HeaderNoticeTest, DonationsOfOneListShowOneAfterAnotherTheLastFirst) {
     notice->AddNotice(2, {Present("Ann", 1), Present("Bob", 2), Present("Cy", 3)});
     EXPECT_TRUE(notice->IsPlaying());
     EXPECT_TRUE(notice->NoticeAnimator->GetGameObject().ActiveSelf());
-    EXPECT_EQ(Message(), "Cy donated CardName_Knight x3.");
+    EXPECT_EQ(Message(), "Cy donated Knight x3.");
     EXPECT_EQ(StateOf(notice->NoticeAnimator), Hash("Push"));
 
     Frames(5, 0.1f);  // the one-second "Push" is not over yet
-    EXPECT_EQ(Message(), "Cy donated CardName_Knight x3.");
+    EXPECT_EQ(Message(), "Cy donated Knight x3.");
     Frames(7, 0.1f);
-    EXPECT_EQ(Message(), "Bob donated CardName_Knight x2.");
+    EXPECT_EQ(Message(), "Bob donated Knight x2.");
     Frames(12, 0.1f);
-    EXPECT_EQ(Message(), "Ann donated CardName_Knight x1.");
+    EXPECT_EQ(Message(), "Ann donated Knight x1.");
     Frames(12, 0.1f);
     EXPECT_FALSE(notice->IsPlaying());
     EXPECT_FALSE(notice->NoticeAnimator->GetGameObject().ActiveSelf());
@@ -49,10 +49,10 @@ TEST_F(HeaderNoticeTest, ANoticeArrivingWhilePlayingWaitsItsTurn) {
     notice->AddNotice(2, {Present("Ann", 1)});
     Frames(3, 0.1f);
     notice->AddNotice(5, {Present("Bob", 4)});
-    EXPECT_EQ(Message(), "Ann donated CardName_Knight x1.");
+    EXPECT_EQ(Message(), "Ann donated Knight x1.");
     EXPECT_EQ(notice->PendingCount(), 1u);
     Frames(10, 0.1f);
-    EXPECT_EQ(Message(), "Bob donated CardName_Archers x4.");
+    EXPECT_EQ(Message(), "Bob donated Archers x4.");
 }
 
 }  // namespace
