@@ -20,6 +20,7 @@
 #include "debug/StateDigest.h"
 #include "foundation/HashUtilities.h"
 #include "frame/RootScene.h"
+#include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/LocalizeFile.h"
 #include "frame/SceneController.h"
@@ -275,9 +276,18 @@ BattleScreenResult RunBattleScreen(const BattleScreenOptions& options, const std
             return key;
         }
     };
+    // The screen's other texts (the start banner's arena) from the same table: the program's own
+    // table is never loaded for a battle of the command.
+    auto& menuTexts = Modules::MenuServices::Current();
+    auto formerText = menuTexts.Text;
+    menuTexts.Text = [&strings](std::string_view key) { return strings.Get(std::string(key)); };
     struct ResetTexts {
-        ~ResetTexts() { Modules::BattleView::BattleResultServices::Reset(); }
-    } resetTexts;
+        std::function<std::string(std::string_view)> former;
+        ~ResetTexts() {
+            Modules::BattleView::BattleResultServices::Reset();
+            Modules::MenuServices::Current().Text = std::move(former);
+        }
+    } resetTexts{std::move(formerText)};
     BattleScreenResult result;
     Platform::Window::HostLoopOptions loop;
     loop.window = options.Window;

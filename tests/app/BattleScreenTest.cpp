@@ -187,8 +187,12 @@ TEST(BattleScreen, TheCommandParsesItsScreenOptionsAndARunCutShortSaysSo) {
         }
     }
     std::ostringstream out, err;
-    EXPECT_EQ(RunMain({"battle", "--watch", "--seed", "1", "--frames", "5"}, out, err, false), ExitOk) << err.str();
+    // Past the start banner, whose texts come from the data folder's table: nothing to complain of.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunMain({"battle", "--watch", "--seed", "1", "--frames", "200"}, out, err, false), ExitOk) << err.str();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.str(), "battle: stopped before its end\n");
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
 
 TEST(BattleScreen, WithoutADisplayTheWindowSaysSoInOneLineAndTheHeadlessBattleRunsAsBefore) {
