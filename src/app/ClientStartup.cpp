@@ -9,6 +9,7 @@
 #include "audio/AudioServices.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "frame/CardWidgets.h"
 #include "frame/menu/HeaderRight.h"
 #include "guild/GuildSetting.h"
 #include "home/HomeBattleHooks.h"
@@ -22,7 +23,9 @@
 #include "matching/FreeBattlePlayer.h"
 #include "playerdata/PlayerDataManager.h"
 #include "menu/MenuDialogServices.h"
+#include "masterdata/LeagueInfoList.h"
 #include "masterdata/LocalizeFile.h"
+#include "masterdata/MasterData.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/PrefsLocaleStore.h"
 #include "tutorial/TutorialManager.h"
@@ -140,6 +143,21 @@ void BindPlayerLeague(bool bound) {
     Modules::AudioServices::Set(std::move(services));
 }
 
+// Home's emblem shows the league and class of the player's rating: the loaded league list's row.
+void BindEmblemLeagues(bool bound) {
+    auto& lookup = Modules::Common::Emblem::LeagueOfRating();
+    if (!bound) {
+        lookup = nullptr;
+        return;
+    }
+    lookup = [](std::int32_t rating) -> std::pair<std::int32_t, std::int32_t> {
+        const auto* data = Modules::MasterData::Instance();
+        const auto* row = data != nullptr && data->LeagueInfoList() ? data->LeagueInfoList()->GetByRatingPoint(rating) : nullptr;
+        // Below every threshold: the first league, without a class badge.
+        return row != nullptr ? std::pair{row->League, row->ClassNo} : std::pair{0, -1};
+    };
+}
+
 void UnbindBattleExits() {
     Modules::BattleView::BattleSceneServices::Current().CreateDeviceInfo = nullptr;
     Modules::Matching::UnbindBattleSceneHooks();
@@ -170,7 +188,9 @@ ClientStartup::ClientStartup(StartupOptions options)
         BindGuildIcons(Modules::Guild::GuildSetting::GetIconSprite);
         BindBattleExits();
         BindPlayerLeague(true);
+        BindEmblemLeagues(true);
     } catch (...) {
+        BindEmblemLeagues(false);
         BindPlayerLeague(false);
         UnbindBattleExits();
         BindGuildIcons(nullptr);
@@ -181,6 +201,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 }
 
 ClientStartup::~ClientStartup() {
+    BindEmblemLeagues(false);
     BindPlayerLeague(false);
     UnbindBattleExits();
     // The tutorial reads the preferences, which go next.

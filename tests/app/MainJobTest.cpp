@@ -11,6 +11,10 @@
 #include "prefs/PlayerPrefs.h"
 #include "services/TimeManager.h"
 #include "frame/CommonDialog.h"
+#include "playerdata/PlayerDataManager.h"
+#include "masterdata/MasterData.h"
+#include "masterdata/LeagueInfoList.h"
+#include "frame/CardWidgets.h"
 #include "frame/DialogContent.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/render/Camera.h"
@@ -95,6 +99,29 @@ TEST_F(MainJob, HomeShowsTheEmblemOfThePlayersLeagueFromTheBuiltInContent) {
     for (const std::string& line : errors) {
         EXPECT_EQ(line.find("Emblem"), std::string::npos) << line;
     }
+}
+
+// The emblem names the league and class of the player's rating by the loaded league list.
+TEST_F(MainJob, HomesEmblemShowsTheLeagueAndClassOfThePlayersRating) {
+    MainJobOptions options;
+    options.DataDir = dir;
+    const Modules::Common::Emblem* emblem = nullptr;
+    std::pair<std::int32_t, std::int32_t> shown{-2, -2}, expected{-3, -3};
+    options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        auto* home = Modules::Home::HomeScene::Instance();
+        emblem = home != nullptr ? home->GetGameObject().GetComponentInChildren<Modules::Common::Emblem>() : nullptr;
+        if (emblem != nullptr) {
+            shown = {emblem->League(), emblem->ClassId()};
+            const auto rating = Modules::PlayerDataManager::Instance()->PlayerData->Player.RatingPoint;
+            const auto* row = Modules::MasterData::Instance()->LeagueInfoList()->GetByRatingPoint(rating);
+            if (row != nullptr) expected = {row->League, row->ClassNo};
+        }
+        return false;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    ASSERT_NE(emblem, nullptr);
+    EXPECT_EQ(shown, expected);
 }
 
 // In a child process that the kernel kills at its first internet socket: the local debug mode
