@@ -45,6 +45,10 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+// The retire button's rectangle in fractions of the screen, and its picture.
+constexpr eng::Vector2 RetireButtonMin{0.925f, 0.66f};
+constexpr eng::Vector2 RetireButtonMax{0.99f, 0.78f};
+constexpr eng::Color RetireButtonColour{0.55f, 0.2f, 0.2f, 0.9f};
 
 // The field camera's shakes: a rest state and the two shakes, which end at rest.
 std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
@@ -232,9 +236,13 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildHandsPanelContent(engine, *scene.HandsPanelReplaySingle, HandsPanelKind::ReplaySingle, nullptr);
     BuildHandsPanelContent(engine, *scene.HandsPanelReplayTag, HandsPanelKind::ReplayTag, nullptr);
 
+    // The retire button: a picture a finger can hit, in the right edge's free band between the
+    // clock above and the emote button below, clear of the four-player panel's next cards.
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
-    retire.AddComponent<eng::RectTransform>();
-    // Its picture is the hand panels' layout's; the button takes the press.
+    auto& retireRect = retire.AddComponent<eng::RectTransform>();
+    retireRect.SetAnchors(RetireButtonMin, RetireButtonMax);
+    retireRect.SetSizeDelta({0, 0});
+    retire.AddComponent<eng::Image>().SetColor(RetireButtonColour);
     retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 
