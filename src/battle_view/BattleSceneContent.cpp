@@ -24,6 +24,7 @@
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitFollowerUI.h"
 #include "frame/BlurTexture.h"
+#include "frame/SceneController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -45,6 +46,10 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+// The displays' camera draws over the field's and under the blur that dialogs lay over the
+// battle. It sees every layer, so it stands below the field, where no model falls in its view.
+constexpr float HudCameraDepth = SceneController::BattleUIDepth;
+constexpr eng::Vector3 HudCameraPosition{0, -100, 0};
 // The retire button's rectangle in fractions of the screen, and its picture.
 constexpr eng::Vector2 RetireButtonMin{0.925f, 0.66f};
 constexpr eng::Vector2 RetireButtonMax{0.99f, 0.78f};
@@ -212,10 +217,18 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     blurCamera.SetDepth(static_cast<float>(BlurTexture::BattleCameraDepth));
     blurCamera.SetClearFlags(eng::CameraClearFlags::Depth);
 
-    // The heads-up displays: the hand panels sit where the displays look them up by path.
+    // The heads-up displays: the hand panels sit where the displays look them up by path. They
+    // draw through a camera of their own, so that a dialog's camera above shows the dialog over
+    // them and takes its taps; an overlay canvas would lie over every dialog.
+    eng::GameObject& hudCameraObject = engine.CreateGameObject("HUDCamera", parent);
+    auto& hudCamera = hudCameraObject.AddComponent<eng::Camera>();
+    hudCamera.SetOrthographic(true);
+    hudCamera.SetDepth(HudCameraDepth);
+    hudCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    hudCameraObject.GetTransform().SetLocalPosition(HudCameraPosition);
     eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
     hud.AddComponent<eng::RectTransform>();
-    hud.AddComponent<eng::Canvas>();
+    hud.AddComponent<eng::Canvas>().SetWorldCamera(&hudCamera);
     eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
     header.AddComponent<eng::RectTransform>().StretchToParent();
     auto panel = [&](const char* name, bool active) -> eng::GameObject& {
@@ -281,7 +294,11 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);
-    if (scene.matchAnimator != nullptr) scene.matchAnimator->_battleResultHUD = &result;
+    if (scene.matchAnimator != nullptr) {
+        scene.matchAnimator->_battleResultHUD = &result;
+        // It shows through the result camera, which the result turns on, under any dialog.
+        if (auto* canvas = result.GetComponent<eng::Canvas>()) canvas->SetWorldCamera(scene.matchAnimator->_resultCamera.Get());
+    }
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
