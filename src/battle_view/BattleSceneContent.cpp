@@ -294,6 +294,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);
+    if (eng::Transform* next = result.GetTransform().Find("NextButton")) scene.resultNextButton = &next->GetGameObject();
     if (scene.matchAnimator != nullptr) {
         scene.matchAnimator->_battleResultHUD = &result;
         // It shows through the result camera, which the result turns on, under any dialog.
