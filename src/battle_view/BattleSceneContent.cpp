@@ -50,10 +50,6 @@ constexpr float MovingCanvasCameraDepth = -9;
 // battle. It sees every layer, so it stands below the field, where no model falls in its view.
 constexpr float HudCameraDepth = SceneController::BattleUIDepth;
 constexpr eng::Vector3 HudCameraPosition{0, -100, 0};
-// The retire button's rectangle in fractions of the screen, and its picture.
-constexpr eng::Vector2 RetireButtonMin{0.925f, 0.66f};
-constexpr eng::Vector2 RetireButtonMax{0.99f, 0.78f};
-constexpr eng::Color RetireButtonColour{0.55f, 0.2f, 0.2f, 0.9f};
 
 // The field camera's shakes: a rest state and the two shakes, which end at rest.
 std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
@@ -249,13 +245,12 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildHandsPanelContent(engine, *scene.HandsPanelReplaySingle, HandsPanelKind::ReplaySingle, nullptr);
     BuildHandsPanelContent(engine, *scene.HandsPanelReplayTag, HandsPanelKind::ReplayTag, nullptr);
 
-    // The retire button: a picture a finger can hit, in the right edge's free band between the
-    // clock above and the emote button below, clear of the four-player panel's next cards.
+    // The retire button: a picture a finger can hit.
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
     auto& retireRect = retire.AddComponent<eng::RectTransform>();
-    retireRect.SetAnchors(RetireButtonMin, RetireButtonMax);
+    retireRect.SetAnchors(RetireButtonLayout::Min, RetireButtonLayout::Max);
     retireRect.SetSizeDelta({0, 0});
-    retire.AddComponent<eng::Image>().SetColor(RetireButtonColour);
+    retire.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
     retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 

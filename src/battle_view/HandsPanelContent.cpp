@@ -1,6 +1,7 @@
 #include "battle_view/HandsPanelContent.h"
 
 #include "battle_view/BattleReplayController.h"
+#include "battle_view/BattleScene.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
@@ -225,7 +226,17 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
             BuildNextCard(engine, panelObject, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         }
     }
-    if (replay) BuildReplayControls(engine, panelObject, tag, screenHeight);
+    if (replay) {
+        BuildReplayControls(engine, panelObject, tag, screenHeight);
+        // The replay's way out: the screen's retire, which first resumes a paused replay.
+        eng::GameObject& leave = Child(engine, panelObject, "ReturnButton", RetireButtonLayout::Min, RetireButtonLayout::Max);
+        leave.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
+        if (auto* controls = panelObject.GetComponentInChildren<BattleReplayController>(true)) {
+            controls->_clicks.push_back(leave.AddComponent<eng::Button>().OnClick().Connect([] {
+                if (BattleScene* screen = BattleScene::InstanceNoWarn()) screen->OnClickRetireButton();
+            }));
+        }
+    }
     panel.GetAllChildrenBehaviours();
 }
 

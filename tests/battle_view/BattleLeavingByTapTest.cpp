@@ -143,9 +143,11 @@ TEST_F(BattleLeavingByTap, APausedReplayRunsOnUnderTheRetireDialog) {
     Tap(controls->PauseButtonImage->GetGameObject());
     ASSERT_TRUE(offline->Controller.OfflineClock().IsUserPaused) << "the pause button takes the tap";
     ASSERT_LE(manager->TimeScale(), 0.0f);
-    // A replay shows no retire button of its own; the controls bound to it ask the same.
+    // A replay hides the screen's retire button; its panel carries its own.
     EXPECT_FALSE(screen->returnButton->ActiveInHierarchy());
-    screen->OnClickRetireButton();
+    eng::Transform* leave = screen->HandsPanelReplaySingle->GetTransform().Find("ReturnButton");
+    ASSERT_NE(leave, nullptr) << "the replay panel has a way out";
+    Tap(leave->GetGameObject());
     EXPECT_FALSE(controls->IsPaused);
     EXPECT_FALSE(offline->Controller.OfflineClock().IsUserPaused);
     Tap(OpenedDialog("Retire").Button2_1->GetGameObject());
