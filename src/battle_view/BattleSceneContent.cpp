@@ -216,15 +216,20 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     // The heads-up displays: the hand panels sit where the displays look them up by path. They
     // draw through a camera of their own, so that a dialog's camera above shows the dialog over
     // them and takes its taps; an overlay canvas would lie over every dialog.
-    eng::GameObject& hudCameraObject = engine.CreateGameObject("HUDCamera", parent);
+    // The camera is the canvas's child "CanvasCamera", where the tutorial looks it up; it sits on
+    // the canvas's plane (distance 0), so the canvas, which places itself in front of its camera,
+    // stays where it is built.
+    eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
+    hud.GetTransform().SetLocalPosition(HudCameraPosition);
+    hud.AddComponent<eng::RectTransform>();
+    eng::GameObject& hudCameraObject = engine.CreateGameObject("CanvasCamera", &hud.GetTransform());
     auto& hudCamera = hudCameraObject.AddComponent<eng::Camera>();
     hudCamera.SetOrthographic(true);
     hudCamera.SetDepth(HudCameraDepth);
     hudCamera.SetClearFlags(eng::CameraClearFlags::Depth);
-    hudCameraObject.GetTransform().SetLocalPosition(HudCameraPosition);
-    eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
-    hud.AddComponent<eng::RectTransform>();
-    hud.AddComponent<eng::Canvas>().SetWorldCamera(&hudCamera);
+    auto& hudCanvas = hud.AddComponent<eng::Canvas>();
+    hudCanvas.SetPlaneDistance(0);
+    hudCanvas.SetWorldCamera(&hudCamera);
     eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
     header.AddComponent<eng::RectTransform>().StretchToParent();
     auto panel = [&](const char* name, bool active) -> eng::GameObject& {

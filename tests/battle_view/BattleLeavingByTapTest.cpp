@@ -11,6 +11,7 @@
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 #include "platform/engine/ui/Widgets.h"
@@ -93,6 +94,28 @@ protected:
     int reports = 0;
     std::vector<RecordType> records;
 };
+
+TEST_F(BattleLeavingByTap, TheDisplaysCameraIsWhereTheTutorialFindsItAndMapsTheHandToTheScreen) {
+    Load({});
+    Frames(30);
+    eng::GameObject* cameraObject = engine.Find("BattleScene/HUD/CanvasCamera");
+    ASSERT_NE(cameraObject, nullptr);
+    const eng::Camera* camera = cameraObject->GetComponent<eng::Camera>();
+    ASSERT_NE(camera, nullptr);
+    const eng::GameObject* hand = engine.Find("BattleScene/HUD/CanvasHeaderFooter/HandsPanelSingle/HandsPanel");
+    ASSERT_NE(hand, nullptr);
+    // Through that camera the hand's rectangle is the foot of the screen, frame after frame.
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto corners = hand->GetComponent<eng::RectTransform>()->GetWorldCorners();
+        const eng::Vector3 low = camera->WorldToScreenPoint(corners[0]);
+        const eng::Vector3 high = camera->WorldToScreenPoint(corners[2]);
+        EXPECT_NEAR(low.x, 0, 0.01f);
+        EXPECT_NEAR(low.y, 0, 0.01f);
+        EXPECT_NEAR(high.x, 160, 0.01f);
+        EXPECT_NEAR(high.y, 90 * 0.22f, 0.01f);
+        Frame();
+    }
+}
 
 TEST_F(BattleLeavingByTap, TheRetireButtonOpensItsDialogWhoseFirstButtonPlaysOnAndWhoseSecondLeaves) {
     for (const int players : {2, 4}) {
