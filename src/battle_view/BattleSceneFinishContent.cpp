@@ -115,7 +115,8 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     resultCanvas.AddComponent<eng::RectTransform>();
     resultCanvas.AddComponent<eng::Canvas>().SetWorldCamera(&resultCamera);
     eng::GameObject& backdrop = engine.CreateGameObject("CapturedTexture", &resultCanvas.GetTransform());
-    backdrop.AddComponent<eng::RectTransform>();
+    // The blurred field covers the whole screen behind the result panel.
+    backdrop.AddComponent<eng::RectTransform>().StretchToParent();
     auto& captured = backdrop.AddComponent<CapturedTexture>();
     captured.BackgroundImageOverlay = &backdrop.AddComponent<eng::RawImage>();
     backdrop.SetActive(false);

@@ -3,11 +3,13 @@
 // to hit, or sits under another canvas fails here as it would for a finger.
 
 #include "BattleFinishFixture.h"
+#include "ScreenCorners.h"
 #include "TappableDialogTemplate.h"
 
 #include "battle_view/BattleReplayController.h"
 #include "battle_view/BattleResultHUD.h"
 #include "battle_view/HandsPanel.h"
+#include "frame/CapturedTexture.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
 #include "platform/engine/input/EventSystem.h"
@@ -140,6 +142,8 @@ TEST_F(BattleLeavingByTap, TheRetireButtonOpensItsDialogWhoseFirstButtonPlaysOnA
         Tap(OpenedDialog("Retire").CloseButton->GetGameObject());
         EXPECT_TRUE(manager->IsPlay()) << "the close button changes nothing further";
         EXPECT_EQ(homes, 0);
+        // The retire's answer to the close button does nothing, closing included; whether the
+        // dialog goes is the dialog's own matter, so a dialog still open is put away here.
         if (CommonDialogTemplate* dialog = Dialog()) {
             dialog->ClosePopup();
             Frames(30);
@@ -209,6 +213,12 @@ TEST_F(BattleLeavingByTap, AReplaysResultTakesATapOnNextToTheReplayListOfItsReco
         Frame();
     }
     ASSERT_TRUE(screen->matchAnimator->IsResultShown());
+    // Behind the panel the blurred field fills the screen.
+    const auto backdrop = ScreenCorners(*screen->matchAnimator->_capturedTexture->GetComponent<eng::RectTransform>());
+    EXPECT_NEAR(backdrop[0].x, 0, 0.01f);
+    EXPECT_NEAR(backdrop[0].y, 0, 0.01f);
+    EXPECT_NEAR(backdrop[1].x, 160, 0.01f);
+    EXPECT_NEAR(backdrop[1].y, 90, 0.01f);
     eng::GameObject* next = engine.Find("BattleScene/BattleResult/NextButton");
     ASSERT_NE(next, nullptr) << "the result has a Next button";
     EXPECT_TRUE(records.empty());
