@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Widgets.h"
 
 namespace Modules::BattleView {
 
@@ -30,6 +31,7 @@ constexpr eng::Color PanelBack{0.05f, 0.06f, 0.10f, 0.55f};
 constexpr eng::Color MyColour{0.25f, 0.55f, 1.0f, 1};
 constexpr eng::Color EnemyColour{0.95f, 0.32f, 0.25f, 1};
 constexpr eng::Color White{1, 1, 1, 1};
+constexpr eng::Color NextColour{0.25f, 0.45f, 0.75f, 1};
 
 struct Box {
     float x0, y0, x1, y1;
@@ -203,6 +205,10 @@ BattleResultHUD& BuildBattleResultHUD(eng::Engine& engine, eng::Transform* paren
         (tag ? hud._tagGO : hud._singleGO) = &layout;
         layout.SetActive(false);
     }
+    // Next, in the lower right corner beside the reward: the battle screen binds it to leaving.
+    eng::GameObject& next = Rect(engine, t, "NextButton", {0.82f, 0.05f, 0.97f, 0.18f});
+    next.AddComponent<eng::Image>().SetColor(NextColour);
+    next.AddComponent<eng::Button>();
     root.SetActive(false);
     return hud;
 }

@@ -76,6 +76,7 @@ BattleScene::BattleScene(const BattleScene& other)
       movingCanvasRectTransform(other.movingCanvasRectTransform),
       coatingObject(other.coatingObject),
       returnButton(other.returnButton),
+      resultNextButton(other.resultNextButton),
       HandsPanelSingle(other.HandsPanelSingle),
       HandsPanelTag(other.HandsPanelTag),
       HandsPanelReplaySingle(other.HandsPanelReplaySingle),
@@ -100,6 +101,11 @@ void BattleScene::SubSceneStart() {
     if (returnButton != nullptr) {
         if (auto* button = returnButton->GetComponent<eng::Button>()) {
             _retireConnection = button->OnClick().Connect([this] { OnClickRetireButton(); });
+        }
+    }
+    if (resultNextButton != nullptr) {
+        if (auto* button = resultNextButton->GetComponent<eng::Button>()) {
+            _nextConnection = button->OnClick().Connect([this] { OnNext(); });
         }
     }
     if (cameraController != nullptr) {

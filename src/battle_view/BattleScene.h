@@ -130,6 +130,8 @@ public:
     Platform::Engine::RectTransform* movingCanvasRectTransform = nullptr;
     Platform::Engine::GameObject* coatingObject = nullptr;
     Platform::Engine::GameObject* returnButton = nullptr;
+    // The result panel's "next" control: leaves the battle (OnNext).
+    Platform::Engine::GameObject* resultNextButton = nullptr;
     HandsPanel* HandsPanelSingle = nullptr;
     HandsPanel* HandsPanelTag = nullptr;
     HandsPanel* HandsPanelReplaySingle = nullptr;
@@ -328,6 +330,7 @@ private:
     Common::Connection _ghostUpdateConnection;
     Common::Connection _specialUpdateConnection;
     Common::Connection _retireConnection;
+    Common::Connection _nextConnection;
 };
 
 }  // namespace Modules::BattleView

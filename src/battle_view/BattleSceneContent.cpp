@@ -48,6 +48,10 @@ namespace {
 // The field camera draws first, the moving widgets over it, the blur behind the dialogs.
 constexpr float FieldCameraDepth = -10;
 constexpr float MovingCanvasCameraDepth = -9;
+// The displays' camera draws over the field's and under the blur that dialogs lay over the
+// battle. It sees every layer, so it stands below the field, where no model falls in its view.
+constexpr float HudCameraDepth = SceneController::BattleUIDepth;
+constexpr eng::Vector3 HudCameraPosition{0, -100, 0};
 
 // The field camera's shakes: a rest state and the two shakes, which end at rest.
 std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
@@ -237,11 +241,23 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     blurCamera.SetDepth(static_cast<float>(BlurTexture::BattleCameraDepth));
     blurCamera.SetClearFlags(eng::CameraClearFlags::Depth);
 
-    // The heads-up displays: the hand panels sit where the displays look them up by path.
+    // The heads-up displays: the hand panels sit where the displays look them up by path. They
+    // draw through a camera of their own, so that a dialog's camera above shows the dialog over
+    // them and takes its taps; an overlay canvas would lie over every dialog.
+    // The camera is the canvas's child "CanvasCamera", where the tutorial looks it up; it sits on
+    // the canvas's plane (distance 0), so the canvas, which places itself in front of its camera,
+    // stays where it is built.
     eng::GameObject& hud = engine.CreateGameObject("HUD", parent);
+    hud.GetTransform().SetLocalPosition(HudCameraPosition);
     hud.AddComponent<eng::RectTransform>();
-    hud.AddComponent<eng::Canvas>();
-    DrawCanvasBy(hud, BattleCanvasCamera(engine, parent, "HUDCamera", static_cast<float>(SceneController::BattleUIDepth)));
+    eng::GameObject& hudCameraObject = engine.CreateGameObject("CanvasCamera", &hud.GetTransform());
+    auto& hudCamera = hudCameraObject.AddComponent<eng::Camera>();
+    hudCamera.SetOrthographic(true);
+    hudCamera.SetDepth(HudCameraDepth);
+    hudCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    auto& hudCanvas = hud.AddComponent<eng::Canvas>();
+    hudCanvas.SetPlaneDistance(0);
+    hudCanvas.SetWorldCamera(&hudCamera);
     eng::GameObject& header = engine.CreateGameObject("CanvasHeaderFooter", &hud.GetTransform());
     header.AddComponent<eng::RectTransform>().StretchToParent();
     auto panel = [&](const char* name, bool active) -> eng::GameObject& {
@@ -262,9 +278,12 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildHandsPanelContent(engine, *scene.HandsPanelReplaySingle, HandsPanelKind::ReplaySingle, nullptr);
     BuildHandsPanelContent(engine, *scene.HandsPanelReplayTag, HandsPanelKind::ReplayTag, nullptr);
 
+    // The retire button: a picture a finger can hit.
     eng::GameObject& retire = engine.CreateGameObject("ReturnButton", &hud.GetTransform());
-    retire.AddComponent<eng::RectTransform>();
-    // Its picture is the hand panels' layout's; the button takes the press.
+    auto& retireRect = retire.AddComponent<eng::RectTransform>();
+    retireRect.SetAnchors(RetireButtonLayout::Min, RetireButtonLayout::Max);
+    retireRect.SetSizeDelta({0, 0});
+    retire.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
     retire.AddComponent<eng::Button>();
     scene.returnButton = &retire;
 
@@ -303,10 +322,12 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     BuildFramingContent(engine, scene, hud);
     // The result panel, which the result animation fills once the battle has ended.
     BattleResultHUD& result = BuildBattleResultHUD(engine, parent);
-    if (scene.matchAnimator != nullptr && scene.matchAnimator->_resultCamera.Get() != nullptr) {
-        DrawCanvasBy(result.GetGameObject(), *scene.matchAnimator->_resultCamera.Get());
+    if (eng::Transform* next = result.GetTransform().Find("NextButton")) scene.resultNextButton = &next->GetGameObject();
+    if (scene.matchAnimator != nullptr) {
+        scene.matchAnimator->_battleResultHUD = &result;
+        // It shows through the result camera, which the result turns on, under any dialog.
+        if (eng::Camera* camera = scene.matchAnimator->_resultCamera.Get()) DrawCanvasBy(result.GetGameObject(), *camera);
     }
-    if (scene.matchAnimator != nullptr) scene.matchAnimator->_battleResultHUD = &result;
 }
 
 void RegisterBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {

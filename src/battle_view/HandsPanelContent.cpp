@@ -2,6 +2,7 @@
 
 #include "battle_view/BattleReplayController.h"
 #include "battle_view/EnergyHUD.h"
+#include "battle_view/BattleScene.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
@@ -247,7 +248,17 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
         BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD0", {0.62f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
         BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD1", {0.02f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
     }
-    if (replay) BuildReplayControls(engine, panelObject, tag, screenHeight);
+    if (replay) {
+        BuildReplayControls(engine, panelObject, tag, screenHeight);
+        // The replay's way out: the screen's retire, which first resumes a paused replay.
+        eng::GameObject& leave = Child(engine, panelObject, "ReturnButton", RetireButtonLayout::Min, RetireButtonLayout::Max);
+        leave.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
+        if (auto* controls = panelObject.GetComponentInChildren<BattleReplayController>(true)) {
+            controls->_clicks.push_back(leave.AddComponent<eng::Button>().OnClick().Connect([] {
+                if (BattleScene* screen = BattleScene::InstanceNoWarn()) screen->OnClickRetireButton();
+            }));
+        }
+    }
     panel.GetAllChildrenBehaviours();
 }
 

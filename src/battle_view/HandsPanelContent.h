@@ -5,6 +5,7 @@
 // are fractions of the screen.
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Geometry.h"
 
 #include <memory>
 
@@ -27,6 +28,15 @@ struct HandsPanelLayout {
     float FootTop = 0.22f;
     // A dragged card has shrunk to nothing this many slot heights above its home.
     float ScaleOutSlotHeights = 2.5f;
+};
+
+// The retire button's rectangle in fractions of the screen: the right edge's free band between the
+// clock above and the emote button below, clear of the four-player panel's next cards. A replay's
+// panel carries its own button there, since the screen shows its retire button in no replay.
+struct RetireButtonLayout {
+    static constexpr Platform::Engine::Vector2 Min{0.925f, 0.66f};
+    static constexpr Platform::Engine::Vector2 Max{0.99f, 0.78f};
+    static constexpr Platform::Engine::Color Colour{0.55f, 0.2f, 0.2f, 0.9f};
 };
 
 // Builds the panel's content: the local hand under `panel`'s child "HandsPanel" (or the panel's

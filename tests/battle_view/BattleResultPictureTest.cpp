@@ -9,6 +9,7 @@
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
 #include "platform/window/SdlPictureBackend.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ protected:
     BattleResultPicture() { engine.GetDevice().SetScreenSize(Width, Height); }
 
     eng::Color32 PixelAt(const eng::Texture2D& picture, const eng::Component& c) const {
-        const eng::Vector3 centre = c.GetGameObject().GetComponent<eng::RectTransform>()->WorldCenter();
+        // On the screen, through the camera of the canvas it draws on.
+        const eng::Vector2 centre = eng::ScreenCenterOf(*c.GetGameObject().GetComponent<eng::RectTransform>());
         return picture.GetPixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
     }
 };

@@ -3,6 +3,7 @@
 // rectangle.
 
 #include "BattleSceneFixture.h"
+#include "ScreenCorners.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
@@ -78,12 +79,11 @@ TEST_F(HandPicture, EachShownCardIsPaintedInItsColourInsideItsSlot) {
         for (const auto& ref : container->handSetCardHUDs) {
             const HandSetCardHUD& card = *ref.Get();
             SCOPED_TRACE("slot " + std::to_string(card.indexInHandSet) + " frame " + std::to_string(frame));
-            const auto corners = card.GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
-            // The overlay canvas draws one unit per pixel: the slot's corners are its pixels.
+            const auto corners = ScreenCorners(*card.GetGameObject().GetComponent<eng::RectTransform>());
             const float x0 = corners[0].x;
             const float y0 = corners[0].y;
-            const float x1 = corners[2].x;
-            const float y1 = corners[2].y;
+            const float x1 = corners[1].x;
+            const float y1 = corners[1].y;
             ASSERT_GT(x1 - x0, 20);
             ASSERT_GT(y1 - y0, 20);
             EXPECT_GE(x0, 0);

@@ -11,6 +11,7 @@
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
 #include "battle_view/SpecialRange.h"
 #include "battle_view/UnitDragging.h"
 #include "battle_view/UnitGhost.h"
@@ -450,7 +451,7 @@ TEST_F(HandPlacement, ADragFromAHandCardOntoAnOwnCellSendsThatCard) {
     }
     ASSERT_NE(display, nullptr) << "no ground unit in the dealt hand";
     Frames(2);
-    const eng::Vector3 at = display->GetGameObject().GetComponent<eng::RectTransform>()->WorldCenter();
+    const eng::Vector2 at = eng::ScreenCenterOf(*display->GetGameObject().GetComponent<eng::RectTransform>());
     const bool team0 = manager->MyTeamId() == 0;
     const eng::Camera& camera = *screen->battleFieldCamera;
     const eng::Vector3 cell =

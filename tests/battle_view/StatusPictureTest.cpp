@@ -3,6 +3,7 @@
 // is painted inside its rectangle.
 
 #include "BattleSceneFixture.h"
+#include "ScreenCorners.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_view/RemainingTimeHUD.h"
 #include "battle_view/StatusDisplaysContent.h"
@@ -48,11 +49,9 @@ protected:
         EXPECT_NE(object, nullptr) << path;
         return *object->GetComponent<eng::RectTransform>();
     }
-    // Screen pixels of a rectangle on the overlay canvas: left, bottom, right, top.
+    // Screen pixels of a rectangle: left, bottom, right, top.
     static std::array<int, 4> ScreenBox(const eng::RectTransform& rect) {
-        const auto corners = rect.GetWorldCorners();
-        const eng::Vector2 low = eng::WorldToScreenPoint(nullptr, corners[0]);
-        const eng::Vector2 high = eng::WorldToScreenPoint(nullptr, corners[2]);
+        const auto [low, high] = ScreenCorners(rect);
         return {static_cast<int>(std::lround(low.x)), static_cast<int>(std::lround(low.y)),
                 static_cast<int>(std::lround(high.x)), static_cast<int>(std::lround(high.y))};
     }
