@@ -228,12 +228,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
 
     eng::GameObject& movingCanvas = engine.CreateGameObject("MovingCanvas", parent);
     scene.movingCanvasRectTransform = &movingCanvas.AddComponent<eng::RectTransform>();
-    eng::GameObject& movingCameraObject = engine.CreateGameObject("MovingCanvasCamera", parent);
-    auto& movingCamera = movingCameraObject.AddComponent<eng::Camera>();
-    movingCamera.SetOrthographic(true);
-    movingCamera.SetDepth(MovingCanvasCameraDepth);
-    movingCamera.SetClearFlags(eng::CameraClearFlags::Depth);
+    // It draws the canvas alone: seeing the field's layers it would paint the models again, flat.
+    auto& movingCamera = BattleCanvasCamera(engine, parent, "MovingCanvasCamera", MovingCanvasCameraDepth);
     movingCanvas.AddComponent<eng::Canvas>().SetWorldCamera(&movingCamera);
+    movingCanvas.SetLayer(std::countr_zero(movingCamera.CullingMask()));
     scene.movingCanvasCamera = &movingCamera;
 
     eng::GameObject& blurObject = engine.CreateGameObject("BlurCamera", parent);
