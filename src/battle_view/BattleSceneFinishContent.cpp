@@ -27,6 +27,8 @@ namespace {
 
 // The result's camera draws over the field's picture and its blur (depth -7) but under dialogs.
 constexpr float ResultCameraDepth = -6;
+// A banner row's height as a share of the screen's, room for its text.
+constexpr float BannerRowHeight = 0.08f;
 // The tower crowns the result breaks: the enemy's two forts and king.
 
 eng::AnimatorStateData State(const char* name, float length, std::vector<eng::AnimationEvent> events = {}) {
@@ -95,13 +97,27 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     auto& match = matchObject.AddComponent<MatchAnimator>();
     match._cachedAnimator = &matchAnimatorController;
     eng::GameObject& bannerObject = engine.CreateGameObject("BattleStartHUD", &hud.GetTransform());
-    bannerObject.AddComponent<eng::RectTransform>();
+    bannerObject.AddComponent<eng::RectTransform>().StretchToParent();
     auto& banner = bannerObject.AddComponent<BattleStartHUD>();
-    banner._arenaName = text("ArenaName", &bannerObject.GetTransform());
-    banner._player1Name = text("Player1Name", &bannerObject.GetTransform());
-    banner._player2Name = text("Player2Name", &bannerObject.GetTransform());
-    banner._enemy1Name = text("Enemy1Name", &bannerObject.GetTransform());
-    banner._enemy2Name = text("Enemy2Name", &bannerObject.GetTransform());
+    // The arena across the top of a band in the middle, the own side's names on its left and the
+    // enemies' on its right, one row a player; sizes follow the screen's height.
+    const float screenHeight = static_cast<float>(engine.GetDevice().ScreenHeight());
+    auto line = [&](const char* name, float x0, float x1, float y, float share, eng::TextAnchor alignment) -> eng::Text* {
+        eng::Text* t = text(name, &bannerObject.GetTransform());
+        auto& rect = *t->GetGameObject().GetComponent<eng::RectTransform>();
+        rect.SetAnchors({x0, y - BannerRowHeight / 2}, {x1, y + BannerRowHeight / 2});
+        rect.SetSizeDelta({0, 0});
+        t->SetFontSize(std::max(6, static_cast<int>(screenHeight * share)));
+        t->SetAlignment(alignment);
+        return t;
+    };
+    banner._arenaName = line("ArenaName", 0.2f, 0.8f, 0.62f, 0.06f, eng::TextAnchor::MiddleCenter);
+    banner._player1Name = line("Player1Name", 0.05f, 0.48f, 0.5f, 0.045f, eng::TextAnchor::MiddleRight);
+    banner._player2Name = line("Player2Name", 0.05f, 0.48f, 0.42f, 0.045f, eng::TextAnchor::MiddleRight);
+    banner._enemy1Name = line("Enemy1Name", 0.52f, 0.95f, 0.5f, 0.045f, eng::TextAnchor::MiddleLeft);
+    banner._enemy2Name = line("Enemy2Name", 0.52f, 0.95f, 0.42f, 0.045f, eng::TextAnchor::MiddleLeft);
+    // Shown by the start animation only.
+    bannerObject.SetActive(false);
     match._battleStartHUD = &banner;
 
     eng::GameObject& resultCameraObject = engine.CreateGameObject("ResultCamera", parent);
