@@ -18,6 +18,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,18 +38,29 @@ constexpr eng::Color GaugeWholeColor{0.55f, 0.15f, 0.85f, 1};
 constexpr eng::Color PlayerSideColor{0.2f, 0.45f, 1, 1};
 constexpr eng::Color EnemySideColor{1, 0.3f, 0.25f, 1};
 constexpr eng::Color PanelColor{0.15f, 0.15f, 0.2f, 0.85f};
+// A name plate's height in canvas units: its name, guild and league points, a row each.
+constexpr float PlateHeight = 15;
 
-// A rectangle at a point of its parent (anchor), with its pivot there too.
+// The displays along the top edge were laid out for frames up to this many pixels high; a taller
+// screen magnifies them by whole steps, so that their texts stay readable in a window.
+constexpr int TopDisplaysReferenceHeight = 250;
+
+float TopDisplaysScale(eng::Engine& engine) {
+    return static_cast<float>(std::max(1, engine.GetDevice().ScreenHeight() / TopDisplaysReferenceHeight));
+}
+
+// A rectangle at a point of its parent (anchor), with its pivot there too; position and size in
+// canvas units times `scale`.
 eng::RectTransform& Place(eng::GameObject& object, eng::Vector2 anchor, eng::Vector2 pivot, eng::Vector2 position,
-                          eng::Vector2 size) {
+                          eng::Vector2 size, float scale = 1) {
     auto* rect = object.GetComponent<eng::RectTransform>();
     if (rect == nullptr) {
         rect = &object.AddComponent<eng::RectTransform>();
     }
     rect->SetAnchors(anchor, anchor);
     rect->SetPivot(pivot);
-    rect->SetAnchoredPosition(position);
-    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(position * scale);
+    rect->SetSizeDelta(size * scale);
     return *rect;
 }
 
@@ -58,11 +70,12 @@ eng::GameObject& Child(eng::Engine& engine, eng::GameObject& parent, const char*
     return object;
 }
 
-eng::Text& Label(eng::Engine& engine, eng::GameObject& parent, const char* name, eng::Vector2 anchor, eng::Vector2 size) {
+eng::Text& Label(eng::Engine& engine, eng::GameObject& parent, const char* name, eng::Vector2 anchor, eng::Vector2 size,
+                 float scale = 1, float fontSize = 8) {
     eng::GameObject& object = Child(engine, parent, name);
-    Place(object, anchor, {0.5f, 0.5f}, {0, 0}, size);
+    Place(object, anchor, {0.5f, 0.5f}, {0, 0}, size, scale);
     auto& text = object.AddComponent<eng::Text>();
-    text.SetFontSize(8);
+    text.SetFontSize(static_cast<int>(fontSize * scale));
     text.SetAlignment(eng::TextAnchor::MiddleCenter);
     text.SetHorizontalOverflow(eng::HorizontalWrapMode::Overflow);
     text.SetRaycastTarget(false);
@@ -113,13 +126,14 @@ void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
 }
 
 void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    const float scale = TopDisplaysScale(engine);
     eng::GameObject& object = Child(engine, hud, "BattlePointHud");
-    Place(object, {0.5f, 1}, {0.5f, 1}, {0, -2}, {Layout::PointMeterWidth, 8});
+    Place(object, {0.5f, 1}, {0.5f, 1}, {0, -2}, {Layout::PointMeterWidth, 8}, scale);
     object.AddComponent<eng::Animator>().SetController(States({{"Idle", 1}, {"PopPlayer", 0.3f}, {"PopEnemy", 0.3f}}));
     auto& points = object.AddComponent<BattlePointHUD>();
     auto slider = [&](const char* name, eng::Color color, eng::Vector2 anchor) -> eng::Slider& {
         eng::GameObject& bar = Child(engine, object, name);
-        Place(bar, anchor, {anchor.x, 0.5f}, {0, 0}, {Layout::PointMeterWidth, 4});
+        Place(bar, anchor, {anchor.x, 0.5f}, {0, 0}, {Layout::PointMeterWidth, 4}, scale);
         Fill(bar, color);
         return bar.AddComponent<eng::Slider>();
     };
@@ -127,10 +141,10 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     points.playerPointSliderPreliminary = &slider("PlayerPointPreliminary", PlayerSideColor * 0.6f, {0, 0.5f});
     points.enemyPointSlider = &slider("EnemyPoint", EnemySideColor, {1, 0.5f});
     points.playerPointSlider = &slider("PlayerPoint", PlayerSideColor, {0, 0.5f});
-    points.playerPointText = &Label(engine, object, "PlayerPointText", {0, 0}, {16, 6});
-    points.enemyPointText = &Label(engine, object, "EnemyPointText", {1, 0}, {16, 6});
+    points.playerPointText = &Label(engine, object, "PlayerPointText", {0, 0}, {16, 6}, scale);
+    points.enemyPointText = &Label(engine, object, "EnemyPointText", {1, 0}, {16, 6}, scale);
     eng::GameObject& mark = Child(engine, object, "Indicator");
-    Place(mark, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {3, 8});
+    Place(mark, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {3, 8}, scale);
     auto& markImage = Fill(mark, eng::Color::White());
     for (std::size_t i = 0; i < points.indicatorSprites.size(); ++i) {
         auto sprite = std::make_shared<eng::Sprite>();
@@ -153,9 +167,9 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
             eng::AnimationCurve::EaseInOut(0, 0, 1, 1), 0.5f);
         auto make = [&](const std::string& name) -> TowerPointHUD& {
             eng::GameObject& popup = Child(engine, hud, name.c_str());
-            Place(popup, {0, 0}, {0.5f, 0.5f}, {0, 0}, {16, 8});
+            Place(popup, {0, 0}, {0.5f, 0.5f}, {0, 0}, {16, 8}, scale);
             auto& pop = popup.AddComponent<TowerPointHUD>();
-            pop._scoreText = &Label(engine, popup, "Score", {0.5f, 0.5f}, {16, 8});
+            pop._scoreText = &Label(engine, popup, "Score", {0.5f, 0.5f}, {16, 8}, scale);
             eng::GameObject& anim = Child(engine, popup, "Animation");
             auto& animator = anim.AddComponent<eng::Animator>();
             animator.SetController(States({{"Appear", 0.3f}, {"Disappear", 0.3f}}));
@@ -179,28 +193,35 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
 }
 
 void BuildClockAndNames(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    const float scale = TopDisplaysScale(engine);
     eng::GameObject& clock = Child(engine, hud, "RemainingTimeHUD");
-    Place(clock, {1, 1}, {1, 1}, {-2, -2}, {24, 10});
+    Place(clock, {1, 1}, {1, 1}, {-2, -2}, {24, 10}, scale);
     Fill(clock, PanelColor);
     auto& time = clock.AddComponent<RemainingTimeHUD>();
-    time.text = &Label(engine, clock, "Text", {0.5f, 0.5f}, {24, 10});
+    time.text = &Label(engine, clock, "Text", {0.5f, 0.5f}, {24, 10}, scale);
     scene.setupBehaviours.push_back(&time);
 
     for (int i = 0; i < 2; ++i) {
         eng::GameObject& plate = Child(engine, hud, i == 0 ? "PlayerDescriptionHUD0" : "PlayerDescriptionHUD1");
-        Place(plate, {0, 1}, {0, 1}, {2, -2 - 12.0f * static_cast<float>(i)}, {40, 12});
+        Place(plate, {0, 1}, {0, 1}, {2, -2 - PlateHeight * static_cast<float>(i)}, {40, PlateHeight}, scale);
         auto& description = plate.AddComponent<PlayerDescriptionHUD>();
         description.playerIndexInSide = i;
-        description.playerNameText = &Label(engine, plate, "PlayerName", {0.5f, 0.8f}, {40, 4});
-        description.guildNameText = &Label(engine, plate, "GuildName", {0.5f, 0.5f}, {40, 4});
-        description.leaguePointText = &Label(engine, plate, "LeaguePoint", {0.5f, 0.2f}, {40, 4});
+        // Three rows, each text as tall as its row so that none runs into the next.
+        const float row = PlateHeight / 3;
+        description.playerNameText = &Label(engine, plate, "PlayerName", {0.5f, 5.0f / 6}, {40, row}, scale, row);
+        description.guildNameText = &Label(engine, plate, "GuildName", {0.5f, 0.5f}, {40, row}, scale, row);
+        description.leaguePointText = &Label(engine, plate, "LeaguePoint", {0.5f, 1.0f / 6}, {40, row}, scale, row);
+        // From the plate's left edge, so that a long name runs on into the field, not off the screen.
+        for (eng::Text* text : {description.playerNameText.Get(), description.guildNameText.Get(), description.leaguePointText.Get()}) {
+            text->SetAlignment(eng::TextAnchor::MiddleLeft);
+        }
         eng::GameObject& icon = Child(engine, plate, "GuildIcon");
-        Place(icon, {0, 0.5f}, {1, 0.5f}, {0, 0}, {4, 4});
+        Place(icon, {0, 0.5f}, {1, 0.5f}, {0, 0}, {4, 4}, scale);
         description.guildIcon = &Fill(icon, eng::Color::White());
         eng::GameObject& rankIcon = Child(engine, plate, "RankingIcon");
-        Place(rankIcon, {1, 0.5f}, {0, 0.5f}, {0, 0}, {4, 4});
+        Place(rankIcon, {1, 0.5f}, {0, 0.5f}, {0, 0}, {4, 4}, scale);
         description.rankingIconImage = &Fill(rankIcon, eng::Color::White());
-        description.rankingValueText = &Label(engine, plate, "RankingValue", {1, 0.5f}, {8, 4});
+        description.rankingValueText = &Label(engine, plate, "RankingValue", {1, 0.5f}, {8, row}, scale, row);
         rankIcon.SetActive(false);
         description.rankingValueText->GetGameObject().SetActive(false);
         scene.setupBehaviours.push_back(&description);
