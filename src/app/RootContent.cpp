@@ -45,6 +45,15 @@ void BuildFocus(eng::Engine& e) {
     focus.CanvasRect = &canvasRect;
 }
 
+// Clears the screen below every screen's cameras, the battle's too, for the screens that draw no
+// backdrop of their own (the title).
+void BuildBackdrop(eng::Engine& e) {
+    auto& camera = e.CreateGameObject("BackdropCamera").AddComponent<eng::Camera>();
+    camera.SetCullingMask(0);
+    camera.SetDepth(static_cast<float>(Modules::SceneController::BattleFieldDepth) - 1);
+    camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
+}
+
 void BuildBlur(eng::Engine& e) {
     auto& object = e.CreateGameObject("BlurTexture");
     auto& camera = object.AddComponent<eng::Camera>();
@@ -60,9 +69,11 @@ void BuildBlur(eng::Engine& e) {
 void BuildHeaderFooter(eng::Engine& e) {
     auto& overlay = e.CreateGameObject("OverlayLow");
     auto& cameraObject = e.CreateGameObject("OverlayLowCamera", &overlay.GetTransform());
+    // Above the screens and keeping what they drew: a clearing camera here would wipe the battle,
+    // whose cameras lie below every other screen's.
     auto& camera = cameraObject.AddComponent<eng::Camera>();
     camera.SetCullingMask(0);
-    // Sees nothing yet: it must not wipe what the screens' cameras below it drew.
+    camera.SetDepth(static_cast<float>(Modules::SceneController::HeaderFooterDepth));
     camera.SetClearFlags(eng::CameraClearFlags::Depth);
     auto& canvas = e.CreateGameObject("HeaderFooterCanvas", &overlay.GetTransform());
     canvas.AddComponent<eng::RectTransform>();
@@ -91,6 +102,7 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
     services.AddComponent<Modules::UnitModels::GameDesignConstantsBehaviour>().GameDesignFrontEndConstants =
         Modules::UnitModels::SampleGameDesignFrontEndConstants();
     services.AddComponent<Modules::UnitModels::ModelLoader>();
+    BuildBackdrop(engine);
     BuildFocus(engine);
     Modules::BuildCommonDialogTemplate(engine);
     BuildBlur(engine);

@@ -7,8 +7,8 @@
 
 namespace Zorvane::App {
 
-// Builds into `scene`: the frame's root (BuildRootScene); the task and time managers; the focus
-// frame; the data-driven dialogs' template with its inactive prototype; the blur with its capture
+// Builds into `scene`: the frame's root (BuildRootScene); the task and time managers; the
+// backdrop camera that clears the frame below every screen; the focus frame; the data-driven dialogs' template with its inactive prototype; the blur with its capture
 // camera; the header and footer layout under "OverlayLow" at the paths the tutorial looks up; the
 // tutorial overlay; the replay store, the guild manager, the design constants and the model loader.
 void BuildClientRoot(Platform::Engine::Engine& engine, Platform::Engine::Scene& scene);

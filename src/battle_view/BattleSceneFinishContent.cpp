@@ -29,6 +29,8 @@ namespace {
 
 // The result's camera draws over the field's picture and its blur (depth -7) but under dialogs.
 constexpr float ResultCameraDepth = -6;
+// A banner row's height as a share of the screen's, room for its text.
+constexpr float BannerRowHeight = 0.08f;
 // The tower crowns the result breaks: the enemy's two forts and king.
 
 eng::AnimatorStateData State(const char* name, float length, std::vector<eng::AnimationEvent> events = {}) {
@@ -38,27 +40,6 @@ eng::AnimatorStateData State(const char* name, float length, std::vector<eng::An
     state.events = std::move(events);
     return state;
 }
-
-// The start banner's part of the start animation: it goes when the start hands the field over.
-class StartBannerCloser : public eng::Cloneable<StartBannerCloser>, public eng::IAnimationEventReceiver {
-public:
-    eng::ObjectRef<eng::GameObject> Banner;
-
-    StartBannerCloser() = default;
-    StartBannerCloser(const StartBannerCloser& other)
-        : Cloneable(other), eng::IAnimationEventReceiver(), Banner(other.Banner) {}
-
-    bool OnAnimationEvent(const eng::AnimationEvent& e) override {
-        if (e.functionName != "OnMatchPlayFinished" || Banner.Get() == nullptr) {
-            return false;
-        }
-        Banner->SetActive(false);
-        return true;
-    }
-
-protected:
-    void RemapReferences(const eng::ReferenceMap& map) override { map.Remap(Banner); }
-};
 
 }  // namespace
 
@@ -120,25 +101,26 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     eng::GameObject& bannerObject = engine.CreateGameObject("BattleStartHUD", &hud.GetTransform());
     bannerObject.AddComponent<eng::RectTransform>().StretchToParent();
     auto& banner = bannerObject.AddComponent<BattleStartHUD>();
-    // The arena above the field's middle, the local side's names below it on the left and the
-    // enemies' above it on the right; the letters grow with the screen as the displays do.
-    const int letters = 10 * static_cast<int>(StatusDisplaysLayout::ScaleFor(engine.GetDevice().ScreenHeight()));
-    auto line = [&](const char* name, eng::Vector2 anchor, float size) {
+    // The arena across the top of a band in the middle, the own side's names on its left and the
+    // enemies' on its right, one row a player; sizes follow the screen's height.
+    const float screenHeight = static_cast<float>(engine.GetDevice().ScreenHeight());
+    auto line = [&](const char* name, float x0, float x1, float y, float share, eng::TextAnchor alignment) -> eng::Text* {
         eng::Text* t = text(name, &bannerObject.GetTransform());
-        auto* rect = t->GetComponent<eng::RectTransform>();
-        rect->SetAnchors(anchor, anchor);
-        rect->SetSizeDelta({static_cast<float>(letters) * 16, static_cast<float>(letters) * 1.5f * size});
-        t->SetFontSize(static_cast<int>(static_cast<float>(letters) * size));
-        t->SetAlignment(eng::TextAnchor::MiddleCenter);
+        auto& rect = *t->GetGameObject().GetComponent<eng::RectTransform>();
+        rect.SetAnchors({x0, y - BannerRowHeight / 2}, {x1, y + BannerRowHeight / 2});
+        rect.SetSizeDelta({0, 0});
+        t->SetFontSize(std::max(6, static_cast<int>(screenHeight * share)));
+        t->SetAlignment(alignment);
         return t;
     };
-    banner._arenaName = line("ArenaName", {0.5f, 0.72f}, 1.2f);
-    banner._player1Name = line("Player1Name", {0.3f, 0.38f}, 1);
-    banner._player2Name = line("Player2Name", {0.3f, 0.3f}, 1);
-    banner._enemy1Name = line("Enemy1Name", {0.7f, 0.58f}, 1);
-    banner._enemy2Name = line("Enemy2Name", {0.7f, 0.5f}, 1);
+    banner._arenaName = line("ArenaName", 0.2f, 0.8f, 0.62f, 0.06f, eng::TextAnchor::MiddleCenter);
+    banner._player1Name = line("Player1Name", 0.05f, 0.48f, 0.5f, 0.045f, eng::TextAnchor::MiddleRight);
+    banner._player2Name = line("Player2Name", 0.05f, 0.48f, 0.42f, 0.045f, eng::TextAnchor::MiddleRight);
+    banner._enemy1Name = line("Enemy1Name", 0.52f, 0.95f, 0.5f, 0.045f, eng::TextAnchor::MiddleLeft);
+    banner._enemy2Name = line("Enemy2Name", 0.52f, 0.95f, 0.42f, 0.045f, eng::TextAnchor::MiddleLeft);
+    // Shown by the start animation only.
+    bannerObject.SetActive(false);
     match._battleStartHUD = &banner;
-    matchObject.AddComponent<StartBannerCloser>().Banner = &bannerObject;
 
     // The result's camera draws the blurred field and, in front of it, the result panel.
     eng::Camera& resultCamera = BattleCanvasCamera(engine, parent, "ResultCamera", ResultCameraDepth);

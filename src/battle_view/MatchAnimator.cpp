@@ -3,8 +3,10 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_view/BattleResultDisplay.h"
 #include "battle_view/BattleSceneServices.h"
+#include "battle_view/BattleStartHUD.h"
 #include "frame/BlurTexture.h"
 #include "frame/FrameServices.h"
+#include "platform/engine/GameObject.h"
 
 #include <algorithm>
 #include <exception>
@@ -53,6 +55,7 @@ void MatchAnimator::Play(int stateHash) {
 
 void MatchAnimator::PlayBattleStart() {
     if (BattleStartHUD* banner = _battleStartHUD.Get()) {
+        banner->GetGameObject().SetActive(true);
         banner->Setup();
     }
     const BattleCore::BattleManager* manager = BattleCore::BattleManager::Instance();
@@ -63,6 +66,10 @@ void MatchAnimator::OnMatchPlayFinished() {
     if (eng::Animator* animator = _cachedAnimator.Get()) {
         animator->Advance(StartSkipSeconds);
         animator->SetEnabled(false);
+    }
+    // The start animation ends with its banner gone.
+    if (BattleStartHUD* banner = _battleStartHUD.Get()) {
+        banner->GetGameObject().SetActive(false);
     }
     const auto& tutorialFinished = FrameServices::Current().IsTutorialFinished;
     if (tutorialFinished && !tutorialFinished()) {

@@ -307,6 +307,7 @@ void RegisterUnitViewKinds() {
     RegisterView<JumpUnitBehaviour>("JumpUnitBehaviour");
     RegisterView<KingBehaviour>("KingBehaviour");
     RegisterView<RushUnitBehaviour>("RushUnitBehaviour");
+    RegisterView<UnitBehaviour>("UnitBehaviour");
 }
 
 }  // namespace Modules::BattleView

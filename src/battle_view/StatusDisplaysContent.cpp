@@ -40,6 +40,8 @@ constexpr eng::Color GaugeWholeColor{0.55f, 0.15f, 0.85f, 1};
 constexpr eng::Color PlayerSideColor{0.2f, 0.45f, 1, 1};
 constexpr eng::Color EnemySideColor{1, 0.3f, 0.25f, 1};
 constexpr eng::Color PanelColor{0.15f, 0.15f, 0.2f, 0.85f};
+// A name plate's height in canvas units: its name, guild and league points, a row each.
+constexpr float PlateHeight = 15;
 
 // A rectangle at a point of its parent (anchor), with its pivot there too.
 eng::RectTransform& Place(eng::GameObject& object, eng::Vector2 anchor, eng::Vector2 pivot, eng::Vector2 position,
@@ -61,12 +63,13 @@ eng::GameObject& Child(eng::Engine& engine, eng::GameObject& parent, const char*
     return object;
 }
 
-eng::Text& Label(eng::Engine& engine, eng::GameObject& parent, const char* name, eng::Vector2 anchor, eng::Vector2 size) {
+// A one-line text; unless given, its size fits its box.
+eng::Text& Label(eng::Engine& engine, eng::GameObject& parent, const char* name, eng::Vector2 anchor, eng::Vector2 size,
+                 int fontSize = 0) {
     eng::GameObject& object = Child(engine, parent, name);
     Place(object, anchor, {0.5f, 0.5f}, {0, 0}, size);
     auto& text = object.AddComponent<eng::Text>();
-    // One line that fits its box.
-    text.SetFontSize(std::clamp(static_cast<int>(size.y * 0.8f), 1, 8));
+    text.SetFontSize(fontSize > 0 ? fontSize : std::clamp(static_cast<int>(size.y * 0.8f), 1, 8));
     text.SetAlignment(eng::TextAnchor::MiddleCenter);
     text.SetHorizontalOverflow(eng::HorizontalWrapMode::Overflow);
     text.SetRaycastTarget(false);
@@ -210,19 +213,26 @@ void BuildClockAndNames(eng::Engine& engine, BattleScene& scene, eng::GameObject
 
     for (int i = 0; i < 2; ++i) {
         eng::GameObject& plate = Child(engine, hud, i == 0 ? "PlayerDescriptionHUD0" : "PlayerDescriptionHUD1");
-        Place(plate, {0, 1}, {0, 1}, {2, -2 - 12.0f * static_cast<float>(i)}, {40, 12});
+        Place(plate, {0, 1}, {0, 1}, {2, -2 - PlateHeight * static_cast<float>(i)}, {40, PlateHeight});
         auto& description = plate.AddComponent<PlayerDescriptionHUD>();
         description.playerIndexInSide = i;
-        description.playerNameText = &Label(engine, plate, "PlayerName", {0.5f, 0.8f}, {40, 4});
-        description.guildNameText = &Label(engine, plate, "GuildName", {0.5f, 0.5f}, {40, 4});
-        description.leaguePointText = &Label(engine, plate, "LeaguePoint", {0.5f, 0.2f}, {40, 4});
+        // Three rows, each text as tall as its row so that none runs into the next.
+        const float row = PlateHeight / 3;
+        const int rowFont = static_cast<int>(row);
+        description.playerNameText = &Label(engine, plate, "PlayerName", {0.5f, 5.0f / 6}, {40, row}, rowFont);
+        description.guildNameText = &Label(engine, plate, "GuildName", {0.5f, 0.5f}, {40, row}, rowFont);
+        description.leaguePointText = &Label(engine, plate, "LeaguePoint", {0.5f, 1.0f / 6}, {40, row}, rowFont);
+        // From the plate's left edge, so that a long name runs on into the field, not off the screen.
+        for (eng::Text* text : {description.playerNameText.Get(), description.guildNameText.Get(), description.leaguePointText.Get()}) {
+            text->SetAlignment(eng::TextAnchor::MiddleLeft);
+        }
         eng::GameObject& icon = Child(engine, plate, "GuildIcon");
         Place(icon, {0, 0.5f}, {1, 0.5f}, {0, 0}, {4, 4});
         description.guildIcon = &Fill(icon, eng::Color::White());
         eng::GameObject& rankIcon = Child(engine, plate, "RankingIcon");
         Place(rankIcon, {1, 0.5f}, {0, 0.5f}, {0, 0}, {4, 4});
         description.rankingIconImage = &Fill(rankIcon, eng::Color::White());
-        description.rankingValueText = &Label(engine, plate, "RankingValue", {1, 0.5f}, {8, 4});
+        description.rankingValueText = &Label(engine, plate, "RankingValue", {1, 0.5f}, {8, row}, rowFont);
         rankIcon.SetActive(false);
         description.rankingValueText->GetGameObject().SetActive(false);
         scene.setupBehaviours.push_back(&description);

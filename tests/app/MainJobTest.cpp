@@ -360,8 +360,9 @@ TEST_F(MainJob, TheMatchingErrorIsPaintedInFrontAndATapOnItsButtonGoesHome) {
     EXPECT_NE(std::find(behind.begin(), behind.end(), "BattleScene/HUD"), behind.end()) << "the battle loads behind";
 }
 
-// A camera that sees no layer is there for later content or for its depth; clearing the screen, it
-// would wipe every camera drawn before it (the battle's field and displays sit below the root's).
+// A camera that sees no layer is there for later content or for its depth; clearing the screen
+// above another camera, it would wipe what that camera drew (the battle's field and displays sit
+// below the root's cameras). Only the lowest may clear: the backdrop under every screen.
 TEST_F(MainJob, NoCameraThatSeesNothingWipesWhatTheCamerasBelowDrew) {
     namespace eng = Platform::Engine;
     MainJobOptions options;
@@ -371,8 +372,7 @@ TEST_F(MainJob, NoCameraThatSeesNothingWipesWhatTheCamerasBelowDrew) {
     options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
         if (!arrived) return true;
         for (const eng::Camera* camera : engine.Extension<eng::CameraRegistry>().ByDepth()) {
-            ++cameras;
-            if (camera->CullingMask() == 0 && camera->ClearFlags() == eng::CameraClearFlags::SolidColor) {
+            if (cameras++ > 0 && camera->CullingMask() == 0 && camera->ClearFlags() == eng::CameraClearFlags::SolidColor) {
                 wiping.push_back(camera->GetGameObject().Name());
             }
         }
