@@ -2,6 +2,7 @@
 // API server forwards the battle endpoints to the matching server, whose scripted opponent takes
 // the other seat of the rating room and whose heartbeats drive the battle's turns.
 
+#include "ScreenTrail.h"
 #include "app/Cli.h"
 #include "app/MainJob.h"
 #include "assets/AssetsUtility.h"
@@ -86,10 +87,7 @@ TEST(MainJobOnlineBattle, HomesBattleButtonMatchesTheRoomsOpponentAndPlaysOnTheR
     constexpr int PlayFrames = 120;
     options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
         if (!arrived) return true;
-        auto* controller = Modules::SceneController::Instance();
-        const auto& current = controller->CurrentScene();
-        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
-        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        AppTesting::NoteScreen(seen);
         if (frames++ == 0) {
             Modules::Home::HomeScene::Instance()->OnBattleStart();
             return true;

@@ -1,5 +1,6 @@
 // The program's main job: the title to home on the built-in data, headless on a virtual clock.
 
+#include "ScreenTrail.h"
 #include "app/Cli.h"
 #include "app/ClientStartup.h"
 #include "app/MainJob.h"
@@ -278,9 +279,7 @@ TEST_F(MainJob, WithNoServerTheBattleButtonEndsInTheMatchingErrorWhoseButtonGoes
     options.EachFrame = [&](Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived) {
         if (!arrived) return true;
         auto* controller = Modules::SceneController::Instance();
-        const auto& current = controller->CurrentScene();
-        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
-        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        AppTesting::NoteScreen(seen);
         if (frames++ == 0) {
             Modules::Home::HomeScene::Instance()->OnBattleStart();
             return true;
@@ -317,9 +316,7 @@ TEST_F(MainJob, TheMatchingErrorIsPaintedInFrontAndATapOnItsButtonGoesHome) {
         auto* controller = Modules::SceneController::Instance();
         // Back home after the tap, or a bound on the wait.
         const auto goOn = [&] { return !(dialogFrames >= 60 && seen.back() == "HomeScene" && !controller->IsBusy()) && frames < 60 * 60; };
-        const auto& current = controller->CurrentScene();
-        const std::string scene = current && current->SceneObject() ? std::string(current->SceneObject()->SceneTypeName()) : "";
-        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        AppTesting::NoteScreen(seen);
         if (frames++ == 0) {
             Modules::Home::HomeScene::Instance()->OnBattleStart();
             return true;
