@@ -152,9 +152,19 @@ TEST_F(MatchingBehaviourTest, TwoRankedClientsMeetPutThemselvesFirstAndAgreeOnOn
         EXPECT_EQ(c->Network.Listener(), nullptr);
     }
     EXPECT_EQ(a.Created.RoomId, b.Created.RoomId);
-    EXPECT_EQ(StartsFrom(41), (std::vector<std::string>{"[41,42]"}));
-    EXPECT_EQ(StartsFrom(42), (std::vector<std::string>{"[42,41]"}));
+    // Each client that starts puts itself first. Whichever Start reaches the room first fixes the
+    // order; a client whose Prepare comes before it started sends none.
+    const auto starts = server.Messages(StartId);
+    ASSERT_FALSE(starts.empty());
+    for (const auto& [id, own] : {std::pair{41, "[41,42]"}, std::pair{42, "[42,41]"}}) {
+        const auto sent = StartsFrom(id);
+        EXPECT_LE(sent.size(), 1u) << id;
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0], own) << id;
+        }
+    }
     ASSERT_EQ(server.Messages(PrepareId).size(), 1u);
+    EXPECT_EQ(Text(a.heard.Ids), starts[0].c) << "the first Start's order";
     EXPECT_EQ(a.heard.Ids, b.heard.Ids);
     EXPECT_EQ(a.heard.StartTime, b.heard.StartTime);
     EXPECT_NE(a.heard.StartTime, 0);
