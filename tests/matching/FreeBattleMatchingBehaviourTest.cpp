@@ -193,9 +193,16 @@ TEST_F(FreeBattleMatchingBehaviourTest, GuestsTakeSlotsFirstAskerWinsAndCancelsF
     // A second asker for the same slot is refused and stays unseated.
     b.Behaviour->JoinSlot(1);
     ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return From(SlotJoinReturnId, 51).size() == 2; }));
-    Settle({&host, &a, &b});
     EXPECT_EQ(From(SlotJoinReturnId, 51).back(), R"({"ret":0,"players":[]})");
-    for (Client* c : {&host, &a, &b}) EXPECT_EQ(c->Slots(), (std::vector<std::int32_t>{51, 52, 0, 0})) << c->Id;
+    // The refusal reaches the asker after the room has logged it: wait for every client to agree.
+    const std::vector<std::int32_t> seated{51, 52, 0, 0};
+    Client* const everyone[] = {&host, &a, &b};
+    EXPECT_TRUE(Pump({&host, &a, &b}, [&] {
+        return b.Behaviour->MySlotIndex() == -1 &&
+               std::all_of(std::begin(everyone), std::end(everyone), [&](Client* c) { return c->Slots() == seated; });
+    }));
+    Settle({&host, &a, &b});
+    for (Client* c : {&host, &a, &b}) EXPECT_EQ(c->Slots(), seated) << c->Id;
     EXPECT_EQ(b.Behaviour->MySlotIndex(), -1);
     Seat(b, 3, {&host, &a, &b});
 
