@@ -15,7 +15,7 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_view/CardUseInputHandler.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "platform/engine/GameObject.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleSceneServices.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "frame/GenericWidgets.h"
 #include "platform/engine/Engine.h"

@@ -21,7 +21,7 @@
 #include "battle_view/RemaingTimeAnimator.h"
 #include "battle_net/OnlineBattleController.h"
 #include "battle_view/CameraController.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/CoatingBehaviour.h"
 #include "battle_view/EmotionController.h"

@@ -17,7 +17,7 @@
 #include "battle_view/HandsPanelContent.h"
 #include "battle_view/PaintFieldBehaviour.h"
 #include "battle_view/PlacementContent.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/SpellViews.h"
 #include "battle_view/StageModelKinds.h"
 #include "battle_view/StatusDisplaysContent.h"

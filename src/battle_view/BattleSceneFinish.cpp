@@ -25,7 +25,7 @@
 #include "battle_view/MatchAnimator.h"
 #include "battle_view/OverlayPanel.h"
 #include "battle_view/RemaingTimeAnimator.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"

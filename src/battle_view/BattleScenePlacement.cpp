@@ -7,7 +7,7 @@
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/units/UnitStateBase.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "battle_view/UnitBehaviourBase.h"
 
 namespace Modules::BattleView {

@@ -22,7 +22,7 @@
 #include "battle_interface/FieldPosition.h"
 #include "battle_view/BattleObject.h"
 #include "battle_view/GhostFollowerUI.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "battle_view/UnitGhost.h"
 #include "foundation/Event.h"
 #include "platform/engine/Geometry.h"

@@ -4,7 +4,7 @@
 #include "battle_view/CardUseInputArea.h"
 #include "battle_view/CardUseInputHandler.h"
 #include "battle_view/GhostFollowerUI.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "battle_view/UnitDragging.h"
 #include "battle_view/UnitGhost.h"
 #include "platform/engine/GameObject.h"

@@ -11,7 +11,7 @@
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
 #include "battle_view/BattleScene.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/UnitBehaviourBase.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"

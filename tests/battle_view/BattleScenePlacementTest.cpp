@@ -3,7 +3,7 @@
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/CardUseInputHandler.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 
 namespace BattleViewTest {
 namespace {

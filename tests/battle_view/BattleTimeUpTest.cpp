@@ -5,7 +5,7 @@
 
 #include "battle_core/backend/BackEnd.h"
 #include "battle_view/BattleFinish.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/audio/AudioBackend.h"
 #include "unit_models/UnitAnimator.h"

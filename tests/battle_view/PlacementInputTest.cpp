@@ -12,7 +12,7 @@
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "battle_view/UnitDragging.h"
 #include "battle_view/UnitGhost.h"
 #include "platform/engine/input/EventSystem.h"

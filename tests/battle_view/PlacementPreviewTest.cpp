@@ -7,7 +7,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/GhostFollowerUI.h"
 #include "battle_view/IBehaviourBase.h"
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitFollowerUI.h"
 #include "battle_view/UnitGhost.h"

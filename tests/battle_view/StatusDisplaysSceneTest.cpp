@@ -9,7 +9,7 @@
 #include "battle_view/EnergyHUD.h"
 #include "battle_view/PlayerDescriptionHUD.h"
 #include "battle_view/RemainingTimeHUD.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/StatusDisplaysContent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/anim/Animator.h"

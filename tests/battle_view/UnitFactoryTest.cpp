@@ -9,7 +9,7 @@
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/CardFollowerUIBase.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitObject.h"
 #include "battle_view/UnitPlacementUI.h"

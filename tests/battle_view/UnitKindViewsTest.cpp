@@ -10,7 +10,7 @@
 #include "platform/engine/anim/Animator.h"
 #include "unit_models/UnitAnimator.h"
 #include "platform/engine/ui/Widgets.h"
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 #include "battle_view/BattlePointHUD.h"
 #include "battle_view/UnitFactory.h"
 #include "battle_view/UnitObject.h"

@@ -1,4 +1,4 @@
-#include "battle_view/SpecialUnitViews.h"
+#include "battle_view/UnitKindViews.h"
 
 #include "audio/AudioEvent.h"
 #include "battle_core/cards/CardDef.h"

@@ -1,4 +1,4 @@
-#include "battle_view/SpecialRange.h"
+#include "battle_view/EffectRangeMarker.h"
 
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/control/BattleManager.h"
