@@ -3,8 +3,6 @@
 #include <string>
 
 #include "frame/BlurTexture.h"
-#include "frame/CapturedTexture.h"
-#include "frame/CommonDialog.h"
 #include "frame/DialogContent.h"
 #include "frame/EmblemContent.h"
 #include "frame/FocusScreenController.h"

@@ -8,7 +8,6 @@
 #include "battle_view/OverlayPanel.h"
 #include "battle_view/Readme.h"
 #include "battle_view/RemaingTimeAnimator.h"
-#include "battle_view/StatusDisplaysContent.h"
 #include "battle_view/UnitFactory.h"
 #include "frame/BlurTexture.h"
 #include "frame/CapturedTexture.h"

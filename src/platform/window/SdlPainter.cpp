@@ -751,8 +751,8 @@ struct SdlPainter::Impl {
         // The size is in the text's own units: a scaled rectangle (a grown display, a popping
         // label) draws its glyphs scaled with it.
         float pixelsPerUnit = 1;
-        if (const auto* rect = text.GetComponent<eng::RectTransform>(); rect != nullptr && rect->GetRect().height > 0) {
-            pixelsPerUnit = (q.y1 - q.y0) / rect->GetRect().height;
+        if (const auto* rect = text.GetRectTransform()) {
+            if (const float units = rect->GetRect().height; units > 0) pixelsPerUnit = (q.y1 - q.y0) / units;
         }
         key.size = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.FontSize()) * pixelsPerUnit)), 1, MaxFontSize);
         eng::Color base = eng::Painting::ApplyMaterial(text.GetColor(), q.material);
