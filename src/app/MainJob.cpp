@@ -18,6 +18,7 @@
 #include "debug/DummyPlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTime.h"
+#include "foundation/Log.h"
 #include "frame/RootScene.h"
 #include "frame/SceneController.h"
 #include "frame/SceneSingleton.h"
@@ -50,6 +51,13 @@
 #include "tutorial/TutorialManager.h"
 #include "tutorial/UserPolicyDialogScene.h"
 #include "webapi/Utilities.h"
+#include "audio/AudioEvent.h"
+#include "audio/AudioServices.h"
+#include "platform/analytics/StandInAnalyticsSdk.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/notifications/StandInNotificationService.h"
+#include "services/CloudAnalyticsHandler.h"
+#include "services/NotificationUtilities.h"
 
 namespace Zorvane::App {
 
@@ -140,11 +148,7 @@ bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std
 
 void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> rootExtra) {
     RegisterClientRoot(engine, std::move(rootExtra));
-    engine.RegisterScene("Top", [](eng::Engine& e, eng::Scene&) {
-        auto& root = e.CreateGameObject("TopRoot");
-        root.SetLayer(e.NameToLayer("Active0"));
-        root.AddComponent<TopSceneComponent>();
-    });
+    TopSceneComponent::Register(engine);
     Modules::Home::RegisterHomeScenes(engine);
     Modules::Matching::RegisterMatchingScenes(engine);
     Modules::Matching::RegisterFreeBattleScenes(engine);
@@ -266,6 +270,14 @@ public:
     }
     void Finish();
     ~Job();
+    // The sound front forgets this job's backend (the rest of its services stays as set).
+    void UnbindAudio() {
+        Modules::AudioServices audio = Modules::AudioServices::Get();
+        if (audio.Backend != &_audio) return;
+        audio.Backend = nullptr;
+        audio.Engine = nullptr;
+        Modules::AudioServices::Set(std::move(audio));
+    }
 
 private:
     const MainJobOptions& _options;
@@ -276,6 +288,13 @@ private:
     Modules::FrameWebAPIHost _webHost;
     Modules::PlayerDataSyncSink _syncSink;
     std::unique_ptr<Modules::HttpUtilities> _queue;
+    // The desktop's stand-ins: no sound device, push service or analytics client; what would play or
+    // be sent is kept.
+    Platform::Audio::RecordingAudioBackend _audio;
+    Platform::Analytics::StandInAnalyticsSdk _analyticsSdk;
+    Modules::CloudAnalyticsHandler _analytics{_analyticsSdk};
+    Platform::Notifications::StandInNotificationService _notificationService;
+    Modules::NotificationUtilities _notifications{_notificationService};
     std::optional<std::int32_t> _firstBattle;
     Modules::Common::DateTime _startedAt;
     std::string _lastScene;
@@ -340,6 +359,8 @@ void Job::Setup(eng::Engine& engine) {
 
     // A start in a process that ran one before begins from the web API layer's own defaults.
     Modules::Utilities::ResetState();
+    // Every request names the version the title shows.
+    Modules::Utilities::SetApplicationVersion(ApplicationVersion);
     StartupOptions startup;
     startup.PreferencesFile = _options.DataDir / "prefs.json";
     startup.Clock = &engine.Clock();
@@ -368,6 +389,7 @@ void Job::Setup(eng::Engine& engine) {
 
     auto& device = engine.GetDevice();
     device.SetPlatformName("Linux");
+    device.SetAppVersion(std::string(ApplicationVersion));
     char host[256] = {};
     device.SetDeviceName(::gethostname(host, sizeof host - 1) == 0 && host[0] != 0 ? host : "desktop");
     if (device.Model().empty()) device.SetModel("Headless");
@@ -387,8 +409,20 @@ void Job::Setup(eng::Engine& engine) {
     TopSceneComponent::Services().GameServiceSignInInProgress = [] { return false; };
     TopSceneComponent::Services().GameServiceSignIn = [] { PlayerPrefs::SetGameServiceUserId(std::string()); };
     if (!PlayerPrefs::GameServiceUserId()) PlayerPrefs::SetGameServiceUserId(std::string());
+    TopSceneComponent::Services().EnablePush = [this] {
+        _analytics.EnableCloudMessage();
+        _notifications.EnableNotification();
+        Modules::Common::Log::Info("push: cloud messages and local notifications enabled");
+    };
+    _analytics.OnEnable();
+    // The title's and the screens' sounds go to the root's sound front over the desktop's backend.
+    Modules::AudioServices audio = Modules::AudioServices::Get();
+    audio.Backend = &_audio;
+    audio.Engine = &engine;
+    Modules::AudioServices::Set(std::move(audio));
     TopScene::BindFrameGoTitle();
     RegisterScreens(engine, [this](eng::Engine& e) {
+        e.CreateGameObject("Audio").AddComponent<Modules::AudioEvent>();
         auto& driver = e.CreateGameObject("MainJob").AddComponent<JobDriver>();
         driver.TheJob = this;
         driver.Engine = &e;
@@ -491,6 +525,7 @@ void Job::Frame(eng::Engine& engine) {
 
 void Job::Finish() {
     TopSceneComponent::Services() = {};
+    UnbindAudio();
     Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
     Modules::Home::HomeServices::Current().GetTimeManager = nullptr;
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
@@ -500,6 +535,7 @@ void Job::Finish() {
 }
 
 Job::~Job() {
+    UnbindAudio();
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = nullptr;
     Modules::Matching::BattleLoaderServices::Current().Environment = nullptr;
     Modules::Home::HomeServices::Current().GetTimeManager = nullptr;

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle_core/control/BattleManager.h"
@@ -24,6 +25,9 @@ class ManualClock;
 }
 
 namespace Zorvane::App {
+
+// The program's version: the title's version line and every request's "app_version".
+inline constexpr std::string_view ApplicationVersion = ZV_APP_VERSION;
 
 struct MainJobOptions {
     std::filesystem::path DataDir;

@@ -1,6 +1,7 @@
 #include "title/TopSceneComponent.h"
 
 #include "assets/AssetsUtility.h"
+#include "audio/AudioEvent.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
 #include "guild/GuildManager.h"
@@ -9,7 +10,9 @@
 #include "menu/MaintenanceDialog.h"
 #include "localization/LocalizedStrings.h"
 #include "platform/engine/Engine.h"
+#include "services/AnalyticsDispatcher.h"
 #include "services/DeviceInfo.h"
+#include "tutorial/Tutorial.h"
 #include "tutorial/TutorialManager.h"
 
 namespace Modules::Title {
@@ -57,6 +60,19 @@ void TopSceneComponent::BindDefaultServices(Platform::Engine::Engine& engine, Qz
     s.ConnectGuild = [](std::int32_t guildId, const std::string& url, bool force) {
         if (auto* guild = Guild::GuildManager::Instance()) guild->Connect(guildId, url, force);
     };
+    // The sound front of the root, when it has one (volume 1, centred).
+    s.PlaySe = [](std::string_view id) {
+        if (AudioEvent* audio = AudioEvent::Instance()) audio->OnPlaySe(id, 1, 0);
+    };
+    s.PlayBgm = [](std::string_view id) {
+        if (AudioEvent* audio = AudioEvent::Instance()) audio->OnPlayBgm(id);
+    };
+    s.OnPlayerCreated = [] { AnalyticsDispatcher::InvokeOnPlayerCreated(); };
+    s.OnPlayerLogon = [] { AnalyticsDispatcher::InvokeOnPlayerLogon(); };
+    s.TutorialSetup = [] {
+        if (auto* tutorial = Tutorial::Tutorial::Instance()) tutorial->Setup();
+    };
+    TopScene::TitleBackReset = [] { Tutorial::Tutorial::TitleBackReset(); };
     s.StartBundleCopy = [e]() -> std::unique_ptr<IBundleCopyRun> { return std::make_unique<BundleCopyRun>(*e); };
     s.StartResourceDownload = [mirrorOptions]() -> std::unique_ptr<IResourceDownloadRun> {
         TopSceneComponent* screen = Instance();
@@ -66,7 +82,9 @@ void TopSceneComponent::BindDefaultServices(Platform::Engine::Engine& engine, Qz
 }
 
 void TopSceneComponent::SceneSetup() {
-    _logic = std::make_unique<TopScene>(GetEngine().Clock(), Services());
+    TitleServices services = Services();
+    BindView(services);
+    _logic = std::make_unique<TopScene>(GetEngine().Clock(), std::move(services));
     _logic->SceneSetup();
 }
 
