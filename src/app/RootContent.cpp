@@ -8,6 +8,7 @@
 #include "frame/FocusScreenController.h"
 #include "frame/RootScene.h"
 #include "frame/SceneController.h"
+#include "frame/menu/HeaderFooterContent.h"
 #include "guild/GuildManager.h"
 #include "matching/BattleRecordManager.h"
 #include "platform/engine/render/Camera.h"
@@ -63,30 +64,6 @@ void BuildBlur(eng::Engine& e) {
     blur._camera = &camera;
 }
 
-// The header and footer's layout, where the tutorial finds its camera and the footer's tabs.
-void BuildHeaderFooter(eng::Engine& e) {
-    auto& overlay = e.CreateGameObject("OverlayLow");
-    auto& cameraObject = e.CreateGameObject("OverlayLowCamera", &overlay.GetTransform());
-    // Above the screens and keeping what they drew: a clearing camera here would wipe the battle,
-    // whose cameras lie below every other screen's.
-    auto& camera = cameraObject.AddComponent<eng::Camera>();
-    camera.SetCullingMask(0);
-    camera.SetDepth(static_cast<float>(Modules::SceneController::HeaderFooterDepth));
-    camera.SetClearFlags(eng::CameraClearFlags::Depth);
-    auto& canvas = e.CreateGameObject("HeaderFooterCanvas", &overlay.GetTransform());
-    canvas.AddComponent<eng::RectTransform>();
-    canvas.AddComponent<eng::Canvas>();
-    auto& footerRoot = e.CreateGameObject("FooterRoot", &canvas.GetTransform());
-    footerRoot.AddComponent<eng::RectTransform>();
-    auto& footer = e.CreateGameObject("Footer", &footerRoot.GetTransform());
-    footer.AddComponent<eng::RectTransform>();
-    for (const char* tab : {"Shop", "Deck", "Home", "Guild", "Event"}) {
-        auto& object = e.CreateGameObject(tab, &footer.GetTransform());
-        object.AddComponent<eng::RectTransform>();
-        object.AddComponent<eng::Button>();
-    }
-}
-
 }  // namespace
 
 void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
@@ -104,7 +81,7 @@ void BuildClientRoot(eng::Engine& engine, eng::Scene& scene) {
     BuildFocus(engine);
     Modules::BuildCommonDialogTemplate(engine);
     BuildBlur(engine);
-    BuildHeaderFooter(engine);
+    Modules::Menu::BuildHeaderFooterContent(engine);
     Modules::Tutorial::BuildTutorialOverlay(engine);
 }
 

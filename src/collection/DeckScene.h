@@ -1,6 +1,6 @@
 #pragma once
-// Least form of the deck screen: a full screen with no argument that counts its set-ups, until the
-// collection's screen is built. The footer and the tutorial open it by its scene name "Deck".
+// Least form of the deck screen: a full screen with no argument that shows its name and counts its
+// set-ups, until the collection's screen is built. The footer and the tutorial open it by its scene name "Deck".
 
 #include "frame/SceneSingleton.h"
 #include "platform/engine/Engine.h"

@@ -428,7 +428,8 @@ void BattleRecordScene::Register(eng::Engine& engine) {
         const char* tabNames[] = {"SingleTab", "TagTab", "RecommendTab"};
         for (std::size_t i = 0; i < TabCount; ++i) {
             eng::GameObject& tab = child(tabNames[i], r);
-            tab.GetComponent<eng::RectTransform>()->SetAnchoredPosition({-300 + 300 * static_cast<float>(i), -330});
+            // Above the footer bar, which covers the screen's bottom 44 pixels.
+            tab.GetComponent<eng::RectTransform>()->SetAnchoredPosition({-300 + 300 * static_cast<float>(i), -290});
             tab.GetComponent<eng::RectTransform>()->SetSizeDelta({260, 60});
             tab.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
             auto& animator = tab.AddComponent<eng::Animator>();

@@ -2,6 +2,7 @@
 
 #include "menu/InformationDialogScene.h"
 #include "menu/InheritanceCodeDialogScene.h"
+#include "menu/LeastScreens.h"
 #include "menu/LanguageDialogScene.h"
 #include "menu/MaintenanceDialog.h"
 #include "menu/MenuDialogScene.h"
@@ -20,6 +21,7 @@ void RegisterMenuScenes(Platform::Engine::Engine& engine) {
     MaintenanceDialog::Register(engine);
     PrivacyDialog::Register(engine);
     TemplateScene::Register(engine);
+    RegisterLeastScreens(engine);
     MenuDialogScene::Register(engine);
     SettingDialogScene::Register(engine);
     LanguageDialogScene::Register(engine);
