@@ -50,9 +50,11 @@ constexpr eng::Color RefusalColor{1, 0, 0, 1};
 
 void ShowCardUseRefusal(const std::function<std::string(std::string_view)>& localizedText, std::string_view key) {
     if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->PopupMessageController) {
-        // Unbound, the refusal reads the screen's own string table, never shows its key.
-        controller->PopupMessageController->Popup(localizedText ? localizedText(key) : BattleHudServices::GetText(key),
-                                                  RefusalColor);
+        // Unbound, the refusal reads the screen's own string table; only a table that is not
+        // loaded leaves the key, which still says more than an empty toast.
+        std::string text = localizedText ? localizedText(key) : BattleHudServices::GetText(key);
+        if (text.empty()) text = key;
+        controller->PopupMessageController->Popup(text, RefusalColor);
     }
     if (AudioEvent* audio = AudioEvent::Instance()) {
         audio->OnPlayBattleSe(CardUseInputHandler::NoAppearSoundId, 1, 0);
