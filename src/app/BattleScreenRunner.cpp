@@ -12,6 +12,7 @@
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/computers/RandomComputer.h"
 #include "battle_core/control/OfflineBattleController.h"
+#include "battle_view/BattleHudServices.h"
 #include "battle_view/BattleResultHUD.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleSceneContent.h"
@@ -281,13 +282,19 @@ BattleScreenResult RunBattleScreen(const BattleScreenOptions& options, const std
     auto& menuTexts = Modules::MenuServices::Current();
     auto formerText = menuTexts.Text;
     menuTexts.Text = [&strings](std::string_view key) { return strings.Get(std::string(key)); };
+    // The status displays' (the players' guilds, the refusal toasts) as well.
+    auto& hudTexts = Modules::BattleView::BattleHudServices::Current();
+    auto formerHudText = hudTexts.Text;
+    hudTexts.Text = [&strings](std::string_view key) { return strings.Get(std::string(key)); };
     struct ResetTexts {
         std::function<std::string(std::string_view)> former;
+        std::function<std::string(std::string_view)> formerHud;
         ~ResetTexts() {
             Modules::BattleView::BattleResultServices::Reset();
             Modules::MenuServices::Current().Text = std::move(former);
+            Modules::BattleView::BattleHudServices::Current().Text = std::move(formerHud);
         }
-    } resetTexts{std::move(formerText)};
+    } resetTexts{std::move(formerText), std::move(formerHudText)};
     BattleScreenResult result;
     Platform::Window::HostLoopOptions loop;
     loop.window = options.Window;

@@ -10,6 +10,7 @@
 
 #include "app/BattleScreenRunner.h"
 #include "app/MainJob.h"
+#include "app/OpenScreens.h"
 #include "app/ReplayRunner.h"
 
 namespace Zorvane::App {
@@ -56,7 +57,7 @@ const char* WinnerText(std::int32_t winner) {
 }  // namespace
 
 std::string UsageText() {
-    return "usage: zorvane [--data-dir DIR] [--timeout S] [--window] [--screenshot FILE]\n"
+    return "usage: zorvane [--data-dir DIR] [--timeout S] [--window] [--screenshot FILE] [--open NAME]\n"
            "       zorvane --api-server URL --resource-server URL [--account-file FILE] [--data-dir DIR] [--timeout S]\n"
            "       zorvane battle [--players 2|4] [--seed N] [--speed R] [--record FILE]\n"
            "       zorvane battle --window [--players 2|4] [--seed N] [--speed R] [--watch]\n"
@@ -69,6 +70,9 @@ std::string UsageText() {
            "  --timeout S     virtual seconds to reach home (default 60); exit code 1 past them\n"
            "  --window        in a window on the real clock; --screenshot FILE saves home as PNG\n"
            "  --account-file FILE  holds ID:TOKEN of the account to log in with\n"
+           "  --open NAME     from home, taps its way to the screen NAME, waits until it rests and\n"
+           "                  prints \"opened NAME\"; --screenshot then saves that screen, --window\n"
+           "                  stays there. NAME: " + OpenScreenNames() + "\n"
            "  battle: runs an offline battle between computer players on the built-in sample data.\n"
            "  --players 2|4   players in the battle (default 2)\n"
            "  --seed N        0..4294967295: the battle's start time; one seed gives one battle\n"

@@ -13,6 +13,7 @@
 
 #include "app/BattleRunner.h"
 #include "app/ClientStartup.h"
+#include "app/OpenScreens.h"
 #include "app/RootContent.h"
 #include "assets/AssetsUtility.h"
 #include "debug/DummyPlayer.h"
@@ -181,7 +182,7 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
             continue;
         }
         if (name != "--data-dir" && name != "--timeout" && name != "--api-server" && name != "--resource-server" &&
-            name != "--account-file" && name != "--screenshot") {
+            name != "--account-file" && name != "--screenshot" && name != "--open") {
             error = "unknown argument '" + name + "'";
             return std::nullopt;
         }
@@ -199,6 +200,12 @@ std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& a
             }
         } else if (name == "--screenshot") {
             options.ScreenshotFile = value;
+        } else if (name == "--open") {
+            if (FindOpenScreen(value) == nullptr) {
+                error = "--open knows no screen '" + value + "'; it opens " + OpenScreenNames();
+                return std::nullopt;
+            }
+            options.Open = value;
         } else if (name == "--api-server") {
             options.ApiServer = value;
         } else if (name == "--resource-server") {
@@ -254,7 +261,9 @@ namespace {
 // One run of the job over an engine: everything the program binds, and the watch each frame.
 class Job {
 public:
-    Job(const MainJobOptions& options, std::ostream& out, std::ostream& err) : _options(options), _out(out), _err(err) {}
+    Job(const MainJobOptions& options, std::ostream& out, std::ostream& err) : _options(options), _out(out), _err(err) {
+        if (!options.Open.empty()) _open = FindOpenScreen(options.Open);
+    }
 
     // Binds everything and boots `engine`. Throws when the start cannot be made.
     void Setup(eng::Engine& engine);
@@ -280,6 +289,10 @@ public:
     }
 
 private:
+    bool TitleShown(const TopScene& logic) const;
+    void OpenFrame(eng::Engine& engine);
+
+private:
     const MainJobOptions& _options;
     std::ostream& _out;
     std::ostream& _err;
@@ -296,6 +309,9 @@ private:
     Platform::Notifications::StandInNotificationService _notificationService;
     Modules::NotificationUtilities _notifications{_notificationService};
     std::optional<std::int32_t> _firstBattle;
+    // --open: the screen, and its taps once home is reached.
+    const OpenScreen* _open = nullptr;
+    std::optional<ScreenOpener> _opener;
     Modules::Common::DateTime _startedAt;
     std::string _lastScene;
     // A state name of the title's own table: a view, so that watching allocates nothing.
@@ -341,6 +357,7 @@ protected:
 };
 
 void Job::Setup(eng::Engine& engine) {
+    if (!_options.Open.empty() && _open == nullptr) throw std::invalid_argument("no screen named '" + _options.Open + "' to open");
     const bool local = _options.ApiServer.empty();
     std::int32_t accountId = 0;
     std::string accountToken;
@@ -481,6 +498,10 @@ void Job::Frame(eng::Engine& engine) {
     if (!_options.Window && _queue->SendingMessageForDebug() != nullptr) _queue->Client().Wait(2);
     // Past its screen the job only keeps the queue going, for the person at the window.
     if (_code >= 0) return;
+    if (_opener) {
+        OpenFrame(engine);
+        return;
+    }
     if (logic != nullptr) {
         _lastState = TopScene::StateName(logic->CurrentState());
         if (logic->ProgressShown()) {
@@ -494,6 +515,11 @@ void Job::Frame(eng::Engine& engine) {
             _err << "zorvane: fatal error at the title, state " << _lastState << ", error flags " << logic->AsyncError()
                  << "\n";
             _code = 1;
+            return;
+        }
+        if (_open != nullptr && _open->AtTitle && TitleShown(*logic)) {
+            _out << "opened " << _open->Name << "\n";
+            _code = 0;
             return;
         }
     }
@@ -514,11 +540,56 @@ void Job::Frame(eng::Engine& engine) {
         _out << "reached " << _lastScene << " after " << _frames << " frames ("
              << (engine.Clock().UtcNow() - _startedAt).TotalSeconds() << " s)\n";
         if (_lastScene == "Home") _out << HomeSummary(engine.Clock().UtcNow());
+        if (_open != nullptr) {
+            if (_lastScene != "Home" || _open->AtTitle) {
+                _err << "zorvane: cannot open " << _open->Name << ": the title handed over to " << _lastScene
+                     << ", not " << (_open->AtTitle ? "its start button" : "home") << "\n";
+                _code = 1;
+                return;
+            }
+            _code = -1;
+            _opener.emplace(*_open);
+        }
         return;
     }
     if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
         _err << "zorvane: no home within " << _options.TimeoutSeconds << " s, state " << _lastState << ", error flags "
              << (logic ? logic->AsyncError() : 0u) << "\n";
+        _code = 1;
+    }
+}
+
+bool Job::TitleShown(const TopScene& logic) const {
+    if (logic.CurrentState() == TopScene::State::WaitForStartButton || logic.StartButtonShown()) return true;
+    // A start that needs no button: the title with its bar, once its screen has settled.
+    const auto* controller = Modules::SceneController::Instance();
+    return logic.ProgressShown() && controller != nullptr && controller->CurrentScene() &&
+           controller->CurrentScene()->Name == "Top" && !controller->IsBusy();
+}
+
+void Job::OpenFrame(eng::Engine& engine) {
+    if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
+        const std::string& name = controller->CurrentScene()->Name;
+        if (name != _lastScene) {
+            _out << "screen: " << name << "\n";
+            _lastScene = name;
+        }
+    }
+    switch (_opener->Frame(engine)) {
+        case ScreenOpener::Progress::Opened:
+            _out << "opened " << _open->Name << "\n";
+            if (!_open->Offline.empty() && _options.ApiServer.empty()) _out << "note: " << _open->Offline << "\n";
+            _code = 0;
+            return;
+        case ScreenOpener::Progress::Failed:
+            _err << "zorvane: cannot open " << _open->Name << ": " << _opener->Failure() << "\n";
+            _code = 1;
+            return;
+        case ScreenOpener::Progress::Running:
+            break;
+    }
+    if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
+        _err << "zorvane: " << _open->Name << " not opened within " << _options.TimeoutSeconds << " s\n";
         _code = 1;
     }
 }

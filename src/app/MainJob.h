@@ -42,6 +42,9 @@ struct MainJobOptions {
     // the software surface (or the window) saved as PNG.
     bool Window = false;
     std::filesystem::path ScreenshotFile;
+    // A name of OpenScreens(): from home (or at the title) the job taps its way there, waits for
+    // the frame to rest and prints "opened NAME"; the screenshot is then that screen.
+    std::string Open;
     // Tests and benchmarks, headless only: called before each frame (the clock may be moved), and
     // past the job's screen until it answers false. False before the screen ends the run with 1.
     std::function<bool(Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived)> EachFrame;

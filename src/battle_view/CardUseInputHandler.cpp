@@ -7,6 +7,7 @@
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_view/BattleHudServices.h"
 #include "battle_view/BattleScene.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
@@ -49,7 +50,11 @@ constexpr eng::Color RefusalColor{1, 0, 0, 1};
 
 void ShowCardUseRefusal(const std::function<std::string(std::string_view)>& localizedText, std::string_view key) {
     if (SceneController* controller = SceneController::Instance(); controller != nullptr && controller->PopupMessageController) {
-        controller->PopupMessageController->Popup(localizedText ? localizedText(key) : std::string(key), RefusalColor);
+        // Unbound, the refusal reads the screen's own string table; only a table that is not
+        // loaded leaves the key, which still says more than an empty toast.
+        std::string text = localizedText ? localizedText(key) : BattleHudServices::GetText(key);
+        if (text.empty()) text = key;
+        controller->PopupMessageController->Popup(text, RefusalColor);
     }
     if (AudioEvent* audio = AudioEvent::Instance()) {
         audio->OnPlayBattleSe(CardUseInputHandler::NoAppearSoundId, 1, 0);

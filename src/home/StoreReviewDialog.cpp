@@ -41,16 +41,16 @@ void StoreReviewDialog::Register(eng::Engine& engine) {
     engine.RegisterScene(PopupBase::TypeNameToPopupName(TypeName), [](eng::Engine& e, eng::Scene&) {
         DialogBuilder b;
         auto& popup = DialogBuilder::Begin<StoreReviewDialog>(e, "StoreReviewDialog", b);
-        b.Label("Title", {640, 60}, {0, 160}, b.Layout().TitleFontSize).SetText(MenuServices::GetText("StoreReview_Title"));
+        b.Label("Title", {640, 60}, {0, 160}, b.Layout().TitleFontSize).SetText(MenuServices::GetText("Dialog_Revue"));
         eng::Text* label = nullptr;
         popup._reviewButton = &b.Button("ReviewButton", {300, 60}, {-160, 20}, &label);
-        label->SetText(MenuServices::GetText("StoreReview_Review"));
+        label->SetText(MenuServices::GetText("Revue_Review"));
         popup._laterButton = &b.Button("LaterButton", {300, 60}, {160, 20}, &label);
-        label->SetText(MenuServices::GetText("StoreReview_Later"));
+        label->SetText(MenuServices::GetText("Revue_Later"));
         popup._contactButton = &b.Button("ContactButton", {300, 60}, {-160, -80}, &label);
-        label->SetText(MenuServices::GetText("StoreReview_Contact"));
+        label->SetText(MenuServices::GetText("Revue_NotInquiry"));
         popup._denyButton = &b.Button("DenyButton", {300, 60}, {160, -80}, &label);
-        label->SetText(MenuServices::GetText("StoreReview_Deny"));
+        label->SetText(MenuServices::GetText("Revue_NotReview"));
         popup._closeButton = &b.CloseButton("CloseButton", {60, 60}, {320, 180});
     });
 }

@@ -10,6 +10,10 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/CommandBuffer.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/CardUseInputHandler.h"
+#include "localization/LocalizedStrings.h"
+#include "masterdata/LocalizeFile.h"
+#include "support/ShownTexts.h"
 #include "battle_view/HandSetCardHUD.h"
 #include "battle_view/HandSetCardHUDContainer.h"
 #include "battle_view/HandsPanel.h"
@@ -340,6 +344,36 @@ TEST(BattleScreen, UnderADisplayAPersonsDragOfAHandCardOntoAnOwnCellPlaysThatCar
         EXPECT_LE(std::abs(commands[0][1] - target.X), 1) << commands[0][1] << "," << commands[0][2];
         EXPECT_LE(std::abs(commands[0][2] - target.Y), 1) << commands[0][1] << "," << commands[0][2];
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The battle command loads no program table: its screen's texts (the players' guilds, a refused
+// card's toast) come from the data folder's table, never as their keys.
+TEST(BattleScreen, ItsTextsComeFromTheDataFoldersTableNotAsTheirKeys) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Watch = true;
+    options.Frames = 240;
+    std::vector<TestSupport::ShownText> raw;
+    bool refused = false;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        // A card refused for want of energy, as a drag onto the field would be.
+        if (frame == 120) Modules::BattleView::ShowCardUseRefusal({}, Modules::BattleView::CardUseInputHandler::LackMagicPowerKey);
+        for (auto& text : TestSupport::ShownTexts(engine)) refused = refused || text.Content == table.Get("Message_LackMagicPower");
+        if (frame % 30 != 0) return;
+        for (auto& text : TestSupport::RawKeyTexts(engine, [&table](std::string_view key) { return table.QueryExists(key); })) {
+            raw.push_back(std::move(text));
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    EXPECT_TRUE(refused);
+    for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
 }
 
 }  // namespace

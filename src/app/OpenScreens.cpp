@@ -1,0 +1,151 @@
+#include "app/OpenScreens.h"
+
+#include "frame/SceneController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/input/EventSystem.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
+#include "webapi/HttpUtilities.h"
+
+namespace Zorvane::App {
+
+namespace eng = Platform::Engine;
+
+namespace {
+
+// Home's menu and its dialogs.
+constexpr ScreenTap HomeMenu{"HomeRoot", "MenuButton"};
+constexpr ScreenTap MenuSettings{"MenuDialogRoot", "SettingButton"};
+constexpr ScreenTap MenuFreeBattle{"MenuDialogRoot", "FreeBattleButton"};
+// The footer's replay button: the root's footer names its buttons after their screens.
+constexpr ScreenTap FooterReplays{"Footer", "BattleRecord"};
+
+}  // namespace
+
+const std::vector<OpenScreen>& OpenScreens() {
+    const auto at = [](std::string_view name, std::vector<ScreenTap> taps, std::string_view offline = {}) {
+        OpenScreen screen;
+        screen.Name = name;
+        screen.Taps = std::move(taps);
+        screen.Offline = offline;
+        return screen;
+    };
+    static const std::vector<OpenScreen> screens = [&] {
+        std::vector<OpenScreen> list;
+        list.push_back(at("title", {}));
+        list.back().AtTitle = true;
+        list.push_back(at("home", {}));
+        list.push_back(at("menu", {HomeMenu}));
+        list.push_back(at("settings", {HomeMenu, MenuSettings}));
+        list.push_back(at("language", {HomeMenu, MenuSettings, {"SettingDialogRoot", "LanguageButton"}}));
+        list.push_back(at("information", {HomeMenu, {"MenuDialogRoot", "InformationButton"}}));
+        list.push_back(at("privacy", {HomeMenu, {"MenuDialogRoot", "PrivacyButton"}}));
+        list.push_back(at("transfer-code", {HomeMenu, MenuSettings, {"SettingDialogRoot", "InheritanceCodeButton"}}));
+        list.push_back(at("replays", {FooterReplays}));
+        list.push_back(at("replays-recommended", {FooterReplays, {"BattleRecordRoot", "RecommendTab"}}));
+        list.push_back(at("free-battle", {HomeMenu, MenuFreeBattle}));
+        list.push_back(at("free-battle-join", {HomeMenu, MenuFreeBattle, {"FreeBattleMenuDialogRoot", "JoinRoomButton"}}));
+        list.push_back(at("matching", {{"HomeRoot", "BattleButton"}},
+                          "matching needs the game-API and matching servers: with none it ends in the matching failure dialog"));
+        return list;
+    }();
+    return screens;
+}
+
+const OpenScreen* FindOpenScreen(std::string_view name) {
+    for (const OpenScreen& screen : OpenScreens()) {
+        if (screen.Name == name) return &screen;
+    }
+    return nullptr;
+}
+
+std::string OpenScreenNames() {
+    std::string names;
+    for (const OpenScreen& screen : OpenScreens()) {
+        if (!names.empty()) names += ", ";
+        names += screen.Name;
+    }
+    return names;
+}
+
+bool FrameIsIdle() {
+    const auto* controller = Modules::SceneController::Instance();
+    if (controller == nullptr || controller->IsBusy() || controller->QueueCount() != 0 || controller->LoadingCount() != 0) {
+        return false;
+    }
+    const auto* queue = Modules::HttpUtilities::Instance();
+    return queue == nullptr || (queue->SendingMessageForDebug() == nullptr && queue->QueueForDebug().empty());
+}
+
+namespace {
+
+eng::GameObject* FindActive(const eng::GameObject& from, std::string_view name) {
+    for (const eng::Transform* child : from.GetTransform().Children()) {
+        eng::GameObject& object = child->GetGameObject();
+        if (!object.ActiveInHierarchy()) continue;
+        if (object.Name() == name) return &object;
+        if (eng::GameObject* found = FindActive(object, name)) return found;
+    }
+    return nullptr;
+}
+
+bool IsWithin(const eng::GameObject* object, const eng::GameObject& ancestor) {
+    for (const eng::Transform* t = object != nullptr ? &object->GetTransform() : nullptr; t != nullptr; t = t->Parent()) {
+        if (&t->GetGameObject() == &ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+eng::GameObject* FindTapTarget(eng::Engine& engine, const ScreenTap& tap) {
+    for (const eng::Scene* scene : engine.LoadedScenes()) {
+        for (eng::GameObject* root : scene->GetRootGameObjects()) {
+            if (!root->ActiveInHierarchy()) continue;
+            eng::GameObject* under = root->Name() == tap.Under ? root : FindActive(*root, tap.Under);
+            if (under == nullptr) continue;
+            if (eng::GameObject* target = FindActive(*under, tap.Target)) return target;
+        }
+    }
+    return nullptr;
+}
+
+ScreenOpener::Progress ScreenOpener::Frame(eng::Engine& engine) {
+    auto& input = engine.Extension<eng::EventSystem>();
+    if (!_released) {
+        input.QueueTouch(0, eng::TouchPhase::Ended, {_x, _y});
+        _released = true;
+        _idle = 0;
+        return Progress::Running;
+    }
+    _idle = FrameIsIdle() ? _idle + 1 : 0;
+    if (_idle < IdleFrames) return Progress::Running;
+    if (_next >= _screen->Taps.size()) return Progress::Opened;
+
+    const ScreenTap& tap = _screen->Taps[_next];
+    const std::string name = std::string(tap.Under) + "/" + std::string(tap.Target);
+    const eng::GameObject* target = FindTapTarget(engine, tap);
+    const auto* rect = target != nullptr ? target->GetComponent<eng::RectTransform>() : nullptr;
+    if (rect == nullptr) {
+        _failure = "no " + name + " to tap (tap " + std::to_string(_next + 1) + " of " + std::to_string(_screen->Taps.size()) + ")";
+        return Progress::Failed;
+    }
+    const eng::Vector2 at = eng::ScreenCenterOf(*rect);
+    // A person's tap lands on whatever is on top there.
+    const eng::GameObject* hit = input.Raycast(at);
+    if (!IsWithin(hit, *target)) {
+        _failure = name + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing that takes a tap"));
+        return Progress::Failed;
+    }
+    _x = at.x;
+    _y = at.y;
+    input.QueueTouch(0, eng::TouchPhase::Began, at);
+    _released = false;
+    ++_next;
+    _idle = 0;
+    return Progress::Running;
+}
+
+}  // namespace Zorvane::App
