@@ -1,6 +1,7 @@
 #include "app/OpenScreens.h"
 
 #include "frame/SceneController.h"
+#include "frame/InputMask.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -21,6 +22,8 @@ constexpr ScreenTap MenuSettings{"MenuDialogRoot", "SettingButton"};
 constexpr ScreenTap MenuFreeBattle{"MenuDialogRoot", "FreeBattleButton"};
 // The footer's replay button: the root's footer names its buttons after their screens.
 constexpr ScreenTap FooterReplays{"Footer", "BattleRecord"};
+// The replay list's first-visit note, a data-driven dialog: a person closes it with its button.
+constexpr ScreenTap CloseNote{"Template", "Button1", true};
 
 }  // namespace
 
@@ -43,8 +46,8 @@ const std::vector<OpenScreen>& OpenScreens() {
         list.push_back(at("information", {HomeMenu, {"MenuDialogRoot", "InformationButton"}}));
         list.push_back(at("privacy", {HomeMenu, {"MenuDialogRoot", "PrivacyButton"}}));
         list.push_back(at("transfer-code", {HomeMenu, MenuSettings, {"SettingDialogRoot", "InheritanceCodeButton"}}));
-        list.push_back(at("replays", {FooterReplays}));
-        list.push_back(at("replays-recommended", {FooterReplays, {"BattleRecordRoot", "RecommendTab"}}));
+        list.push_back(at("replays", {FooterReplays, CloseNote}));
+        list.push_back(at("replays-recommended", {FooterReplays, CloseNote, {"BattleRecordRoot", "RecommendTab"}}));
         list.push_back(at("free-battle", {HomeMenu, MenuFreeBattle}));
         list.push_back(at("free-battle-join", {HomeMenu, MenuFreeBattle, {"FreeBattleMenuDialogRoot", "JoinRoomButton"}}));
         list.push_back(at("matching", {{"HomeRoot", "BattleButton"}},
@@ -128,6 +131,10 @@ ScreenOpener::Progress ScreenOpener::Frame(eng::Engine& engine) {
     const std::string name = std::string(tap.Under) + "/" + std::string(tap.Target);
     const eng::GameObject* target = FindTapTarget(engine, tap);
     const auto* rect = target != nullptr ? target->GetComponent<eng::RectTransform>() : nullptr;
+    if (rect == nullptr && tap.Optional) {
+        ++_next;
+        return Progress::Running;
+    }
     if (rect == nullptr) {
         _failure = "no " + name + " to tap (tap " + std::to_string(_next + 1) + " of " + std::to_string(_screen->Taps.size()) + ")";
         return Progress::Failed;
@@ -137,6 +144,7 @@ ScreenOpener::Progress ScreenOpener::Frame(eng::Engine& engine) {
     const eng::GameObject* hit = input.Raycast(at);
     if (!IsWithin(hit, *target)) {
         _failure = name + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing that takes a tap"));
+        if (auto* mask = engine.FindObjectOfType<Modules::InputMask>()) for (auto& [k, v] : mask->Debug_GetInputMaskKeys()) _failure += " [lock " + k + "]";
         return Progress::Failed;
     }
     _x = at.x;

@@ -16,10 +16,12 @@ class GameObject;
 
 namespace Zorvane::App {
 
-// One tap: the active object named Target somewhere below the active object named Under.
+// One tap: the active object named Target somewhere below the active object named Under. An
+// optional tap is made only when its target shows (a note that only a first visit brings).
 struct ScreenTap {
     std::string_view Under;
     std::string_view Target;
+    bool Optional = false;
 };
 
 struct OpenScreen {
