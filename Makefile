@@ -47,16 +47,20 @@ test-sanitize: deps sanitize-compiler
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# The engine and frame tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
-# g++: some faults in coroutines are g++'s alone, so the clang sanitizer build cannot see them.
-GCC_ASAN_TESTS = tests/platform/engine/platform_engine_tests tests/frame/frame_tests
+# The tests of the engine, the frame and every area whose code runs routines, again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, built with g++: some faults in coroutines are
+# g++'s alone, so the clang sanitizer build cannot see them. Each area's tests run through ctest,
+# side by side, with the environment their CMake lists give them (the window tests' suppressions).
+GCC_ASAN_AREAS = platform/engine frame battle_view home title menu matching tutorial app
 
 test-gcc-asan: deps
 	CXX=g++ cmake -S . -B $(GCC_ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
 	  -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(GCC_ASAN_DIR) -j $(JOBS) --target $(notdir $(GCC_ASAN_TESTS))
-	@set -e; for t in $(GCC_ASAN_TESTS); do \
-	  echo "test-gcc-asan: $$t"; ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(GCC_ASAN_DIR)/$$t; \
+	cmake --build $(GCC_ASAN_DIR) -j $(JOBS) --target builtin_data \
+	  $(foreach a,$(GCC_ASAN_AREAS),$(subst /,_,$(a))_tests)
+	@set -e; for a in $(GCC_ASAN_AREAS); do \
+	  echo "test-gcc-asan: tests/$$a"; ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --test-dir $(GCC_ASAN_DIR)/tests/$$a --output-on-failure -j $(JOBS); \
 	done
 
 # ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the

@@ -40,6 +40,8 @@ public:
     static RetiredThreads& Instance() {
         // Never destroyed: a manager may still close during static destruction.
         static RetiredThreads* const instance = [] {
+            // Before the join is registered, so that at exit the threads end before TLS is torn down.
+            InitTlsLibrary();
             auto* threads = new RetiredThreads();
             std::atexit([] { Instance().JoinAll(); });
             return threads;

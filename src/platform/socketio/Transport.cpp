@@ -415,6 +415,11 @@ std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
 
 }  // namespace
 
+void InitTlsLibrary() {
+    static const bool done = OPENSSL_init_ssl(0, nullptr) == 1;
+    (void)done;
+}
+
 std::shared_ptr<Transport> Transport::Create(boost::asio::io_context& io, TransportConfig config,
                                              std::shared_ptr<Inbox> inbox) {
     if (config.Server.Secure) {

@@ -43,6 +43,11 @@ private:
     std::deque<Inbound> _items;
 };
 
+// Sets up the TLS library now (at most once). Its own at-exit clean-up is registered then, so an
+// at-exit step registered afterwards (the join of the network threads) runs before it: a thread
+// still freeing its TLS stream after the clean-up would leave its per-thread state behind.
+void InitTlsLibrary();
+
 struct TransportConfig {
     ServerUri Server;
     std::string Target;  // path and query of the WebSocket handshake
