@@ -456,13 +456,11 @@ void Job::Setup(eng::Engine& engine) {
     _queue->SetAPIDelay(PlayerPrefs::WebAPIDelay() ? 1.0 : 0.0);
     Modules::Utilities::SetResetSyncDataHandler(&Modules::PlayerDataSyncSink::ResetSyncData);
 
-    // The first tutorial battle opens the computer-battle matching screen; the headless job
-    // ends there, as at any screen the title hands over to.
+    // The tutorial battles open the computer-battle matching screen with their battle type; the
+    // headless job ends at the first, as at any screen the title hands over to.
     Modules::Tutorial::TutorialServices::Current().OpenComBattleMatchingScene = [this](std::int32_t type) {
-        _firstBattle = type;
-        if (auto* controller = Modules::SceneController::Instance()) {
-            controller->ChangeScene("ComBattleMatchingScene", nullptr);
-        }
+        if (!_firstBattle) _firstBattle = type;
+        Modules::Matching::ComBattleMatchingScene::Go(static_cast<Modules::Matching::ComBattleType>(type));
     };
 
     // Battles started from the screens run over the loaded master data on the engine's clock.

@@ -133,8 +133,11 @@ void BuildEnergy(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     scene.setupBehaviours.push_back(&BuildEnergyGauge<EnergyHUD>(engine, object));
 }
 
-void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
-    eng::GameObject& object = Child(engine, hud, "BattlePointHud");
+// The meter sits in the header under the name the tutorial focuses it by; its pop-ups stay on the
+// displays' canvas.
+eng::GameObject& BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
+    eng::Transform* header = hud.GetTransform().Find(Layout::HeaderName);
+    eng::GameObject& object = Child(engine, header != nullptr ? header->GetGameObject() : hud, Layout::BattlePointName);
     Place(object, {0.5f, 1}, {0.5f, 1}, {0, -2}, {Layout::PointMeterWidth, 8});
     object.AddComponent<eng::Animator>().SetController(States({{"Idle", 1}, {"PopPlayer", 0.3f}, {"PopEnemy", 0.3f}}));
     auto& points = object.AddComponent<BattlePointHUD>();
@@ -201,6 +204,7 @@ void BuildPoints(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
     }
     scene.battlePointHUD = &points;
     scene.setupBehaviours.push_back(&points);
+    return object;
 }
 
 void BuildClockAndNames(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
@@ -317,7 +321,7 @@ void BuildEmotes(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) 
 void BuildStatusDisplays(eng::Engine& engine, BattleScene& scene, eng::GameObject& hud) {
     const std::size_t before = hud.GetTransform().Children().size();
     BuildEnergy(engine, scene, hud);
-    BuildPoints(engine, scene, hud);
+    eng::GameObject& points = BuildPoints(engine, scene, hud);
     BuildClockAndNames(engine, scene, hud);
     BuildEmotes(engine, scene, hud);
     // The displays are laid out for a small screen; on a larger one each grows by a whole factor
@@ -326,13 +330,15 @@ void BuildStatusDisplays(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     if (scale == 1) {
         return;
     }
-    const auto& children = hud.GetTransform().Children();
-    for (std::size_t i = before; i < children.size(); ++i) {
-        if (auto* rect = children[i]->GetGameObject().GetComponent<eng::RectTransform>()) {
+    const auto grow = [scale](eng::GameObject& object) {
+        if (auto* rect = object.GetComponent<eng::RectTransform>()) {
             rect->GetTransform().SetLocalScale({scale, scale, 1});
             rect->SetAnchoredPosition(rect->AnchoredPosition() * scale);
         }
-    }
+    };
+    const auto& children = hud.GetTransform().Children();
+    for (std::size_t i = before; i < children.size(); ++i) grow(children[i]->GetGameObject());
+    if (&points.GetTransform().Parent()->GetGameObject() != &hud) grow(points);
 }
 
 }  // namespace Modules::BattleView

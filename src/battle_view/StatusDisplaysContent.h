@@ -21,6 +21,10 @@ struct StatusDisplaysLayout {
     static constexpr float PointMeterWidth = 60;
     // Pop-ups a side can show at once: every fort and the king.
     static constexpr int TowerPointPopups = 3;
+    // The point meter lives in the heads-up header under this name (the tutorial focuses it by
+    // its path).
+    static constexpr const char* HeaderName = "CanvasHeaderFooter";
+    static constexpr const char* BattlePointName = "HeaderBattlePoint";
     // The screen height the layout is drawn at one to one; a screen of whole multiples of it
     // draws the displays that many times larger.
     static constexpr int ReferenceHeight = 187;

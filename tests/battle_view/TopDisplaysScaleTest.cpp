@@ -50,7 +50,7 @@ TEST_F(TopDisplays, GrowByWholeStepsWithTheScreenAndKeepThePlatesRowsApart) {
         engine.GetDevice().SetScreenSize(c.width, c.height);
         LoadAndSetup({});
         EXPECT_NEAR(DrawnSize(TextAt("BattleScene/HUD/RemainingTimeHUD/Text")), 8.0f * c.scale, 0.01f);
-        EXPECT_NEAR(DrawnSize(TextAt("BattleScene/HUD/BattlePointHud/PlayerPointText")), 4.0f * c.scale, 0.01f);
+        EXPECT_NEAR(DrawnSize(TextAt("BattleScene/HUD/CanvasHeaderFooter/HeaderBattlePoint/PlayerPointText")), 4.0f * c.scale, 0.01f);
         const std::string plate = "BattleScene/HUD/PlayerDescriptionHUD0/";
         const eng::Text& name = TextAt(plate + "PlayerName");
         const eng::Text& guild = TextAt(plate + "GuildName");
