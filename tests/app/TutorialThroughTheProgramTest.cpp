@@ -382,7 +382,7 @@ TEST_F(TutorialThroughTheProgram, EveryBattlePathTheOverlayFocusesNamesAShownCon
 }
 
 // The root's footer is still a row of bare stand-in buttons: these run once it is laid out.
-TEST_F(TutorialThroughTheProgram, DISABLED_TheFooterTabsTheOverlayFocusesAreShownOnHome) {
+TEST_F(TutorialThroughTheProgram, TheFooterTabsTheOverlayFocusesAreShownOnHome) {
     LookUpOnTheProgramsScreens(*this, {
         {Status::DebugMode, "HomeScene", Tutorial::HeaderFooterCameraPath, Tutorial::FooterHomeTabPath},
         {Status::DebugMode, "HomeScene", Tutorial::HeaderFooterCameraPath, Tutorial::FooterDeckTabPath},
