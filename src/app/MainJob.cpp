@@ -1,8 +1,11 @@
 #include "app/MainJob.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -124,27 +127,94 @@ std::string HomeSummary(Modules::Common::DateTime now) {
     return out.str();
 }
 
-// The account file's "ID:TOKEN"; the token is never echoed.
-bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the account file";
+// The account file's "ID:TOKEN" on one line; the token is never echoed. A file that is no plain
+// file, is longer than any account line, or holds a token with a line break or a NUL is refused
+// before anything is stored or sent; one that group or others may read leaves `warning` set.
+bool ReadAccount(const fs::path& file, std::int32_t& id, std::string& token, std::string& error,
+                 std::string& warning) {
+    // An account line is an id and a token; a longer file is not an account file.
+    constexpr std::size_t MaxAccountFileBytes = 4096;
+    const std::string named = "the account file '" + file.string() + "'";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read " + named;
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    struct ::stat info {};
+    std::string text;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        error = "cannot read " + named;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = named + " is a folder";
+        ok = false;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = named + " is not a plain file";
+        ok = false;
+    } else if (static_cast<std::uint64_t>(info.st_size) > MaxAccountFileBytes) {
+        error = named + " is larger than 4 KiB";
+        ok = false;
+    } else {
+        // One byte past the limit tells a file that grew since the look.
+        char buffer[MaxAccountFileBytes + 1];
+        std::size_t length = 0;
+        for (ssize_t n = 0; length < sizeof buffer; length += static_cast<std::size_t>(n)) {
+            n = ::read(fd, buffer + length, sizeof buffer - length);
+            if (n < 0 && errno == EINTR) {
+                n = 0;
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+        }
+        if (!ok) {
+            error = "cannot read " + named;
+        } else if (length > MaxAccountFileBytes) {
+            error = named + " is larger than 4 KiB";
+            ok = false;
+        }
+        text.assign(buffer, length);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        warning = named + " is readable by group or others; keep it to its owner (chmod 600)";
+    }
+    // The line's own ending, and nothing more.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        error = named + " holds more than one line or a NUL";
+        return false;
+    }
     const auto colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) {
-        error = "the account file does not hold ID:TOKEN";
+        error = named + " does not hold ID:TOKEN";
         return false;
     }
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + colon, id);
     if (ec != std::errc() || ptr != text.data() + colon || id <= 0) {
-        error = "the account file's ID is not a positive number";
+        error = "the ID in " + named + " is not a positive number";
         return false;
     }
     token = text.substr(colon + 1);
     return true;
+}
+
+// The data folder: one that exists keeps its mode (its owner chose it); a missing one is made for
+// its owner alone.
+void PrepareDataDir(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return;
+    if (fs::exists(fs::symlink_status(dir, ec))) {
+        throw std::runtime_error("the data folder '" + dir.string() + "' is not a folder");
+    }
+    if (dir.has_parent_path() && dir.parent_path() != dir) fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("cannot make the data folder '" + dir.string() + "': " + std::strerror(errno));
+    }
 }
 
 void RegisterScreens(eng::Engine& engine, std::function<void(eng::Engine&)> rootExtra) {
@@ -314,6 +384,9 @@ private:
     std::optional<ScreenOpener> _opener;
     Modules::Common::DateTime _startedAt;
     std::string _lastScene;
+    // Why the resource mirror's last run failed; empty while none has.
+    std::string _mirrorFailure;
+    std::string MirrorFailureNote() const { return _mirrorFailure.empty() ? std::string() : " (" + _mirrorFailure + ")"; }
     // A state name of the title's own table: a view, so that watching allocates nothing.
     std::string_view _lastState;
     int _lastPercent = -1;
@@ -363,16 +436,16 @@ void Job::Setup(eng::Engine& engine) {
     std::string accountToken;
     if (!_options.AccountFile.empty()) {
         std::string error;
-        if (!ReadAccount(_options.AccountFile, accountId, accountToken, error)) throw std::runtime_error(error);
+        std::string warning;
+        if (!ReadAccount(_options.AccountFile, accountId, accountToken, error, warning)) throw std::runtime_error(error);
+        if (!warning.empty()) _err << "zorvane: warning: " << warning << "\n";
     }
     const fs::path builtin = Modules::AssetsUtility::BuiltinDataFolder();
     const fs::path mirror = builtin.parent_path() / "mirror";
     if (local && !fs::exists(mirror / "qzsync.manifest")) {
         throw std::runtime_error("the built-in resource mirror is missing beside the built-in data");
     }
-    std::error_code ec;
-    fs::create_directories(_options.DataDir, ec);
-    ::chmod(_options.DataDir.c_str(), 0700);
+    PrepareDataDir(_options.DataDir);
 
     // A start in a process that ran one before begins from the web API layer's own defaults.
     Modules::Utilities::ResetState();
@@ -419,6 +492,8 @@ void Job::Setup(eng::Engine& engine) {
     mirrorOptions.Client = _mirrorClient.get();
     mirrorOptions.Clock = &engine.Clock();
     mirrorOptions.FrameSlice = std::chrono::microseconds(0);
+    // The title shows a failed mirror as an error flag; the job's error line says why.
+    mirrorOptions.OnFailure = [this](const std::string& why) { _mirrorFailure = why; };
     TopSceneComponent::Services() = {};
     TopSceneComponent::BindDefaultServices(engine, mirrorOptions);
     TopSceneComponent::Services().DummyData = [&engine] { return Modules::DummyPlayer::GetDummyData(engine.GetDevice()); };
@@ -511,7 +586,7 @@ void Job::Frame(eng::Engine& engine) {
         }
         if (logic->CurrentState() == TopScene::State::WaitForFatalErrorDialog) {
             _err << "zorvane: fatal error at the title, state " << _lastState << ", error flags " << logic->AsyncError()
-                 << "\n";
+                 << MirrorFailureNote() << "\n";
             _code = 1;
             return;
         }
@@ -552,7 +627,7 @@ void Job::Frame(eng::Engine& engine) {
     }
     if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
         _err << "zorvane: no home within " << _options.TimeoutSeconds << " s, state " << _lastState << ", error flags "
-             << (logic ? logic->AsyncError() : 0u) << "\n";
+             << (logic ? logic->AsyncError() : 0u) << MirrorFailureNote() << "\n";
         _code = 1;
     }
 }
@@ -621,6 +696,7 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         loop.window = options.Window;
         loop.virtualClock = !options.Window;
         loop.screenshotPath = options.ScreenshotFile.string();
+        // Held out here: the job (and the clients it owns) outlives the engine the loop owns.
         std::unique_ptr<Job> job;
         bool started = false;
         const auto result = Platform::Window::RunHostLoop(loop, [&](eng::Engine& engine) {
@@ -652,11 +728,14 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         return code;
     }
     Modules::Common::ManualClock clock(Modules::Common::SystemClock::Instance().UtcNow());
+    // The job owns the clients the engine's screens send through (the title's mirror aborts its
+    // request on the job's client when the screen goes): it is made before the engine and goes
+    // after it, as in the window branch.
+    Job job(options, out, err);
     try {
         eng::Engine engine(clock);
         // Headless frames are drawn nowhere: a small screen keeps the engine's own painting cheap.
         engine.GetDevice().SetScreenSize(HeadlessWidth, HeadlessHeight);
-        Job job(options, out, err);
         job.Setup(engine);
         const auto& watch = options.EachFrame;
         for (;;) {
@@ -667,11 +746,11 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
             clock.Advance(Modules::Common::TimeSpan::FromSeconds(FrameSeconds));
         }
         code = job.Code() >= 0 ? job.Code() : 1;
-        job.Finish();
     } catch (const std::exception& e) {
         err << "zorvane: the client failed: " << e.what() << "\n";
         code = 1;
     }
+    job.Finish();
     Modules::AssetsUtility::Clean();
     return code;
 }

@@ -274,21 +274,56 @@ bool QzSync::IsSafeRelativePath(std::string_view path) {
 }
 
 bool QzSync::parse_manifest(std::string_view text, QzSyncFileMap& into) {
+    std::string why;
+    return parse_manifest(text, into, why);
+}
+
+namespace {
+
+// A listed path as a log line may show it: printable ASCII, others escaped, cut to a sane length.
+std::string QuotedForLog(std::string_view text) {
+    constexpr std::size_t MaxShown = 80;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size() && i < MaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out.append("\\x").append(1, Hex[c >> 4]).append(1, Hex[c & 15]);
+        }
+    }
+    if (text.size() > MaxShown) out += "...";
+    return out += "\"";
+}
+
+}  // namespace
+
+bool QzSync::parse_manifest(std::string_view text, QzSyncFileMap& into, std::string& why) {
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    for (std::size_t number = 1; pos < text.size(); ++number) {
         const auto lf = text.find('\n', pos);
         const auto row = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         pos = lf == std::string_view::npos ? text.size() : lf + 1;
         if (row.empty()) continue;
+        const auto at = [number] { return "row " + std::to_string(number); };
         const auto tab1 = row.find('\t');
-        if (tab1 == std::string_view::npos) return false;
-        const auto tab2 = row.find('\t', tab1 + 1);
-        if (tab2 == std::string_view::npos || row.find('\t', tab2 + 1) != std::string_view::npos) return false;
+        const auto tab2 = tab1 == std::string_view::npos ? tab1 : row.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos || row.find('\t', tab2 + 1) != std::string_view::npos) {
+            why = at() + " is not path, size and hash separated by tabs";
+            return false;
+        }
         const auto path = row.substr(0, tab1);
         qzsyncFileInfo info;
-        if (!ParseUInt32(row.substr(tab1 + 1, tab2 - tab1 - 1), info.size)) return false;
+        if (!ParseUInt32(row.substr(tab1 + 1, tab2 - tab1 - 1), info.size)) {
+            why = at() + " has a size that is not a 32-bit count of bytes";
+            return false;
+        }
         // A path that could leave the data folder makes the whole manifest unusable.
-        if (!IsSafeRelativePath(path)) return false;
+        if (!IsSafeRelativePath(path)) {
+            why = at() + " names a path outside the data folder: " + QuotedForLog(path);
+            return false;
+        }
         info.hash = std::string(row.substr(tab2 + 1));
         into.Set(std::string(path), std::move(info));
     }
@@ -372,6 +407,7 @@ QzSync::QzSync(std::string remote_uri, std::string local_uri, Options options)
       _ownClient(options.Client ? nullptr : std::make_unique<http::HttpClient>(options.Http)),
       _http(options.Client ? *options.Client : *_ownClient),
       _pool(std::make_unique<OneThreadPool>()) {
+    _onFailure = std::move(options.OnFailure);
     task_ = std::make_unique<AsyncTask>(*_pool);
     Log::Info("Sync " + RedactForLog(remote_uri_) + " => " + local_uri_);
 }
@@ -398,8 +434,14 @@ Routine QzSync::perform(bool check_hash) {
     elapsed_ = 0;
     exist_list_.clear();
     download_list_.clear();
+    failure_.clear();
     co_await perform_internal(check_hash);
     done_ = true;
+    if (result_ != ResultType::Success && result_ != ResultType::Canceled) {
+        if (failure_.empty()) failure_ = std::string("the resource mirror failed (") + ToString(result_) + ")";
+        Log::Warning("qzsync: " + failure_);
+        if (_onFailure) _onFailure(failure_);
+    }
 }
 
 Routine QzSync::perform_internal(bool check_hash) {
@@ -541,8 +583,10 @@ Routine QzSync::load_remote_manifest() {
     }
     remote_manifest_text_ = std::move(*body);
     AsyncTaskDelegate parse = [this](AsyncTask&) {
-        const bool ok = parse_manifest(remote_manifest_text_, remote_list_);
+        std::string why;
+        const bool ok = parse_manifest(remote_manifest_text_, remote_list_, why);
         remote_manifest_text_ = std::string();
+        if (!ok) failure_ = "the resource manifest was refused: " + why;
         return ok ? ResultType::Success : ResultType::ErrorManifest;
     };
     co_await on_worker(std::move(parse));

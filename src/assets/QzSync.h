@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,8 @@ public:
         // Real time each frame may spend receiving files one after the other, so many small files
         // need not cost a frame each; zero: one look per frame.
         std::chrono::microseconds FrameSlice{4000};
+        // Called on the main thread when a run ends failed (not canceled), with `failure()`.
+        std::function<void(const std::string&)> OnFailure = nullptr;
     };
 
     QzSync(std::string remote_uri, std::string local_uri);
@@ -112,12 +115,16 @@ public:
     std::uint64_t total_size() const { return total_size_.load(std::memory_order_relaxed); }
     std::uint64_t current_size() const { return current_size_; }
     std::int64_t elapsed() const { return elapsed_; }
+    // Why the run failed, in one line without the server's address; empty unless it failed.
+    const std::string& failure() const { return failure_; }
 
     // ---- Manifest format and hashing, shared with the tests and tools.
     // True for a "/"-separated path of plain names that stays inside the data folder.
     static bool IsSafeRelativePath(std::string_view path);
     // Fills `into` row by row; false at the first malformed row (the rows before it stay).
     static bool parse_manifest(std::string_view text, QzSyncFileMap& into);
+    // The same; on a malformed row `why` names the row and what is wrong with it.
+    static bool parse_manifest(std::string_view text, QzSyncFileMap& into, std::string& why);
     static std::string manifest_row(std::string_view path, const qzsyncFileInfo& info);
     // Git blob SHA-1 ("blob <length>\0" + bytes), 40 lower-case hexadecimal digits; calc_hash reads a file.
     static std::string BlobHash(std::string_view bytes);
@@ -172,6 +179,9 @@ private:
     bool done_ = false;
     bool canceled_ = false;
     ResultType result_ = ResultType::Success;
+    // Written by the worker only while the main thread waits for its item.
+    std::string failure_;
+    std::function<void(const std::string&)> _onFailure;
     // Written by the worker while the owner may poll it.
     std::atomic<std::uint64_t> total_size_{0};
     std::uint64_t current_size_ = 0;

@@ -187,7 +187,7 @@ std::shared_ptr<PrefabAsset> EmblemAssetLoader::LoadEmblem(std::int32_t league) 
     const std::string path = std::string(EmblemDir) + EmblemFileName + std::to_string(league);
     auto asset = engine->GetResources().Load<PrefabAsset>(path);
     if (asset == nullptr) {
-        engine->GetLog().Error("Emblem " + path + " をロードできませんでした。");
+        engine->GetLog().Error("Emblem " + path + " could not be loaded");
     }
     return asset;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Small self-running components: an object that copies another's place, a scrolling texture, a
-// notifier of an object's destruction, a marker, and the typed asset load of an asset bundle.
+// notifier of an object's destruction and a marker.
 
 #include "foundation/Event.h"
 #include "platform/engine/Component.h"
@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 
 namespace Modules {
 
@@ -71,32 +70,5 @@ private:
 
 // A marker without behaviour.
 class SlowFrameChecker : public Platform::Engine::Cloneable<SlowFrameChecker> {};
-
-// The least asset bundle: named, typed assets until unloaded.
-class AssetBundleWrapper {
-public:
-    template <class T>
-    void Add(std::string name, std::shared_ptr<T> asset) {
-        _assets[{std::move(name), std::type_index(typeid(T))}] = std::move(asset);
-    }
-    // Null once unloaded, or when the bundle has no asset of that name and type.
-    template <class T>
-    std::shared_ptr<T> LoadAsset(const std::string& assetName) const {
-        if (_unloaded) {
-            return nullptr;
-        }
-        auto it = _assets.find({assetName, std::type_index(typeid(T))});
-        return it == _assets.end() ? nullptr : std::static_pointer_cast<T>(it->second);
-    }
-    void Unload() {
-        _unloaded = true;
-        _assets.clear();
-    }
-    bool Unloaded() const { return _unloaded; }
-
-private:
-    std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> _assets;
-    bool _unloaded = false;
-};
 
 }  // namespace Modules

@@ -112,7 +112,7 @@ void SceneObjectUtilities::CheckSerializedProperties(const eng::Component& compo
     const eng::EngineLog& log = component.GetEngine().GetLog();
     for (const SerializedField& f : fields) {
         if (f.mark == FieldMark::NotNull && f.empty) {
-            log.Error("定義されていません " + suffix + f.name);
+            log.Error("Required field not set " + suffix + f.name);
         }
         if (f.mark == FieldMark::NullIfTemplate && !f.empty && !hasParent) {
             log.Error("Internal error MUST BE NULL " + suffix + f.name);

@@ -427,6 +427,37 @@ public:
         reader.Read();  // fails unless only whitespace and comments follow
         return result;
     }
+
+    // Reads member `key` of the text's top-level object over `into`: a record takes only the members
+    // the text names (the rest keep their values); any other type is replaced. False, `into`
+    // untouched, when the text is no object or has no such member, or it is null. Throws as ToObject.
+    template <class T>
+    static bool ReadMemberOver(std::string_view text, std::string_view key, T& into) {
+        JsonReader reader(text);
+        if (reader.Read() != JsonToken::ObjectStart) return false;
+        while (reader.Read() != JsonToken::ObjectEnd) {
+            const bool wanted = reader.StringValue() == key;
+            const JsonToken value = reader.Read();
+            if (!wanted) {
+                reader.SkipValue(value);
+                continue;
+            }
+            if (value == JsonToken::Null) return false;
+            T merged = into;
+            if constexpr (detail::Record<T>) {
+                if (value == JsonToken::ObjectStart) {
+                    detail::ReadRecord(reader, merged);
+                } else {
+                    detail::ReadValue(reader, value, merged, false);
+                }
+            } else {
+                detail::ReadValue(reader, value, merged, false);
+            }
+            into = std::move(merged);
+            return true;
+        }
+        return false;
+    }
 };
 
 }  // namespace Zorvane::Json

@@ -24,7 +24,7 @@ void LocalizeImage::SetLocalizedKey(const std::string& /*localizationKey*/) {
         _image = Host().FindImage();
     }
     if (_image == nullptr) {
-        _log("LocalizeImage は Image コンポーネントを取得できませんでした @" + Host().NodePath());
+        _log("LocalizeImage found no Image component @" + Host().NodePath());
         return;
     }
     _image->SetSprite(_locale.Locale() == Modules::MasterDataDefs::LocalizeList::JapaneseLocale ? _spriteJa

@@ -23,7 +23,7 @@ void LocalizeText::SetLocalizedKey(const std::string& localizationKey) {
         _text = Host().FindText();
     }
     if (_text == nullptr) {
-        _log("LocalizedText は Text コンポーネントを取得できませんでした @" + Host().NodePath());
+        _log("LocalizedText found no Text component @" + Host().NodePath());
         return;
     }
     const FontSelector* fonts = FontSelector::Instance();

@@ -189,7 +189,7 @@ void BattleRecordManager::Load(std::optional<std::vector<std::string>>& list, co
                                std::string_view name) {
     const auto text = ReadWholeFile(file);
     if (!text) {
-        Log::Info("BattleRecord." + std::string(name) + ":レコードがまだ作られていません");
+        Log::Info("BattleRecord." + std::string(name) + ": no record has been made yet");
         list.emplace();
         return;
     }
@@ -200,7 +200,7 @@ void BattleRecordManager::Load(std::optional<std::vector<std::string>>& list, co
         }
         list = std::move(*parsed);
     } catch (const std::exception& e) {
-        Log::Error("BattleRecord." + std::string(name) + ":Jsonの読み込みに失敗しました: " + e.what());
+        Log::Error("BattleRecord." + std::string(name) + ": reading the JSON failed: " + e.what());
         if (!list) {
             list.emplace();
         }
@@ -224,7 +224,7 @@ void BattleRecordManager::Save(const std::optional<std::vector<std::string>>& li
         }
         ReplaceFile(path, text);
     } catch (const std::exception& e) {
-        Log::Error("BattleRecord." + std::string(name) + ":Jsonの書き込みに失敗しました: " + e.what());
+        Log::Error("BattleRecord." + std::string(name) + ": writing the JSON failed: " + e.what());
     }
 }
 
@@ -283,7 +283,7 @@ void BattleRecordManager::CheckDate() {
             if (newestOrThrow() > *created) DeleteAllRecord();
         }
     } catch (const std::exception& e) {
-        Log::Error(std::string("BattleRecord.CheckDate:マスターデータ更新確認中に問題が発生しました: ") + e.what());
+        Log::Error(std::string("BattleRecord.CheckDate: checking for a master data update failed: ") + e.what());
     }
 }
 

@@ -40,7 +40,7 @@ namespace Modules::UnitModels {
 // Neither the unit nor the "Fallback" unit can be had: the app or its bundles need an update.
 class ModelLoadError : public std::runtime_error {
 public:
-    static constexpr std::string_view Message = "ビルドの更新かアセットバンドルの更新が必要です";
+    static constexpr std::string_view Message = "the build or the asset bundles need an update";
     ModelLoadError() : std::runtime_error(std::string(Message)) {}
 };
 

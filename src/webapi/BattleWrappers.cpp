@@ -2,6 +2,9 @@
 
 #include "webapi/WrapperSend.h"
 
+#include "json/JsonMapper.h"
+#include "playerdata/PlayerDataManager.h"
+
 namespace Modules {
 
 namespace JS = Zorvane::JsonSchema;
@@ -78,8 +81,37 @@ void BattleStart::Send(JS::BattleStartRequest request, Callback callback) {
     SendForResponse<BattleStartAPI>("BattleStart", std::move(request), std::move(callback), QueueOptions::Unlocked());
 }
 
+void BattleEnd::TakeStoredMembers(std::string_view body, JS::BattleEndResponse& response) {
+    const PlayerDataManager* manager = PlayerDataManager::Instance();
+    if (manager == nullptr || !manager->PlayerData) return;
+    const PlayerData& stored = *manager->PlayerData;
+    try {
+        JS::Player player = stored.Player;
+        Zorvane::Json::JsonMapper::ReadMemberOver(body, "player", player);
+        response.Player = std::move(player);
+        auto slots = stored.ChestSlots;
+        Zorvane::Json::JsonMapper::ReadMemberOver(body, "chest_slots", slots);
+        response.ChestSlots = std::move(slots);
+    } catch (const std::exception&) {
+        // Unreachable for a body the queue has read as this record; the record stays as read.
+    }
+}
+
 void BattleEnd::Send(JS::BattleEndRequest request, Callback callback) {
-    SendForResponse<BattleEndAPI>("BattleEnd", std::move(request), std::move(callback), QueueOptions::Unlocked());
+    if (!IsLogon()) {
+        if (callback) callback(nullptr);
+        return;
+    }
+    auto onFinished = [callback](RequestState, const HttpResponse* http, JS::BattleEndResponse* data,
+                                 const std::optional<std::string>&) {
+        if (data != nullptr && http != nullptr) TakeStoredMembers(http->Body, *data);
+        if (callback) callback(data);
+        return ResponseBehaviour::Success;
+    };
+    SendChecked<BattleEndAPI>("BattleEnd", std::move(request), nullptr, std::move(onFinished), QueueOptions::Unlocked(),
+                              [&] {
+                                  if (callback) callback(nullptr);
+                              });
 }
 
 void BattleNpcGet::Send(JS::BattleNpcGetRequest request, Callback callback) {

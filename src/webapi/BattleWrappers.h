@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Modules {
 
@@ -55,8 +56,13 @@ class BattleEnd {
 public:
     using Callback = std::function<void(const Zorvane::JsonSchema::BattleEndResponse*)>;
     BattleEnd() = delete;
-    // The request carries the battle screen's KPI record in its envelope; the queue keeps it.
+    // The request carries the battle screen's KPI record in its envelope; the queue keeps it. The
+    // answer's player record and chest slots reach the callback as TakeStoredMembers leaves them.
     static void Send(Zorvane::JsonSchema::BattleEndRequest request, Callback callback);
+    // The player record and the chest slots the store holds, with what the reply's body names over
+    // them: a member the reply leaves out keeps its stored value rather than its empty default.
+    // Without a store, the response stays as read.
+    static void TakeStoredMembers(std::string_view body, Zorvane::JsonSchema::BattleEndResponse& response);
 };
 
 class BattleCancel {

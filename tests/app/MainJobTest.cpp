@@ -41,6 +41,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstddef>
 #include <iterator>
@@ -173,6 +174,93 @@ TEST_F(MainJob, AnAccountFileThatIsNotIdColonTokenFailsWithoutEchoingIt) {
         EXPECT_EQ(err.str().find("secret"), std::string::npos) << err.str();
         EXPECT_EQ(out.str().find("secret"), std::string::npos) << out.str();
     }
+}
+
+// Refused before anything is stored or sent: one line that names the file, and no preferences.
+TEST_F(MainJob, AnAccountFileThatIsAFolderTooLargeOrHoldsALineBreakOrNulIsRefusedAtOnce) {
+    fs::create_directories(dir);
+    const auto file = dir / "account";
+    const struct {
+        const char* name;
+        std::string text;  // empty: a folder
+        const char* why;
+    } cases[] = {
+        {"a folder", "", "is a folder"},
+        {"10 MiB", "42:" + std::string(10 << 20, 's'), "larger than 4 KiB"},
+        {"just over 4 KiB", "42:" + std::string(4094, 's'), "larger than 4 KiB"},
+        {"CR inside", "42:secret\rmore", "more than one line or a NUL"},
+        {"LF inside", "42:secret\nmore\n", "more than one line or a NUL"},
+        {"NUL inside", std::string("42:secret\0more", 14), "more than one line or a NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        fs::remove_all(dir / "home");
+        if (c.text.empty()) {
+            fs::create_directories(file);
+        } else {
+            std::ofstream(file, std::ios::binary) << c.text;
+        }
+        EXPECT_EQ(Run({"--api-server", "http://127.0.0.1:1", "--resource-server", "http://127.0.0.1:1",
+                       "--account-file", file.string(), "--data-dir", (dir / "home").string()}),
+                  ExitFailure);
+        const std::string text = err.str();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text.substr(0, 300);
+        EXPECT_NE(text.find("'" + file.string() + "' "), std::string::npos) << text.substr(0, 300);
+        EXPECT_NE(text.find(c.why), std::string::npos) << text.substr(0, 300);
+        EXPECT_EQ(text.find("secret"), std::string::npos);
+        EXPECT_EQ(text.find("sss"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "home" / "prefs.json"));
+    }
+    // The line's own ending is no line break inside the token, and exactly 4 KiB is still a file.
+    for (const std::string& text : {std::string("42:token\r\n"), "42:" + std::string(4093, 't')}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        Run({"--api-server", "http://127.0.0.1:1", "--resource-server", "http://127.0.0.1:1", "--account-file",
+             file.string(), "--data-dir", (dir / "home").string(), "--timeout", "0.05"});
+        EXPECT_EQ(err.str().find("account file"), std::string::npos) << text.size() << " " << err.str();
+        EXPECT_NE(err.str().find("no home within"), std::string::npos) << err.str();
+    }
+}
+
+// Readable by group or others: a warning, and the account is still used.
+TEST_F(MainJob, AnAccountFileOthersMayReadGivesAWarningLine) {
+    fs::create_directories(dir);
+    const auto file = dir / "account";
+    for (const auto mode : {0600, 0640, 0604, 0400}) {
+        SCOPED_TRACE(mode);
+        std::ofstream(file, std::ios::trunc) << "42:secret-token\n";
+        ::chmod(file.c_str(), static_cast<mode_t>(mode));
+        Run({"--api-server", "http://127.0.0.1:1", "--resource-server", "http://127.0.0.1:1", "--account-file",
+             file.string(), "--data-dir", (dir / "home").string(), "--timeout", "0.05"});
+        const bool warned = err.str().find("zorvane: warning: the account file '" + file.string() +
+                                           "' is readable by group or others") != std::string::npos;
+        EXPECT_EQ(warned, (mode & 044) != 0) << err.str();
+        EXPECT_NE(err.str().find("no home within"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("secret"), std::string::npos);
+    }
+}
+
+// The folder's owner chose its mode; only a folder the program makes is made private.
+TEST_F(MainJob, TheDataFolderKeepsAnExistingModeAndAMissingOneIsMadePrivate) {
+    for (const int mode : {0500, 0750, 0711, 0700}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ::chmod(dir.c_str(), static_cast<mode_t>(mode));
+        Run({"--data-dir", dir.string(), "--timeout", "0.05"});
+        struct ::stat info {};
+        ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode));
+        ::chmod(dir.c_str(), 0700);
+    }
+    fs::remove_all(dir);
+    const fs::path nested = dir / "made" / "here";
+    Run({"--data-dir", nested.string(), "--timeout", "0.05"});
+    struct ::stat info {};
+    ASSERT_EQ(::stat(nested.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(MainJob, AResumeTellsHomeOnceThatTheTimeMayHaveJumped) {

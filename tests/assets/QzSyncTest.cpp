@@ -276,6 +276,39 @@ TEST_F(QzSyncRun, AMalformedOrFailedManifestLeavesTheFolderUntouched) {
     }
 }
 
+// The reason reaches the owner in one line: the row, and the path as a log line may show it.
+TEST_F(QzSyncRun, ARefusedManifestSaysWhyInOneLine) {
+    const std::string good = "readme.txt\t6\tce013625030ba8dba906f756967f9e9ca394464a\n";
+    std::vector<std::string> told;
+    options.OnFailure = [&told](const std::string& why) { told.push_back(why); };
+    const struct {
+        std::string manifest;
+        std::string why;
+    } cases[] = {
+        {good + "../outside.txt\t1\tx\n", R"(row 2 names a path outside the data folder: "../outside.txt")"},
+        {"/etc/outside\t1\tx\n", R"(row 1 names a path outside the data folder: "/etc/outside")"},
+        {good + "\n" + "a/\x1b[2J\"/../x\t1\tx\n", R"(row 3 names a path outside the data folder: "a/\x1b[2J\x22/../x")"},
+        {good + "two\tfields\n", "row 2 is not path, size and hash separated by tabs"},
+        {good + "neg\t-5\tx\n", "row 2 has a size that is not a 32-bit count of bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        told.clear();
+        server.Manifest(c.manifest);
+        auto sync = Make();
+        EXPECT_EQ(Run(*sync, false), ResultType::ErrorManifest);
+        EXPECT_EQ(sync->failure(), "the resource manifest was refused: " + c.why);
+        EXPECT_EQ(told, std::vector<std::string>{sync->failure()});
+    }
+    // A run that ends well or is cancelled reports nothing.
+    told.clear();
+    server.GeneratedManifest();
+    auto sync = Make();
+    EXPECT_EQ(Run(*sync, false), ResultType::Success);
+    EXPECT_EQ(sync->failure(), "");
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(QzSyncRun, ADuplicateRowCountsLastAndIsFetchedOnce) {
     const auto hashes = server.Hashes();
     server.Manifest("abc.txt\t9\t" + Hex40('0') + "\nreadme.txt\t6\t" + hashes.at("readme.txt") + "\nabc.txt\t3\t" +

@@ -169,5 +169,62 @@ TEST_F(BattleEndReport, ASlotPastTheListOrAChestTheMasterDataLacksShowsNoChest) 
     }
 }
 
+// The demo's game API answers "/battle_end" with the envelope alone, and a reply may name only some of
+// the player's members: home after the battle shows what the reply gives over what the store held,
+// never an empty name, rating 0 and the first league.
+TEST_F(BattleEndReport, AReplyLeavingOutPlayerMembersOrSlotsKeepsTheStoredOnes) {
+    ASSERT_TRUE(server->Running());
+    const std::string reward = R"("slot_no":null,"chest_id":0,"gold":40,"rating_point":15)";
+    const struct {
+        const char* name;
+        std::string reply;
+        std::int32_t rating;
+        std::int32_t league;
+        std::int32_t firstSlotChest;
+    } cases[] = {
+        {"no player, no slots", R"([{"extra":{)" + reward + "}}]", 1000, 3, 101},
+        {"player null", R"([{"extra":{"player":null,"chest_slots":null,)" + reward + "}}]", 1000, 3, 101},
+        {"some members", R"([{"extra":{"player":{"rating_point":1015,"league":4},)" + reward + "}}]", 1015, 4, 101},
+        {"whole record and slots",
+         R"([{"extra":{"player":{"id":42,"name":"Stored","rank":5,"rating_point":990,"league":2},)"
+         R"("chest_slots":[{"slot_no":1,"chest_id":102},{"slot_no":2,"chest_id":null}],)" + reward + "}}]",
+         990, 2, 102},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (screen != nullptr) {
+            engine.UnloadAsync("Battle");
+            Frames(2);
+            screen = nullptr;
+            startCalls = 0;
+            result = FakeResult{};
+        }
+        Modules::PlayerDataManager::Kill();
+        Modules::PlayerDataManager::Init();
+        JS::PlayerData before;
+        before.Player.Id = 42;
+        before.Player.Name = "Stored";
+        before.Player.Rank = 5;
+        before.Player.RatingPoint = 1000;
+        before.Player.League = 3;
+        before.ChestSlots.resize(4);
+        for (int slot = 0; slot < 4; ++slot) before.ChestSlots[slot].SlotNo = slot + 1;
+        before.ChestSlots[0].ChestId = 101;
+        Modules::PlayerDataManager::Instance()->PlayerData->Update(before);
+
+        Play(BattleType::Rating, 2, c.reply);
+        ASSERT_TRUE(result.Reward);
+        EXPECT_EQ(result.Reward->Gold, 40);
+        const Modules::PlayerData& store = *Modules::PlayerDataManager::Instance()->PlayerData;
+        EXPECT_EQ(store.Player.Id, 42);
+        EXPECT_EQ(store.Player.Name, "Stored");
+        EXPECT_EQ(store.Player.Rank, 5);
+        EXPECT_EQ(store.Player.RatingPoint, c.rating);
+        EXPECT_EQ(store.Player.League, c.league);
+        ASSERT_FALSE(store.ChestSlots.empty());
+        EXPECT_EQ(store.ChestSlots[0].ChestId, c.firstSlotChest);
+    }
+}
+
 }  // namespace
 }  // namespace BattleViewTest

@@ -262,7 +262,7 @@ TEST_F(CardWidgetsTest, EmblemLoaderLogsAMissingTemplate) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(EmblemAssetLoader::LoadEmblem(4), nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Emblem Emblems/Emblem4 をロードできませんでした。");
+    EXPECT_EQ(errors[0], "Emblem Emblems/Emblem4 could not be loaded");
 }
 
 TEST_F(CardWidgetsTest, CardGetSoundByRarity) {

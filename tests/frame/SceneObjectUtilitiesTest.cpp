@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 
+#include "assets/AssetBundleWrapper.h"
 #include "frame/HandlerBase.h"
 #include "frame/MotionComponents.h"
 #include "frame/SceneObjectUtilities.h"
@@ -114,10 +115,10 @@ TEST_F(SceneObjectUtilitiesTest, SerializedFieldCheckLogsWronglyFilledFields) {
     eng::GameObject& placed = Make("Placed", &parent);
     auto& inst = placed.AddComponent<Checked>();
     U::CheckSerializedProperties(inst, true);
-    EXPECT_EQ(errors, (std::vector<std::string>{"定義されていません Type=Checked Name=Placed Field=required"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Required field not set Type=Checked Name=Placed Field=required"}));
     errors.clear();
     U::CheckSerializedProperties(inst, false);
-    EXPECT_EQ(errors, (std::vector<std::string>{"定義されていません Type=Checked Name=Placed Field=required",
+    EXPECT_EQ(errors, (std::vector<std::string>{"Required field not set Type=Checked Name=Placed Field=required",
                                                 "Internal error MUST BE NOT NULL Type=Checked Name=Placed Field=instanceOnly"}));
     errors.clear();
     eng::GameObject& lone = Make("Lone");
@@ -131,7 +132,7 @@ TEST_F(SceneObjectUtilitiesTest, SerializedFieldCheckLogsWronglyFilledFields) {
     engine.Destroy(target);  // a destroyed object counts as empty
     Frames(1);
     U::CheckSerializedProperties(templ, true);
-    EXPECT_EQ(errors, (std::vector<std::string>{"定義されていません Type=Checked Name=Lone Field=required"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Required field not set Type=Checked Name=Lone Field=required"}));
 }
 
 TEST_F(SceneObjectUtilitiesTest, SmallComparisons) {
@@ -189,14 +190,16 @@ TEST_F(SceneObjectUtilitiesTest, DestroyNotifierReportsOnce) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Obj"}));
 }
 
+// The frame's screens load bundles through the assets area's one wrapper (its header and the
+// frame's components build together in one unit).
 TEST_F(SceneObjectUtilitiesTest, AssetBundleAnswersNullOnceUnloaded) {
-    Modules::AssetBundleWrapper bundle;
-    bundle.Add("Se_Tap", std::make_shared<int>(7));
-    ASSERT_NE(bundle.LoadAsset<int>("Se_Tap"), nullptr);
-    EXPECT_EQ(bundle.LoadAsset<float>("Se_Tap"), nullptr);
-    EXPECT_EQ(bundle.LoadAsset<int>("Other"), nullptr);
-    bundle.Unload();
-    EXPECT_EQ(bundle.LoadAsset<int>("Se_Tap"), nullptr);
+    eng::AssetBundleWriter writer;
+    writer.AddText("Se_Tap", "tap");
+    Modules::AssetBundleWrapper bundle("se", eng::AssetBundle::LoadFromMemory(writer.Bytes()));
+    ASSERT_NE(bundle.LoadAsset<eng::TextAsset>("Se_Tap"), nullptr);
+    EXPECT_EQ(bundle.LoadAsset<eng::TextAsset>("Other"), nullptr);
+    bundle.Unload(true);
+    EXPECT_EQ(bundle.LoadAsset<eng::TextAsset>("Se_Tap"), nullptr);
 }
 
 TEST_F(SceneObjectUtilitiesTest, OrphanCheckIsFalseUntilTheFrameAfterArrival) {

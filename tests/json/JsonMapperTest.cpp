@@ -242,6 +242,35 @@ TEST(JsonMapper, RecordWithoutFieldsIsAnEmptyObject) {
     EXPECT_THROW(JsonMapper::ToObject<NoFields>("[]"), JsonException);
 }
 
+TEST(JsonMapper, AMemberReadOverAValueChangesOnlyWhatTheTextNames) {
+    Inner kept{5, "kept"};
+    const struct {
+        const char* text;
+        bool read;
+        Inner expected;
+    } cases[] = {
+        {R"({"other":{"card_id":9},"inner":{"card_id":7}})", true, {7, "kept"}},
+        {R"({"inner":{"label":"new","unknown":[1]}})", true, {5, "new"}},
+        {R"({"inner":{}})", true, {5, "kept"}},
+        {R"({"inner":null})", false, {5, "kept"}},
+        {R"({"other":{"inner":{"card_id":7}}})", false, {5, "kept"}},
+        {R"([{"inner":{"card_id":7}}])", false, {5, "kept"}},
+    };
+    for (const auto& c : cases) {
+        Inner into = kept;
+        EXPECT_EQ(JsonMapper::ReadMemberOver(c.text, "inner", into), c.read) << c.text;
+        EXPECT_EQ(into.CardId, c.expected.CardId) << c.text;
+        EXPECT_EQ(into.Label, c.expected.Label) << c.text;
+    }
+    // A list is replaced whole; a value of the wrong kind throws and leaves the value as it was.
+    std::vector<int32_t> list{1, 2, 3};
+    EXPECT_TRUE(JsonMapper::ReadMemberOver(R"({"list":[4]})", "list", list));
+    EXPECT_EQ(list, (std::vector<int32_t>{4}));
+    Inner into = kept;
+    EXPECT_THROW(JsonMapper::ReadMemberOver(R"({"inner":{"card_id":7,"label":3}})", "inner", into), JsonException);
+    EXPECT_EQ(into.CardId, 5);
+}
+
 }  // namespace
 
 namespace {

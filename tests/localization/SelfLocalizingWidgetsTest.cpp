@@ -103,7 +103,7 @@ TEST_F(SelfLocalizingWidgets, AWidgetWithoutItsTargetLogsItsPathAtEveryApplicati
     image.Awake(strings.Localizers());
     strings.Load(false);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], "LocalizeImage は Image コンポーネントを取得できませんでした @Home/Canvas/Banner");
+    EXPECT_EQ(log[0], "LocalizeImage found no Image component @Home/Canvas/Banner");
     EXPECT_EQ(log[1], log[0]);
     // A widget that turns up later is taken at the next application.
     object.image = std::make_unique<FakeImage>();

@@ -122,7 +122,7 @@ TEST_F(BattleRecordManagerTest, AnAddOnAFreshDeviceMakesTheFolderAndAOneRecordFi
     EXPECT_TRUE(fs::is_directory(Folder()));
     EXPECT_EQ(ReadFile(Single()), "[\"{\\\"a\\\":1}\"]");
     EXPECT_EQ(*manager.SingleBattleRecordList, std::vector<std::string>{"{\"a\":1}"});
-    EXPECT_TRUE(Logged("BattleRecord.LoadSingleRecord:レコードがまだ作られていません"));
+    EXPECT_TRUE(Logged("BattleRecord.LoadSingleRecord: no record has been made yet"));
     EXPECT_FALSE(fs::exists(Tag()));
     EXPECT_FALSE(fs::exists(Single().string() + ".tmp"));
 }
@@ -153,7 +153,7 @@ TEST_F(BattleRecordManagerTest, AFileThatIsNotAnArrayOfStringsIsLoggedAndReplace
         WriteFile(Single(), content);
         logs.clear();
         fresh.AddSingleRecord("new");
-        EXPECT_TRUE(Logged("error BattleRecord.LoadSingleRecord:Jsonの読み込みに失敗しました"));
+        EXPECT_TRUE(Logged("error BattleRecord.LoadSingleRecord: reading the JSON failed"));
         EXPECT_EQ(ReadList(Single()), std::vector<std::string>{"new"});
     }
 }
@@ -166,14 +166,14 @@ TEST_F(BattleRecordManagerTest, AnUnreadableFileLeavesALoadedListAsItWasAndAMiss
     fs::remove(Tag());
     manager.LoadTagRecord();
     EXPECT_TRUE(manager.TagBattleRecordList->empty());
-    EXPECT_TRUE(Logged("BattleRecord.LoadTagRecord:レコードがまだ作られていません"));
+    EXPECT_TRUE(Logged("BattleRecord.LoadTagRecord: no record has been made yet"));
 }
 
 TEST_F(BattleRecordManagerTest, ASaveThatFailsIsLoggedAndTheListKeepsTheRecord) {
     fs::create_directories(Folder().parent_path());
     WriteFile(Folder(), "a file where the folder should be");
     manager.AddSingleRecord("only in memory");
-    EXPECT_TRUE(Logged("error BattleRecord.SaveSingleRecord:Jsonの書き込みに失敗しました"));
+    EXPECT_TRUE(Logged("error BattleRecord.SaveSingleRecord: writing the JSON failed"));
     EXPECT_EQ(*manager.SingleBattleRecordList, std::vector<std::string>{"only in memory"});
 }
 
@@ -335,7 +335,7 @@ TEST_F(BattleRecordManagerTest, CheckDateWithRecordsButNoMasterDataLogsAndDelete
     manager.AddSingleRecord("a");
     manager.CheckDate();
     EXPECT_TRUE(fs::exists(Single()));
-    EXPECT_TRUE(Logged("error BattleRecord.CheckDate:マスターデータ更新確認中に問題が発生しました"));
+    EXPECT_TRUE(Logged("error BattleRecord.CheckDate: checking for a master data update failed"));
 }
 
 TEST_F(BattleRecordManagerTest, TheNewestMasterDataFileDecidesWhetherAReplayCanBeViewed) {
