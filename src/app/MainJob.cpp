@@ -516,6 +516,7 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         loop.window = options.Window;
         loop.virtualClock = !options.Window;
         loop.screenshotPath = options.ScreenshotFile.string();
+        if (options.Window) loop.afterFrame = options.WindowFrame;
         std::unique_ptr<Job> job;
         bool started = false;
         const auto result = Platform::Window::RunHostLoop(loop, [&](eng::Engine& engine) {
@@ -535,6 +536,8 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         });
         if (!result.ok) {
             err << "zorvane: " << result.error << "\n";
+            // As the usage says: no display is the caller's condition, not a failure of the client.
+            if (result.windowUnavailable) code = 2;
         } else if (started && job->Code() >= 0) {
             code = job->Code();
         } else if (started && options.Window) {
