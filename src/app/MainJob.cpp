@@ -466,7 +466,8 @@ void Job::Frame(eng::Engine& engine) {
     if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
         const std::string& name = controller->CurrentScene()->Name;
         if (name != _lastScene) {
-            _out << "screen: " << name << "\n";
+            // Flushed: a script watching a window's run waits on these lines.
+            _out << "screen: " << name << std::endl;
             _lastScene = name;
         }
         if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) _code = 0;
@@ -480,6 +481,7 @@ void Job::Frame(eng::Engine& engine) {
         _out << "reached " << _lastScene << " after " << _frames << " frames ("
              << (engine.Clock().UtcNow() - _startedAt).TotalSeconds() << " s)\n";
         if (_lastScene == "Home") _out << HomeSummary(engine.Clock().UtcNow());
+        _out.flush();
         return;
     }
     if ((engine.Clock().UtcNow() - _startedAt).TotalSeconds() >= _options.TimeoutSeconds) {
