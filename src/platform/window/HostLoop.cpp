@@ -85,10 +85,11 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<v
         frame.drawn = window != nullptr ? window->Presents() != presentsBefore : renderer.LastFrameDrawn();
         const Steady::time_point end = Steady::now();
         frame.workSeconds = std::chrono::duration<double>(end - pumped).count();
+        frame.sinceOpened = std::chrono::duration<double>(end - opened).count();
         if (frame.drawn) {
             ++result.drawn;
             if (result.firstFrameSeconds < 0) {
-                result.firstFrameSeconds = std::chrono::duration<double>(end - opened).count();
+                result.firstFrameSeconds = frame.sinceOpened;
             }
         }
         if (engine.GetDevice().QuitRequests() != quitsBefore) {

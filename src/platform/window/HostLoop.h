@@ -45,6 +45,7 @@ struct HostLoopFrame {
     long long index = 0;     // from 1
     bool drawn = false;      // the picture changed and was drawn (and shown in a window)
     double workSeconds = 0;  // main-thread time of the frame: step, draw and present, no sleep
+    double sinceOpened = 0;  // seconds from the window (or picture) being made to the frame's end
 };
 
 struct HostLoopResult {
