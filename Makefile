@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 # Options for the client `make demo-online` runs, e.g. --window for a person to press its buttons.
 DEMO_ONLINE_ARGS ?=
 
-.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo demo-online clean
+.PHONY: all deps configure build test sanitize-compiler test-sanitize test-gcc-asan test-tsan fuzz demo demo-online play clean
 
 all: build
 
@@ -111,6 +111,11 @@ demo: build
 
 demo-online: build
 	bash scripts/demo-online.sh $(BUILD_DIR) $(DEMO_ONLINE_ARGS)
+
+# The client in a window against the servers of demo-online, for a person to battle from home; the
+# servers stop when the window closes.
+play: build
+	bash scripts/play.sh $(BUILD_DIR) $(DEMO_ONLINE_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(GCC_ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

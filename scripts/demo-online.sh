@@ -5,7 +5,7 @@
 # its heartbeats drive the battle, so home's battle button matches a battle. Each listens on a free
 # loopback port and stops when this script ends. The account's "ID:TOKEN" goes to a private file,
 # never the command line.
-# usage: scripts/demo-online.sh BUILD_DIR [zorvane options...]
+# usage: scripts/demo-online.sh BUILD_DIR [zorvane options...] (scripts/play.sh adds --window)
 set -euo pipefail
 build=${1:?usage: demo-online.sh BUILD_DIR}
 shift
@@ -73,5 +73,20 @@ applied resources 'ok tree [0-9]*'
 applied game_api 'ok forward 5'
 applied matching 'ok bot on'
 (umask 077; echo "7:$token" > "$work/account")
+# The client runs beside this script, so that an interrupt or a TERM reaches the script at once: it
+# passes the signal on (in a window the client ends as when the window closes) and stops the
+# servers once the client is gone. The client holds none of the servers' control pipes, which would
+# keep them running past this script.
+client=
+pass_on() { [ -z "$client" ] || kill -TERM "$client" 2>/dev/null || true; }
+trap pass_on INT TERM HUP
 "$build/src/app/zorvane" --api-server "http://127.0.0.1:$api_port/api" --resource-server "http://127.0.0.1:$res_port" \
-  --account-file "$work/account" --data-dir "$work/home" "$@"
+  --account-file "$work/account" --data-dir "$work/home" "$@" 3>&- 4>&- 5>&- &
+client=$!
+# A trapped signal ends `wait` early; it waits again until the client has ended.
+status=0
+while :; do
+  wait "$client" && status=0 || status=$?
+  kill -0 "$client" 2>/dev/null || break
+done
+exit "$status"

@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev
   clang libclang-rt-14-dev
   nodejs
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev
   fonts-dejavu-core fonts-ipafont-gothic
   xvfb
 )

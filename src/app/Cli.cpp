@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -243,7 +244,9 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
 }  // namespace
 
 int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    // Asking for help anywhere on the line answers it, whatever else the line holds.
+    const bool help = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+    if (help || (!args.empty() && args[0] == "help")) {
         out << UsageText();
         return ExitOk;
     }

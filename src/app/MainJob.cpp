@@ -591,7 +591,7 @@ void Job::Frame(eng::Engine& engine) {
             return;
         }
         if (_open != nullptr && _open->AtTitle && TitleShown(*logic)) {
-            _out << "opened " << _open->Name << "\n";
+            _out << "opened " << _open->Name << std::endl;
             _code = 0;
             return;
         }
@@ -599,7 +599,8 @@ void Job::Frame(eng::Engine& engine) {
     if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
         const std::string& name = controller->CurrentScene()->Name;
         if (name != _lastScene) {
-            _out << "screen: " << name << "\n";
+            // Flushed: a script watching a window's run waits on these lines.
+            _out << "screen: " << name << std::endl;
             _lastScene = name;
         }
         if (name != "Top" && !controller->IsBusy() && controller->QueueCount() == 0) _code = 0;
@@ -613,6 +614,7 @@ void Job::Frame(eng::Engine& engine) {
         _out << "reached " << _lastScene << " after " << _frames << " frames ("
              << (engine.Clock().UtcNow() - _startedAt).TotalSeconds() << " s)\n";
         if (_lastScene == "Home") _out << HomeSummary(engine.Clock().UtcNow());
+        _out.flush();
         if (_open != nullptr) {
             if (_lastScene != "Home" || _open->AtTitle) {
                 _err << "zorvane: cannot open " << _open->Name << ": the title handed over to " << _lastScene
@@ -644,13 +646,13 @@ void Job::OpenFrame(eng::Engine& engine) {
     if (auto* controller = Modules::SceneController::Instance(); controller && controller->CurrentScene()) {
         const std::string& name = controller->CurrentScene()->Name;
         if (name != _lastScene) {
-            _out << "screen: " << name << "\n";
+            _out << "screen: " << name << std::endl;
             _lastScene = name;
         }
     }
     switch (_opener->Frame(engine)) {
         case ScreenOpener::Progress::Opened:
-            _out << "opened " << _open->Name << "\n";
+            _out << "opened " << _open->Name << std::endl;
             if (!_open->Offline.empty() && _options.ApiServer.empty()) _out << "note: " << _open->Offline << "\n";
             _code = 0;
             return;
@@ -696,6 +698,7 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         loop.window = options.Window;
         loop.virtualClock = !options.Window;
         loop.screenshotPath = options.ScreenshotFile.string();
+        if (options.Window) loop.afterFrame = options.WindowFrame;
         // Held out here: the job (and the clients it owns) outlives the engine the loop owns.
         std::unique_ptr<Job> job;
         bool started = false;
@@ -716,6 +719,8 @@ int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& e
         });
         if (!result.ok) {
             err << "zorvane: " << result.error << "\n";
+            // As the usage says: no display is the caller's condition, not a failure of the client.
+            if (result.windowUnavailable) code = 2;
         } else if (started && job->Code() >= 0) {
             code = job->Code();
         } else if (started && options.Window) {

@@ -23,6 +23,9 @@ class Engine;
 namespace Modules::Common {
 class ManualClock;
 }
+namespace Platform::Window {
+struct HostLoopFrame;
+}
 
 namespace Zorvane::App {
 
@@ -48,6 +51,9 @@ struct MainJobOptions {
     // Tests and benchmarks, headless only: called before each frame (the clock may be moved), and
     // past the job's screen until it answers false. False before the screen ends the run with 1.
     std::function<bool(Platform::Engine::Engine&, Modules::Common::ManualClock&, bool arrived)> EachFrame;
+    // Benchmarks, in a window only: called after each frame; false ends the run as closing the
+    // window does.
+    std::function<bool(Platform::Engine::Engine&, const Platform::Window::HostLoopFrame&)> WindowFrame;
 };
 
 // The user's data folder: $XDG_DATA_HOME/zorvane, else $HOME/.local/share/zorvane; empty when
@@ -63,7 +69,7 @@ Modules::BattleCore::BattleEnvironment ClientBattleEnvironment(Platform::Engine:
 std::optional<MainJobOptions> ParseMainJobArgs(const std::vector<std::string>& args, std::string& error);
 
 // Runs the job; the exit code (0 at home or another screen the title hands over to, 1 on a fatal
-// dialog, a time-out or a failed start).
+// dialog, a time-out or a failed start, 2 when no window can be opened).
 int RunMainJob(const MainJobOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace Zorvane::App

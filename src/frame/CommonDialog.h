@@ -59,8 +59,8 @@ class CommonDialogTemplate : public Platform::Engine::Cloneable<CommonDialogTemp
                              public Zorvane::Common::ILocalizer {
 public:
     static constexpr std::string_view TypeName = "CommonDialogArg";
-    // Drawn on an error title.
-    static constexpr Platform::Engine::Color ErrorTitleColor{0.5f, 0, 0, 1};
+    // Drawn on an error title: a light red, legible on the dialog's dark window (about 5.9 : 1).
+    static constexpr Platform::Engine::Color ErrorTitleColor{1, 0.45f, 0.45f, 1};
 
     // Template content.
     Platform::Engine::ObjectRef<Platform::Engine::ScrollRect> ScrollRect;

@@ -135,13 +135,25 @@ TEST(Cli, BadArgumentsGiveTheUsageAndExitCodeTwo) {
     }
 }
 
-TEST(Cli, AskedForHelpItPrintsTheUsageAndSucceeds) {
-    for (const char* ask : {"--help", "-h", "help"}) {
+TEST(Cli, AskedForHelpAnywhereOnTheLineItPrintsTheUsageAndSucceeds) {
+    const std::vector<std::vector<std::string>> asks = {
+        {"--help"},
+        {"-h"},
+        {"help"},
+        // After other options, even ones that would run something or be refused.
+        {"--data-dir", "/nonexistent/x", "--help"},
+        {"--window", "-h"},
+        {"--timeout", "nan", "--help"},
+        {"battle", "--seed", "1", "--help"},
+        {"battle", "--players", "3", "-h"},
+        {"replay", "--help"},
+    };
+    for (const auto& ask : asks) {
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunMain({ask}, out, err, false), ExitOk) << ask;
-        EXPECT_EQ(out.str().rfind("usage: zorvane", 0), 0u) << ask;
-        EXPECT_TRUE(err.str().empty()) << ask;
+        EXPECT_EQ(RunMain(ask, out, err, false), ExitOk) << ask.back() << " after " << ask.size() - 1;
+        EXPECT_EQ(out.str().rfind("usage: zorvane", 0), 0u) << ask.front();
+        EXPECT_TRUE(err.str().empty()) << ask.front() << ": " << err.str();
     }
 }
 

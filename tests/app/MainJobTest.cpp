@@ -528,6 +528,21 @@ TEST_F(MainJob, TheScreenshotSavesHomeDrawnOnTheSoftwareSurface) {
     fs::remove(picture);
 }
 
+// As for the battle: no display is the caller's condition (exit 2), in one line.
+TEST_F(MainJob, WithoutADisplayTheWindowSaysSoInOneLineAndExitsTwo) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string display = saved != nullptr ? saved : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const int code = Run({"--data-dir", dir.string(), "--window"});
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(code, ExitUsage);
+    EXPECT_EQ(out.str(), "");
+    const std::string line = err.str();
+    EXPECT_EQ(line.rfind("zorvane: window: no display can be opened", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+}
+
 TEST_F(MainJob, InAWindowItShowsTheTitleThenHome) {
     const char* display = std::getenv("DISPLAY");
     const char* ci = std::getenv("CI");

@@ -20,6 +20,7 @@ constexpr double FrameSeconds = 1.0 / 60;  // the game is drawn at 60 frames a s
 
 HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<void(eng::Engine&)>& setup) {
     HostLoopResult result;
+    using Steady = std::chrono::steady_clock;
     std::unique_ptr<eng::IRenderBackend> backend;
     SdlWindowBackend* window = nullptr;
     SdlPictureBackend* picture = nullptr;
@@ -33,11 +34,17 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<v
             picture = made.get();
             backend = std::move(made);
         }
+    } catch (const WindowUnavailable& e) {
+        result.error = e.what();
+        result.windowUnavailable = true;
+        return result;
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;
     }
 
+    // The window shows from here: its first picture is due soon after.
+    const Steady::time_point opened = Steady::now();
     Modules::Common::ManualClock virtualClock(Modules::Common::SystemClock::Instance().UtcNow());
     Modules::Common::IClock& clock =
         options.virtualClock ? static_cast<Modules::Common::IClock&>(virtualClock) : Modules::Common::SystemClock::Instance();
@@ -48,15 +55,17 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<v
     if (setup) {
         setup(engine);
     }
-    engine.Extension<eng::SoftwareRenderer>();  // frames are drawn even before a camera exists
+    // Frames are drawn even before a camera exists, and only when their picture changed.
+    auto& renderer = engine.Extension<eng::SoftwareRenderer>();
+    renderer.SetDrawOnlyChanges(true);
     const int quitsBefore = engine.GetDevice().QuitRequests();
     auto sleep = options.sleep ? options.sleep : [](double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     };
-    using Steady = std::chrono::steady_clock;
     Steady::time_point last = Steady::now();
     double delta = FrameSeconds;
     while (options.frames <= 0 || result.frames < options.frames) {
+        const Steady::time_point pumped = Steady::now();
         if (window != nullptr && !window->PumpEvents(engine)) {
             break;
         }
@@ -68,9 +77,25 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options, const std::function<v
             delta = std::chrono::duration<double>(start - last).count();
         }
         last = start;
+        const long long presentsBefore = window != nullptr ? window->Presents() : 0;
         engine.Step(static_cast<float>(delta));
         ++result.frames;
+        HostLoopFrame frame;
+        frame.index = result.frames;
+        frame.drawn = window != nullptr ? window->Presents() != presentsBefore : renderer.LastFrameDrawn();
+        const Steady::time_point end = Steady::now();
+        frame.workSeconds = std::chrono::duration<double>(end - pumped).count();
+        frame.sinceOpened = std::chrono::duration<double>(end - opened).count();
+        if (frame.drawn) {
+            ++result.drawn;
+            if (result.firstFrameSeconds < 0) {
+                result.firstFrameSeconds = frame.sinceOpened;
+            }
+        }
         if (engine.GetDevice().QuitRequests() != quitsBefore) {
+            break;
+        }
+        if (options.afterFrame && !options.afterFrame(engine, frame)) {
             break;
         }
         if (!options.virtualClock) {

@@ -4,6 +4,10 @@
 // sleeps; in a window or on the software picture. It runs N frames or until the window closes or
 // the engine's device asks to quit, and saves the last frame when asked. The engine's device gets
 // the desktop's facts and opens links through xdg-open (DesktopHost.h).
+//
+// The engine steps every frame (animations, toasts, timers and routines run), but a frame is drawn
+// and shown only when some camera's picture changed (SoftwareRenderer's drawing only changes);
+// otherwise the loop sleeps to the next frame.
 
 #include "platform/window/SdlWindowBackend.h"
 
@@ -16,6 +20,8 @@ class Engine;
 }
 
 namespace Platform::Window {
+
+struct HostLoopFrame;
 
 struct HostLoopOptions {
     bool window = true;         // false: the software picture, which needs no display
@@ -30,13 +36,29 @@ struct HostLoopOptions {
     std::function<void(double seconds)> sleep;
     // Starts the program that opens a link (xdg-open); tests replace it.
     std::function<bool(const std::vector<std::string>& argv)> openLink;
+    // Called after each frame, before its sleep; false ends the loop. Tests and benchmarks.
+    std::function<bool(Platform::Engine::Engine&, const HostLoopFrame&)> afterFrame;
+};
+
+// What one frame cost and showed.
+struct HostLoopFrame {
+    long long index = 0;     // from 1
+    bool drawn = false;      // the picture changed and was drawn (and shown in a window)
+    double workSeconds = 0;  // main-thread time of the frame: step, draw and present, no sleep
+    double sinceOpened = 0;  // seconds from the window (or picture) being made to the frame's end
 };
 
 struct HostLoopResult {
     bool ok = false;
     std::string error;  // one line when not ok
+    // No display could be opened (the error says so).
+    bool windowUnavailable = false;
     long long frames = 0;
+    // Frames whose picture changed and was drawn; in a window, frames shown.
+    long long drawn = 0;
     int sleeps = 0;
+    // From the window (or picture) being made to the end of the first drawn frame.
+    double firstFrameSeconds = -1;
 };
 
 // Makes the backend and the engine, hands the engine to `setup` (register and boot its scenes,

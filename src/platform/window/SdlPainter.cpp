@@ -1049,5 +1049,6 @@ long long SdlPainter::TextCacheHits() const { return _impl->textHits; }
 long long SdlPainter::TextCacheMisses() const { return _impl->textMisses; }
 std::size_t SdlPainter::TextCacheSize() const { return _impl->lru.size(); }
 long long SdlPainter::PictureUploads() const { return _impl->uploads; }
+long long SdlPainter::FramesPainted() const { return _impl->frame; }
 
 }  // namespace Platform::Window

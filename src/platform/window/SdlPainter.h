@@ -78,6 +78,8 @@ public:
     long long TextCacheMisses() const;
     std::size_t TextCacheSize() const;
     long long PictureUploads() const;
+    // Frames begun so far: the frame texture changes only when this moves.
+    long long FramesPainted() const;
 
 private:
     struct Impl;

@@ -3,8 +3,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/window/SdlPictureBackend.h"
+#include "platform/window/X11Watch.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace Platform::Window {
 
@@ -51,6 +53,15 @@ SdlWindowBackend::SdlWindowBackend(int screenWidth, int screenHeight, WindowSett
         SDL_DestroyWindow(_window);
         throw WindowUnavailable("window: cannot make a renderer: " + why);
     }
+    // Under X another client may destroy the window: its DestroyNotify comes as a system event.
+    // Asked after the renderer is made: a GL renderer makes the window anew.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(_window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        _x11Window = info.info.x11.window;
+        X11Watch::Watch(_x11Window);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     _painter = std::make_unique<SdlPainter>(_renderer, _settings.painter);
 }
 
@@ -67,7 +78,16 @@ FrameRect SdlWindowBackend::Frame() const {
     return FitFrame(_painter->FrameWidth(), _painter->FrameHeight(), ww, wh);
 }
 
+bool SdlWindowBackend::Gone() const { return _x11Window != 0 && X11Watch::Gone(_x11Window); }
+
 void SdlWindowBackend::Render(const Platform::Engine::Engine&) {
+    const long long painted = _painter->FramesPainted();
+    if ((painted == _presentedFrame && !_exposed) || Gone()) {
+        return;
+    }
+    _presentedFrame = painted;
+    _exposed = false;
+    ++_presents;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
@@ -97,6 +117,17 @@ bool SdlWindowBackend::PumpEvents(Platform::Engine::Engine& engine) {
     SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_SYSWMEVENT) {
+            if (_x11Window != 0 && e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                X11Watch::TakeDestroyNotify(&e.syswm.msg->msg.x11.event, _x11Window);
+            }
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            _exposed = true;
+        }
         _input->Handle(e);
         // Enter or Escape may have closed the keyboard: later keys of the same pump are keys again.
         SyncTextInput();
@@ -107,7 +138,8 @@ bool SdlWindowBackend::PumpEvents(Platform::Engine::Engine& engine) {
             engine.GetLog().Warning(error);
         }
     }
-    return !_input->CloseRequested();
+    // A window destroyed from outside ends the loop as a closed one does.
+    return !_input->CloseRequested() && !Gone();
 }
 
 void SdlWindowBackend::SyncTextInput() {

@@ -42,12 +42,16 @@ public:
     SdlWindowBackend(const SdlWindowBackend&) = delete;
     SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 
-    // Shows the frame texture in the window.
+    // Shows the frame texture in the window when it was painted anew since last shown, or the
+    // window was uncovered or resized: an unchanged picture is not presented again.
     void Render(const Platform::Engine::Engine& engine) override;
+    // Frames shown in the window so far.
+    long long Presents() const { return _presents; }
     Platform::Engine::ICameraPainter* Painter() override { return _painter.get(); }
     SdlPainter& GetPainter() { return *_painter; }
 
-    // Feeds the window's pending events to `engine`'s input; false once the window asked to close.
+    // Feeds the window's pending events to `engine`'s input; false once the window asked to close
+    // or another client destroyed it.
     bool PumpEvents(Platform::Engine::Engine& engine);
     WindowInput* Input() { return _input.get(); }
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
@@ -60,6 +64,8 @@ public:
 
 private:
     void SyncTextInput();
+    // Destroyed by another client (X only).
+    bool Gone() const;
 
     WindowSettings _settings;
     SDL_Window* _window = nullptr;
@@ -67,6 +73,10 @@ private:
     std::unique_ptr<SdlPainter> _painter;
     std::unique_ptr<WindowInput> _input;
     Platform::Engine::Engine* _inputEngine = nullptr;
+    long long _presents = 0;
+    long long _presentedFrame = -1;  // the painter's frame last shown
+    bool _exposed = true;            // the window needs the frame shown again
+    unsigned long _x11Window = 0;    // the X window id under X, else 0
 };
 
 }  // namespace Platform::Window

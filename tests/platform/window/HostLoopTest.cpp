@@ -1,5 +1,5 @@
-// The host loop with no display: the virtual clock on the software picture, and the window form
-// failing with its one line.
+// The host loop with no display: the virtual clock on the software picture, frames drawn only when
+// their picture changed, and the window form failing with its one line.
 
 #include "KnownScene.h"
 #include "platform/window/HostLoop.h"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,73 @@ TEST(HostLoop, WithoutADisplayTheWindowFormFailsWithOneLine) {
     EXPECT_EQ(result.error.rfind("window: no display can be opened", 0), 0u) << result.error;
     EXPECT_EQ(result.error.find('\n'), std::string::npos);
     EXPECT_EQ(result.frames, 0);
+}
+
+// The loop steps the engine every frame but draws only frames whose picture changed: an idle
+// scene once, an animating one every frame, a scene changed by a timer once more, and the saved
+// picture is the changed one.
+TEST(HostLoop, OnlyFramesWhosePictureChangedAreDrawnWhileEveryFrameSteps) {
+    TestSupport::TempDir dir("window-idle");
+    enum class Motion { Idle, EveryFrame, OnceByATimer };
+    struct Case {
+        const char* name;
+        Motion motion;
+        long long drawn;
+    };
+    constexpr long long Frames = 30;
+    const Case cases[] = {
+        {"idle", Motion::Idle, 1},
+        {"animating", Motion::EveryFrame, Frames},
+        {"changed once", Motion::OnceByATimer, 2},
+    };
+    for (const Case& c : cases) {
+        win::HostLoopOptions options;
+        options.window = false;
+        options.virtualClock = true;
+        options.frames = Frames;
+        options.screenWidth = Width;
+        options.screenHeight = Height;
+        options.screenshotPath = (dir.Path() / (std::string(c.name) + ".png")).string();
+        std::unique_ptr<KnownScene> scene;
+        std::vector<eng::Subscription> subscriptions;
+        long long stepped = 0;
+        std::vector<long long> drawnFrames;
+        options.afterFrame = [&](eng::Engine&, const win::HostLoopFrame& frame) {
+            if (frame.drawn) drawnFrames.push_back(frame.index);
+            EXPECT_GE(frame.workSeconds, 0);
+            return true;
+        };
+        win::HostLoopResult result = win::RunHostLoop(options, [&](eng::Engine& engine) {
+            scene = std::make_unique<KnownScene>(engine);
+            subscriptions.push_back(engine.EachFrame(nullptr, [&] {
+                ++stepped;
+                if (c.motion == Motion::EveryFrame) {
+                    scene->textRect->SetAnchoredPosition({-70, static_cast<float>(stepped % 20) - 10});
+                }
+            }));
+            if (c.motion == Motion::OnceByATimer) {
+                subscriptions.push_back(engine.After(0.25, nullptr, [&] { scene->field->SetBackgroundColor({0.5f, 0, 0}); }));
+            }
+        });
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+        EXPECT_EQ(result.frames, Frames) << c.name;
+        EXPECT_EQ(stepped, Frames) << c.name;
+        EXPECT_EQ(result.drawn, c.drawn) << c.name;
+        EXPECT_EQ(static_cast<long long>(drawnFrames.size()), c.drawn) << c.name;
+        ASSERT_FALSE(drawnFrames.empty()) << c.name;
+        EXPECT_EQ(drawnFrames.front(), 1) << c.name;
+        EXPECT_GE(result.firstFrameSeconds, 0) << c.name;
+
+        SDL_Surface* saved = IMG_Load(options.screenshotPath.c_str());
+        ASSERT_NE(saved, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(saved, SDL_PIXELFORMAT_RGBA32, 0);
+        const auto* corner = static_cast<const std::uint8_t*>(rgba->pixels);
+        const Color32 background{corner[0], corner[1], corner[2], corner[3]};
+        EXPECT_EQ(background, c.motion == Motion::OnceByATimer ? (Color32{128, 0, 0, 255}) : (Color32{0, 0, 128, 255}))
+            << c.name;
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(saved);
+    }
 }
 
 }  // namespace

@@ -315,4 +315,56 @@ TEST(HostLoopWindow, ClosingTheWindowOrTheDevicesQuitEndsTheLoop) {
     EXPECT_TRUE(graphicsApi == "OpenGL" || graphicsApi == "OpenGL ES" || graphicsApi == "Software") << graphicsApi;
 }
 
+// In the window: an idle scene is shown once, an animating one every frame, and an idle window
+// that was uncovered is shown again.
+TEST(HostLoopWindow, OnlyChangedOrUncoveredFramesArePresented) {
+    struct Case {
+        const char* name;
+        bool animate;
+        bool expose;
+        long long presents;
+    };
+    constexpr long long Frames = 20;
+    const Case cases[] = {
+        {"idle", false, false, 1},
+        {"animating", true, false, Frames},
+        {"idle, uncovered", false, true, 2},
+    };
+    for (const Case& c : cases) {
+        win::HostLoopOptions options;
+        options.screenWidth = Width;
+        options.screenHeight = Height;
+        options.virtualClock = true;
+        options.frames = Frames;
+        options.windowSettings.hidden = true;
+        std::unique_ptr<KnownScene> scene;
+        std::vector<eng::Subscription> subscriptions;
+        win::SdlWindowBackend* window = nullptr;
+        win::HostLoopResult result = win::RunHostLoop(options, [&](eng::Engine& engine) {
+            window = dynamic_cast<win::SdlWindowBackend*>(&engine.GetRenderBackend());
+            scene = std::make_unique<KnownScene>(engine);
+            subscriptions.push_back(engine.EachFrame(nullptr, [&c, &scene, &engine, &window] {
+                const auto frame = engine.GetTime().FrameCount();
+                if (c.animate) scene->text->SetText(frame % 2 == 0 ? "HH" : "II");
+                if (c.expose && frame == 10) {
+                    SDL_Event exposed{};
+                    exposed.type = SDL_WINDOWEVENT;
+                    exposed.window.windowID = window->WindowId();
+                    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+                    SDL_PushEvent(&exposed);
+                }
+            }));
+        });
+        if (!result.ok && result.windowUnavailable) {
+            if (InCi()) {
+                FAIL() << result.error;
+            }
+            GTEST_SKIP() << result.error;
+        }
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+        EXPECT_EQ(result.frames, Frames) << c.name;
+        EXPECT_EQ(result.drawn, c.presents) << c.name;
+    }
+}
+
 }  // namespace

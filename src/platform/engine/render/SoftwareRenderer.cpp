@@ -9,7 +9,9 @@
 #include "platform/engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <string_view>
 
 namespace Platform::Engine {
 
@@ -35,6 +37,54 @@ void BlendPixel(Bitmap& target, int x, int y, Color src) {
                       : Color::Clear();
     out.a = a;
     target.SetPixel(x, y, Color32::From(out));
+}
+
+// The digest's steps: a full-avalanche mix per word, so that one changed bit anywhere changes it.
+std::uint64_t Mix(std::uint64_t v) {
+    v ^= v >> 30;
+    v *= 0xbf58476d1ce4e5b9ull;
+    v ^= v >> 27;
+    v *= 0x94d049bb133111ebull;
+    return v ^ (v >> 31);
+}
+void Add(std::uint64_t& h, std::uint64_t v) { h = Mix(h ^ Mix(v + 0x9e3779b97f4a7c15ull)); }
+void Add(std::uint64_t& h, const void* p) { Add(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+void Add(std::uint64_t& h, float f) { Add(h, static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+void Add(std::uint64_t& h, Vector3 v) {
+    Add(h, v.x);
+    Add(h, v.y);
+    Add(h, v.z);
+}
+void Add(std::uint64_t& h, Color c) {
+    Add(h, c.r);
+    Add(h, c.g);
+    Add(h, c.b);
+    Add(h, c.a);
+}
+void Add(std::uint64_t& h, Rect r) {
+    Add(h, r.x);
+    Add(h, r.y);
+    Add(h, r.width);
+    Add(h, r.height);
+}
+void Add(std::uint64_t& h, std::string_view s) {
+    Add(h, static_cast<std::uint64_t>(std::hash<std::string_view>()(s)));
+    Add(h, static_cast<std::uint64_t>(s.size()));
+}
+// A picture by identity and content: a new picture at a freed one's address has another count.
+void AddPicture(std::uint64_t& h, const Bitmap* b) {
+    Add(h, static_cast<const void*>(b));
+    if (b != nullptr) {
+        Add(h, b->ChangeCount());
+        Add(h, static_cast<std::uint64_t>(b->Width()) << 32 | static_cast<std::uint32_t>(b->Height()));
+    }
+}
+// An object's place as the images of its origin and unit axes: the whole affine map to the world.
+void AddPlace(std::uint64_t& h, const Transform& t) {
+    Add(h, t.TransformPoint({0, 0, 0}));
+    Add(h, t.TransformPoint({1, 0, 0}));
+    Add(h, t.TransformPoint({0, 1, 0}));
+    Add(h, t.TransformPoint({0, 0, 1}));
 }
 
 }  // namespace
@@ -413,7 +463,102 @@ void SoftwareRenderer::RenderCamera(Camera& camera, bool inFrame) {
         }
     }
     ++camera._renderCount;
+    if (!inFrame) {
+        _mustDraw = true;
+    }
     camera.Rendered().Invoke(camera);
+}
+
+void SoftwareRenderer::DigestCanvases(const Camera* camera, std::uint64_t& h) {
+    Painting::GraphicQuad q;
+    for (Canvas* canvas : _engine->Extension<CanvasRegistry>().Canvases()) {
+        if (!Painting::DrawnBy(*canvas, camera)) {
+            continue;
+        }
+        Add(h, static_cast<const void*>(canvas));
+        _digestGraphics.clear();
+        canvas->CollectGraphics(_digestGraphics);
+        for (const Graphic* g : _digestGraphics) {
+            const float alpha = g->EffectiveAlpha();
+            if (alpha <= 0 || !Painting::QuadOf(*g, camera, q)) {
+                continue;  // drawn by no painter
+            }
+            Add(h, static_cast<const void*>(g));
+            Add(h, q.x0);
+            Add(h, q.y0);
+            Add(h, q.x1);
+            Add(h, q.y1);
+            Add(h, q.color);
+            AddPicture(h, q.texture);
+            Add(h, q.uv);
+            Add(h, static_cast<std::uint64_t>(q.material));
+            if (const auto* text = dynamic_cast<const Text*>(g)) {
+                Add(h, std::string_view(text->GetText()));
+                Add(h, std::string_view(text->FontName()));
+                Add(h, static_cast<std::uint64_t>(text->FontSize()) << 16 |
+                           static_cast<std::uint64_t>(text->Alignment()) << 8 |
+                           static_cast<std::uint64_t>(text->HorizontalOverflow()) << 1 |
+                           (text->SupportRichText() ? 1u : 0u));
+                // Glyphs scale with the rectangle's units against its pixels.
+                if (const RectTransform* rect = text->GetRectTransform()) {
+                    Add(h, rect->GetRect().height);
+                }
+            }
+        }
+    }
+}
+
+std::uint64_t SoftwareRenderer::PictureDigest() {
+    std::uint64_t h = 0;
+    const Device& d = _engine->GetDevice();
+    Add(h, static_cast<std::uint64_t>(d.ScreenWidth()) << 32 | static_cast<std::uint32_t>(d.ScreenHeight()));
+    for (Camera* camera : _engine->Extension<CameraRegistry>().ByDepth()) {
+        Add(h, static_cast<const void*>(camera));
+        Add(h, camera->GetTransform().Position());
+        const Quaternion r = camera->GetTransform().Rotation();
+        Add(h, Color{r.x, r.y, r.z, r.w});
+        Add(h, static_cast<std::uint64_t>(camera->Orthographic()) << 8 | static_cast<std::uint64_t>(camera->ClearFlags()));
+        Add(h, camera->OrthographicSize());
+        Add(h, camera->FieldOfView());
+        Add(h, camera->NearClipPlane());
+        Add(h, camera->FarClipPlane());
+        Add(h, static_cast<std::uint64_t>(camera->CullingMask()));
+        Add(h, camera->BackgroundColor());
+        AddPicture(h, camera->TargetTexture().get());
+        Painting::VisibleRenderers(*_engine, *camera, _digestRenderers);
+        for (const Renderer* r : _digestRenderers) {
+            Add(h, static_cast<const void*>(r));
+            Add(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(r->SortingOrder())));
+            AddPlace(h, r->GetTransform());
+            const Bounds b = r->LocalBounds();
+            Add(h, b.center);
+            Add(h, b.size);
+            Add(h, r->EffectiveColor());
+            const Vector4 st = r->EffectiveMainTexST();
+            Add(h, Color{st.x, st.y, st.z, st.w});
+            if (const auto& material = r->SharedMaterial()) {
+                Add(h, static_cast<const void*>(material.get()));
+                AddPicture(h, material->MainTexture().get());
+            }
+            if (const auto* filter = r->GetComponent<MeshFilter>(); filter != nullptr && filter->GetMesh()) {
+                // A changed mesh is dirty until its draw uploads it, which moves the count.
+                const Mesh& mesh = *filter->GetMesh();
+                Add(h, static_cast<const void*>(&mesh));
+                Add(h, static_cast<std::uint64_t>(mesh.UploadCount()) + (mesh.IsDirty() ? 1u : 0u));
+            }
+            if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
+                Add(h, sprite->GetColor());
+                if (const auto& s = sprite->GetSprite()) {
+                    Add(h, static_cast<const void*>(s.get()));
+                    AddPicture(h, s->texture.get());
+                    Add(h, s->rect);
+                }
+            }
+        }
+        DigestCanvases(camera, h);
+    }
+    DigestCanvases(nullptr, h);
+    return h;
 }
 
 void SoftwareRenderer::RenderFrame() {
@@ -421,6 +566,21 @@ void SoftwareRenderer::RenderFrame() {
     if (_screen.Width() != d.ScreenWidth() || _screen.Height() != d.ScreenHeight()) {
         _screen.Resize(d.ScreenWidth(), d.ScreenHeight());
     }
+    if (_drawOnlyChanges) {
+        bool hooked = false;
+        for (const Camera* camera : _engine->Extension<CameraRegistry>().ByDepth()) {
+            hooked = hooked || static_cast<bool>(camera->GetPostRender());
+        }
+        const std::uint64_t digest = PictureDigest();
+        if (!_mustDraw && !hooked && digest == _lastDigest) {
+            _lastFrameDrawn = false;
+            ++_framesKept;
+            return;
+        }
+        _lastDigest = digest;
+    }
+    _mustDraw = false;
+    _lastFrameDrawn = true;
     ICameraPainter& painter = Painter();
     painter.BeginFrame(_screen);
     for (Camera* camera : _engine->Extension<CameraRegistry>().ByDepth()) {

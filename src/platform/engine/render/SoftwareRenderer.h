@@ -15,6 +15,13 @@
 // backend's painter a post-render hook's source is the target read back, the hook's output is put
 // back, a camera drawn outside the frame is read back at once, and the screen is read back when
 // something reads it.
+//
+// Drawing only changes: with it on, the render step first takes a digest of everything the frame's
+// drawing reads (the screen's size; each camera's place, lens, clearing and target; the renderers
+// and canvas graphics it draws with their places, colours, texts and materials; the change counts
+// of the pictures and meshes they sample). A frame whose digest equals the last drawn frame's is
+// not drawn: the painter keeps that frame. A camera with a post-render hook, or one drawn outside
+// the frame since, always draws the next frame.
 
 #include "foundation/Event.h"
 #include "platform/engine/render/CameraPainter.h"
@@ -22,6 +29,7 @@
 #include "platform/engine/render/Texture.h"
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,10 +105,20 @@ public:
     // Targets copied out of the painter into engine bitmaps so far.
     long long ReadBackCount() const { return _readBacks; }
 
+    // Off by default: every frame draws. A host that shows frames turns it on.
+    void SetDrawOnlyChanges(bool on) { _drawOnlyChanges = on; }
+    bool DrawOnlyChanges() const { return _drawOnlyChanges; }
+    // Whether the last render step drew (false: the picture was unchanged and kept).
+    bool LastFrameDrawn() const { return _lastFrameDrawn; }
+    long long FramesKept() const { return _framesKept; }
+    // The digest of what a frame drawn now would read (see the top of this file).
+    std::uint64_t PictureDigest();
+
 private:
     void RenderFrame();
     void RenderCamera(Camera& camera, bool inFrame);
     void ReadBack(ICameraPainter& painter, RenderTexture& target, Bitmap& into);
+    void DigestCanvases(const Camera* camera, std::uint64_t& h);
 
     Engine* _engine;
     FlatPainter _flat;
@@ -114,6 +132,15 @@ private:
     bool _screenRead = true;
     long long _frames = 0;
     long long _readBacks = 0;
+    bool _drawOnlyChanges = false;
+    bool _lastFrameDrawn = false;
+    // Set when nothing drawn may be kept: no frame yet, or a camera drew outside the frame.
+    bool _mustDraw = true;
+    std::uint64_t _lastDigest = 0;
+    long long _framesKept = 0;
+    // Scratch of the digest, kept for its capacity.
+    std::vector<Renderer*> _digestRenderers;
+    std::vector<Graphic*> _digestGraphics;
 };
 
 }  // namespace Platform::Engine

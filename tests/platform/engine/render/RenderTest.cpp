@@ -8,6 +8,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace EngineTesting {
@@ -375,6 +376,90 @@ TEST_F(RenderTest, FullyTransparentGraphicsLeaveThePictureAsItIs) {
     Frames(1);
     EXPECT_TRUE(Near(target->GetPixel(5, 1), {255, 0, 0, 128})) << int(target->GetPixel(5, 1).g);
     EXPECT_EQ(target->GetPixel(1, 1), (Color32{255, 255, 255, 0}));
+}
+
+// Drawing only changes: after its first frame an unchanged scene is kept frame after frame, and
+// each kind of change the painters read draws exactly one new frame, which shows the change.
+TEST_F(RenderTest, DrawingOnlyChangesDrawsOneFrameForEachChangeAPainterReads) {
+    eng::Camera& cam = MakeCamera("Main", 0, {0, 0, 0});
+    eng::SpriteRenderer& quad = MakeQuad("Quad", {-3, 0, 0}, {0, 0, 1});
+    eng::GameObject& paint = engine.CreateGameObject("Paint");
+    auto mesh = std::make_shared<eng::Mesh>();
+    paint.AddComponent<eng::MeshFilter>().SetMesh(mesh);
+    paint.AddComponent<eng::MeshRenderer>();
+    mesh->SetVertices({{2, -2, 0}, {3, -2, 0}, {3, -1, 0}, {2, -1, 0}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+    eng::GameObject& canvas = engine.CreateGameObject("Overlay");
+    canvas.AddComponent<eng::RectTransform>();
+    canvas.AddComponent<eng::Canvas>();
+    auto widget = [&](const char* name, eng::Vector2 at) -> eng::GameObject& {
+        eng::GameObject& o = engine.CreateGameObject(name, &canvas.GetTransform());
+        auto& rect = o.AddComponent<eng::RectTransform>();
+        rect.SetSizeDelta({1, 1});
+        rect.SetAnchoredPosition(at);
+        return o;
+    };
+    eng::Image& image = widget("Image", {0.5f, 0.5f}).AddComponent<eng::Image>();
+    image.SetColor({0, 1, 0});
+    eng::Text& text = widget("Text", {-0.5f, 0.5f}).AddComponent<eng::Text>();
+    text.SetText("one");
+    auto texture = std::make_shared<eng::Texture2D>(1, 1);
+    texture->SetPixel(0, 0, Red);
+    eng::GameObject& rawObject = widget("Raw", {1.5f, 0.5f});
+    rawObject.AddComponent<eng::RawImage>().SetTexture(texture);
+
+    Renderer().SetDrawOnlyChanges(true);
+    Frames(1);
+    ASSERT_TRUE(Renderer().LastFrameDrawn());
+    const long long drawnBefore = Renderer().FramesRendered();
+    Frames(5);
+    EXPECT_FALSE(Renderer().LastFrameDrawn());
+    EXPECT_EQ(Renderer().FramesRendered(), drawnBefore);
+    EXPECT_EQ(Renderer().FramesKept(), 5);
+    EXPECT_EQ(engine.GetTime().FrameCount(), 6);  // the engine stepped every frame all the same
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        int x, y;  // a screen pixel that shows it (-1: none to check)
+        Color32 after;
+    };
+    const Change changes[] = {
+        {"an image's colour", [&] { image.SetColor({1, 1, 0}); }, 4, 2, {255, 255, 0, 255}},
+        {"a graphic's alpha", [&] { image.SetAlpha(0.5f); }, -1, -1, {}},
+        {"a text's string", [&] { text.SetText("two"); }, -1, -1, {}},
+        {"a text's size", [&] { text.SetFontSize(20); }, -1, -1, {}},
+        {"a widget's place", [&] { image.GetComponent<eng::RectTransform>()->SetAnchoredPosition({0.5f, -0.5f}); }, 4, 1,
+         {128, 128, 0, 255}},
+        {"a picture's pixels", [&] { texture->SetPixel(0, 0, Blue); }, 5, 2, Blue},
+        {"a sprite renderer's place", [&] { quad.GetTransform().SetPosition({-3, 1, 0}); }, 0, 3, Blue},
+        {"a sprite renderer's colour", [&] { quad.SetColor({1, 0, 0}); }, 0, 3, Red},
+        {"a mesh's vertices", [&] { mesh->SetVertices({{2, -2, 0}, {4, -2, 0}, {4, -1, 0}, {2, -1, 0}}); }, 7, 0,
+         {255, 255, 255, 255}},
+        {"an object going inactive", [&] { rawObject.SetActive(false); }, 5, 2, {0, 0, 0, 255}},
+        {"a camera's background", [&] { cam.SetBackgroundColor({0, 0, 0.5f}); }, 3, 3, {0, 0, 128, 255}},
+        {"a camera's place", [&] { cam.GetTransform().SetPosition({0, 1, -10}); }, -1, -1, {}},
+        {"the screen's size", [&] { engine.GetDevice().SetScreenSize(10, 4); }, -1, -1, {}},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        Frames(1);
+        EXPECT_TRUE(Renderer().LastFrameDrawn()) << change.what;
+        if (change.x >= 0) {
+            EXPECT_TRUE(Near(Screen().GetPixel(change.x, change.y), change.after, 2)) << change.what;
+        }
+        Frames(2);
+        EXPECT_FALSE(Renderer().LastFrameDrawn()) << change.what << " is drawn again while unchanged";
+    }
+
+    // A camera drawn outside the frame may have left its picture on the screen: the next frame draws.
+    cam.Render();
+    Frames(1);
+    EXPECT_TRUE(Renderer().LastFrameDrawn());
+    // So does every frame while a camera runs a post-render hook (its output may move on its own).
+    cam.SetPostRender([](const eng::RenderTexture& source, eng::RenderTexture& destination) { destination.Pixels() = source.Pixels(); });
+    Frames(2);
+    EXPECT_TRUE(Renderer().LastFrameDrawn());
 }
 
 }  // namespace
