@@ -264,9 +264,8 @@ void BattleScene::OnClickRetireButton() {
             screen->_battleManager->Controller().Exit();
             screen->Exit();
         }
-        if (code != ButtonCode::CloseButton) {
-            dialog.ClosePopup();
-        }
+        // The X closes it as the first button does: the battle goes on.
+        dialog.ClosePopup();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Class-wide services the frame calls out to that other subsystems own (preferences set-up,
-// analytics, the tutorial state, the back key, texts, header and footer, interface audio, the web
+// analytics, the tutorial state, texts, header and footer, interface audio, the web
 // request queue). Until those subsystems bind them, each is an empty hook and the frame skips it;
 // the binding code sets them once at start-up, tests set them per case.
 
@@ -19,8 +19,8 @@ struct FrameServices {
     std::function<void()> SetupSystem;             // PlayerPrefs.SetupSystem
     std::function<void()> InvokeOnAppOpen;         // AnalyticsDispatcher.InvokeOnAppOpen
     std::function<bool()> IsTutorialFinished;      // TutorialManager.IsTutorialFinished; unbound: finished
-    std::function<bool()> BackKeyDown;             // the back (Escape) key went down in this frame
-    std::function<std::string()> ToastBackKeyText; // LocalizedStrings.Common_ToastBackKey
+    // LocalizedStrings.Common_ToastBackKey; unbound: the string table's text.
+    std::function<std::string()> ToastBackKeyText;
     std::function<void(bool show)> HeaderLeft;     // HeaderLeft.Show / Hide
     std::function<void(bool show)> HeaderRight;    // HeaderRight.Show / Hide
     std::function<void(bool enabled)> HeaderRightInputEnabled;

@@ -2,9 +2,21 @@
 
 #include "platform/engine/Engine.h"
 
+#include <cmath>
+
 namespace Modules {
 
 namespace eng = Platform::Engine;
+
+void LoadingMark::LateUpdate() {
+    const eng::Animator* animator = Animation.Get();
+    if (animator == nullptr || animator->LayerCount() == 0) {
+        return;
+    }
+    const float turns = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    // Clockwise, as a screen's z turns with negative angles.
+    GetTransform().SetLocalEulerAngles(eng::Vector3{0, 0, -360 * (turns - std::floor(turns))});
+}
 
 std::string LockObject::ToString() const {
     std::string owner = "<NONE>";

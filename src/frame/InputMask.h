@@ -30,6 +30,19 @@ struct LockObject {
     std::string ToString() const;
 };
 
+// The loading indicator's mark: turns its object once per loop of the indicator's state, so it
+// turns while shown and stands still (with its object) while hidden.
+class LoadingMark : public Platform::Engine::Cloneable<LoadingMark> {
+public:
+    // Root-scene content.
+    Platform::Engine::ObjectRef<Platform::Engine::Animator> Animation;
+
+protected:
+    // After the animator's step.
+    void LateUpdate() override;
+    void RemapReferences(const Platform::Engine::ReferenceMap& map) override { map.Remap(Animation); }
+};
+
 class InputMask : public Platform::Engine::Cloneable<InputMask> {
 public:
     static constexpr const char* LoadingAnimationState = "Loading_A";

@@ -8,12 +8,44 @@ namespace Modules {
 
 namespace eng = Platform::Engine;
 
+float PopupMessageClip::AlphaAt(float seconds) const {
+    if (seconds < 0 || seconds >= Length()) {
+        return 0;
+    }
+    if (seconds < FadeIn) {
+        return seconds / FadeIn;
+    }
+    const float leaving = seconds - FadeIn - Hold;
+    return leaving <= 0 ? 1 : 1 - leaving / FadeOut;
+}
+
+void PopupMessage::LateUpdate() {
+    const eng::Animator* animator = PopupAnimation.Get();
+    if (animator == nullptr || animator->LayerCount() == 0) {
+        return;
+    }
+    const eng::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    if (state.shortNameHash != PopupHash) {
+        return;
+    }
+    const float seconds = state.normalizedTime * state.length;
+    // A state shorter than the clip ends the toast at its own end.
+    if (seconds >= Clip.Length() || (!state.loop && state.normalizedTime >= 1)) {
+        GetGameObject().SetActive(false);
+        return;
+    }
+    if (auto* text = Message.Get()) {
+        text->SetAlpha(Clip.AlphaAt(seconds));
+    }
+}
+
 void PopupMessage::Setup(const std::string& message, eng::Color /*color*/) {
     if (auto* animator = PopupAnimation.Get()) {
         animator->Play(PopupHash, -1, 0);
     }
     if (auto* text = Message.Get()) {
         text->SetText(message);
+        text->SetAlpha(Clip.AlphaAt(0));
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Toasts: one toast object, cloned from a template on first use and reused, so a new toast
-// replaces the one on show and restarts its animation. Hiding after the animation is the
-// animation's own business.
+// replaces the one on show and restarts its animation. The animator's state "Popup" keeps the
+// time; the toast's clip turns that time into the text's alpha (fade in, hold, fade out) and hides
+// the toast once the state has played to its end.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -15,6 +16,16 @@
 
 namespace Modules {
 
+// The content of the state "Popup", in seconds.
+struct PopupMessageClip {
+    float FadeIn = 0.2f;   // quick enough not to delay the notice
+    float Hold = 1.4f;     // about as long as a short notice takes to read
+    float FadeOut = 0.4f;  // slow enough to read as leaving, not as a flicker
+    float Length() const { return FadeIn + Hold + FadeOut; }
+    // The text's alpha `seconds` into the state; 0 from the end on.
+    float AlphaAt(float seconds) const;
+};
+
 class PopupMessage : public Platform::Engine::Cloneable<PopupMessage> {
 public:
     static constexpr const char* PopupStateName = "Popup";
@@ -23,11 +34,14 @@ public:
     // Scene content.
     Platform::Engine::ObjectRef<Platform::Engine::Text> Message;
     Platform::Engine::ObjectRef<Platform::Engine::Animator> PopupAnimation;
+    PopupMessageClip Clip;
 
     // Plays "Popup" from its beginning and shows `message`. The colour does not tint the toast.
     void Setup(const std::string& message, Platform::Engine::Color color);
 
 protected:
+    // After the animator's step: the alpha of this frame, or the end of the toast.
+    void LateUpdate() override;
     void RemapReferences(const Platform::Engine::ReferenceMap& map) override;
 };
 

@@ -11,6 +11,9 @@
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 
+#include <cmath>
+#include <string>
+
 namespace Modules {
 
 namespace eng = Platform::Engine;
@@ -18,10 +21,15 @@ namespace eng = Platform::Engine;
 namespace {
 // The highest sorting order a mature engine allows a canvas: no content canvas sorts above it.
 constexpr int InputMaskSortingOrder = 32767;
-// The loading indicator's one looping state; its look is content still to come.
+// The loading indicator's one looping state: one turn of its mark.
 constexpr float LoadingAnimationLength = 1;
-// The toast's state "Popup": about as long as a short notice takes to read.
-constexpr float ToastAnimationLength = 2;
+// The mark: a ring of dots, the brightest leading and the rest trailing dimmer, on a dim square
+// that keeps it visible over light and dark screens alike.
+constexpr int LoadingDotCount = 8;
+constexpr float LoadingRingRadius = 30;
+constexpr float LoadingDotSize = 12;
+constexpr eng::Vector2 LoadingBackingSize{96, 96};
+constexpr eng::Color LoadingBackingColor{0, 0, 0, 0.5f};
 // The toast's text rectangle in canvas pixels, and its size of type.
 constexpr eng::Vector2 ToastSize{640, 80};
 constexpr int ToastFontSize = 32;
@@ -34,6 +42,25 @@ std::shared_ptr<const eng::AnimatorController> OneStateController(const char* st
     data.loop = loop;
     controller->layers.push_back(eng::AnimatorLayerData{"Base Layer", {std::move(data)}});
     return controller;
+}
+
+void BuildLoadingMark(eng::Engine& engine, eng::GameObject& loading) {
+    loading.AddComponent<eng::RectTransform>().SetSizeDelta(LoadingBackingSize);
+    auto& backing = loading.AddComponent<eng::Image>();
+    backing.SetColor(LoadingBackingColor);
+    backing.SetRaycastTarget(false);
+    constexpr float step = 6.2831853f / LoadingDotCount;
+    for (int i = 0; i < LoadingDotCount; ++i) {
+        eng::GameObject& dot = engine.CreateGameObject("Dot" + std::to_string(i), &loading.GetTransform());
+        auto& rect = dot.AddComponent<eng::RectTransform>();
+        rect.SetSizeDelta({LoadingDotSize, LoadingDotSize});
+        // Dot 0 at the top; the others trail it anticlockwise, as the mark turns clockwise.
+        const float angle = step * static_cast<float>(i);
+        rect.SetAnchoredPosition({-LoadingRingRadius * std::sin(angle), LoadingRingRadius * std::cos(angle)});
+        auto& image = dot.AddComponent<eng::Image>();
+        image.SetColor({1, 1, 1, 1 - 0.1f * static_cast<float>(i)});
+        image.SetRaycastTarget(false);
+    }
 }
 
 std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
@@ -99,6 +126,8 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     auto& loadingAnimator = loading.AddComponent<eng::Animator>();
     loadingAnimator.SetController(OneStateController(InputMask::LoadingAnimationState, LoadingAnimationLength, true));
     mask.LoadingAnimator = &loadingAnimator;
+    BuildLoadingMark(engine, loading);
+    loading.AddComponent<LoadingMark>().Animation = &loadingAnimator;
     mask.InputModule = &inputModule;
     maskCanvas.SetActive(false);
     loading.SetActive(false);
@@ -132,7 +161,7 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     toastTemplate.SetLayer(uiLayer);
     auto& message = toastTemplate.AddComponent<PopupMessage>();
     auto& animator = toastTemplate.AddComponent<eng::Animator>();
-    animator.SetController(OneStateController(PopupMessage::PopupStateName, ToastAnimationLength, false));
+    animator.SetController(OneStateController(PopupMessage::PopupStateName, message.Clip.Length(), false));
     message.PopupAnimation = &animator;
     eng::GameObject& textObject = engine.CreateGameObject("Message", &toastTemplate.GetTransform());
     textObject.SetLayer(uiLayer);

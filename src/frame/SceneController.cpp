@@ -3,6 +3,8 @@
 #include "frame/BlurTexture.h"
 #include "frame/CommonDialog.h"
 #include "frame/FrameServices.h"
+#include "localization/LocalizedStrings.h"
+#include "platform/engine/input/EventSystem.h"
 
 #include <algorithm>
 #include <exception>
@@ -200,7 +202,8 @@ void SceneController::Update() {
 void SceneController::BackKey() {
     const FrameServices& services = FrameServices::Current();
     const auto* mask = InputMask.Get();
-    if ((mask != nullptr && mask->Blocked()) || !services.BackKeyDown || !services.BackKeyDown()) {
+    // The engine's own back key: a window's Escape and the test drivers both queue it there.
+    if ((mask != nullptr && mask->Blocked()) || !GetEngine().Extension<eng::EventSystem>().BackKeyDown()) {
         return;
     }
     if (!services.IsTutorialFinished || services.IsTutorialFinished()) {
@@ -219,7 +222,9 @@ void SceneController::BackKey() {
 void SceneController::ShowBackKeyToast() {
     const FrameServices& services = FrameServices::Current();
     if (auto* toast = PopupMessageController.Get()) {
-        toast->Popup(services.ToastBackKeyText ? services.ToastBackKeyText() : std::string(), eng::Color::White());
+        toast->Popup(services.ToastBackKeyText ? services.ToastBackKeyText()
+                                               : Zorvane::Common::LocalizedStrings::Instance().Get("Common_ToastBackKey"),
+                     eng::Color::White());
     }
 }
 

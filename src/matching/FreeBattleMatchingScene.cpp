@@ -47,6 +47,12 @@ void ShowFreeBattleDialog(std::string_view name, std::function<void(ButtonCode)>
     }
     Template::Popup(
         [onButton = std::move(onButton)](PopupBase& dialog, ButtonCode code) {
+            // The X (and the back key that presses it) dismisses the dialog; only the first
+            // button is the caller's.
+            if (code == ButtonCode::CloseButton) {
+                dialog.ClosePopup();
+                return;
+            }
             if (code != ButtonCode::FirstButton) return;
             onButton(code);
             dialog.ClosePopup();

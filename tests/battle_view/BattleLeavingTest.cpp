@@ -55,7 +55,7 @@ protected:
     int reports = 0;
 };
 
-TEST_F(BattleLeaving, RetiringLeavesWithoutAReportOrARecordAndTheFirstButtonPlaysOn) {
+TEST_F(BattleLeaving, RetiringLeavesWithoutAReportOrARecordAndTheFirstButtonOrTheXPlaysOn) {
     Load({});
     Frames(30);
     // The retire button shows in computer battles once the first tutorial battle is behind.
@@ -67,6 +67,13 @@ TEST_F(BattleLeaving, RetiringLeavesWithoutAReportOrARecordAndTheFirstButtonPlay
     EXPECT_TRUE(manager->IsPlay()) << "and the battle goes on";
     EXPECT_EQ(homes, 0);
     EXPECT_EQ(reports, 0);
+
+    screen->OnClickRetireButton();
+    OpenedDialog().OnCloseButton();
+    Frames(2);
+    EXPECT_EQ(Dialog(), nullptr) << "the X closes the dialog too";
+    EXPECT_TRUE(manager->IsPlay());
+    EXPECT_EQ(homes, 0);
 
     screen->OnClickRetireButton();
     OpenedDialog().OnSecondButton();
@@ -98,6 +105,7 @@ TEST_F(BattleLeaving, APausedReplayIsResumedBeforeTheRetireDialog) {
     EXPECT_FALSE(offline->Controller.OfflineClock().IsUserPaused);
     OpenedDialog().OnCloseButton();
     Frames(2);
+    EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(homes, 0) << "the close button changes nothing further";
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/Clock.h"
 #include "frame/FrameServices.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/input/EventSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "ScreenFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace FrameTesting {
 namespace {
@@ -71,6 +74,47 @@ TEST_F(PopupMessageTest, PlacementByCanvasScreenOrWorldPosition) {
     EXPECT_NEAR(w.x, 0, 1e-4);
     EXPECT_NEAR(w.y, 0, 1e-4);
     EXPECT_NEAR(w.z, 0, 1e-4);
+}
+
+// At 30 frames a second: the text fades in, holds fully shown, fades out and the toast is gone
+// within 3 s; a second toast shown while the first leaves takes its place and its full time.
+TEST_F(PopupMessageTest, AToastFadesInHoldsFadesOutAndHidesAndASecondOneReplacesIt) {
+    constexpr float Frame = 1.0f / 30;
+    Toasts().Popup("first", Color{1, 1, 1, 1});
+    auto* toast = Toasts().CurrentPopupMessage();
+    ASSERT_NE(toast, nullptr);
+    const eng::GameObject& object = toast->GetGameObject();
+    // The alpha over the frames until the toast hides (or 3 s pass).
+    auto play = [&](int frames) {
+        std::vector<float> alphas;
+        for (int i = 0; i < frames && object.ActiveSelf(); ++i) {
+            Frames(1, Frame);
+            if (object.ActiveSelf()) alphas.push_back(toast->Message->EffectiveAlpha());
+        }
+        return alphas;
+    };
+    const std::vector<float> first = play(90);
+    EXPECT_FALSE(object.ActiveSelf()) << "hidden 3 s after it showed";
+    ASSERT_GE(first.size(), 30u);
+    EXPECT_LT(first.front(), 0.5f) << "it fades in";
+    EXPECT_LT(first.back(), 0.5f) << "and out";
+    const auto top = std::max_element(first.begin(), first.end());
+    EXPECT_FLOAT_EQ(*top, 1.0f);
+    EXPECT_TRUE(std::is_sorted(first.begin(), top + 1)) << "no flicker on the way in";
+    EXPECT_TRUE(std::is_sorted(top, first.end(), std::greater<float>())) << "nor on the way out";
+    EXPECT_GE(std::count(first.begin(), first.end(), 1.0f), 30) << "held for a second at least";
+
+    Toasts().Popup("first", Color{1, 1, 1, 1});
+    const std::vector<float> shown = play(static_cast<int>(first.size()) - 3);  // into its fading out
+    ASSERT_TRUE(object.ActiveSelf());
+    Toasts().Popup("second", Color{1, 0, 0, 1});
+    EXPECT_EQ(Toasts().CurrentPopupMessage(), toast);
+    EXPECT_EQ(toast->Message->GetText(), "second");
+    const std::vector<float> second = play(90);
+    EXPECT_FALSE(object.ActiveSelf());
+    EXPECT_EQ(second.size(), first.size()) << "the second toast has its whole time";
+    EXPECT_LT(second.front(), 0.5f) << "and starts from its fading in";
+    EXPECT_LE(shown.size(), first.size());
 }
 
 TEST_F(PopupMessageTest, AToastWhileHiddenIsNeverShown) {

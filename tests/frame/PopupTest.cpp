@@ -397,8 +397,6 @@ TEST_F(PopupTest, BackKeyPressesTheCloseButtonElseShowsTheToast) {
         FrameServices::Reset();
         int pressed = 0;
         int toasts = 0;
-        bool down = false;
-        FrameServices::Current().BackKeyDown = [&] { return std::exchange(down, false); };
         FrameServices::Current().ToastBackKeyText = [&] {
             ++toasts;
             return std::string("Back key");
@@ -421,7 +419,7 @@ TEST_F(PopupTest, BackKeyPressesTheCloseButtonElseShowsTheToast) {
             close.AddComponent<Modules::Common::CloseButtonKeyInvoker>();
             closeClick = button.OnClick().Connect([&] { ++pressed; });
         }
-        down = true;
+        engine.Extension<eng::EventSystem>().QueueBackKey();
         Frames(1);
         EXPECT_EQ(pressed, c.pressed);
         EXPECT_EQ(toasts, c.toasts);

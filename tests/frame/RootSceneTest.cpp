@@ -6,6 +6,8 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 
+#include <vector>
+
 namespace FrameTesting {
 namespace {
 
@@ -56,6 +58,31 @@ protected:
     eng::PointerDriver pointer{engine, 0.05f};
     int clicks = 0;
 };
+
+// The loading mark of a lock that asks for it turns from frame to frame while shown: its dots
+// move around the ring.
+TEST_F(RootSceneTest, TheLoadingMarkTurnsWhileShown) {
+    BootToTop();
+    eng::GameObject& loading = *Mask().LoadingObject;
+    ASSERT_FALSE(loading.ActiveInHierarchy());
+    Mask().BlockInputWithAnimation("Req", -1);
+    clock.Advance(Modules::Common::TimeSpan::FromTicks(1));
+    Frames(1, 0.05f);
+    ASSERT_TRUE(loading.ActiveInHierarchy());
+    const auto* dot = loading.GetTransform().GetChild(0).GetGameObject().GetComponent<eng::RectTransform>();
+    ASSERT_NE(dot, nullptr);
+    std::vector<eng::Vector3> places;
+    for (int i = 0; i < 6; ++i) {
+        Frames(1, 0.05f);
+        places.push_back(dot->WorldCenter());
+    }
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        EXPECT_GT((places[i] - places[i - 1]).Magnitude(), 1.0f) << "frame " << i;
+    }
+    Mask().UnblockInput("Req");
+    Frames(1, 0.05f);
+    EXPECT_FALSE(loading.ActiveInHierarchy());
+}
 
 TEST_F(RootSceneTest, TapsDuringAScreenChangeReachNoButton) {
     BootToTop();

@@ -137,10 +137,8 @@ TEST_F(SceneControllerTest, BattleComesWithBattleMainAndAssetsGoOnGroupChangesOn
 }
 
 TEST_F(SceneControllerTest, BackKeyGoesToTheScreenUnlessLockedAndOnlyToastsInTheTutorial) {
-    bool down = false;
     bool tutorialFinished = true;
     auto& s = FrameServices::Current();
-    s.BackKeyDown = [&] { return down; };
     s.IsTutorialFinished = [&] { return tutorialFinished; };
     s.ToastBackKeyText = [] { return std::string("Press again"); };
     BootToTop();
@@ -161,10 +159,8 @@ TEST_F(SceneControllerTest, BackKeyGoesToTheScreenUnlessLockedAndOnlyToastsInThe
         if (c.locked) {
             Mask().BlockInput("Busy");
         }
-        down = true;
-        Frames(1);
-        down = false;
-        Frames(1);
+        engine.Extension<eng::EventSystem>().QueueBackKey();
+        Frames(2);
         if (c.locked) {
             Mask().UnblockInput("Busy");
         }
@@ -175,13 +171,11 @@ TEST_F(SceneControllerTest, BackKeyGoesToTheScreenUnlessLockedAndOnlyToastsInThe
 }
 
 TEST_F(SceneControllerTest, DefaultBackKeyOfAScreenShowsTheToast) {
-    bool down = false;
-    FrameServices::Current().BackKeyDown = [&] { return down; };
     FrameServices::Current().ToastBackKeyText = [] { return std::string("Back key"); };
     BootToTop();
     DeckScene::Go();
     RunUntilIdle();
-    down = true;
+    engine.Extension<eng::EventSystem>().QueueBackKey();
     Frames(1);
     auto* toast = Controller().PopupMessageController->CurrentPopupMessage();
     ASSERT_NE(toast, nullptr);

@@ -106,7 +106,6 @@ protected:
         PlayerDataManager::Init();
         MakePlayer();
 
-        FrameServices::Current().BackKeyDown = [this] { return engine.Extension<eng::EventSystem>().BackKeyDown(); };
         MenuServices::Current().Text = [](std::string_view key) {
             return key == "Common_Fraction" ? std::string("{0}/{1}") : std::string(key) + "({0})";
         };

@@ -106,7 +106,6 @@ protected:
         Store().Player.Id = kLocalPlayer;
         Store().Player.GuildId = 5;
 
-        FrameServices::Current().BackKeyDown = [this] { return engine.Extension<eng::EventSystem>().BackKeyDown(); };
         MenuServices::Current().Text = [](std::string_view key) {
             static const std::map<std::string, std::string, std::less<>> filled = {
                 {"Record_ToastReplaySingle", "wait {0}"}, {"Common_Fraction", "{0}/{1}"},

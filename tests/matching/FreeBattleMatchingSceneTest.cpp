@@ -1,10 +1,14 @@
 #include "battle_view/BattleSceneFixture.h"
 
+#include "battle_view/BattleFinishFixture.h"
+
 #include "MatchingTestSupport.h"
 #include "battle_net/BattleNetwork.h"
 #include "frame/menu/MenuServices.h"
 #include "matching/FreeBattleMatchingScene.h"
 #include "matching/FreeBattlePopups.h"
+#include "frame/DialogContent.h"
+#include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include "matching/MatchingScenes.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/input/EventSystem.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Widgets.h"
 #include "platform/prefstore/MemoryPrefStore.h"
@@ -323,6 +328,47 @@ TEST_F(FreeBattlePopupsTest, TheNumberPadEntersOnlyFiveDigitsAndAnUnknownRoomKee
     EXPECT_FALSE(Room()->_startButton->GetGameObject().ActiveSelf()) << "a guest starts nothing";
 }
 
+// The shipped "Room Not Found" has an X: it and the back key (which presses it) dismiss the dialog,
+// and the pad stays for another number, as its first button does.
+TEST_F(FreeBattlePopupsTest, TheXOfRoomNotFoundAndTheBackKeyCloseItAndThePadStays) {
+    LoadSampleMasterData();
+    Modules::BuildCommonDialogTemplate(engine);  // the program's, with its buttons and X
+    FreeBattleSceneServices::Current().ShowDialog = nullptr;
+    FreeBattleInputNumberDialogScene::Popup();
+    auto* pad = Open<FreeBattleInputNumberDialogScene>();
+    ASSERT_NE(pad, nullptr);
+    const auto room = Create(42, R"("battle_type":3)");
+    const std::string unknown = *room.MatchmakeToken == "99999" ? "99998" : "99999";
+    auto* controller = Modules::SceneController::Instance();
+    using Press = std::function<void(Modules::CommonDialogTemplate&)>;
+    const std::pair<const char*, Press> presses[] = {
+        {"X", [](Modules::CommonDialogTemplate& d) { d.CloseButton->Click(); }},
+        {"back key", [this](Modules::CommonDialogTemplate&) { engine.Extension<eng::EventSystem>().QueueBackKey(); }},
+        {"first button", [](Modules::CommonDialogTemplate& d) { d.Button1->Click(); }},
+    };
+    for (const auto& [name, press] : presses) {
+        SCOPED_TRACE(name);
+        for (char digit : unknown) pad->NumberButtonOnClick(digit - '0');
+        pad->JoinRoomButtonOnClick();
+        Modules::CommonDialogTemplate* dialog = nullptr;
+        StepUntil([&] {
+            dialog = dynamic_cast<Modules::CommonDialogTemplate*>(controller->CurrentPopupObject());
+            // Opened: a template dialog holds the input lock, not the busy flag, while it opens.
+            return dialog != nullptr && !controller->IsBusy() && !controller->InputMask->Blocked();
+        }, 200);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->Arguments()->TitleText, "Room Not Found");
+        ASSERT_TRUE(dialog->CloseButton->GetGameObject().ActiveInHierarchy());
+        press(*dialog);
+        StepUntil([&] { return controller->CurrentPopupObject() != dialog && !controller->IsBusy(); }, 100);
+        EXPECT_EQ(controller->CurrentPopupObject(), pad);
+        for (int i = 0; i < 5; ++i) pad->DeleteButtonOnClick();
+    }
+    EXPECT_EQ(homes, 0);
+    EXPECT_EQ(Room(), nullptr);
+    Modules::MasterData::Kill();
+}
+
 TEST_F(FreeBattlePopupsTest, TheRulesNameTheFixedRankAndCardLevelsOfAFreeBattle) {
     Modules::MenuServices::Current().Text = [](std::string_view key) {
         return key == "SpecialRules_Description" ? std::string("{0}/{1}/{2}/{3}/{4}") : std::string(key);
@@ -391,6 +437,55 @@ TEST_F(FreeBattleRoomPicture, TheRoomShowsItsNumberAndTheSeatedSlot) {
     // The free slot shows its join button's label where the seated one shows the name.
     ASSERT_FALSE(free._playerGO->ActiveSelf());
     EXPECT_GT(LetterPixels(screen, *free._joinButtonText), 20);
+}
+
+
+// The number pad with the toast of a short number over it, then the real "Room Not Found" dialog
+// over the pad: both painted, the toast's letters lit while it holds.
+TEST_F(FreeBattleRoomPicture, TheToastOverThePadAndTheRoomNotFoundDialogArePainted) {
+    ASSERT_TRUE(server.Running());
+    LoadSampleMasterData();
+    Modules::BuildCommonDialogTemplate(engine);
+    FreeBattleSceneServices::Current().ShowDialog = nullptr;
+    auto* controller = Modules::SceneController::Instance();
+    FreeBattleInputNumberDialogScene::Popup();
+    StepUntil([&] { return controller->CurrentPopupObject() != nullptr && !controller->IsBusy(); }, 200);
+    auto* pad = dynamic_cast<FreeBattleInputNumberDialogScene*>(controller->CurrentPopupObject());
+    ASSERT_NE(pad, nullptr);
+    pad->JoinRoomButtonOnClick();  // no number yet: the toast
+    for (int i = 0; i < 15; ++i) Step();  // into its hold
+    const Modules::PopupMessage* toast = controller->PopupMessageController->CurrentPopupMessage();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(toast->GetGameObject().ActiveSelf());
+    eng::Texture2D screen(Width, Height);
+    engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(screen, {0, 0, Width, Height}, 0, 0);
+    auto& backend = static_cast<Platform::Window::SdlPictureBackend&>(engine.GetRenderBackend());
+    std::string error;
+    EXPECT_TRUE(backend.SaveScreenshot(std::string(ZV_BINARY_DIR) + "/toast_over_pad.png", &error)) << error;
+    const auto corners = toast->Message->GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+    const eng::Camera* camera = controller->PopupMessageController->Camera.Get();
+    const eng::Vector3 low = camera->WorldToScreenPoint(corners[0]);
+    const eng::Vector3 high = camera->WorldToScreenPoint(corners[2]);
+    int lit = 0;
+    for (int y = std::max(0, static_cast<int>(low.y)); y < std::min(Height, static_cast<int>(high.y)); ++y) {
+        for (int x = std::max(0, static_cast<int>(low.x)); x < std::min(Width, static_cast<int>(high.x)); ++x) {
+            const eng::Color32 c = screen.GetPixel(x, y);
+            lit += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 40) << toast->Message->GetText();
+
+    const auto room = Create(42, R"("battle_type":3)");
+    const std::string unknown = *room.MatchmakeToken == "99999" ? "99998" : "99999";
+    for (char digit : unknown) pad->NumberButtonOnClick(digit - '0');
+    pad->JoinRoomButtonOnClick();
+    StepUntil([&] { return dynamic_cast<Modules::CommonDialogTemplate*>(controller->CurrentPopupObject()) != nullptr &&
+                           !controller->IsBusy(); },
+              200);
+    // A template dialog opens without the busy flag: past its opening.
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_TRUE(backend.SaveScreenshot(std::string(ZV_BINARY_DIR) + "/room_not_found.png", &error)) << error;
+    Modules::MasterData::Kill();
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ protected:
         LoadMaster();
         PlayerDataManager::Init();
 
-        FrameServices::Current().BackKeyDown = [this] { return engine.Extension<eng::EventSystem>().BackKeyDown(); };
         MenuServices::Current().Text = [](std::string_view key) {
             return key == "Maintenance_Message" ? std::string("ends at {0}") : std::string(key);
         };
