@@ -75,7 +75,9 @@ std::string OpenScreenNames() {
 
 bool FrameIsIdle() {
     const auto* controller = Modules::SceneController::Instance();
-    if (controller == nullptr || controller->IsBusy() || controller->QueueCount() != 0 || controller->LoadingCount() != 0) {
+    // The template dialog opens without the busy flag: its animation is watched on its own.
+    if (controller == nullptr || controller->IsBusy() || controller->PopupAnimating() || controller->QueueCount() != 0 ||
+        controller->LoadingCount() != 0) {
         return false;
     }
     const auto* queue = Modules::HttpUtilities::Instance();

@@ -420,7 +420,7 @@ void SceneController::SceneOnEnterTransitionFinished() {
     }
     _CurrentScene = std::move(_TransitionScene);
     _TransitionScene.reset();
-    _IsBusy = false;
+    ReleaseBusy();
 }
 
 // ---- Sub-scenes
@@ -539,7 +539,7 @@ void SceneController::OnStartPopupInternal(const std::shared_ptr<PopupHandler>& 
     PopupBase* popup = handle->PopupObject();
     if (popup == nullptr) {
         SetupCamera(false, true, 1);
-        _IsBusy = false;
+        ReleaseBusy();
         return;
     }
     SetupCamera(true, false, 1);
@@ -548,6 +548,7 @@ void SceneController::OnStartPopupInternal(const std::shared_ptr<PopupHandler>& 
     PopupAnimation& entry = _popupAnimations.emplace_back();
     entry.id = id;
     entry.lockKey = "PopupOpenAnimation " + handle->Name;
+    entry.holdsBusy = _IsBusy;
     if (auto* mask = InputMask.Get()) {
         mask->BlockInput(entry.lockKey);
     }
@@ -626,7 +627,7 @@ eng::Routine SceneController::OpenPopupAnimation(std::shared_ptr<PopupHandler> h
         p->InvokeOnOpenPopupFinished();
         p->InvokeOnPopupShow();
     }
-    _IsBusy = false;
+    ReleaseBusy();
 }
 
 void SceneController::ClosePopup(PopupBase& popupObject) {
@@ -653,6 +654,7 @@ void SceneController::ClosePopup(PopupBase& popupObject) {
     entry.id = id;
     entry.lockKey = "PopupCloseAnimation " + popupObject.GetGameObject().GetScene().Name();
     entry.closing = &popupObject;
+    entry.holdsBusy = true;
     if (auto* mask = InputMask.Get()) {
         mask->BlockInput(entry.lockKey);
     }
@@ -697,7 +699,7 @@ eng::Routine SceneController::ClosePopupAnimation(std::shared_ptr<PopupHandler> 
     } else if (PopupBase* top = CurrentPopupObject()) {
         top->InvokeOnPopupShow();
     }
-    _IsBusy = false;
+    ReleaseBusy();
 }
 
 void SceneController::EndPopupAnimation(int id) {
@@ -710,6 +712,17 @@ void SceneController::EndPopupAnimation(int id) {
             return;
         }
     }
+}
+
+void SceneController::ReleaseBusy() {
+    // Each holder ends on its own: a popup animation ending mid-change, or a change ending while
+    // a popup animates, must not let the queue start the next request under the other.
+    const bool popupLoading = std::any_of(_LoadingList.begin(), _LoadingList.end(), [](const auto& h) {
+        return std::dynamic_pointer_cast<PopupHandler>(h) != nullptr;
+    });
+    const bool popupAnimating =
+        std::any_of(_popupAnimations.begin(), _popupAnimations.end(), [](const PopupAnimation& a) { return a.holdsBusy; });
+    _IsBusy = _IsBusy && (_TransitionScene != nullptr || popupLoading || popupAnimating);
 }
 
 void SceneController::StopPopupAnimations() {
@@ -728,8 +741,8 @@ void SceneController::StopPopupAnimations() {
             closing->Unload();
         }
     }
-    // The busy flag was held by the stopped animations.
-    _IsBusy = false;
+    // The stopped animations give back their hold on the busy flag, not a screen change's.
+    ReleaseBusy();
 }
 
 void SceneController::CloseAllPopups() {

@@ -115,6 +115,8 @@ public:
     const std::shared_ptr<SceneHandler>& CurrentScene() const { return _CurrentScene; }
     const std::shared_ptr<SceneHandler>& TransitionScene() const { return _TransitionScene; }
     bool IsBusy() const { return _IsBusy; }
+    // A popup opening or closing runs; the template dialog's opening does so without IsBusy.
+    bool PopupAnimating() const { return !_popupAnimations.empty(); }
     std::size_t QueueCount() const { return _QueueList.size(); }
     std::size_t LoadingCount() const { return _LoadingList.size(); }
     int SceneAge() const { return _sceneAge; }
@@ -195,6 +197,9 @@ private:
     Platform::Engine::Routine ClosePopupAnimation(std::shared_ptr<PopupHandler> handle, int id);
     void EndPopupAnimation(int id);
     void StopPopupAnimations();
+    // A holder of the busy flag is done: the flag drops unless a screen change, a popup load or
+    // a popup animation that holds it still runs. Never raises the flag.
+    void ReleaseBusy();
     void SetAnimationScale(PopupBase& popup, float scale);
     Platform::Engine::Routine LeaveFade();
     Platform::Engine::Routine EnterFade();
@@ -216,6 +221,7 @@ private:
         Platform::Engine::RoutineHandle routine;
         std::string lockKey;
         Platform::Engine::ObjectRef<PopupBase> closing;  // a popup already off the stack
+        bool holdsBusy = false;  // the flag was up when it started (not a template dialog's own)
     };
     std::vector<PopupAnimation> _popupAnimations;
     int _nextPopupAnimationId = 1;

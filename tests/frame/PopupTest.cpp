@@ -385,6 +385,89 @@ TEST_F(PopupTest, TheTemplateDialogOpensAtOnceEvenWhileAnotherOpens) {
     EXPECT_EQ(journal.Count("Template.terminate"), 1u);
 }
 
+// The template dialog's opening holds no busy flag, so a screen change may start under it; when
+// the opening then ends, by itself or stopped by CloseAllPopups, the change still holds the flag
+// and a request queued behind the change waits for its end.
+TEST_F(PopupTest, ATemplateOpeningEndingMidChangeLeavesTheChangeBusy) {
+    struct Case {
+        const char* name;
+        bool closeAll;
+    };
+    for (const Case c : {Case{"opening ends", false}, Case{"CloseAllPopups", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!SceneLoaded("Root")) {
+            BootWithPopups();
+        }
+        journal.lines.clear();
+        auto dialog = Controller().PopupDialog("CommonDialogArg", [&](PopupHandler& handle) {
+            eng::GameObject& object = engine.CreateGameObject("CommonDialog");
+            object.SetLayer(engine.NameToLayer("Active0"));
+            auto& made = object.AddComponent<TemplateDialog>(&journal);
+            Dress(engine, object, made);
+            handle.SetPopupObject(&made);
+        });
+        ASSERT_FALSE(Controller().IsBusy());
+        ASSERT_TRUE(Controller().PopupAnimating());
+        DeckScene::Go();
+        ASSERT_TRUE(Controller().IsBusy());
+        GuildScene::Go(1, true, "queued");
+        ASSERT_EQ(Controller().QueueCount(), 1u);
+        if (c.closeAll) {
+            Frames(2, 0.05f);
+            Controller().CloseAllPopups();
+        } else {
+            for (int n = 0; n < 20 && journal.Count("Template.openFinished") == 0; ++n) {
+                Frames(1, 0.05f);
+            }
+            ASSERT_EQ(journal.Count("Template.openFinished"), 1u);
+        }
+        EXPECT_FALSE(Controller().PopupAnimating());
+        ASSERT_TRUE(Controller().TransitionScene());
+        EXPECT_EQ(Controller().TransitionScene()->Name, "Deck");
+        EXPECT_TRUE(Controller().IsBusy());
+        Frames(1, 0.05f);
+        EXPECT_EQ(Controller().QueueCount(), 1u);
+        EXPECT_EQ(Controller().TransitionScene()->Name, "Deck");
+        Settle();
+        EXPECT_EQ(Controller().CurrentScene()->Name, "Guild");
+        const auto deckShown = std::find(journal.lines.begin(), journal.lines.end(), "Deck.enterFinished");
+        const auto guildSetUp = std::find(journal.lines.begin(), journal.lines.end(), "Guild.setup 1 true queued");
+        ASSERT_NE(guildSetUp, journal.lines.end());
+        EXPECT_LT(deckShown, guildSetUp);
+        Controller().CloseAllPopups();
+        Frames(1);
+    }
+}
+
+// A popup whose scene loads by itself during a screen change opens under the change's busy flag
+// and holds it: the change ending first leaves the flag up until the opening ends.
+TEST_F(PopupTest, AChangeEndingWhileAPopupOpensLeavesThePopupBusy) {
+    BootWithPopups();
+    Controller().DialogAnimationDuration = 2;  // outlasts the change's enter half
+    DeckScene::Go();
+    for (int n = 0; n < 40 && journal.Count("Deck.enterStart") == 0; ++n) {
+        Frames(1, 0.05f);
+    }
+    ASSERT_EQ(journal.Count("Deck.enterStart"), 1u);
+    engine.LoadAdditiveAsync("MenuDialog");
+    Frames(1, 0.05f);
+    ASSERT_EQ(journal.Count("Menu.openStart"), 1u);
+    GuildScene::Go(2, false, "queued");
+    for (int n = 0; n < 40 && journal.Count("Deck.enterFinished") == 0; ++n) {
+        Frames(1, 0.05f);
+    }
+    ASSERT_EQ(journal.Count("Deck.enterFinished"), 1u);
+    ASSERT_EQ(journal.Count("Menu.openFinished"), 0u);
+    EXPECT_TRUE(Controller().IsBusy());
+    Frames(1, 0.05f);
+    EXPECT_EQ(Controller().QueueCount(), 1u);
+    Settle();
+    EXPECT_EQ(journal.Count("Menu.openFinished"), 1u);
+    EXPECT_FALSE(Controller().PopupAnimating());
+    Settle();
+    EXPECT_EQ(Controller().CurrentScene()->Name, "Guild");
+}
+
 TEST_F(PopupTest, BackKeyPressesTheCloseButtonElseShowsTheToast) {
     struct Case {
         const char* name;
