@@ -7,7 +7,9 @@
 // the screen's scene with activation held; fade the cover in (leave half); unload the old screen,
 // let the new scene arrive; when its screen has started and been set up, fade the cover out
 // (enter half); release input and cover. One change at a time: requests made while busy wait in
-// the queue and start one per frame once idle. The first change of a run has no fades.
+// the queue and start one per frame once idle. The first change of a run has no fades; the title
+// it opens from the first run arrives and starts in that same frame (the engine takes a load a
+// first run asks for at once), so the first drawn frame shows the title, not the bare root.
 //
 // Popups stack over the screen: a popup request starts at once when idle (the template dialog
 // always), otherwise it waits in the same queue. Opening and closing the top popup animate its

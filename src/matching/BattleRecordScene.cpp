@@ -424,14 +424,23 @@ void BattleRecordScene::Register(eng::Engine& engine) {
         screen.RecommendRecordScrollViewObject = &recommend;
         screen.RecordContents = {&child("SingleContent", local.GetTransform()), &child("TagContent", local.GetTransform()),
                                  &child("RecommendContent", recommend.GetTransform())};
-        // The three tab buttons, each with its ON and OFF states, and the name panel's entrance.
+        // The three tab buttons, each with its label, its ON and OFF states, and the name panel's
+        // entrance.
         const char* tabNames[] = {"SingleTab", "TagTab", "RecommendTab"};
+        const char* tabLabels[] = {"Record_Single", "Record_Tag", "Record_Recommended"};
         for (std::size_t i = 0; i < TabCount; ++i) {
             eng::GameObject& tab = child(tabNames[i], r);
             // Above the footer bar, which covers the screen's bottom 44 pixels.
             tab.GetComponent<eng::RectTransform>()->SetAnchoredPosition({-300 + 300 * static_cast<float>(i), -290});
             tab.GetComponent<eng::RectTransform>()->SetSizeDelta({260, 60});
             tab.AddComponent<eng::Image>().SetColor({0.25f, 0.45f, 0.75f, 1});
+            eng::GameObject& label = child("Label", tab.GetTransform());
+            label.GetComponent<eng::RectTransform>()->SetSizeDelta({260, 60});
+            auto& labelText = label.AddComponent<eng::Text>();
+            labelText.SetColor({1, 1, 1, 1});
+            labelText.SetFontSize(26);
+            labelText.SetAlignment(eng::TextAnchor::MiddleCenter);
+            labelText.SetText(MenuServices::GetText(tabLabels[i]));
             auto& animator = tab.AddComponent<eng::Animator>();
             animator.SetController(TabController(i));
             screen.TabAnimators[i] = &animator;

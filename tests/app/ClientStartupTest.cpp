@@ -49,14 +49,15 @@ public:
 };
 
 // The string table lives once per process and keeps the reader of its first start, so every start
-// here reads the folder named by this one variable.
+// here reads the folder named by this one variable; empty, the built-in data folder, as the program's
+// own start reads.
 fs::path& TableFolder() {
     static fs::path folder;
     return folder;
 }
 
 StartupOptions Options(const fs::path& preferences) {
-    return {preferences, [] { return TableFolder(); }};
+    return {preferences, [] { return TableFolder().empty() ? BuiltinDataFolder() : TableFolder(); }};
 }
 
 // A localize.bin whose two languages differ, built with the schema's own generated code.
@@ -72,6 +73,29 @@ void WriteTable(const fs::path& folder) {
     std::ofstream out(folder / "localize.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
 }
+
+// A scratch folder whose two-row table every start reads while it lives. At its end the starts read
+// the built-in data folder again and the table is read back from there, so that a later test of
+// the same process finds the program's texts, not a deleted folder. Made before the test's starts,
+// it ends after them.
+class ScratchTable : public TempDir {
+public:
+    ScratchTable() {
+        TableFolder() = Path() / "data";
+        WriteTable(TableFolder());
+    }
+    ~ScratchTable() {
+        TableFolder().clear();
+        if (!LocalizedStrings::HasInstance()) return;
+        try {
+            ClientStartup restore(Options(Path() / "restore" / "prefs.bin"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the string table could not be read back: " << e.what();
+        }
+    }
+    ScratchTable(const ScratchTable&) = delete;
+    ScratchTable& operator=(const ScratchTable&) = delete;
+};
 
 // Runs body in a child process (a program start of its own) and answers what it printed.
 std::string InChild(const std::function<std::string()>& body) {
@@ -106,9 +130,7 @@ std::string InChild(const std::function<std::string()>& body) {
 }  // namespace
 
 TEST(ClientStartup, AFreshFolderTakesItsLanguageFromTheDesktopsLang) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     const struct {
         const char* lang;
         const char* seen;
@@ -126,9 +148,7 @@ TEST(ClientStartup, AFreshFolderTakesItsLanguageFromTheDesktopsLang) {
 }
 
 TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     const fs::path preferences = dir.Path() / "fresh" / "prefs.bin";
 
     const std::string first = InChild([&] {
@@ -148,9 +168,7 @@ TEST(ClientStartup, AFreshStartALanguageChangeAndARestartReadTheSameLocale) {
 }
 
 TEST(ClientStartup, ALaterStartInTheSameProcessReloadsTheTableUnderItsPreferences) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     const fs::path preferences = dir.Path() / "prefs.bin";
     {
         ClientStartup startup(Options(preferences));
@@ -193,9 +211,7 @@ TEST(ClientStartup, TheTableReaderAsksForItsFolderAtEveryLoad) {
 }
 
 TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     Platform::Audio::RecordingAudioBackend backend;
     Modules::AudioServices services;
     services.Backend = &backend;
@@ -214,9 +230,7 @@ TEST(ClientStartup, TheSoundSettingsReachTheAudioCategories) {
 }
 
 TEST(ClientStartup, TheFrameShowsTheHeaderAndFooterOnceStarted) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     Modules::FrameServices::Reset();
     ClientStartup startup(Options(dir.Path() / "prefs.bin"));
     const auto& frame = Modules::FrameServices::Current();
@@ -224,9 +238,7 @@ TEST(ClientStartup, TheFrameShowsTheHeaderAndFooterOnceStarted) {
 }
 
 TEST(ClientStartup, DebugBattleOptionsTakeTheFreeBattleLevelsOfTheDesignConstantsWhileTheyExist) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     ClientStartup startup(Options(dir.Path() / "prefs.bin"));
     // Player (collaboration cards), normal, rare, super-rare and ultra-rare levels.
     const auto levels = [] {
@@ -259,9 +271,7 @@ TEST(ClientStartup, DebugBattleOptionsTakeTheFreeBattleLevelsOfTheDesignConstant
 }
 
 TEST(ClientStartup, AnAccountResetForgetsTheLocalReplaysAndTheirIdLists) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     ClientStartup startup(Options(dir.Path() / "prefs.bin"));
     namespace eng = Platform::Engine;
     Modules::Common::ManualClock clock;
@@ -282,9 +292,7 @@ TEST(ClientStartup, AnAccountResetForgetsTheLocalReplaysAndTheirIdLists) {
 }
 
 TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     Modules::FrameServices::Reset();
     {
         ClientStartup startup(Options(dir.Path() / "prefs.bin"));
@@ -298,9 +306,7 @@ TEST(ClientStartup, TheFrameAsksTheTutorialWhetherItIsFinishedWhileStarted) {
 }
 
 TEST(ClientStartup, TheBattleRoomAndMenuScreensShowGuildIconsFromTheResourcesWhileStarted) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     namespace eng = Platform::Engine;
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};
@@ -321,9 +327,7 @@ TEST(ClientStartup, TheBattleRoomAndMenuScreensShowGuildIconsFromTheResourcesWhi
 }
 
 TEST(ClientStartup, TheStoresLeagueCapsTheBattleEmotesAndPicksTheRecommendedReplaysWhileStarted) {
-    TempDir dir;
-    TableFolder() = dir.Path() / "data";
-    WriteTable(TableFolder());
+    ScratchTable dir;
     namespace eng = Platform::Engine;
     Modules::Common::ManualClock clock;
     eng::Engine engine{clock};

@@ -150,6 +150,7 @@ TEST_F(MainJobHeaderFooter, EachTabOpensItsScreenAndHomeReturns) {
     int quiet = 0;
     std::vector<std::string> trail;
     std::vector<std::string> titles;
+    std::vector<std::string> tabLabels;
     bool ownList = false;
     bool recommendedList = false;
     options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
@@ -181,6 +182,10 @@ TEST_F(MainJobHeaderFooter, EachTabOpensItsScreenAndHomeReturns) {
                 };
                 if (done.tap == Footer + "BattleRecord") {
                     ownList = active("BattleRecordRoot/Canvas/RecordScrollView/SingleContent");
+                    for (const char* tab : {"SingleTab", "TagTab", "RecommendTab"}) {
+                        eng::Text* label = TextAt(engine, std::string("BattleRecordRoot/Canvas/") + tab + "/Label");
+                        tabLabels.push_back(label != nullptr && label->GetGameObject().ActiveInHierarchy() ? label->GetText() : "");
+                    }
                 } else {
                     recommendedList = active("BattleRecordRoot/Canvas/RecommendRecordScrollView/RecommendContent");
                 }
@@ -201,6 +206,7 @@ TEST_F(MainJobHeaderFooter, EachTabOpensItsScreenAndHomeReturns) {
     EXPECT_EQ(trail, (std::vector<std::string>{"HomeScene", "DeckScene", "HomeScene", "ShopScene", "HomeScene", "GuildScene", "HomeScene",
                                                "BattleRecordScene", "HomeScene"}));
     EXPECT_EQ(titles, (std::vector<std::string>{"Cards", "Shop", "Guild"}));
+    EXPECT_EQ(tabLabels, (std::vector<std::string>{"1v1", "2v2", "Featured"}));
     EXPECT_TRUE(ownList);
     EXPECT_TRUE(recommendedList);
 }

@@ -25,6 +25,7 @@
 #include "platform/engine/ui/Widgets.h"
 #include "frame/SceneController.h"
 #include "home/HomeScene.h"
+#include "title/TopSceneComponent.h"
 #include <algorithm>
 #include "webapi/HttpUtilities.h"
 
@@ -466,6 +467,46 @@ TEST_F(MainJob, NoCameraThatSeesNothingWipesWhatTheCamerasBelowDrew) {
     RunMainJob(options, out, err);
     EXPECT_GT(cameras, 2);
     EXPECT_TRUE(wiping.empty()) << testing::PrintToString(wiping);
+}
+
+// The program's first frame, drawn on the software surface at the reference size, already shows the
+// title's name over its backdrop, not the root's bare backdrop.
+TEST_F(MainJob, TheFirstDrawnFrameAlreadyShowsTheTitle) {
+    namespace eng = Platform::Engine;
+    constexpr int Width = 1334;
+    constexpr int Height = 750;
+    MainJobOptions options;
+    options.DataDir = dir;
+    int calls = 0;
+    bool titleStarted = false;
+    bool covered = true;
+    int namePixels = 0;
+    options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool) {
+        if (calls++ == 0) {
+            engine.GetDevice().SetScreenSize(Width, Height);
+            engine.Extension<eng::SoftwareRenderer>();  // draws from the first frame on
+            return true;
+        }
+        auto* top = Modules::Title::TopSceneComponent::Instance();
+        titleStarted = top != nullptr && top->Logic() != nullptr;
+        auto* controller = Modules::SceneController::Instance();
+        covered = controller == nullptr || controller->ChangeSceneMask->ChangeSceneMaskCanvas->ActiveSelf();
+        eng::Texture2D picture(Width, Height);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(picture, {0, 0, Width, Height}, 0, 0);
+        const eng::Color32 name = eng::Color32::From(Modules::Title::TopSceneLayout{}.NameColor);
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const eng::Color32 c = picture.GetPixel(x, y);
+                namePixels += std::abs(c.r - name.r) <= 24 && std::abs(c.g - name.g) <= 24 && std::abs(c.b - name.b) <= 24;
+            }
+        }
+        return false;
+    };
+    RunMainJob(options, out, err);
+    ASSERT_EQ(calls, 2);
+    EXPECT_TRUE(titleStarted);
+    EXPECT_FALSE(covered);
+    EXPECT_GT(namePixels, 2000);
 }
 
 TEST_F(MainJob, TheDebugMenusRequestDelayReachesTheRunningQueue) {

@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include <sstream>
+
 namespace FrameTesting {
 namespace {
 
@@ -15,18 +17,22 @@ TEST_F(SceneControllerTest, RootAloneOpensTopBehindAnOpaqueBlackCoverWithoutFade
     FrameServices::Current().InvokeOnAppOpen = [&] { ++appOpens; };
     RegisterScenes();
     engine.Boot();
-    Frames(1);  // the controller's first run asks for the title screen
+    // The controller's first run asks for the title screen, which arrives and starts in that same
+    // frame behind the opaque black cover, taken away again before the frame is drawn.
+    std::vector<std::string> seenWhileOpening;
+    auto onLoaded = engine.SceneLoaded().Connect([&](eng::Scene& scene, eng::LoadSceneMode) {
+        std::ostringstream seen;
+        seen << scene.Name() << " busy " << Controller().IsBusy() << " cover " << CoverShown() << " "
+             << CoverColor().a << " blocked " << Mask().Blocked();
+        seenWhileOpening.push_back(seen.str());
+    });
+    Frames(1);
+    EXPECT_EQ(seenWhileOpening, (std::vector<std::string>{"Top busy 1 cover 1 1 blocked 1"}));
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(appOpens, 1);
     EXPECT_EQ(SceneController::Active0Layer, engine.NameToLayer("Active0"));
     EXPECT_EQ(SceneController::Prev2Layer, engine.NameToLayer("PrevActive2"));
-    EXPECT_TRUE(Controller().IsBusy());
-    EXPECT_TRUE(CoverShown());
-    EXPECT_EQ(CoverColor(), (Color{0, 0, 0, 1}));
-    EXPECT_TRUE(Mask().Blocked());
-    EXPECT_FALSE(SceneLoaded("Top"));
     EXPECT_EQ(engine.UnloadUnusedAssetsCount(), 1);  // the first change always releases
-    Frames(1);  // "Top" arrives and starts
     EXPECT_TRUE(SceneLoaded("Top"));
     EXPECT_EQ(CoverColor(), (Color{0, 0, 0, 0}));
     EXPECT_FALSE(CoverShown());

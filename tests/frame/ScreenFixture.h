@@ -150,7 +150,7 @@ protected:
     void BootToTop(Modules::RootSceneConfig config = {}) {
         RegisterScenes(config);
         engine.Boot();
-        Frames(2);
+        Frames(1);
         ASSERT_TRUE(Controller().CurrentScene());
         ASSERT_EQ(Controller().CurrentScene()->Name, "Top");
     }

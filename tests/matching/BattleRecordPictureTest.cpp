@@ -67,6 +67,17 @@ TEST_F(BattleRecordPicture, TheFirstTabsTwoItemsShowBothPlayersNames) {
         }
     }
     EXPECT_EQ(items[0]->playerRecord[1].UserNameText->GetText(), "P88") << "newest first";
+    // Each tab button carries its label from the string table, drawn on the button.
+    const std::pair<const char*, const char*> tabs[] = {
+        {"SingleTab", "Record_Single"}, {"TagTab", "Record_Tag"}, {"RecommendTab", "Record_Recommended"}};
+    for (const auto& [tab, key] : tabs) {
+        const eng::Transform* label = screen.GetTransform().Find(std::string("Canvas/") + tab + "/Label");
+        ASSERT_NE(label, nullptr) << tab;
+        const eng::Text* text = label->GetGameObject().GetComponent<eng::Text>();
+        ASSERT_NE(text, nullptr) << tab;
+        EXPECT_EQ(text->GetText(), MenuServices::GetText(key)) << tab;
+        EXPECT_GT(LetterPixels(picture, *camera, *text), 100) << tab;
+    }
 
     // The laid-out item's buttons: a name opens the player's panel, a card its deck, the watch
     // button the replay.

@@ -136,14 +136,11 @@ protected:
 TEST_F(TopScenePicture, TheFirstFrameShowsTheNameAndTheLoadingBarWithItsPercentageStepAndVersion) {
     PlayerPrefs::SetLocalDebugMode(true);
     engine->Boot();
-    int frames = 0;
-    while (engine->Find("TopRoot") == nullptr && frames < 10) {
-        Frames(1);
-        ++frames;
-    }
-    std::cout << "title after " << frames << " frames, rendered " << backend->FramesRendered() << "\n";
+    Frames(1);
     Save("zv_title_first.png");
     // The first drawn frame already holds the content, the backdrop under it.
+    ASSERT_EQ(backend->FramesRendered(), 1);
+    ASSERT_NE(engine->Find("TopRoot"), nullptr);
     {
         const eng::Texture2D first = Picture();
         const eng::GameObject* name = engine->Find("TopRoot/Canvas/GameName");

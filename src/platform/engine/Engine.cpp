@@ -301,16 +301,17 @@ void Engine::MergePending() {
     }
 }
 
-void Engine::RunStartPass() {
-    if (_startPending.empty()) {
+void Engine::RunStartPass(std::size_t from) {
+    if (_startPending.size() <= from) {
         return;
     }
-    if (!std::is_sorted(_startPending.begin(), _startPending.end(), ComponentOrder)) {
-        std::sort(_startPending.begin(), _startPending.end(), ComponentOrder);
+    const auto first = _startPending.begin() + static_cast<std::ptrdiff_t>(from);
+    if (!std::is_sorted(first, _startPending.end(), ComponentOrder)) {
+        std::sort(first, _startPending.end(), ComponentOrder);
     }
     std::size_t n = _startPending.size();
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t w = from;
+    for (std::size_t i = from; i < n; ++i) {
         Component* c = _startPending[i];
         if (c->_destroyed || c->_started) {
             continue;
@@ -345,9 +346,17 @@ void Engine::Step(float unscaledDeltaSeconds) {
     _time._time += static_cast<double>(d) * _time._timeScale;
 
     MergePending();
-    ArriveScenes();
+    ArriveScenes(false);
     MergePending();
     RunStartPass();
+    // What the first runs opened (the boot's first screen) arrives and starts in this frame, so
+    // that frame's picture already shows it. The components made by the first runs themselves
+    // still start in the next frame.
+    const std::size_t madeBefore = _startPending.size();
+    if (ArriveScenes(true)) {
+        MergePending();
+        RunStartPass(madeBefore);
+    }
     Guard("InputStep", [this] { _inputStep.Invoke(); });
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i];
@@ -816,20 +825,24 @@ void SceneOperation::SetAllowActivation(bool allow) {
     _allowActivation = allow;
 }
 
-void Engine::ArriveScenes() {
+bool Engine::ArriveScenes(bool sameFrame) {
     long long frame = _time._frameCount;
-    while (!_pendingLoads.empty()) {
+    bool arrived = false;
+    // Loads asked for by the scenes arriving now wait for the next frame, whichever the pass.
+    for (std::size_t left = _pendingLoads.size(); left > 0 && !_pendingLoads.empty(); --left) {
         std::shared_ptr<SceneOperation> op = _pendingLoads.front();
         // In request order: a held load holds back the ones behind it.
-        if (!op->_allowActivation || op->_requestFrame >= frame || op->_allowFrame >= frame) {
+        if (!op->_allowActivation || (!sameFrame && (op->_requestFrame >= frame || op->_allowFrame >= frame))) {
             break;
         }
+        arrived = true;
         _pendingLoads.erase(_pendingLoads.begin());
         Scene& scene = BuildScene(op->_name, LoadSceneMode::Additive);
         op->_scene = &scene;
         op->_done = true;
         _sceneLoaded.Invoke(scene, LoadSceneMode::Additive);
     }
+    return arrived;
 }
 
 std::shared_ptr<SceneOperation> Engine::UnloadAsync(std::string_view name) {

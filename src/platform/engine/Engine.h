@@ -10,6 +10,10 @@
 //      loads behind it). An arriving scene is built, its components get their creation and enable
 //      calls, then the scene-loaded event fires;
 //   3. first run (Start) of every enabled component on an active object that has not run yet;
+//      then the loads asked for or allowed before this pass ended arrive when nothing holds them
+//      back, and the components of those scenes have their first run too (one round: loads their
+//      first runs ask for wait for the next frame). So the screen a boot's first run opens is
+//      there in the first drawn frame;
 //   3b. the input step: hooks connected to InputStep() run (pointer and key delivery);
 //   4. per-frame call (Update) of every started, enabled component on an active object;
 //   5. routines waiting for a frame, for seconds or for a condition resume;
@@ -23,7 +27,8 @@
 // Calls among components follow (execution priority, creation order). A component added at run
 // time gets its creation and enable calls at once; those of a scene build or an Instantiate come
 // once the whole tree is made, so references can be wired first. A component made during a frame
-// has its first run in the next frame and no per-frame call before it. A destroyed component gets
+// (other than by a scene arriving in step 3) has its first run in the next frame and no per-frame
+// call before it. A destroyed component gets
 // no more per-frame calls in the frame of its destroy. Routines stop when their component is
 // destroyed or its object goes inactive; disabling the component alone does not stop them.
 //
@@ -283,7 +288,8 @@ private:
     void BeginCreationBatch() { ++_batchDepth; }
     void EndCreationBatch();
     void MergePending();
-    void RunStartPass();
+    // Starts the waiting components from index `from` of the start list on.
+    void RunStartPass(std::size_t from = 0);
     void ProcessEndOfFrame();
     void CollectTree(GameObject& root, std::vector<GameObject*>& out) const;
     void DestroyNow();
@@ -293,7 +299,9 @@ private:
     GameObject& CloneSubtree(const GameObject& original, Scene& scene, Transform* parent, ReferenceMap& map);
 
     // Scenes
-    void ArriveScenes();
+    // False: only loads asked for and allowed before this frame. True (after the first-run pass):
+    // also those of this frame. Answers whether a scene arrived.
+    bool ArriveScenes(bool sameFrame);
     Scene& BuildScene(const std::string& name, LoadSceneMode mode);
 
     // Routines

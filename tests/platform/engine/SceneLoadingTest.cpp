@@ -75,6 +75,60 @@ TEST_F(SceneLoading, AnAllowedLoadArrivesAtTheEarliestInTheNextFrame) {
     EXPECT_EQ(engine.SceneCount(), 2u);
 }
 
+// Asks for a scene in its first run (held when `hold`), as a boot's first screen is opened, and
+// adds a probe to its own object there.
+class LoadOnStart : public eng::Cloneable<LoadOnStart> {
+public:
+    LoadOnStart(Journal* journal, std::vector<std::pair<std::string, bool>> loads) : journal(journal), loads(std::move(loads)) {}
+    Journal* journal;
+    std::vector<std::pair<std::string, bool>> loads;
+    std::vector<std::shared_ptr<eng::SceneOperation>> ops;
+
+protected:
+    void Start() override {
+        for (const auto& [name, hold] : loads) {
+            ops.push_back(GetEngine().LoadAdditiveAsync(name));
+            if (hold) ops.back()->SetAllowActivation(false);
+        }
+        GetGameObject().AddComponent<Probe>(journal, "made" + GetGameObject().GetScene().Name());
+    }
+};
+
+TEST_F(SceneLoading, ALoadAFirstRunAsksForArrivesAndStartsInThatFrameItsOwnWaitForTheNext) {
+    RegisterProbeScene("Second");
+    engine.RegisterScene("First", [this](eng::Engine& e, eng::Scene&) {
+        auto& object = e.CreateGameObject("FirstObject");
+        object.AddComponent<Probe>(&journal, "First");
+        object.AddComponent<LoadOnStart>(&journal, std::vector<std::pair<std::string, bool>>{{"Second", false}});
+    });
+    auto& starter = engine.CreateGameObject("Starter").AddComponent<LoadOnStart>(
+        &journal, std::vector<std::pair<std::string, bool>>{{"First", false}});
+    engine.Step(0.1f);
+    ASSERT_TRUE(starter.ops.at(0)->IsDone());
+    EXPECT_EQ(engine.GetSceneByName("Second"), nullptr);
+    // The arriving scene's components run in full; those the first runs made start next frame.
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"madeRoot.Awake", "madeRoot.FirstEnable", "First.Awake",
+                                                       "First.FirstEnable", "Loaded:First+", "First.Start",
+                                                       "madeFirst.Awake", "madeFirst.FirstEnable", "First.Update",
+                                                       "First.LateUpdate"}));
+    journal.lines.clear();
+    engine.Step(0.1f);
+    ASSERT_NE(engine.GetSceneByName("Second"), nullptr);
+    EXPECT_EQ(journal.FirstOf("madeRoot."), (std::vector<std::string>{"madeRoot.Start", "madeRoot.Update", "madeRoot.LateUpdate"}));
+}
+
+TEST_F(SceneLoading, AHeldLoadOfAFirstRunHoldsBackTheOnesBehindItAsBefore) {
+    RegisterProbeScene("Held");
+    RegisterProbeScene("Next");
+    auto& starter = engine.CreateGameObject("Starter").AddComponent<LoadOnStart>(
+        &journal, std::vector<std::pair<std::string, bool>>{{"Held", true}, {"Next", false}});
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.SceneCount(), 1u);
+    starter.ops.at(0)->SetAllowActivation(true);
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.SceneCount(), 3u);
+}
+
 TEST_F(SceneLoading, LoadedEventFiresOnceAfterCreationAndEnableBeforeFirstRun) {
     RegisterProbeScene("Shop");
     engine.LoadAdditiveAsync("Shop");
