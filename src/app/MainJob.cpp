@@ -318,7 +318,10 @@ Modules::BattleCore::BattleEnvironment ClientBattleEnvironment(eng::Engine& engi
     env.Cards = data->CardManager().get();
     env.CardDefs = data->CardDefList().get();
     env.Leagues = data->LeagueInfoList().get();
-    env.LocalPlayerId = PlayerPrefs::PlayerID();
+    // The player record's id, not the session's: the local debug mode's session has none (-1),
+    // which is also the second tutorial opponent's id.
+    const auto* players = Modules::PlayerDataManager::Instance();
+    env.LocalPlayerId = players != nullptr ? players->PlayerData->Player.Id : PlayerPrefs::PlayerID();
     env.ComputerName = Zorvane::Common::LocalizedStrings::Instance().Battle_ComputerName();
     env.ApplicationVersion = Modules::Utilities::AppVersion();
     env.ClientResourceVersion = Modules::AssetsUtility::DownloadResourceVersion().value_or("");

@@ -170,12 +170,11 @@ eng::Vector2 OwnCellPoint(const Modules::BattleView::BattleScene& screen, const 
 }
 
 // A fresh player's tutorial from the first battle to home after the second: the guide's texts
-// tapped through, hand cards dragged onto the field until each battle is won, the result's next
-// tapped. Between the battles the chest and deck steps are skipped (the deck screen is not built):
-// the status moves to the second battle's as those steps would leave it.
-// Off for now: this finger's play (a card behind the own towers whenever the energy covers one)
-// wins the first battle but not the second against the scripted computer within the bound.
-TEST_F(TutorialThroughTheProgram, DISABLED_AFreshPlayerPlaysBothTutorialBattlesByTouchAndReachesHome) {
+// tapped through, hand cards dragged onto the field in front of the own towers until each battle
+// is won, the result's next tapped. Between the battles the chest and deck steps are skipped (the
+// deck screen is only a least form): the status moves to the second battle's as those steps would
+// leave it. No focus the tutorial names may be missing on the way.
+TEST_F(TutorialThroughTheProgram, AFreshPlayerPlaysBothTutorialBattlesByTouchAndReachesHome) {
     constexpr float BattleSpeed = 4;
     StoreTutorialState(Status::PrologueFinished);
     FocusMisses misses;
@@ -188,6 +187,7 @@ TEST_F(TutorialThroughTheProgram, DISABLED_AFreshPlayerPlaysBothTutorialBattlesB
     std::vector<std::string> battles;  // the computer of each battle played
     std::vector<int> cardsPlayed;
     int frames = 0, lastDrag = 0;
+    std::size_t spedUp = 0;  // the battles whose clock runs fast
     bool done = false;
     options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
         ++frames;
@@ -243,10 +243,12 @@ TEST_F(TutorialThroughTheProgram, DISABLED_AFreshPlayerPlaysBothTutorialBattlesB
             finger.Next(engine);
             return true;
         }
-        // The battle's clock at a higher rate: fewer frames for the same play.
+        // The battle's clock at a higher rate: fewer frames for the same play. Once a battle plays:
+        // the clock's start returns the turn to its normal length but keeps the rate it reports.
         if (auto* clock = dynamic_cast<Modules::BattleCore::OfflineTurnManager*>(&battle->Controller().TurnManager());
-            clock != nullptr && clock->SpeedRate() != BattleSpeed) {
+            clock != nullptr && battle->IsPlay() && spedUp < battles.size()) {
             clock->SetSpeedRate(BattleSpeed);
+            spedUp = battles.size();
         }
         if (!battle->IsPlay() || battle->TimeScale() == 0 || frames - lastDrag < 30) return true;
         if (const HandSetCardHUD* card = PlayableCard(*field)) {
@@ -281,7 +283,9 @@ std::pair<eng::Vector2, eng::Vector2> ScreenBox(const eng::RectTransform& rect) 
 }
 
 // The second battle, started from home's battle button by a tap, is the second tutorial battle
-// (against the scripted computer), not the first again.
+// (against the scripted computer), not the first again, and the player holds the first seat: the
+// scripted opponent's id must not be taken for the local player's, or the player would share the
+// computer's seat and nobody would play the other.
 TEST_F(TutorialThroughTheProgram, HomesBattleButtonBeforeTheSecondBattleOpensTheSecondTutorialBattle) {
     StoreTutorialState(Status::CardLevelUpFinished);
     MainJobOptions options;
@@ -290,6 +294,8 @@ TEST_F(TutorialThroughTheProgram, HomesBattleButtonBeforeTheSecondBattleOpensThe
     Finger finger;
     std::vector<std::string> seen;
     std::string opponent;
+    std::int32_t localSeat = -1;
+    std::vector<std::int32_t> deck;
     int frames = 0;
     options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
         if (!arrived) return true;
@@ -310,10 +316,16 @@ TEST_F(TutorialThroughTheProgram, HomesBattleButtonBeforeTheSecondBattleOpensThe
         opponent = computers.size() > 1 && dynamic_cast<const Modules::BattleCore::TutorialComputer*>(computers[1]) != nullptr
                        ? "tutorial computer"
                        : "no computer";
+        localSeat = battle->MyPlayerIndex();
+        for (const auto& card : battle->Players()[0].Deck) deck.push_back(card.CardId);
         return false;
     };
     ASSERT_EQ(RunMainJob(options, out, err), 0) << err.str();
     EXPECT_EQ(opponent, "tutorial computer") << testing::PrintToString(seen);
+    EXPECT_EQ(localSeat, 0);
+    // The first seat is the player's, with the second battle's deck (shuffled: the first battle is over).
+    std::sort(deck.begin(), deck.end());
+    EXPECT_EQ(deck, (std::vector<std::int32_t>{2, 5, 6, 8, 9, 11, 18, 48}));
 }
 
 // A path the overlay focuses and the screen it is looked at on.

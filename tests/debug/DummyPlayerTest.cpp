@@ -70,6 +70,9 @@ TEST_F(DummyPlayerTest, TheShippedFixtureHoldsAWholePlayer) {
     EXPECT_LT(Modules::Common::DateTime::Parse(data.PlayerData.Player.LastTimeOpenBonusChest), now);
     EXPECT_LT(Modules::Common::DateTime::Parse(data.PlayerData.Player.BattleChestOpenDatetime), now);
     EXPECT_LT(data.PlayerData.Player.BattlePoint, 2000);
+    // A person's id: battles and replays take ids below 1 for computer seats (the second tutorial's
+    // opponent is -1).
+    EXPECT_GE(data.PlayerData.Player.Id, 1);
 }
 
 TEST_F(DummyPlayerTest, NamesAreTakenFromTheDeviceAndCutToTwelveCharacters) {
