@@ -62,7 +62,7 @@ ids=(2 3 5 6 9 10 11 13)
 deck=$(printf '{"card_id":%s,"level":1},' "${ids[@]}"); deck="[${deck%,}]"
 owned=$(for i in "${!ids[@]}"; do printf '{"id":%s,"card_id":%s,"level":1,"count":1},' $((100 + i)) "${ids[$i]}"; done); owned="[${owned%,}]"
 slots='[{"slot_no":1,"chest_id":null},{"slot_no":2,"chest_id":null},{"slot_no":3,"chest_id":null},{"slot_no":4,"chest_id":null}]'
-player='{"id":7,"name":"Demo","rank":5,"rating_point":1000,"active_deck_no":1}'
+player='{"id":7,"name":"Demo","rank":5,"experience":420,"rating_point":1000,"active_deck_no":1}'
 echo "always /player_login {\"meta\":{\"player_id\":7},\"extra\":{\"access_token\":\"$token\",\"player_data\":{\"player\":$player,\"chest_slots\":$slots,\"deck\":[{\"deck_no\":1,\"cards\":$deck}],\"cards\":$owned}}}" >&3
 # The battle endpoints go to the matching server, whose rating rooms seat its scripted opponent.
 echo "forward $match_port /battle_create /battle_info_get /battle_start /battle_npc_get /battle_cancel" >&3

@@ -34,9 +34,12 @@ void PopupMessage::LateUpdate() {
         GetGameObject().SetActive(false);
         return;
     }
-    if (auto* text = Message.Get()) {
-        text->SetAlpha(Clip.AlphaAt(seconds));
-    }
+    SetAlpha(Clip.AlphaAt(seconds));
+}
+
+void PopupMessage::SetAlpha(float alpha) {
+    if (auto* text = Message.Get()) text->SetAlpha(alpha);
+    if (auto* plate = Plate.Get()) plate->SetAlpha(alpha);
 }
 
 void PopupMessage::Setup(const std::string& message, eng::Color /*color*/) {
@@ -45,13 +48,14 @@ void PopupMessage::Setup(const std::string& message, eng::Color /*color*/) {
     }
     if (auto* text = Message.Get()) {
         text->SetText(message);
-        text->SetAlpha(Clip.AlphaAt(0));
     }
+    SetAlpha(Clip.AlphaAt(0));
 }
 
 void PopupMessage::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(Message);
     map.Remap(PopupAnimation);
+    map.Remap(Plate);
 }
 
 void PopupMessageController::Popup(const std::string& message, eng::Color color) {

@@ -34,6 +34,8 @@ public:
     // Scene content.
     Platform::Engine::ObjectRef<Platform::Engine::Text> Message;
     Platform::Engine::ObjectRef<Platform::Engine::Animator> PopupAnimation;
+    // The dark plate behind the text, so that it reads over any screen; fades with the text.
+    Platform::Engine::ObjectRef<Platform::Engine::Graphic> Plate;
     PopupMessageClip Clip;
 
     // Plays "Popup" from its beginning and shows `message`. The colour does not tint the toast.
@@ -43,6 +45,9 @@ protected:
     // After the animator's step: the alpha of this frame, or the end of the toast.
     void LateUpdate() override;
     void RemapReferences(const Platform::Engine::ReferenceMap& map) override;
+
+private:
+    void SetAlpha(float alpha);
 };
 
 class PopupMessageController : public Platform::Engine::Cloneable<PopupMessageController> {

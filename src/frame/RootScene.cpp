@@ -163,6 +163,13 @@ void BuildRootScene(eng::Engine& engine, eng::Scene& /*scene*/, const RootSceneC
     auto& animator = toastTemplate.AddComponent<eng::Animator>();
     animator.SetController(OneStateController(PopupMessage::PopupStateName, message.Clip.Length(), false));
     message.PopupAnimation = &animator;
+    eng::GameObject& plateObject = engine.CreateGameObject("Plate", &toastTemplate.GetTransform());
+    plateObject.SetLayer(uiLayer);
+    plateObject.AddComponent<eng::RectTransform>().SetSizeDelta(ToastSize);
+    auto& plate = plateObject.AddComponent<eng::Image>();
+    plate.SetColor({0.05f, 0.06f, 0.1f, 0.85f});
+    plate.SetRaycastTarget(false);
+    message.Plate = &plate;
     eng::GameObject& textObject = engine.CreateGameObject("Message", &toastTemplate.GetTransform());
     textObject.SetLayer(uiLayer);
     textObject.AddComponent<eng::RectTransform>().SetSizeDelta(ToastSize);

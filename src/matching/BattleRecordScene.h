@@ -46,6 +46,8 @@ public:
     // The tab the screen was opened with.
     RecordType GivenRecordType() const { return _givenRecordType; }
     void SceneTerminate() override {}
+    // A top screen of the footer: the back key offers to quit, as home's does.
+    void OnBackKeyPressed() override { QueryExit(); }
 
     void OnSwitchTab(std::int32_t id);
     void SetUI();

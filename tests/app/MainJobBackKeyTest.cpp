@@ -8,6 +8,7 @@
 #include "foundation/Clock.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
+#include "frame/menu/MenuServices.h"
 #include "menu/MenuDialogScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/input/EventSystem.h"
@@ -119,6 +120,45 @@ TEST_F(MainJobBackKey, ClosesTheTopPopupThenHomeAsksToQuitAndTheQuitButtonQuits)
     };
     ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
     EXPECT_EQ(steps, (std::vector<std::string>{"HomeScene", "menu", "closed", "asked Quit", "closed", "asked Quit", "quit"}));
+}
+
+// The replay list is a top screen of the footer: past its first-visit note, the back key asks to
+// quit there as on home.
+TEST_F(MainJobBackKey, TheReplayListAsksToQuitAsHomeDoes) {
+    std::vector<std::string> steps;
+    int phase = 0;
+    int frames = 0;
+    options.EachFrame = [&](eng::Engine& engine, Modules::Common::ManualClock&, bool arrived) {
+        if (!arrived) return true;
+        if (++frames > 60 * 60) return false;
+        if (!Settled()) return true;
+        CommonDialogTemplate* dialog = TopDialog();
+        const auto* current = SceneController::Instance()->CurrentScene().get();
+        switch (phase) {
+            case 0:
+                Modules::MenuServices::BattleRecord(Modules::RecordType::Single);
+                phase = 1;
+                break;
+            case 1:
+                if (current == nullptr || current->Name != "BattleRecord") break;
+                if (dialog != nullptr) {
+                    // The first-visit note, closed by its button.
+                    eng::PointerDriver(engine).TapObject(dialog->Button1->GetGameObject());
+                    break;
+                }
+                steps.push_back("replays");
+                Back(engine);
+                phase = 2;
+                break;
+            default:
+                if (dialog == nullptr) break;
+                steps.push_back("asked " + dialog->Arguments()->TitleText);
+                return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(RunMainJob(options, out, err), ExitOk) << err.str();
+    EXPECT_EQ(steps, (std::vector<std::string>{"replays", "asked Quit"}));
 }
 
 // Every dialog of the built-in table that shows an X closes on it and on the back key, opened the
