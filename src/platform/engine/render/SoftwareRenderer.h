@@ -54,8 +54,6 @@ public:
 
 private:
     void DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target);
-    static void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
-                         Rect uv);
 
     Engine* _engine;
     std::vector<Renderer*> _renderers;
