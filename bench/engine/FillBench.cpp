@@ -67,7 +67,7 @@ const eng::Texture2D& Picture() {
     return picture;
 }
 
-// range(0): 0 opaque flat, 1 translucent flat, 2 translucent picture.
+// kind: 0 an opaque flat fill, 1 a translucent flat fill, 2 a translucent picture.
 void BM_FlatFill(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
     const eng::Color colour = kind == 0 ? eng::Color{0.2f, 0.5f, 0.8f, 1} : eng::Color{0.9f, 0.3f, 0.1f, 0.45f};
@@ -101,6 +101,6 @@ void BM_FlatFill(benchmark::State& state) {
     state.counters["peer Mpixels/s"] = peerSeconds > 0 ? pixels / peerSeconds / 1e6 : 0;
     state.counters["ratio"] = oursSeconds > 0 ? peerSeconds / oursSeconds : 0;
 }
-BENCHMARK(BM_FlatFill)->ArgName("opaque|translucent|picture")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatFill)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

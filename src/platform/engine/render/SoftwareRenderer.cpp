@@ -548,6 +548,9 @@ void SoftwareRenderer::RenderCamera(Camera& camera, bool inFrame) {
 }
 
 void SoftwareRenderer::RenderFrame() {
+    if (!_drawsFrames) {
+        return;
+    }
     const Device& d = _engine->GetDevice();
     if (_screen.Width() != d.ScreenWidth() || _screen.Height() != d.ScreenHeight()) {
         _screen.Resize(d.ScreenWidth(), d.ScreenHeight());

@@ -90,6 +90,11 @@ public:
     // Draws one camera into its target now (outside the frame: its target holds the picture after).
     void RenderCamera(Camera& camera) { RenderCamera(camera, false); }
     long long FramesRendered() const { return _frames; }
+    // For headless tests that look at the pixels of a few frames only: while off, the frame's
+    // render step draws nothing (no camera, hook or overlay) and the screen keeps its last picture;
+    // a camera rendered on request still draws.
+    void SetDrawsFrames(bool draws) { _drawsFrames = draws; }
+    bool DrawsFrames() const { return _drawsFrames; }
     // The render backend's painter, else the flat one.
     ICameraPainter& Painter();
     // Targets copied out of the painter into engine bitmaps so far.
@@ -108,6 +113,7 @@ private:
     std::size_t _inUse = 0;
     std::map<std::string, ShaderPass, std::less<>> _shaders;
     bool _supportsImageEffects = true;
+    bool _drawsFrames = true;
     // Whether the engine's screen bitmap holds the painted screen.
     bool _screenRead = true;
     long long _frames = 0;

@@ -280,6 +280,25 @@ TEST_F(RenderTest, ACameraWithATargetRendersOnceIntoIt) {
     EXPECT_FALSE(target->IsCreated());
 }
 
+TEST_F(RenderTest, FramesNotDrawnKeepTheLastPictureAndARequestedRenderStillDraws) {
+    eng::Camera& field = MakeCamera("Field", 0, {1, 0, 0});
+    eng::Camera& snap = MakeCamera("Snapshot", 1, {0, 1, 0});
+    auto target = std::make_shared<eng::RenderTexture>(4, 2);
+    snap.SetTargetTexture(target);
+    snap.SetEnabled(false);
+    Frames(1);
+    Renderer().SetDrawsFrames(false);
+    field.SetBackgroundColor({0, 0, 1});
+    Frames(2);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Red);
+    EXPECT_EQ(field.RenderCount(), 1);
+    snap.Render();
+    EXPECT_EQ(target->GetPixel(0, 0), Green);
+    Renderer().SetDrawsFrames(true);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Blue);
+}
+
 TEST_F(RenderTest, ProjectionMapsWorldPointsToPixelsAndBack) {
     eng::Camera& ortho = MakeCamera("Ortho", 0, {0, 0, 0});
     eng::Camera& persp = MakeCamera("Perspective", 0, {0, 0, 0});
