@@ -63,6 +63,9 @@ function(zv_tests name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  # Every test of this folder (the binary's and any added beside it) carries the binary's name
+  # as its label, so one ctest run can pick several areas (ctest -L) and run them side by side.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${name})
 endfunction()
 
 # zv_bench(NAME SOURCES a.cpp ... DEPS lib ...): a Google Benchmark binary (built, not run, by make test).
