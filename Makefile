@@ -49,8 +49,10 @@ test-sanitize: deps sanitize-compiler
 
 # The tests of the engine, the frame and every area whose code runs routines, again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, built with g++: some faults in coroutines are
-# g++'s alone, so the clang sanitizer build cannot see them. Each area's tests run through ctest,
-# side by side, with the environment their CMake lists give them (the window tests' suppressions).
+# g++'s alone, so the clang sanitizer build cannot see them. One ctest run takes the areas' tests
+# by their labels (each test binary's name) and runs them all side by side, with the environment
+# their CMake lists give them (the window tests' suppressions).
+space := $(subst ,, )
 GCC_ASAN_AREAS = platform/engine frame battle_view home title menu matching tutorial app
 
 test-gcc-asan: deps
@@ -58,10 +60,9 @@ test-gcc-asan: deps
 	  -DZV_SANITIZE=ON -DZV_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(GCC_ASAN_DIR) -j $(JOBS) --target builtin_data \
 	  $(foreach a,$(GCC_ASAN_AREAS),$(subst /,_,$(a))_tests)
-	@set -e; for a in $(GCC_ASAN_AREAS); do \
-	  echo "test-gcc-asan: tests/$$a"; ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --test-dir $(GCC_ASAN_DIR)/tests/$$a --output-on-failure -j $(JOBS); \
-	done
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(GCC_ASAN_DIR) \
+	  -L '^($(subst $(space),|,$(strip $(foreach a,$(GCC_ASAN_AREAS),$(subst /,_,$(a))_tests))))$$' \
+	  --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer over the tests whose code runs a network thread: the Socket.IO client and the
 # online battle with its battle-room client.

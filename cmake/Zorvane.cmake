@@ -61,8 +61,13 @@ function(zv_tests name)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
+  # Every test of this folder (the binary's and any added beside it) carries the binary's name
+  # as its label, so one ctest run can pick several areas (ctest -L) and run them side by side.
+  # The folder's label reaches only the tests added here, not the discovered ones: they get it too
+  # (first: an empty ENVIRONMENT would take the next word as its value).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES LABELS ${name} ENVIRONMENT "${ARG_ENV}")
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${name})
 endfunction()
 
 # zv_bench(NAME SOURCES a.cpp ... DEPS lib ...): a Google Benchmark binary (built, not run, by make test).

@@ -91,6 +91,9 @@ TEST(MainJobBattleScreen, TheFirstTutorialBattleShowsItsFieldTowersAndAPlayedUni
     constexpr int Width = 1334, Height = 750;
     // Frames of the battle's play before the card, and after it for the unit to arrive.
     constexpr int CardAt = 120, LookAt = 420;
+    // Only the last frame's pixels are read: of the others one in DrawEvery is drawn, so each
+    // screen on the way is still painted at the window's size, at a fraction of the cost.
+    constexpr int DrawEvery = 30;
     std::vector<std::string> warnings;
     int frames = 0, playFrames = 0;
     std::size_t forts = 0, kings = 0, plainUnits = 0;
@@ -107,9 +110,12 @@ TEST(MainJobBattleScreen, TheFirstTutorialBattleShowsItsFieldTowersAndAPlayedUni
                 if (type != eng::LogType::Info) warnings.emplace_back(message);
             });
         }
-        if (!arrived) return true;
         BattleManager* battle = BattleManager::Instance();
-        if (battle == nullptr || !battle->IsPlay()) return frames < 60 * 30;
+        const bool playing = arrived && battle != nullptr && battle->IsPlay();
+        engine.Extension<eng::SoftwareRenderer>().SetDrawsFrames(frames % DrawEvery == 0 ||
+                                                                 (playing && playFrames + 1 >= LookAt - 1));
+        if (!arrived) return true;
+        if (!playing) return frames < 60 * 30;
         ++playFrames;
         if (playFrames == CardAt) {
             // The first unit card of the hand, in the own half.

@@ -72,6 +72,11 @@ struct PixelSpan {
 };
 PixelSpan Covered(float x0, float y0, float x1, float y1, int width, int height);
 
+// The flat painter's fill: the pixels Covered gives, source-over with straight alpha, in `c`
+// or (with a texture) in the texture sampled bilinearly over `uv` times `c`. Colours, clipping
+// and texel lookups are worked out per rectangle, row or column, not per pixel.
+void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture, Rect uv);
+
 // The screen rectangle of a renderer's projected world bounds.
 Rect ProjectedBounds(const Camera& camera, const Renderer& renderer);
 

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string_view>
@@ -24,19 +25,6 @@ constexpr float DisabledBrightness = 0.5f;
 Color Grey(Color c, float brightness) {
     float l = c.Grayscale() * brightness;
     return {l, l, l, c.a};
-}
-
-void BlendPixel(Bitmap& target, int x, int y, Color src) {
-    if (src.a >= 1) {
-        target.SetPixel(x, y, Color32::From(src));
-        return;
-    }
-    Color dst = target.GetPixel(x, y).ToColor();
-    float a = src.a + dst.a * (1 - src.a);
-    Color out = a > 0 ? (Color{src.r, src.g, src.b, 0} * src.a + Color{dst.r, dst.g, dst.b, 0} * (dst.a * (1 - src.a))) * (1 / a)
-                      : Color::Clear();
-    out.a = a;
-    target.SetPixel(x, y, Color32::From(out));
 }
 
 // The digest's steps: a full-avalanche mix per word, so that one changed bit anywhere changes it.
@@ -320,6 +308,167 @@ PixelSpan Covered(float x0, float y0, float x1, float y1, int width, int height)
     return p;
 }
 
+namespace {
+
+// Byte k as a colour channel: the same value as Color32::ToColor's k / 255.0f.
+const std::array<float, 256>& UnitTable() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int k = 0; k < 256; ++k) {
+            t[static_cast<std::size_t>(k)] = static_cast<float>(k) / 255.0f;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Color32::From of one channel without the library call: a float in [0, 255] plus 0.5 is exact in
+// double, so truncating it rounds half away from zero as lround does. NaN becomes 0.
+// Always inlined, like the helpers below: the sanitizer build is unoptimized, and a call per
+// channel and pixel would be most of its cost.
+[[gnu::always_inline]] inline std::uint8_t Quantize(float v) {
+    const float q = (v > 0 ? (v < 1 ? v : 1.0f) : 0.0f) * 255;
+    return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(q) + 0.5));
+}
+
+// Source-over with straight alpha of a translucent source (sa < 1) given premultiplied as
+// s[c] = colour * sa; the float steps are those of the per-pixel colour form, in its order, so the
+// bytes match it.
+[[gnu::always_inline]] inline Color32 Over(const float s[3], float sa, float oneMinusSa, Color32 d, const float* unit) {
+    const float k = unit[d.a] * oneMinusSa;
+    const float a = sa + k;
+    if (!(a > 0)) {
+        return {0, 0, 0, 0};
+    }
+    const float inv = 1 / a;
+    return {Quantize((s[0] + unit[d.r] * k) * inv), Quantize((s[1] + unit[d.g] * k) * inv),
+            Quantize((s[2] + unit[d.b] * k) * inv), Quantize(a)};
+}
+
+void FillFlat(Color32* pixels, int stride, const PixelSpan& span, Color c) {
+    if (c.a >= 1) {
+        const Color32 v = Color32::From(c);
+        for (int y = span.y0; y < span.y1; ++y) {
+            Color32* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            std::fill(row + span.x0, row + span.x1, v);
+        }
+        return;
+    }
+    const float* unit = UnitTable().data();
+    const float oneMinus = 1 - c.a;
+    const float s[3] = {c.r * c.a, c.g * c.a, c.b * c.a};
+    // Over an opaque pixel each channel depends on that channel's byte alone: one table per
+    // rectangle, when the rectangle is big enough to repay its 768 entries.
+    const long long area = static_cast<long long>(span.x1 - span.x0) * (span.y1 - span.y0);
+    std::array<std::array<std::uint8_t, 256>, 3> lut;
+    const bool useLut = area >= 512;
+    std::uint8_t opaqueAlpha = 0;
+    if (useLut) {
+        const float a = c.a + oneMinus;  // the destination alpha is 1
+        const float inv = 1 / a;
+        opaqueAlpha = Quantize(a);
+        for (int ch = 0; ch < 3; ++ch) {
+            for (int k = 0; k < 256; ++k) {
+                lut[static_cast<std::size_t>(ch)][static_cast<std::size_t>(k)] =
+                    a > 0 ? Quantize((s[ch] + unit[k] * oneMinus) * inv) : std::uint8_t{0};
+            }
+        }
+    }
+    for (int y = span.y0; y < span.y1; ++y) {
+        Color32* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = span.x0; x < span.x1; ++x) {
+            Color32& p = row[x];
+            if (useLut && p.a == 255) {
+                p = {lut[0][p.r], lut[1][p.g], lut[2][p.b], opaqueAlpha};
+            } else {
+                p = Over(s, c.a, oneMinus, p, unit);
+            }
+        }
+    }
+}
+
+// Texel columns (or rows) of a sampled rectangle: Bitmap::SampleBilinear's lookup, done once.
+struct TexelStep {
+    int i0 = 0, i1 = 0;
+    float t = 0;
+};
+
+TexelStep StepAt(float uv, int size) {
+    const float f = uv * static_cast<float>(size) - 0.5f;
+    const float clamped = f > 0 ? std::min(f, static_cast<float>(size - 1)) : 0.0f;
+    TexelStep s;
+    s.i0 = static_cast<int>(clamped);
+    s.i1 = std::min(s.i0 + 1, size - 1);
+    s.t = clamped - static_cast<float>(s.i0);
+    return s;
+}
+
+[[gnu::always_inline]] inline float Bilinear(float c00, float c10, float c01, float c11, float tx, float ty) {
+    return (c00 * (1 - tx) + c10 * tx) * (1 - ty) + (c01 * (1 - tx) + c11 * tx) * ty;
+}
+
+// Columns per strip: the lookups live on the stack.
+constexpr int StripColumns = 256;
+
+void FillSampled(Color32* pixels, int stride, const PixelSpan& span, Color c, const Bitmap& texture, Rect uv,
+                 float left, float bottom, float w, float h) {
+    const float* unit = UnitTable().data();
+    const Color32* texels = texture.Pixels().data();
+    const int tw = texture.Width();
+    const int th = texture.Height();
+    TexelStep columns[StripColumns];
+    for (int strip = span.x0; strip < span.x1; strip += StripColumns) {
+        const int end = std::min(span.x1, strip + StripColumns);
+        for (int x = strip; x < end; ++x) {
+            columns[x - strip] = StepAt(uv.x + uv.width * ((static_cast<float>(x) + 0.5f - left) / w), tw);
+        }
+        for (int y = span.y0; y < span.y1; ++y) {
+            const TexelStep r = StepAt(uv.y + uv.height * ((static_cast<float>(y) + 0.5f - bottom) / h), th);
+            const Color32* row0 = texels + static_cast<std::ptrdiff_t>(r.i0) * tw;
+            const Color32* row1 = texels + static_cast<std::ptrdiff_t>(r.i1) * tw;
+            const float ty = r.t;
+            Color32* out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = strip; x < end; ++x) {
+                const TexelStep& col = columns[x - strip];
+                const Color32 c00 = row0[col.i0];
+                const Color32 c10 = row0[col.i1];
+                const Color32 c01 = row1[col.i0];
+                const Color32 c11 = row1[col.i1];
+                // Bitmap::SampleBilinear's sums, channel by channel, times the colour.
+                const float sr = Bilinear(unit[c00.r], unit[c10.r], unit[c01.r], unit[c11.r], col.t, ty) * c.r;
+                const float sg = Bilinear(unit[c00.g], unit[c10.g], unit[c01.g], unit[c11.g], col.t, ty) * c.g;
+                const float sb = Bilinear(unit[c00.b], unit[c10.b], unit[c01.b], unit[c11.b], col.t, ty) * c.b;
+                const float sa = Bilinear(unit[c00.a], unit[c10.a], unit[c01.a], unit[c11.a], col.t, ty) * c.a;
+                if (sa >= 1) {
+                    out[x] = {Quantize(sr), Quantize(sg), Quantize(sb), Quantize(sa)};
+                } else {
+                    const float s[3] = {sr * sa, sg * sa, sb * sa};
+                    out[x] = Over(s, sa, 1 - sa, out[x], unit);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture, Rect uv) {
+    const PixelSpan span = Covered(x0, y0, x1, y1, target.Width(), target.Height());
+    if (span.Empty()) {
+        return;
+    }
+    const float w = std::fabs(x1 - x0);
+    const float h = std::fabs(y1 - y0);
+    Color32* pixels = target.Pixels().data();
+    if (texture == nullptr || !(w > 0) || !(h > 0)) {
+        FillFlat(pixels, target.Width(), span, c);
+    } else if (texture->Width() == 0 || texture->Height() == 0) {
+        FillFlat(pixels, target.Width(), span, Color::Clear() * c);
+    } else {
+        FillSampled(pixels, target.Width(), span, c, *texture, uv, std::min(x0, x1), std::min(y0, y1), w, h);
+    }
+}
+
 Rect ProjectedBounds(const Camera& camera, const Renderer& renderer) {
     Bounds b = renderer.WorldBounds();
     Vector3 lo = b.Min();
@@ -359,24 +508,6 @@ void FlatPainter::Put(const Bitmap& picture, RenderTexture& target) {
     }
 }
 
-void FlatPainter::FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
-                           Rect uv) {
-    const Painting::PixelSpan span = Painting::Covered(x0, y0, x1, y1, target.Width(), target.Height());
-    float w = std::fabs(x1 - x0);
-    float h = std::fabs(y1 - y0);
-    for (int y = span.y0; y < span.y1; ++y) {
-        for (int x = span.x0; x < span.x1; ++x) {
-            Color px = c;
-            if (texture != nullptr && w > 0 && h > 0) {
-                float u = uv.x + uv.width * ((static_cast<float>(x) + 0.5f - std::min(x0, x1)) / w);
-                float v = uv.y + uv.height * ((static_cast<float>(y) + 0.5f - std::min(y0, y1)) / h);
-                px = texture->SampleBilinear(u, v) * c;
-            }
-            BlendPixel(target, x, y, px);
-        }
-    }
-}
-
 void FlatPainter::DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target) {
     _graphics.clear();
     canvas.CollectGraphics(_graphics);
@@ -388,7 +519,7 @@ void FlatPainter::DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap&
             continue;
         }
         if (Painting::QuadOf(*g, camera, q)) {
-            FillRect(target, q.x0, q.y0, q.x1, q.y1, Painting::ApplyMaterial(q.color, q.material), q.texture, q.uv);
+            Painting::FillRect(target, q.x0, q.y0, q.x1, q.y1, Painting::ApplyMaterial(q.color, q.material), q.texture, q.uv);
         }
     }
 }
@@ -404,7 +535,7 @@ void FlatPainter::DrawCamera(Camera& camera, RenderTexture& target) {
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
             c = c * sprite->GetColor();
         }
-        FillRect(target, s.x, s.y, s.XMax(), s.YMax(), c, nullptr, {});
+        Painting::FillRect(target, s.x, s.y, s.XMax(), s.YMax(), c, nullptr, {});
     }
     for (Canvas* canvas : _engine->Extension<CanvasRegistry>().Canvases()) {
         if (Painting::DrawnBy(*canvas, &camera)) {
@@ -562,6 +693,9 @@ std::uint64_t SoftwareRenderer::PictureDigest() {
 }
 
 void SoftwareRenderer::RenderFrame() {
+    if (!_drawsFrames) {
+        return;
+    }
     const Device& d = _engine->GetDevice();
     if (_screen.Width() != d.ScreenWidth() || _screen.Height() != d.ScreenHeight()) {
         _screen.Resize(d.ScreenWidth(), d.ScreenHeight());

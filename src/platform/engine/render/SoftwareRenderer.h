@@ -62,8 +62,6 @@ public:
 
 private:
     void DrawCanvas(const Canvas& canvas, const Camera* camera, Bitmap& target);
-    static void FillRect(Bitmap& target, float x0, float y0, float x1, float y1, Color c, const Bitmap* texture,
-                         Rect uv);
 
     Engine* _engine;
     std::vector<Renderer*> _renderers;
@@ -100,6 +98,11 @@ public:
     // Draws one camera into its target now (outside the frame: its target holds the picture after).
     void RenderCamera(Camera& camera) { RenderCamera(camera, false); }
     long long FramesRendered() const { return _frames; }
+    // For headless tests that look at the pixels of a few frames only: while off, the frame's
+    // render step draws nothing (no camera, hook or overlay) and the screen keeps its last picture;
+    // a camera rendered on request still draws.
+    void SetDrawsFrames(bool draws) { _drawsFrames = draws; }
+    bool DrawsFrames() const { return _drawsFrames; }
     // The render backend's painter, else the flat one.
     ICameraPainter& Painter();
     // Targets copied out of the painter into engine bitmaps so far.
@@ -128,6 +131,7 @@ private:
     std::size_t _inUse = 0;
     std::map<std::string, ShaderPass, std::less<>> _shaders;
     bool _supportsImageEffects = true;
+    bool _drawsFrames = true;
     // Whether the engine's screen bitmap holds the painted screen.
     bool _screenRead = true;
     long long _frames = 0;

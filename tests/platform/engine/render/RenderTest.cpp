@@ -1,5 +1,6 @@
 #include "../EngineFixture.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/CameraPainter.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/SoftwareRenderer.h"
@@ -7,6 +8,8 @@
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -83,6 +86,92 @@ TEST(Sampling, NanAndInfiniteCoordinatesSampleAnEdgeTexel) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Color32::From(src.SampleBilinear(c.u, c.v)), c.expected) << c.u << "," << c.v;
+    }
+}
+
+// Source-over with straight alpha written on colours, one pixel at a time: what the fill must
+// give, byte for byte.
+Color32 OverByColours(eng::Color src, Color32 dst32) {
+    if (src.a >= 1) {
+        return Color32::From(src);
+    }
+    const eng::Color dst = dst32.ToColor();
+    const float a = src.a + dst.a * (1 - src.a);
+    eng::Color out = a > 0 ? (eng::Color{src.r, src.g, src.b, 0} * src.a +
+                              eng::Color{dst.r, dst.g, dst.b, 0} * (dst.a * (1 - src.a))) *
+                                 (1 / a)
+                           : eng::Color::Clear();
+    out.a = a;
+    return Color32::From(out);
+}
+
+TEST(FlatFill, GivesThePerPixelColourBlendOverOpaqueTranslucentAndClearPixels) {
+    // A destination of every kind of pixel (opaque ones in runs, so a big rectangle takes the
+    // per-rectangle tables) and a small picture with translucent texels.
+    auto destination = [] {
+        eng::Bitmap b(48, 24);
+        for (int y = 0; y < b.Height(); ++y) {
+            for (int x = 0; x < b.Width(); ++x) {
+                const int k = x * 7 + y * 13;
+                const std::uint8_t alpha = y % 4 == 0 ? static_cast<std::uint8_t>(k % 256) : (y % 4 == 1 ? 0 : 255);
+                b.SetPixel(x, y, {static_cast<std::uint8_t>(k % 256), static_cast<std::uint8_t>(k * 3 % 256),
+                                  static_cast<std::uint8_t>(255 - k % 256), alpha});
+            }
+        }
+        return b;
+    };
+    eng::Texture2D picture(5, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 120),
+                                    static_cast<std::uint8_t>(200 - x * 30), static_cast<std::uint8_t>(255 - x * 50 - y * 20)});
+        }
+    }
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;
+        eng::Color color;
+        const eng::Bitmap* texture;
+        eng::Rect uv;
+    } cases[] = {
+        {"opaque flat", 2.3f, 1.7f, 40.2f, 20.6f, {0.2f, 0.4f, 0.9f, 1}, nullptr, {0, 0, 1, 1}},
+        {"translucent flat, big", 0, 0, 48, 24, {0.9f, 0.1f, 0.5f, 0.35f}, nullptr, {0, 0, 1, 1}},
+        {"translucent flat, small", 3, 2, 9, 7, {0.3f, 0.7f, 0.2f, 0.6f}, nullptr, {0, 0, 1, 1}},
+        {"colour out of range", 0, 0, 48, 24, {1.4f, -0.2f, 0.5f, 0.5f}, nullptr, {0, 0, 1, 1}},
+        {"clear flat", 0, 0, 48, 24, {0.5f, 0.5f, 0.5f, 0}, nullptr, {0, 0, 1, 1}},
+        {"sampled, tinted", 1.2f, 0.8f, 46.5f, 22.1f, {1, 0.8f, 0.6f, 0.9f}, &picture, {0, 0, 1, 1}},
+        {"sampled part, mirrored corners", 30, 20, 4, 3, {1, 1, 1, 1}, &picture, {0.2f, 0.1f, 0.6f, 0.7f}},
+        {"sampled past the edges", -10, -5, 60, 30, {0.7f, 1, 1, 0.5f}, &picture, {-0.5f, -0.5f, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        eng::Bitmap filled = destination();
+        eng::Painting::FillRect(filled, c.x0, c.y0, c.x1, c.y1, c.color, c.texture, c.uv);
+        const eng::Bitmap before = destination();
+        const eng::Painting::PixelSpan span =
+            eng::Painting::Covered(c.x0, c.y0, c.x1, c.y1, before.Width(), before.Height());
+        const float left = std::min(c.x0, c.x1);
+        const float bottom = std::min(c.y0, c.y1);
+        const float w = std::fabs(c.x1 - c.x0);
+        const float h = std::fabs(c.y1 - c.y0);
+        int wrong = 0;
+        for (int y = 0; y < before.Height(); ++y) {
+            for (int x = 0; x < before.Width(); ++x) {
+                Color32 expected = before.GetPixel(x, y);
+                if (x >= span.x0 && x < span.x1 && y >= span.y0 && y < span.y1) {
+                    eng::Color src = c.color;
+                    if (c.texture != nullptr) {
+                        src = c.texture->SampleBilinear(c.uv.x + c.uv.width * ((static_cast<float>(x) + 0.5f - left) / w),
+                                                        c.uv.y + c.uv.height * ((static_cast<float>(y) + 0.5f - bottom) / h)) *
+                              c.color;
+                    }
+                    expected = OverByColours(src, expected);
+                }
+                if (filled.GetPixel(x, y) != expected && wrong++ < 3) {
+                    ADD_FAILURE() << c.what << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
     }
 }
 
@@ -190,6 +279,25 @@ TEST_F(RenderTest, ACameraWithATargetRendersOnceIntoIt) {
     EXPECT_EQ(snap.RenderCount(), 1);
     target->Release();
     EXPECT_FALSE(target->IsCreated());
+}
+
+TEST_F(RenderTest, FramesNotDrawnKeepTheLastPictureAndARequestedRenderStillDraws) {
+    eng::Camera& field = MakeCamera("Field", 0, {1, 0, 0});
+    eng::Camera& snap = MakeCamera("Snapshot", 1, {0, 1, 0});
+    auto target = std::make_shared<eng::RenderTexture>(4, 2);
+    snap.SetTargetTexture(target);
+    snap.SetEnabled(false);
+    Frames(1);
+    Renderer().SetDrawsFrames(false);
+    field.SetBackgroundColor({0, 0, 1});
+    Frames(2);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Red);
+    EXPECT_EQ(field.RenderCount(), 1);
+    snap.Render();
+    EXPECT_EQ(target->GetPixel(0, 0), Green);
+    Renderer().SetDrawsFrames(true);
+    Frames(1);
+    EXPECT_EQ(Screen().GetPixel(0, 0), Blue);
 }
 
 TEST_F(RenderTest, ProjectionMapsWorldPointsToPixelsAndBack) {
