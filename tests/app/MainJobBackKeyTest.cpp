@@ -1,6 +1,7 @@
 // The back key in the running program: pressed through the engine's input, where a window's
 // Escape lands, it reaches the top popup, then home, as a person meets them.
 
+#include "ProgramTest.h"
 #include "ScreenTrail.h"
 #include "app/Cli.h"
 #include "app/MainJob.h"
@@ -31,18 +32,11 @@ using namespace Zorvane::App;
 using Modules::CommonDialogTemplate;
 using Modules::SceneController;
 
-class MainJobBackKey : public ::testing::Test {
+class MainJobBackKey : public AppTesting::ProgramTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zv_backkey_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        saved = Modules::AssetsUtility::BuiltinDataFolder();
-        Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
+        ProgramTest::SetUp();
         options.DataDir = dir;
-    }
-    void TearDown() override {
-        Modules::AssetsUtility::SetBuiltinDataFolder(saved);
-        fs::remove_all(dir);
     }
     static void Back(eng::Engine& engine) { engine.Extension<eng::EventSystem>().QueueBackKey(); }
     // Nothing opening, closing or loading: what a person could press now.
@@ -54,8 +48,6 @@ protected:
         return dynamic_cast<CommonDialogTemplate*>(SceneController::Instance()->CurrentPopupObject());
     }
 
-    fs::path dir;
-    fs::path saved;
     MainJobOptions options;
     std::ostringstream out;
     std::ostringstream err;

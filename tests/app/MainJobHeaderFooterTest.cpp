@@ -2,6 +2,7 @@
 // tabs tapped through the engine's pointer delivery, the bars' visibility per screen and home's
 // count-ups reaching the header.
 
+#include "ProgramTest.h"
 #include "ScreenTrail.h"
 #include "app/Cli.h"
 #include "app/MainJob.h"
@@ -43,23 +44,14 @@ using namespace Zorvane::App;
 const std::string Footer = "OverlayLow/HeaderFooterCanvas/FooterRoot/Footer/";
 const std::string Header = "OverlayLow/HeaderFooterCanvas/HeaderRoot/";
 
-class MainJobHeaderFooter : public ::testing::Test {
+class MainJobHeaderFooter : public AppTesting::ProgramTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zv_headerfooter_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        saved = Modules::AssetsUtility::BuiltinDataFolder();
-        Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
+        ProgramTest::SetUp();
         options.DataDir = dir;
-    }
-    void TearDown() override {
-        Modules::AssetsUtility::SetBuiltinDataFolder(saved);
-        fs::remove_all(dir);
     }
     int Run() { return RunMainJob(options, out, err); }
 
-    fs::path dir;
-    fs::path saved;
     MainJobOptions options;
     std::ostringstream out;
     std::ostringstream err;

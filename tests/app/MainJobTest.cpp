@@ -1,5 +1,6 @@
 // The program's main job: the title to home on the built-in data, headless on a virtual clock.
 
+#include "ProgramTest.h"
 #include "ScreenTrail.h"
 #include "app/Cli.h"
 #include "app/ClientStartup.h"
@@ -52,25 +53,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Zorvane::App;
 
-class MainJob : public ::testing::Test {
+class MainJob : public AppTesting::ProgramTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zv_mainjob_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        saved = Modules::AssetsUtility::BuiltinDataFolder();
-        Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
-    }
-    void TearDown() override {
-        Modules::AssetsUtility::SetBuiltinDataFolder(saved);
-        fs::remove_all(dir);
-    }
     int Run(std::vector<std::string> args) {
         out.str("");
         err.str("");
         return RunMain(args, out, err, false);
     }
-    fs::path dir;
-    fs::path saved;
     std::ostringstream out;
     std::ostringstream err;
 };

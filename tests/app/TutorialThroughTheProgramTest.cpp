@@ -1,6 +1,7 @@
 // The tutorial through the program: the main job's own root and screens, touched only through the
 // engine's pointer delivery, as a person would.
 
+#include "ProgramTest.h"
 #include "ScreenTrail.h"
 #include "app/ClientStartup.h"
 #include "app/MainJob.h"
@@ -115,21 +116,15 @@ private:
     Modules::Common::LogLevel _level;
 };
 
-class TutorialThroughTheProgram : public ::testing::Test {
+class TutorialThroughTheProgram : public AppTesting::ProgramTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zv_tutorial_program_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        ProgramTest::SetUp();
         fs::create_directories(dir);
-        saved = Modules::AssetsUtility::BuiltinDataFolder();
-        Modules::AssetsUtility::SetBuiltinDataFolder(fs::path(ZV_PROGRAM_DATA) / "masterdata");
-    }
-    void TearDown() override {
-        Modules::AssetsUtility::SetBuiltinDataFolder(saved);
-        fs::remove_all(dir);
     }
 
 public:
+    using ProgramTest::dir;
     // The state a new player's title leaves on the device.
     void StoreTutorialState(Status state) {
         StartupOptions options;
@@ -137,8 +132,6 @@ public:
         ClientStartup start(options);
         Modules::PlayerPrefs::SetTutorialState(TutorialManager::Value(state));
     }
-    fs::path dir;
-    fs::path saved;
     std::ostringstream out, err;
 };
 
