@@ -2,7 +2,7 @@
 // here for a three-minute battle of two players with about 2,000 logged commands. Reported as
 // bytes of JSON a second, with the record's creation, its text and its hash measured apart.
 
-#include "battle_view/BattleFinish.h"
+#include "battle_view/finish/BattleFinish.h"
 #include "foundation/HashUtilities.h"
 #include "json/JsonMapper.h"
 #include "schema/BattleRecord.h"

@@ -2,7 +2,7 @@
 // (steps per second, allocations per step; the goal is 0).
 
 #include "battle_core/AllocationCounter.h"
-#include "battle_view/BattleResultHUD.h"
+#include "battle_view/finish/BattleResultHUD.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

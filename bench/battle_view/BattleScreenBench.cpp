@@ -1,6 +1,6 @@
 #include "BattleScreenBench.h"
 
-#include "battle_view/BattleSceneContent.h"
+#include "battle_view/scene/BattleSceneContent.h"
 #include "debug/SampleDecks.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"

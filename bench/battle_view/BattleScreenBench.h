@@ -9,7 +9,7 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/OfflineBattleController.h"
 #include "battle_interface/IFront.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "debug/ReplayRun.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"

@@ -3,8 +3,8 @@
 // reports allocations per call after warm-up; the goal for the timer and the pools is 0.
 
 #include "battle_core/AllocationCounter.h"
-#include "battle_view/BattleViewPools.h"
-#include "battle_view/TurnTimer.h"
+#include "battle_view/scene/BattleViewPools.h"
+#include "battle_view/scene/TurnTimer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 
 #include "battle_core/AllocationCounter.h"
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/HandSetCardHUD.h"
-#include "battle_view/HandSetCardHUDContainer.h"
+#include "battle_view/hud/HandSetCardHUD.h"
+#include "battle_view/hud/HandSetCardHUDContainer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"

@@ -7,8 +7,8 @@
 
 #include "battle_core/AllocationCounter.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleViewPools.h"
-#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/scene/BattleViewPools.h"
+#include "battle_view/field/PaintFieldBehaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/Renderer.h"

@@ -14,8 +14,8 @@
 #include "battle_core/AllocationCounter.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/CardUseInputHandler.h"
-#include "battle_view/EffectRangeMarker.h"
+#include "battle_view/input/CardUseInputHandler.h"
+#include "battle_view/input/EffectRangeMarker.h"
 #include "platform/engine/GameObject.h"
 
 #include <benchmark/benchmark.h>

@@ -8,11 +8,11 @@
 
 #include "battle_core/AllocationCounter.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BombBehaviour.h"
-#include "battle_view/BulletBehaviour.h"
-#include "battle_view/LazerBehaviour.h"
-#include "battle_view/UnitBehaviourBase.h"
-#include "battle_view/UnitFactory.h"
+#include "battle_view/items/BombBehaviour.h"
+#include "battle_view/items/BulletBehaviour.h"
+#include "battle_view/items/LazerBehaviour.h"
+#include "battle_view/units/UnitBehaviourBase.h"
+#include "battle_view/units/UnitFactory.h"
 #include "unit_models/ModelLoader.h"
 
 #include <benchmark/benchmark.h>

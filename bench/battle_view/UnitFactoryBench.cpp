@@ -5,7 +5,7 @@
 
 #include "BattleScreenBench.h"
 
-#include "battle_view/UnitFactory.h"
+#include "battle_view/units/UnitFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "home/HomeBattleHooks.h"
 #include "platform/engine/Engine.h"
 #include "services/DeviceInfo.h"
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "frame/menu/MenuServices.h"
 #include "localization/LocalizedStrings.h"
 #include "matching/BattleRecordManager.h"

@@ -1,6 +1,6 @@
 #include "home/HomeBattleHooks.h"
 
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "home/HomeScene.h"
 
 namespace Modules::Home {

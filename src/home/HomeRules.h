@@ -7,7 +7,7 @@
 // locked, as the player actions read it) and is logged once per field and text, so a bad value the
 // refreshers see every second does not flood the log.
 
-#include "battle_view/BattleReward.h"
+#include "battle_view/scene/BattleReward.h"
 #include "foundation/DateTime.h"
 
 #include <cstdint>

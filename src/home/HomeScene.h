@@ -10,7 +10,7 @@
 // timer is owned by the screen and ends with it, and a server reply that comes back later finds the
 // screen through a weak handle.
 
-#include "battle_view/BattleReward.h"
+#include "battle_view/scene/BattleReward.h"
 #include "foundation/Event.h"
 #include "frame/CardWidgets.h"
 #include "frame/CountUpAnimation.h"

@@ -14,7 +14,7 @@
 
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/RecordBattle.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Geometry.h"
 #include "schema/BattleMatching.h"

@@ -1,7 +1,7 @@
 #include "matching/BattleRecordScene.h"
 
 #include "actions/PlayerUtilities.h"
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "frame/CommonDialog.h"
 #include "frame/LiteralText.h"
 #include "frame/SceneObjectUtilities.h"

@@ -5,7 +5,7 @@
 
 #include "battle_core/control/BattleManager.h"
 #include "battle_core/control/RecordBattle.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "frame/CardWidgets.h"
 #include "platform/engine/Geometry.h"
 

@@ -1,7 +1,7 @@
 #include "matching/FreeBattleMatchingScene.h"
 
 #include "battle_net/BattleNetwork.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "foundation/Log.h"
 #include "frame/InputMask.h"
 #include "frame/SceneController.h"

@@ -1,7 +1,7 @@
 #include "matching/MatchingScenes.h"
 
 #include "battle_net/BattleNetwork.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "foundation/Log.h"
 #include "frame/CommonDialog.h"
 #include "frame/menu/MenuServices.h"

@@ -1,6 +1,6 @@
 #include "tutorial/TutorialManager.h"
 
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"
 #include "prefs/PlayerPrefs.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "audio/AudioServices.h"
-#include "battle_view/BattleSceneServices.h"
-#include "battle_view/EmotionInputHandler.h"
+#include "battle_view/scene/BattleSceneServices.h"
+#include "battle_view/hud/EmotionInputHandler.h"
 #include "matching/FreeBattlePlayer.h"
 #include "menu/MenuDialogServices.h"
 #include "foundation/Clock.h"

@@ -12,7 +12,7 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_net/BattleNetwork.h"
 #include "battle_net/OnlineBattleController.h"
-#include "battle_view/BattleScene.h"
+#include "battle_view/scene/BattleScene.h"
 #include "frame/SceneController.h"
 #include "home/HomeScene.h"
 #include "platform/engine/Engine.h"

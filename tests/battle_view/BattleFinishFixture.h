@@ -4,9 +4,9 @@
 
 #include "BattleSceneFixture.h"
 
-#include "battle_view/BattleResultDisplay.h"
-#include "battle_view/BattleSceneServices.h"
-#include "battle_view/MatchAnimator.h"
+#include "battle_view/finish/BattleResultDisplay.h"
+#include "battle_view/scene/BattleSceneServices.h"
+#include "battle_view/finish/MatchAnimator.h"
 #include "frame/menu/MenuServices.h"
 #include "masterdata/Loader.h"
 #include "masterdata/MasterData.h"

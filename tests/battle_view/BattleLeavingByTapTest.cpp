@@ -6,9 +6,9 @@
 #include "ScreenCorners.h"
 #include "TappableDialogTemplate.h"
 
-#include "battle_view/BattleReplayController.h"
-#include "battle_view/BattleResultHUD.h"
-#include "battle_view/HandsPanel.h"
+#include "battle_view/finish/BattleReplayController.h"
+#include "battle_view/finish/BattleResultHUD.h"
+#include "battle_view/hud/HandsPanel.h"
 #include "frame/CapturedTexture.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"

@@ -2,8 +2,8 @@
 
 #include "BattleFinishFixture.h"
 
-#include "battle_view/BattleReplayController.h"
-#include "battle_view/HandsPanel.h"
+#include "battle_view/finish/BattleReplayController.h"
+#include "battle_view/hud/HandsPanel.h"
 #include "frame/CommonDialog.h"
 #include "frame/SceneController.h"
 #include "platform/engine/ui/Widgets.h"

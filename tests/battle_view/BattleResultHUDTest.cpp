@@ -5,7 +5,7 @@
 
 #include "battle_core/field/Field.h"
 #include "battle_core/units/FortStateBase.h"
-#include "battle_view/BattleResultHUD.h"
+#include "battle_view/finish/BattleResultHUD.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/ParticleSystem.h"

@@ -4,7 +4,7 @@
 
 #include "BattleSceneFixture.h"
 
-#include "battle_view/BattleResultHUD.h"
+#include "battle_view/finish/BattleResultHUD.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/Graphic.h"

@@ -9,7 +9,7 @@
 #include "battle_net/MessageFactory.h"
 #include "battle_net/MessageID.h"
 #include "battle_net/OnlineBattleController.h"
-#include "battle_view/BattleFinish.h"
+#include "battle_view/finish/BattleFinish.h"
 #include "json/JsonMapper.h"
 #include "schema/BattleRoomMessages.h"
 #include "webapi/Utilities.h"

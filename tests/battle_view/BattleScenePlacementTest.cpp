@@ -2,8 +2,8 @@
 
 #include "battle_core/actions/UnitAlgorithm.h"
 #include "battle_core/units/UnitStateBase.h"
-#include "battle_view/CardUseInputHandler.h"
-#include "battle_view/EffectRangeMarker.h"
+#include "battle_view/input/CardUseInputHandler.h"
+#include "battle_view/input/EffectRangeMarker.h"
 
 namespace BattleViewTest {
 namespace {

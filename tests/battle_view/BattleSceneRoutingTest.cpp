@@ -1,9 +1,9 @@
 #include "BattleSceneFixture.h"
 
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleSceneServices.h"
-#include "battle_view/CardUseInputHandler.h"
-#include "battle_view/RemaingTimeAnimator.h"
+#include "battle_view/scene/BattleSceneServices.h"
+#include "battle_view/input/CardUseInputHandler.h"
+#include "battle_view/finish/RemaingTimeAnimator.h"
 #include "platform/engine/anim/Animator.h"
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"

@@ -4,8 +4,8 @@
 #include "battle_core/cards/PlayerInfo.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/HandsPanel.h"
-#include "battle_view/UnitPoolEstimate.h"
+#include "battle_view/hud/HandsPanel.h"
+#include "battle_view/units/UnitPoolEstimate.h"
 
 #include "frame/BlurTexture.h"
 #include "platform/engine/AssetBundle.h"

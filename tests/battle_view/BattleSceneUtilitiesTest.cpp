@@ -3,8 +3,8 @@
 #include "battle_core/field/Field.h"
 #include "battle_net/OnlineBattleController.h"
 #include "battle_net/BattleNetwork.h"
-#include "battle_view/BattleSceneServices.h"
-#include "battle_view/BattleSceneUtilities.h"
+#include "battle_view/scene/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneUtilities.h"
 #include "platform/engine/GameObject.h"
 #include "unit_models/GameDesignConstantsBehaviour.h"
 

@@ -3,8 +3,8 @@
 
 #include "BattleSceneFixture.h"
 #include "ScreenCorners.h"
-#include "battle_view/BattleStartHUD.h"
-#include "battle_view/MatchAnimator.h"
+#include "battle_view/finish/BattleStartHUD.h"
+#include "battle_view/finish/MatchAnimator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"

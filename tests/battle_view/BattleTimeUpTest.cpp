@@ -4,8 +4,8 @@
 #include "BattleFinishFixture.h"
 
 #include "battle_core/backend/BackEnd.h"
-#include "battle_view/BattleFinish.h"
-#include "battle_view/UnitKindViews.h"
+#include "battle_view/finish/BattleFinish.h"
+#include "battle_view/units/UnitKindViews.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/audio/AudioBackend.h"
 #include "unit_models/UnitAnimator.h"

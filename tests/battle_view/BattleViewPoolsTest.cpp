@@ -1,4 +1,4 @@
-#include "battle_view/BattleViewPools.h"
+#include "battle_view/scene/BattleViewPools.h"
 
 #include <gtest/gtest.h>
 

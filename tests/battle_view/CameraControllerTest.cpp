@@ -1,7 +1,7 @@
 #include "BattleSceneFixture.h"
 
-#include "battle_view/BattleToolMenu.h"
-#include "battle_view/CameraController.h"
+#include "battle_view/scene/BattleToolMenu.h"
+#include "battle_view/field/CameraController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/render/Camera.h"

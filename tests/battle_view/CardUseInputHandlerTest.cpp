@@ -1,6 +1,6 @@
 #include "BattleSceneFixture.h"
 
-#include "battle_view/CardUseInputHandler.h"
+#include "battle_view/input/CardUseInputHandler.h"
 
 #include "battle_core/cards/CardDef.h"
 #include "foundation/Clock.h"

@@ -1,8 +1,8 @@
 #include "BattleSceneFixture.h"
-#include "battle_view/BattleHudServices.h"
+#include "battle_view/scene/BattleHudServices.h"
 
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/EmotionController.h"
+#include "battle_view/hud/EmotionController.h"
 
 namespace BattleViewTest {
 namespace {

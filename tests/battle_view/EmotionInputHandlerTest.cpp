@@ -1,9 +1,9 @@
 #include "BattleSceneFixture.h"
 
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/BattleHudServices.h"
-#include "battle_view/EmotionController.h"
-#include "battle_view/EmotionInputHandler.h"
+#include "battle_view/scene/BattleHudServices.h"
+#include "battle_view/hud/EmotionController.h"
+#include "battle_view/hud/EmotionInputHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/input/EventSystem.h"

@@ -6,11 +6,11 @@
 #include "CreationFront.h"
 
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/HedgehogBehaviour.h"
-#include "battle_view/ItemBehaviourBase.h"
-#include "battle_view/LazerBehaviour.h"
-#include "battle_view/SpellBehaviourBase.h"
-#include "battle_view/UnitFactory.h"
+#include "battle_view/items/HedgehogBehaviour.h"
+#include "battle_view/items/ItemBehaviourBase.h"
+#include "battle_view/items/LazerBehaviour.h"
+#include "battle_view/items/SpellBehaviourBase.h"
+#include "battle_view/units/UnitFactory.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 

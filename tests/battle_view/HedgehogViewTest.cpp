@@ -1,9 +1,9 @@
 #include "BattleSceneFixture.h"
 
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleViewTime.h"
-#include "battle_view/HedgehogBehaviour.h"
-#include "battle_view/UnitFactory.h"
+#include "battle_view/scene/BattleViewTime.h"
+#include "battle_view/items/HedgehogBehaviour.h"
+#include "battle_view/units/UnitFactory.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"

@@ -1,10 +1,10 @@
-#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/field/PaintFieldBehaviour.h"
 
 #include "BattleSceneFixture.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/field/PaintCells.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/BattleViewPools.h"
+#include "battle_view/scene/BattleViewPools.h"
 #include "foundation/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Mesh.h"

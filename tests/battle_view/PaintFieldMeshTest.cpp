@@ -1,7 +1,7 @@
-#include "battle_view/PaintFieldMesh.h"
+#include "battle_view/field/PaintFieldMesh.h"
 
 #include "battle_core/backend/BattlePools.h"
-#include "battle_view/BattleViewPools.h"
+#include "battle_view/scene/BattleViewPools.h"
 #include "platform/engine/render/Mesh.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The painted field in a battle frame drawn on the window layer's software surface (no display).
 
 #include "BattleSceneFixture.h"
-#include "battle_view/PaintFieldAtlas.h"
-#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/field/PaintFieldAtlas.h"
+#include "battle_view/field/PaintFieldBehaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"

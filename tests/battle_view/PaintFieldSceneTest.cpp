@@ -3,7 +3,7 @@
 #include "BattleSceneFixture.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/PaintFieldBehaviour.h"
+#include "battle_view/field/PaintFieldBehaviour.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/Renderer.h"
 

@@ -5,7 +5,7 @@
 #include "BattleSceneFixture.h"
 
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/CardUseInputHandler.h"
+#include "battle_view/input/CardUseInputHandler.h"
 #include "frame/PopupMessage.h"
 #include "frame/SceneController.h"
 #include "platform/audio/RecordingAudioBackend.h"

@@ -1,4 +1,4 @@
-#include "battle_view/PositionConverter.h"
+#include "battle_view/scene/PositionConverter.h"
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"

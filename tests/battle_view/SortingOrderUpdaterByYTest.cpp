@@ -1,4 +1,4 @@
-#include "battle_view/SortingOrderUpdaterByY.h"
+#include "battle_view/units/SortingOrderUpdaterByY.h"
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"

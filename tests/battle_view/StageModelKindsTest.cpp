@@ -1,7 +1,7 @@
-#include "battle_view/StageModelKinds.h"
+#include "battle_view/field/StageModelKinds.h"
 
-#include "battle_view/PaintFieldAtlas.h"
-#include "battle_view/StageSettings.h"
+#include "battle_view/field/PaintFieldAtlas.h"
+#include "battle_view/field/StageSettings.h"
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"
 #include "unit_models/ModelLoader.h"

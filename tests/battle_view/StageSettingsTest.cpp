@@ -1,4 +1,4 @@
-#include "battle_view/StageSettings.h"
+#include "battle_view/field/StageSettings.h"
 
 #include "foundation/Clock.h"
 #include "platform/engine/Engine.h"

@@ -1,4 +1,4 @@
-#include "battle_view/SummonIdMap.h"
+#include "battle_view/scene/SummonIdMap.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "BattleSceneFixture.h"
 #include "battle_core/backend/BackEnd.h"
 #include "battle_core/units/UnitStateBase.h"
-#include "battle_view/PositionConverter.h"
+#include "battle_view/scene/PositionConverter.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/window/SdlPictureBackend.h"

@@ -1,4 +1,4 @@
-#include "battle_view/TurnTimer.h"
+#include "battle_view/scene/TurnTimer.h"
 
 #include <gtest/gtest.h>
 

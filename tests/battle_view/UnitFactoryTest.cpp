@@ -8,12 +8,12 @@
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
-#include "battle_view/CardFollowerUIBase.h"
-#include "battle_view/UnitKindViews.h"
-#include "battle_view/UnitFactory.h"
-#include "battle_view/UnitObject.h"
-#include "battle_view/UnitPlacementUI.h"
-#include "battle_view/UnitPoolEstimate.h"
+#include "battle_view/units/CardFollowerUIBase.h"
+#include "battle_view/units/UnitKindViews.h"
+#include "battle_view/units/UnitFactory.h"
+#include "battle_view/units/UnitObject.h"
+#include "battle_view/units/UnitPlacementUI.h"
+#include "battle_view/units/UnitPoolEstimate.h"
 
 #include <optional>
 #include <set>

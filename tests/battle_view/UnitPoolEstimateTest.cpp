@@ -2,7 +2,7 @@
 
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/cards/PlayerInfo.h"
-#include "battle_view/UnitPoolEstimate.h"
+#include "battle_view/units/UnitPoolEstimate.h"
 
 namespace BattleViewTest {
 namespace {

@@ -1,6 +1,6 @@
 #include "home/HomeFixture.h"
 
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "home/HomeBattleHooks.h"
 
 namespace HomeTesting {

@@ -5,7 +5,7 @@
 // template titled with each dialog's key, stand-in matching screens, and the home hooks bound to
 // what the test observes. With a server, the request queue runs against the loopback game API peer.
 
-#include "battle_view/BattleReward.h"
+#include "battle_view/scene/BattleReward.h"
 #include "chest/ChestDialogs.h"
 #include "collection/DeckScene.h"
 #include "foundation/Clock.h"

@@ -1,7 +1,7 @@
 #include "battle_view/BattleSceneFixture.h"
 
 #include "battle_net/BattleNetwork.h"
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "debug/GoldenRecords.h"
 #include "foundation/Log.h"
 #include "json/JsonMapper.h"

@@ -1,6 +1,6 @@
 #include "BattleRecordFixture.h"
 
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 
 namespace BattleRecordTesting {
 namespace {

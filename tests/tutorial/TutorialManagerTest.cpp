@@ -1,7 +1,7 @@
 #include "tutorial/TutorialManager.h"
 #include "tutorial/TutorialTriggerHandlers.h"
 
-#include "battle_view/BattleSceneServices.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "frame/FrameServices.h"

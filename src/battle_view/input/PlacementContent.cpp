@@ -1,0 +1,136 @@
+#include "battle_view/input/PlacementContent.h"
+
+#include "battle_view/scene/BattleScene.h"
+#include "battle_view/input/CardUseInputArea.h"
+#include "battle_view/input/CardUseInputHandler.h"
+#include "battle_view/input/GhostFollowerUI.h"
+#include "battle_view/input/EffectRangeMarker.h"
+#include "battle_view/input/UnitDragging.h"
+#include "battle_view/input/UnitGhost.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+
+#include <memory>
+
+namespace Modules::BattleView {
+
+namespace eng = Platform::Engine;
+
+namespace {
+
+// The overlay's energy states: at rest, counting up to the cost, and reaching it.
+std::shared_ptr<const eng::AnimatorController> EnergyController() {
+    auto controller = std::make_shared<eng::AnimatorController>();
+    eng::AnimatorLayerData layer;
+    layer.name = "Base Layer";
+    for (const char* name : {"Idle", "CountUp", "Complete"}) {
+        eng::AnimatorStateData data;
+        data.name = name;
+        data.length = name[0] == 'I' ? 1.0f : 0.5f;
+        data.loop = name[0] == 'I';
+        layer.states.push_back(std::move(data));
+    }
+    controller->layers.push_back(std::move(layer));
+    return controller;
+}
+
+// A small plain texture for the range marker's two looks.
+std::shared_ptr<eng::Bitmap> PlainTexture() { return std::make_shared<eng::Texture2D>(4, 4, eng::TextureFormat::RGBA32); }
+
+eng::GameObject& UiChild(eng::Engine& engine, const char* name, eng::Transform& parent) {
+    eng::GameObject& object = engine.CreateGameObject(name, &parent);
+    object.AddComponent<eng::RectTransform>();
+    return object;
+}
+
+}  // namespace
+
+void BuildPlacementContent(eng::Engine& engine, BattleScene& scene, eng::GameObject& field, eng::GameObject& hud,
+                           eng::GameObject& movingCanvas) {
+    CardUseInputHandler* handler = scene.cardUseInputHandler;
+    if (handler == nullptr) {
+        return;
+    }
+    // Previews lie on the field, whose node sits at the origin: their local positions are the
+    // converter's scene positions.
+    eng::GameObject& ghosts = engine.CreateGameObject("Ghosts", &field.GetTransform());
+    handler->ghostParent = &ghosts;
+    handler->UIParent = &movingCanvas;
+    handler->battleFieldCamera = scene.battleFieldCamera;
+
+    eng::GameObject& templates = engine.CreateGameObject("PlacementTemplates", &handler->GetTransform());
+    handler->unitGhostTemplate = &engine.CreateGameObject("UnitGhost", &templates.GetTransform()).AddComponent<UnitGhost>();
+
+    eng::GameObject& draggingObject = engine.CreateGameObject("UnitDragging", &templates.GetTransform());
+    auto& dragging = draggingObject.AddComponent<UnitDragging>();
+    auto child = [&](const char* name) -> eng::GameObject* {
+        eng::GameObject& o = engine.CreateGameObject(name, &draggingObject.GetTransform());
+        o.AddComponent<eng::MeshRenderer>();
+        return &o;
+    };
+    dragging._vertical1 = child("Vertical1");
+    dragging._vertical2 = child("Vertical2");
+    dragging._horizon1 = child("Horizon1");
+    dragging._horizon2 = child("Horizon2");
+    dragging._position = child("Position");
+    dragging._circle = child("Circle");
+    handler->unitDraggingTemplate = &dragging;
+
+    eng::GameObject& rangeObject = engine.CreateGameObject("SpecialRange", &templates.GetTransform());
+    auto& range = rangeObject.AddComponent<SpecialRange>();
+    eng::GameObject& rangeGO = engine.CreateGameObject("Range", &rangeObject.GetTransform());
+    rangeGO.AddComponent<eng::MeshRenderer>().SetSharedMaterial(std::make_shared<eng::Material>("Unlit/Transparent"));
+    range.RangeGO = &rangeGO;
+    range.TextureCircle = PlainTexture();
+    range.TextureRect = PlainTexture();
+    handler->specialRangeTemplate = &range;
+
+    // The cost label: "Background" / "Text", standing for its animation's length.
+    eng::GameObject& label = UiChild(engine, "CostLabel", templates.GetTransform());
+    eng::GameObject& background = UiChild(engine, "Background", label.GetTransform());
+    background.AddComponent<eng::Image>().SetRaycastTarget(false);
+    UiChild(engine, "Text", background.GetTransform()).AddComponent<eng::Text>().SetRaycastTarget(false);
+    handler->costLabelTemplate = &label;
+    templates.SetActive(false);
+
+    // The cost overlay follows the preview on the moving canvas; hidden until a placement.
+    eng::GameObject& followerObject = UiChild(engine, "GhostFollowerUI", movingCanvas.GetTransform());
+    auto& follower = followerObject.AddComponent<GhostFollowerUI>();
+    follower.CostText = &UiChild(engine, "CostText", followerObject.GetTransform()).AddComponent<eng::Text>();
+    follower.EnergyText = &UiChild(engine, "EnergyText", followerObject.GetTransform()).AddComponent<eng::Text>();
+    auto& energyAnimator = followerObject.AddComponent<eng::Animator>();
+    energyAnimator.SetController(EnergyController());
+    follower.EnergyAnimator = &energyAnimator;
+    eng::GameObject& badge = UiChild(engine, "CostImage", followerObject.GetTransform());
+    badge.AddComponent<eng::Image>().SetRaycastTarget(false);
+    follower.CostImageObject = &badge;
+    eng::GameObject& arrow = UiChild(engine, "DirectionArrow", followerObject.GetTransform());
+    arrow.AddComponent<eng::Image>().SetRaycastTarget(false);
+    arrow.SetActive(false);
+    follower.DirectionArrowObject = &arrow;
+    followerObject.SetActive(false);
+    handler->GhostFollower = &follower;
+
+    // The touch area covers the screen under every other display of the canvas (the first child
+    // is hit last), so the hand cards take their own presses.
+    eng::GameObject& areaObject = UiChild(engine, "CardUseInputArea", hud.GetTransform());
+    areaObject.GetTransform().SetAsFirstSibling();
+    auto& areaRect = *areaObject.GetComponent<eng::RectTransform>();
+    areaRect.SetAnchors({0, 0}, {1, 1});
+    areaRect.SetSizeDelta({0, 0});
+    auto& areaImage = areaObject.AddComponent<eng::Image>();
+    areaImage.SetColor({1, 1, 1, 0});
+    auto& area = areaObject.AddComponent<CardUseInputArea>();
+    area.cardUseInputHandler = handler;
+    scene.setupBehaviours.push_back(&area);
+
+    engine.CreateGameObject("FieldGuideLine", &field.GetTransform()).AddComponent<FieldGuideLine>();
+}
+
+}  // namespace Modules::BattleView
