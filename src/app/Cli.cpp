@@ -183,15 +183,26 @@ void PrintResult(const BattleRunOptions& options, const BattleRunResult& result,
         << "state digest: " << result.StateDigest << "\n";
 }
 
-int RunBattleScreenCommand(const BattleRunOptions& battle, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+BattleScreenOptions BattleScreenOptionsFor(const BattleRunOptions& battle) {
     BattleScreenOptions options;
     options.Battle = battle;
-    // A person plays at the battle's own pace unless told otherwise.
-    if (battle.Window && !battle.SpeedGiven) options.Battle.Speed = 1;
+    // The screen shows the battle at its own pace unless told otherwise, on the real clock and on
+    // the virtual one alike: with the headless run's default of 10 a frame of 1/60 s would show a
+    // sixth of a second of battle.
+    if (!battle.SpeedGiven) options.Battle.Speed = 1;
     options.Window = battle.Window;
     options.Watch = battle.Watch;
     options.Frames = battle.ScreenFrames;
     options.ScreenshotFile = battle.ScreenshotFile;
+    return options;
+}
+
+namespace {
+
+int RunBattleScreenCommand(const BattleRunOptions& battle, std::ostream& out, std::ostream& err) {
+    const BattleScreenOptions options = BattleScreenOptionsFor(battle);
     BattleScreenResult result;
     try {
         result = RunBattleScreen(options, BuiltinDataFolder());

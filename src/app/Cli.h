@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/BattleRunner.h"
+#include "app/BattleScreenRunner.h"
 
 namespace Zorvane::App {
 
@@ -19,6 +20,9 @@ std::string UsageText();
 // The options of "battle ARGS..." (args without the program and command names); none on a bad
 // argument, with the reason in error.
 std::optional<BattleRunOptions> ParseBattleArgs(const std::vector<std::string>& args, std::string& error);
+
+// What the battle command hands the screen for options that ask for it (BattleRunOptions::OnScreen).
+BattleScreenOptions BattleScreenOptionsFor(const BattleRunOptions& battle);
 
 // The whole program: args without the program name. isTerminal turns on the progress bar, drawn
 // on out and paced to the battle clock's real time. Answers the exit code.
