@@ -16,6 +16,7 @@
 #include "battle_view/finish/BattleResultHUD.h"
 #include "battle_view/scene/BattleScene.h"
 #include "battle_view/scene/BattleSceneContent.h"
+#include "battle_view/scene/BattleSceneServices.h"
 #include "battle_view/input/CardUseInputArea.h"
 #include "battle_view/hud/HandsPanel.h"
 #include "debug/StateDigest.h"
@@ -143,10 +144,21 @@ public:
         services.TutorialStatus = [] { return Modules::AudioServices::TutorialFinished; };
         services.PlayerLeague = [] { return std::optional<std::int32_t>(); };
         Modules::AudioServices::Set(std::move(services));
+        // The command has no home, guild or replay list to leave for: leaving the battle (Next on
+        // its result, or a retire) ends the command as closing the window does.
+        auto& leave = Modules::BattleView::BattleSceneServices::Current();
+        _formerLeave = {leave.OpenHome, leave.OpenGuild, leave.OpenBattleRecord};
+        leave.OpenHome = [&engine](std::optional<Modules::BattleView::BattleReward>) { engine.GetDevice().Quit(); };
+        leave.OpenGuild = leave.OpenHome;
+        leave.OpenBattleRecord = [&engine](Modules::RecordType) { engine.GetDevice().Quit(); };
         engine.Boot();
     }
 
     ~ScreenJob() {
+        auto& leave = Modules::BattleView::BattleSceneServices::Current();
+        leave.OpenHome = std::move(_formerLeave.Home);
+        leave.OpenGuild = std::move(_formerLeave.Guild);
+        leave.OpenBattleRecord = std::move(_formerLeave.Record);
         Modules::AudioServices::Set({});
         Modules::UnitModels::ModelLoader::UnloadAllAssetBundles();
     }
@@ -240,6 +252,11 @@ private:
         _played.Disconnect();
     }
 
+    struct LeaveHooks {
+        std::function<void(std::optional<Modules::BattleView::BattleReward>)> Home, Guild;
+        std::function<void(Modules::RecordType)> Record;
+    };
+
     const BattleScreenOptions& _options;
     const BattleRunData& _data;
     const std::filesystem::path _dataFolder;
@@ -254,6 +271,7 @@ private:
     core::OfflineBattleController* _controller = nullptr;
     std::unique_ptr<LineFront> _front;
     Modules::Common::Connection _played;
+    LeaveHooks _formerLeave;
 };
 
 }  // namespace
