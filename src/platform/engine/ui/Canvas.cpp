@@ -65,6 +65,12 @@ Vector2 Canvas::ScreenSize() const {
 void Canvas::PlaceInWorld() const {
     Transform& t = GetTransform();
     Vector2 size = ScreenSize();
+    // A screen with no width or height (a minimised window) has no place to give: the canvas stays
+    // where the last real size put it. Its scale would be infinite, and a camera placed under the
+    // canvas would then take the canvas's place from itself as NaN for good.
+    if (!(size.x > 0 && size.y > 0)) {
+        return;
+    }
     Camera* cam = WorldCamera();
     if (cam == nullptr) {
         t.SetPosition({size.x / 2, size.y / 2, 0});

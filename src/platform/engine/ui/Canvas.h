@@ -35,7 +35,8 @@ public:
     bool IsRootCanvas() const;
     // The camera's (or the device screen's) size in pixels.
     Vector2 ScreenSize() const;
-    // Places the canvas object so that its rectangle covers the screen.
+    // Places the canvas object so that its rectangle covers the screen; a screen without width or
+    // height leaves it where it was.
     void PlaceInWorld() const;
     // Graphics of the subtree (active, enabled) in drawing order: depth first, siblings in order.
     void CollectGraphics(std::vector<Graphic*>& out) const;

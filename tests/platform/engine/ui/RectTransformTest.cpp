@@ -2,7 +2,9 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace EngineTesting {
 namespace {
@@ -82,6 +84,43 @@ TEST_F(RectTransformTest, ARayAlongTheRectanglesPlaneFindsNoPoint) {
     box.GetTransform().SetLocalEulerAngles({0, 90, 0});
     eng::Vector2 local;
     EXPECT_FALSE(eng::ScreenPointToLocalPointInRectangle(*box.GetComponent<eng::RectTransform>(), {100, 50}, &cam, local));
+}
+
+// A canvas whose camera sits under it on its plane, as the battle screen's displays are built: a
+// screen without height (a minimised window) leaves the canvas where it was instead of making its
+// scale infinite and its place NaN, and every later size lays it out anew.
+TEST_F(RectTransformTest, AScreenWithoutWidthOrHeightLeavesACameraCanvasWhereItWas) {
+    eng::GameObject& camCanvas = MakeCanvas("CameraCanvas", nullptr);
+    camCanvas.GetTransform().SetPosition({3, -2, 0});
+    auto& cam = engine.CreateGameObject("CanvasCamera", &camCanvas.GetTransform()).AddComponent<eng::Camera>();
+    cam.SetOrthographicSize(5);
+    auto& canvasComponent = *camCanvas.GetComponent<eng::Canvas>();
+    canvasComponent.SetPlaneDistance(0);
+    canvasComponent.SetWorldCamera(&cam);
+    auto& rect = *MakeRect("Box", camCanvas, {40, 20}, {30, -10}).GetComponent<eng::RectTransform>();
+    const auto full = rect.GetWorldCorners();
+    const auto finite = [](const std::array<eng::Vector3, 4>& corners) {
+        for (const auto& c : corners) {
+            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
+        }
+        return true;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{200, 0}, Size{0, 100}, Size{0, 0}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        engine.GetDevice().SetScreenSize(size.width, size.height);
+        rect.GetWorldCorners();
+        engine.GetDevice().SetScreenSize(200, 1);
+        EXPECT_TRUE(finite(rect.GetWorldCorners()));
+        engine.GetDevice().SetScreenSize(200, 100);
+        const auto again = rect.GetWorldCorners();
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            EXPECT_NEAR(again[i].x, full[i].x, 1e-3f);
+            EXPECT_NEAR(again[i].y, full[i].y, 1e-3f);
+        }
+    }
 }
 
 }  // namespace
