@@ -472,6 +472,12 @@ void BattleScene::SubSceneOnDestroy() {
     }
     _network.reset();
     BattleViewPools::Release();
+    // The coating effect's template lies outside every scene, so the sub-scene's unload leaves it:
+    // it was made for this screen and goes with it.
+    if (coatingObject != nullptr) {
+        GetEngine().Destroy(*coatingObject);
+        coatingObject = nullptr;
+    }
     if (BattleManager::Instance() == _battleManager) {
         BattleManager::Kill();
     }
