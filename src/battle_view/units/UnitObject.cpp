@@ -138,9 +138,10 @@ bool UnitObject::OnAnimationEvent(const eng::AnimationEvent& e) {
 }
 
 float UnitObject::TimerProgress() {
+    // Through the view, which answers "placed" once a turn of this frame released the unit's core
+    // (its destroy message waits in its queue until its own step).
     UnitBehaviourBase* view = _unitBehaviour.Get();
-    BattleCore::UnitStateBase* state = view != nullptr ? view->UnitState() : nullptr;
-    return state != nullptr ? state->GetPlacementTimer() : 1.0f;
+    return view != nullptr ? view->TimerProgress() : 1.0f;
 }
 
 }  // namespace Modules::BattleView
