@@ -17,9 +17,11 @@
 #include "battle_view/hud/HandSetCardHUD.h"
 #include "battle_view/hud/HandSetCardHUDContainer.h"
 #include "battle_view/hud/HandsPanel.h"
+#include "battle_view/hud/RemainingTimeHUD.h"
 #include "battle_view/scene/PositionConverter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/input/EventSystem.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/SoftwareRenderer.h"
 #include "platform/engine/ui/Canvas.h"
@@ -30,7 +32,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +378,202 @@ TEST(BattleScreen, ItsTextsComeFromTheDataFoldersTableNotAsTheirKeys) {
     RunBattleScreen(options, BuiltinDataFolder());
     EXPECT_TRUE(refused);
     for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
+}
+
+}  // namespace
+
+namespace {
+
+// The remaining-time clock's text ("2:51"), empty while it is not there.
+std::string RemainingTimeText(eng::Engine& engine) {
+    auto* hud = engine.FindObjectOfType<Modules::BattleView::RemainingTimeHUD>();
+    return hud != nullptr && hud->text.Get() != nullptr ? hud->text.Get()->GetText() : std::string();
+}
+
+int TextSeconds(const std::string& clock) {
+    const auto colon = clock.find(':');
+    if (colon == std::string::npos) return -1;
+    return std::atoi(clock.substr(0, colon).c_str()) * 60 + std::atoi(clock.substr(colon + 1).c_str());
+}
+
+BattleScreenOptions CommandOptions(const std::vector<std::string>& args) {
+    std::string error;
+    const auto parsed = ParseBattleArgs(args, error);
+    EXPECT_TRUE(parsed.has_value()) << error;
+    return BattleScreenOptionsFor(parsed.value_or(BattleRunOptions{}));
+}
+
+// `zorvane battle --frames N` shows the battle at N/60 s (past the start banner's own seconds), as
+// the window does on the real clock; --speed still changes the pace.
+TEST(BattleScreen, OnTheVirtualClockAFrameShowsASixtiethOfASecondOfTheBattle) {
+    struct Case {
+        std::vector<std::string> args;
+        float speed;
+    };
+    const Case cases[] = {
+        {{"--watch", "--seed", "7", "--frames", "600"}, 1},
+        {{"--seed", "7", "--frames", "600"}, 1},
+        {{"--watch", "--seed", "7", "--frames", "600", "--speed", "3"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        BattleScreenOptions options = CommandOptions(c.args);
+        EXPECT_EQ(options.Battle.Speed, c.speed);
+        std::int32_t turnAt300 = -1, turnAt600 = -1;
+        std::string clock;
+        options.OnFrame = [&](eng::Engine& engine, long long frame) {
+            // Only the last frame's picture matters here.
+            engine.Extension<eng::SoftwareRenderer>().SetDrawsFrames(frame >= options.Frames - 1);
+            auto* manager = Modules::BattleCore::BattleManager::Instance();
+            const std::int32_t turn = manager != nullptr && manager->GetBackEnd() != nullptr ? manager->GetBackEnd()->CurrentTurn() : -1;
+            if (frame == 300) turnAt300 = turn;
+            if (frame == options.Frames) {
+                turnAt600 = turn;
+                clock = RemainingTimeText(engine);
+            }
+        };
+        const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+        EXPECT_FALSE(result.Finished);
+        // 300 frames of 1/60 s: 5 s of battle, 500 turns of 10 ms, times the speed.
+        ASSERT_GT(turnAt300, 0) << "the battle runs by frame 300";
+        EXPECT_NEAR(turnAt600 - turnAt300, 500 * c.speed, 2 * c.speed);
+        if (c.speed == 1) {
+            // 10 s of frames, a few of them the banner's: between 2:45 and 2:55 left.
+            EXPECT_GE(TextSeconds(clock), 2 * 60 + 45) << clock;
+            EXPECT_LE(TextSeconds(clock), 2 * 60 + 55) << clock;
+        }
+    }
+}
+
+// A watched battle of the command ends after its three minutes of frames, not before.
+TEST(BattleScreen, AWatchedBattleOfTheCommandShowsItsResultOnlyAfterThreeMinutesOfFrames) {
+    BattleScreenOptions options = CommandOptions({"--watch", "--seed", "1", "--frames", "12000"});
+    long long finishedAt = -1;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        engine.Extension<eng::SoftwareRenderer>().SetDrawsFrames(false);
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        if (finishedAt < 0 && manager != nullptr && manager->IsFinished()) {
+            finishedAt = frame;
+            engine.GetDevice().Quit();  // nothing more to see
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(result.Finished) << "a battle of 3 minutes ends within 12000 frames";
+    // A turn is 10 ms: 100 turns are 60 frames, and the start banner's seconds come on top.
+    const long long turnFrames = result.Result.LastTurn * 60LL / 100;
+    EXPECT_GE(finishedAt, turnFrames);
+    EXPECT_LE(finishedAt, turnFrames + 60 * 10);
+    if (result.Result.LastTurn >= 18000) {
+        EXPECT_GE(finishedAt, 3 * 60 * 60);
+    }
+}
+
+// Next on the result of `zorvane battle` ends the command as closing the window after the result
+// does: the battle's lines, and no screen the command does not have.
+TEST(BattleScreen, NextOnTheCommandsResultEndsTheCommandAsClosingTheWindowDoes) {
+    BattleScreenOptions options = CommandOptions({"--watch", "--seed", "1", "--speed", "10", "--frames", "4000"});
+    long long tappedAt = -1;
+    bool down = false;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        engine.Extension<eng::SoftwareRenderer>().SetDrawsFrames(false);
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        if (screen == nullptr || screen->resultNextButton == nullptr || !screen->resultNextButton->ActiveInHierarchy()) return;
+        const auto* rect = screen->resultNextButton->GetComponent<eng::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        // One touch a frame: pressed, then lifted on the button.
+        engine.Extension<eng::EventSystem>().QueueTouch(0, down ? eng::TouchPhase::Ended : eng::TouchPhase::Began,
+                                                        eng::ScreenCenterOf(*rect));
+        down = !down;
+        if (tappedAt < 0) tappedAt = frame;
+    };
+    testing::internal::CaptureStderr();
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_GE(tappedAt, 0) << "the result's Next never showed";
+    EXPECT_TRUE(result.Finished);
+    EXPECT_LT(result.Frames, options.Frames) << "Next left the command running";
+    EXPECT_LT(result.Frames, tappedAt + 60 * 5);
+    EXPECT_EQ(log.find("cannot be loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+bool Finite(eng::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A screen with no height (a minimised window), then one pixel, then its full size again: the
+// layout stays as it was while there is nothing to lay out, the next real size lays it out anew,
+// and a drag from the hand plays its card as before.
+TEST(BattleScreen, AZeroSizedScreenLeavesTheLayoutAndTheNextRealSizeLaysItOutAnew) {
+    const Modules::BattleInterface::FieldPosition target{30, 8};
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Speed = 2;
+    options.Frames = 420;
+    long long shrunkAt = -1;
+    std::int32_t draggedCard = -1;
+    std::vector<std::int32_t> usedCards;
+    Modules::Common::Connection used;
+    std::string notFinite;
+    eng::Vector2 from, to;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        if (screen == nullptr || screen->ChosenHandsPanel() == nullptr || manager == nullptr || !manager->IsPlay()) return;
+        if (shrunkAt < 0) {
+            const auto cards = LocalCards(*screen);
+            const bool covered = std::any_of(cards.begin(), cards.end(), [](const HandSetCardHUD* c) {
+                return c->TargetCard != nullptr && c->LastUseable();
+            });
+            if (!covered) return;
+            shrunkAt = frame;
+        }
+        const long long step = frame - shrunkAt;
+        auto& device = engine.GetDevice();
+        if (step == 0) device.SetScreenSize(1334, 0);
+        if (step == 1) device.SetScreenSize(1334, 1);
+        if (step == 2) device.SetScreenSize(1334, 750);
+        if (step < 4) return;
+        // Back at full size: every card of the hand sits at a real place.
+        for (const HandSetCardHUD* c : LocalCards(*screen)) {
+            for (const eng::Vector3& corner : c->GetGameObject().GetComponent<eng::RectTransform>()->GetWorldCorners()) {
+                if (!Finite(corner) && notFinite.empty()) notFinite = c->GetGameObject().Name() + " at frame " + std::to_string(frame);
+            }
+        }
+        auto& events = engine.Extension<eng::EventSystem>();
+        if (step == 4) {
+            const HandSetCardHUD* card = nullptr;
+            for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                if (c->TargetCard != nullptr && c->LastUseable()) {
+                    card = c;
+                    break;
+                }
+            }
+            ASSERT_NE(card, nullptr);
+            draggedCard = card->TargetCard->CardId;
+            from = eng::ScreenCenterOf(*card->GetGameObject().GetComponent<eng::RectTransform>());
+            const eng::Vector3 cell = screen->battleFieldCamera->WorldToScreenPoint(
+                screen->GetPositionConverter()->ToWorldPosition(target, {0, 0}));
+            to = {cell.x, cell.y};
+            used = manager->GetBackEnd()->OnUseHand.Connect([&usedCards](std::int32_t player, std::int32_t card, std::int32_t, std::int32_t) {
+                if (player == 0) usedCards.push_back(card);
+            });
+            events.QueueTouch(0, eng::TouchPhase::Began, from);
+        } else if (step <= 8) {
+            const float t = static_cast<float>(step - 4) / 4;
+            events.QueueTouch(0, eng::TouchPhase::Moved, from + (to - from) * t);
+        } else if (step == 9) {
+            events.QueueTouch(0, eng::TouchPhase::Ended, to);
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_GE(shrunkAt, 0) << "the hand never held a card the energy covered";
+    EXPECT_EQ(notFinite, "");
+    EXPECT_EQ(result.PersonCardsPlayed, 1);
+    ASSERT_EQ(usedCards.size(), 1u);
+    EXPECT_EQ(usedCards[0], draggedCard);
 }
 
 }  // namespace

@@ -253,3 +253,62 @@ TEST_F(BattleSceneFixture, TheSubSceneHoldsTheFieldItsCamerasAndTheHandPanelsWhe
 
 }  // namespace
 }  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+// Each battle's screen leaves nothing of its own behind: live objects after its unload are as many
+// as before it was loaded, battle after battle.
+TEST_F(BattleSceneFixture, ABattlesEndLeavesNoObjectOfItsOwnBehind) {
+    std::vector<std::size_t> growth;
+    for (std::uint32_t seed : {3u, 4u, 5u}) {
+        const std::size_t before = engine.LiveObjectCount();
+        BattleSetupOptions options;
+        options.Seed = seed;
+        options.Speed = 100;
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        LoadAndSetup(options);
+        if (HasFatalFailure()) return;
+        RunToFinish();
+        BattleScene::Unload();
+        Frames(2);
+        tee.reset();
+        growth.push_back(engine.LiveObjectCount() - before);
+    }
+    EXPECT_EQ(growth, (std::vector<std::size_t>{0, 0, 0}));
+}
+
+// On the catch-up path (hundreds of turns a frame) a unit can be made and released within one
+// frame: no view reads it after its core went, and the battle is the headless one.
+TEST_F(BattleSceneFixture, AtCatchUpSpeedRatesNoViewTouchesAReleasedBattleObject) {
+    for (const float speed : {300.0f, 1000.0f}) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        BattleSetupOptions options;
+        options.Seed = 3;
+        options.Speed = speed;
+        const BattleOutcome headless = HeadlessOutcome(options);
+        screen = nullptr;
+        startCalls = 0;
+        readyCalls = 0;
+        log.clear();
+        LoadAndSetup(options);
+        if (HasFatalFailure()) return;
+        RunToFinish();
+        // A few frames more: the views run the messages of the last turns.
+        Frames(10);
+        EXPECT_EQ(Outcome(), headless);
+        std::vector<std::string> threw;
+        for (const std::string& line : log) {
+            if (line.find("threw") != std::string::npos) threw.push_back(line);
+        }
+        EXPECT_EQ(threw.size(), 0u) << threw.front();
+        BattleScene::Unload();
+        Frames(2);
+        tee.reset();
+    }
+}
+
+}  // namespace
+}  // namespace BattleViewTest
