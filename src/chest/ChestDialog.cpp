@@ -188,6 +188,7 @@ void ChestDialog::SetUI() {
         } else {
             if (StartUnlockButtonObject) StartUnlockButtonObject->SetActive(true);
             if (OpenChestButtonObject) OpenChestButtonObject->SetActive(false);
+            if (OpenChestButtonNoticeTextObject) OpenChestButtonNoticeTextObject->SetActive(false);
             if (StartUnlockButtonValueText && row != nullptr) StartUnlockButtonValueText->SetText(ChestWaitTimeText(row->WaitTime));
         }
         if (OpenChestButton) _openClick = OpenChestButton->OnClick().Connect([this] { ChestOpenButtonOnClick(); });

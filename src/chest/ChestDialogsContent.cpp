@@ -252,8 +252,9 @@ void BuildChestReveal(eng::Engine& e) {
     popup.CardSliderText = &b.Label("CardSliderText", {480, 30}, {0, -110}, 22, &card);
     popup.CardAnimationObject = &card;
 
-    // The summary list across the top of the window.
-    eng::GameObject& list = b.Rect("ResultItemContent", {1040, 360}, {0, 60});
+    // The summary list beside the closed book.
+    eng::GameObject& list = b.Rect("ResultItemContent", {600, 360}, {230, 40});
+    popup.ResultItemsPerRow = 4;
     popup.ResultItemContentTransform = &list;
     BuildResultItem(b, popup, list);
 

@@ -32,6 +32,7 @@ TEST_F(ChestDialogTest, WithNothingUnlockingOnlyTheStartButtonShowsItsWait) {
     ChestDialog& dialog = Open(1);
     EXPECT_TRUE(Shows(dialog.StartUnlockButtonObject));
     EXPECT_FALSE(Shows(dialog.OpenChestButtonObject));
+    EXPECT_FALSE(Shows(dialog.OpenChestButtonNoticeTextObject));
     EXPECT_EQ(dialog.StartUnlockButtonValueText->GetText(), "Common_Hour(3)");
     EXPECT_EQ(dialog.ChestNameText->GetText(), "ChestName_ChestType2({0})");
     EXPECT_EQ(dialog.GoldQuantityText->GetText(), "40~60");
