@@ -56,14 +56,30 @@ data="$build/src/app/zorvane-data"
 token=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 echo "tree dir $data/mirror/data" >&4
 echo 'defaults {"resource_version_client":"builtin","resource_version":"demo"}' >&3
-# The demo player: four empty chest slots (with none, home would first ask about a full chest
-# book), one deck of cards it owns, and the same deck in its room record, which the battle deals.
+# The demo player: a locked chest (slot 1, five seconds to unlock) and a ready one (slot 2), two
+# slots free (with none, home would first ask about a full chest book), one deck of cards it owns,
+# and the same deck in its room record, which the battle deals.
 ids=(2 3 5 6 9 10 11 13)
 deck=$(printf '{"card_id":%s,"level":1},' "${ids[@]}"); deck="[${deck%,}]"
 owned=$(for i in "${!ids[@]}"; do printf '{"id":%s,"card_id":%s,"level":1,"count":1},' $((100 + i)) "${ids[$i]}"; done); owned="[${owned%,}]"
-slots='[{"slot_no":1,"chest_id":null},{"slot_no":2,"chest_id":null},{"slot_no":3,"chest_id":null},{"slot_no":4,"chest_id":null}]'
+locked='{"slot_no":1,"player_chest_slot_id":9001,"chest_id":101,"league":1,"chest_type":1,"release_datetime":"","is_video":false}'
+ready='{"slot_no":2,"player_chest_slot_id":9002,"chest_id":102,"league":1,"chest_type":2,"release_datetime":"2020-01-01 00:00:00","is_video":false}'
+free='{"slot_no":3,"chest_id":null},{"slot_no":4,"chest_id":null}'
+slots="[$locked,$ready,$free]"
 player='{"id":7,"name":"Demo","rank":5,"experience":420,"rating_point":1000,"active_deck_no":1}'
 echo "always /player_login {\"meta\":{\"player_id\":7},\"extra\":{\"access_token\":\"$token\",\"player_data\":{\"player\":$player,\"chest_slots\":$slots,\"deck\":[{\"deck_no\":1,\"cards\":$deck}],\"cards\":$owned}}}" >&3
+# Starting to unlock: slot 1 unlocks for its five seconds. Each chest opening gives 150 gold and three
+# cards (one more Knight and Goblins, one Cannon, new to the player): the contents are what the
+# reply's player and cards add to the client's, so each reply carries the totals after it.
+unlocking=${locked/\"release_datetime\":\"\"/\"release_datetime\":\"@utc+5\"}
+echo "always /battle_chest_unlock_start {\"extra\":{\"player\":$player,\"chest_slots\":[$unlocking,$ready,$free]}}" >&3
+opened() { # $1: openings so far, $2: the slots left
+  local n=$(( $1 + 1 ))
+  printf '{"extra":{"chest":{"gold":150,"gem":0,"experience":2,"cards":[]},"player":%s,"chest_slots":%s,"cards":[{"id":100,"card_id":2,"level":1,"count":%d},{"id":101,"card_id":3,"level":1,"count":%d},{"id":120,"card_id":7,"level":1,"count":%d}]}}' \
+    "${player%\}},\"free_gold\":$(( 150 * n ))}" "$2" $(( 1 + n )) $(( 1 + n )) "$n"
+}
+echo "script /treasure_open [$(opened 0 "[$locked,{\"slot_no\":2,\"chest_id\":null},$free]"),$(opened 1 "[{\"slot_no\":1,\"chest_id\":null},{\"slot_no\":2,\"chest_id\":null},$free]")]" >&3
+echo "always /treasure_open $(opened 1 "[{\"slot_no\":1,\"chest_id\":null},{\"slot_no\":2,\"chest_id\":null},$free]")" >&3
 # The battle endpoints go to the matching server, whose rating rooms seat its scripted opponent.
 echo "forward $match_port /battle_create /battle_info_get /battle_start /battle_npc_get /battle_cancel" >&3
 echo 'defaults {"resource_version_client":"builtin","resource_version":"demo"}' >&5

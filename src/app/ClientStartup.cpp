@@ -10,6 +10,8 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "frame/CardWidgets.h"
+#include "frame/CountingTimeText.h"
+#include "frame/InputMask.h"
 #include "frame/menu/HeaderRight.h"
 #include "guild/GuildSetting.h"
 #include "home/HomeBattleHooks.h"
@@ -166,8 +168,54 @@ void UnbindBattleExits() {
 
 }  // namespace
 
+void ClientStartup::AdsHost::BlockInputWithAnimation(std::string_view key, std::int64_t startTicks) {
+    auto* engine = Platform::Engine::Engine::Current();
+    if (auto* mask = engine != nullptr ? engine->FindObjectOfType<Modules::InputMask>() : nullptr) mask->BlockInputWithAnimation(key, startTicks);
+}
+
+void ClientStartup::AdsHost::UnblockInput(std::string_view key) {
+    auto* engine = Platform::Engine::Engine::Current();
+    if (auto* mask = engine != nullptr ? engine->FindObjectOfType<Modules::InputMask>() : nullptr) mask->UnblockInput(key);
+}
+
+void ClientStartup::AdsHost::OnPauseAudio() {
+    if (auto* audio = Modules::AudioEvent::Instance()) audio->OnPauseAudio();
+}
+
+void ClientStartup::AdsHost::OnResumeAudio() {
+    if (auto* audio = Modules::AudioEvent::Instance()) audio->OnResumeAudio();
+}
+
+namespace {
+
+// The gem price texts colour themselves by the gems of the player record of the moment.
+void BindGemCounts(bool bound) {
+    auto& counting = Modules::Common::CountingTimeTextServices::Current();
+    if (!bound) {
+        counting.PlayerGems = nullptr;
+        return;
+    }
+    counting.PlayerGems = []() -> std::int64_t {
+        const Modules::PlayerDataManager* data = Modules::PlayerDataManager::Instance();
+        return data != nullptr ? data->PlayerData->Gem() : 0;
+    };
+}
+
+// The ads client answers on a later frame, as a phone's does; without an engine, at once.
+void PostToNextFrame(std::function<void()> f) {
+    if (auto* engine = Platform::Engine::Engine::Current()) {
+        engine->After(0, nullptr, std::move(f));
+    } else {
+        f();
+    }
+}
+
+}  // namespace
+
 ClientStartup::ClientStartup(StartupOptions options)
-    : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)) {
+    : _store(std::make_unique<Platform::PrefStore::FilePrefStore>(options.PreferencesFile)),
+      _adsSdk(std::make_unique<Platform::Ads::DesktopRewardedAdsSdk>(PostToNextFrame)),
+      _ads(std::make_unique<Modules::RewardedAdsInitializer>(*_adsSdk, _adsHost, Modules::RewardedAdsConfig{})) {
     PlayerPrefs::Attach(*_store, options.Clock ? *options.Clock : Modules::Common::SystemClock::Instance(), _host);
     try {
         if (!Common::LocalizedStrings::HasInstance()) {
@@ -189,7 +237,10 @@ ClientStartup::ClientStartup(StartupOptions options)
         BindBattleExits();
         BindPlayerLeague(true);
         BindEmblemLeagues(true);
+        BindGemCounts(true);
+        _ads->OnEnable();
     } catch (...) {
+        BindGemCounts(false);
         BindEmblemLeagues(false);
         BindPlayerLeague(false);
         UnbindBattleExits();
@@ -201,6 +252,7 @@ ClientStartup::ClientStartup(StartupOptions options)
 }
 
 ClientStartup::~ClientStartup() {
+    BindGemCounts(false);
     BindEmblemLeagues(false);
     BindPlayerLeague(false);
     UnbindBattleExits();

@@ -19,6 +19,8 @@
 
 #include "foundation/Clock.h"
 #include "localization/Localization.h"
+#include "platform/ads/DesktopRewardedAdsSdk.h"
+#include "services/RewardedAdsInitializer.h"
 #include "platform/prefstore/FilePrefStore.h"
 #include "webapi/Utilities.h"
 
@@ -72,10 +74,25 @@ public:
 
     Platform::PrefStore::FilePrefStore& Store() { return *_store; }
     ClientPrefsHost& Host() { return _host; }
+    // The program's one rewarded-video wrapper, over the desktop's ads client (no videos: every
+    // load answers "LOADREWARDEDFAILED", which still grants the reward).
+    Modules::RewardedAdsInitializer& RewardedAds() { return *_ads; }
 
 private:
+    // The input mask's loading lock and the sound front's pause, found at each call.
+    class AdsHost final : public Modules::RewardedAdsHost {
+    public:
+        void BlockInputWithAnimation(std::string_view key, std::int64_t startTicks) override;
+        void UnblockInput(std::string_view key) override;
+        void OnPauseAudio() override;
+        void OnResumeAudio() override;
+    };
+
     std::unique_ptr<Platform::PrefStore::FilePrefStore> _store;
     ClientPrefsHost _host;
+    AdsHost _adsHost;
+    std::unique_ptr<Platform::Ads::DesktopRewardedAdsSdk> _adsSdk;
+    std::unique_ptr<Modules::RewardedAdsInitializer> _ads;
 };
 
 }  // namespace Zorvane::App

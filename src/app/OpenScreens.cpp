@@ -1,5 +1,7 @@
 #include "app/OpenScreens.h"
 
+#include "chest/ChestOpenDialogScene.h"
+
 #include "frame/SceneController.h"
 #include "frame/InputMask.h"
 #include "platform/engine/Engine.h"
@@ -24,6 +26,9 @@ constexpr ScreenTap MenuFreeBattle{"MenuDialogRoot", "FreeBattleButton"};
 constexpr ScreenTap FooterReplays{"Footer", "BattleRecord"};
 // The replay list's first-visit note, a data-driven dialog: a person closes it with its button.
 constexpr ScreenTap CloseNote{"Template", "Button1", true};
+// The chest reveal's page turn: a tap for each item while its button shows.
+constexpr ScreenTap NextChestItem{"ChestOpenDialogSceneRoot", "NextItemButton", true};
+constexpr int MostChestItems = 12;
 
 }  // namespace
 
@@ -52,6 +57,13 @@ const std::vector<OpenScreen>& OpenScreens() {
         list.push_back(at("free-battle-join", {HomeMenu, MenuFreeBattle, {"FreeBattleMenuDialogRoot", "JoinRoomButton"}}));
         list.push_back(at("matching", {{"HomeRoot", "BattleButton"}},
                           "matching needs the game-API and matching servers: with none it ends in the matching failure dialog"));
+        // Home's first locked chest (the slots are searched in order), and its ready one opened and
+        // tapped through to the summary.
+        list.push_back(at("chest", {{"HomeRoot", "LockButton"}}));
+        std::vector<ScreenTap> open{{"HomeRoot", "OpenButton"}};
+        open.insert(open.end(), MostChestItems, NextChestItem);
+        list.push_back(at("chest-open", std::move(open),
+                          "chest-open needs the game-API server: with none the reveal's summary is empty"));
         return list;
     }();
     return screens;
@@ -80,6 +92,8 @@ bool FrameIsIdle() {
         controller->LoadingCount() != 0) {
         return false;
     }
+    // The chest reveal waits for its contents, its fall and its summary as a person would.
+    if (const auto* reveal = Modules::Chest::ChestOpenDialogScene::Instance(); reveal != nullptr && reveal->IsWaiting()) return false;
     const auto* queue = Modules::HttpUtilities::Instance();
     return queue == nullptr || (queue->SendingMessageForDebug() == nullptr && queue->QueueForDebug().empty());
 }

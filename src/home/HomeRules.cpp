@@ -8,19 +8,6 @@
 
 namespace Modules::Home {
 
-std::string ChestWaitTimeText(std::int64_t w) {
-    if (w >= 3600) {
-        const std::int64_t hours = w / 3600;
-        std::string text = MenuServices::Format("Common_Hour", {std::to_string(hours)});
-        if (const std::int64_t rest = w - 3600 * hours; rest >= 60) {
-            text += MenuServices::Format("Common_Minute", {std::to_string(rest / 60)});
-        }
-        return text;
-    }
-    if (w >= 60) return MenuServices::Format("Common_Minute", {std::to_string(w / 60)});
-    return MenuServices::Format("Common_Seconds", {std::to_string(w)});
-}
-
 std::int32_t BonusChestRule::Available(std::int32_t stock, Common::DateTime last, Common::DateTime now) {
     const Common::DateTime one = last.AddSeconds(static_cast<double>(SecondsPerChest));
     const Common::DateTime two = last.AddSeconds(static_cast<double>(SecondsPerChest * StockLimit));

@@ -8,6 +8,7 @@
 // refreshers see every second does not flood the log.
 
 #include "battle_view/scene/BattleReward.h"
+#include "chest/ChestServices.h"
 #include "foundation/DateTime.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace Modules::Home {
 
 // "Common_Hour" with the whole hours, then "Common_Minute" with the rest when at least a minute is
 // left; "Common_Minute" alone below an hour; "Common_Seconds" below a minute.
-std::string ChestWaitTimeText(std::int64_t waitSeconds);
+using Chest::ChestWaitTimeText;
 
 // One bonus chest accrues every 14,400 s after the last opening, at most two are held.
 struct BonusChestRule {

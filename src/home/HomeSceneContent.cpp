@@ -92,25 +92,6 @@ std::shared_ptr<eng::AnimatorController> LeftContentsController() {
     return controller;
 }
 
-std::shared_ptr<const Common::ChestSetting> ChestSprites() {
-    // Our own chest pictures: one coloured square per chest type (1 Wood .. 9 Login).
-    auto settings = std::make_shared<Common::ChestSetting>();
-    const eng::Color colours[] = {{0.55f, 0.35f, 0.15f, 1}, {0.75f, 0.75f, 0.8f, 1}, {0.95f, 0.8f, 0.2f, 1},
-                                  {0.3f, 0.6f, 0.9f, 1},    {0.6f, 0.3f, 0.8f, 1},   {0.85f, 0.85f, 0.6f, 1},
-                                  {0.4f, 0.9f, 0.9f, 1},    {1.0f, 0.5f, 0.1f, 1},   {0.9f, 0.3f, 0.5f, 1}};
-    int type = 1;
-    for (const eng::Color& c : colours) {
-        auto bitmap = std::make_shared<eng::Texture2D>(4, 4, eng::TextureFormat::RGBA32);
-        bitmap->Fill(eng::Color32::From(c));
-        auto sprite = std::make_shared<eng::Sprite>();
-        sprite->name = "Chest" + std::to_string(type++);
-        sprite->texture = bitmap;
-        sprite->rect = {0, 0, 4, 4};
-        settings->Sprites.push_back(sprite);
-    }
-    return settings;
-}
-
 void BuildSlot(Builder& b, eng::GameObject& parent, HomeScene& home, int index, const std::shared_ptr<const Common::ChestSetting>& chests,
                const std::shared_ptr<eng::AnimatorController>& controller) {
     const eng::Color panel{0.16f, 0.2f, 0.3f, 1};
@@ -239,7 +220,7 @@ void HomeScene::Register(eng::Engine& engine) {
         templates.SetActive(false);
 
         // The chest slots.
-        const auto chests = ChestSprites();
+        const auto chests = Chest::ChestPictures();
         const auto slotController = SlotController();
         for (int i = 0; i < 4; ++i) BuildSlot(b, canvas, home, i, chests, slotController);
 

@@ -363,3 +363,21 @@ TEST(ClientStartup, TheStoresLeagueCapsTheBattleEmotesAndPicksTheRecommendedRepl
     EXPECT_EQ(emoteCap(), 5);
     PlayerDataManager::Kill();
 }
+
+TEST(ClientStartup, TheStartHoldsTheOneRewardedVideoWrapperWhoseLoadsAllFail) {
+    ScratchTable dir;
+    const std::string seen = InChild([&] {
+        std::string text;
+        {
+            ClientStartup startup(Options(dir.Path() / "ads" / "prefs.bin"));
+            auto* ads = Modules::RewardedAdsInitializer::Instance();
+            text += ads == &startup.RewardedAds() ? "one" : "none";
+            ads->Callback = [&](const std::string& e) { text += " " + e; };
+            // No engine here: the answer comes at once.
+            ads->ShowInterstitial();
+        }
+        text += Modules::RewardedAdsInitializer::Instance() == nullptr ? " gone" : " left";
+        return text;
+    });
+    EXPECT_EQ(seen, "one LOADREWARDEDFAILED gone");
+}

@@ -79,9 +79,9 @@ TEST_F(ChestSlots, TheTutorialsChestStepsFollowTheFirstSlot) {
     Settle();
     auto* dialog = dynamic_cast<Chest::ChestDialog*>(Top());
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(dialog->ChestSlot);
-    EXPECT_EQ(dialog->ChestSlot->SlotNo, 1);
-    EXPECT_FALSE(dialog->ShopChest);
+    ASSERT_TRUE(dialog->ChestSlot());
+    EXPECT_EQ(dialog->ChestSlot()->SlotNo, 1);
+    EXPECT_FALSE(dialog->ShopChest());
     EXPECT_EQ(Count("step 2"), 1);
     dialog->_closeButton->Click();
     Settle();

@@ -146,11 +146,11 @@ TEST_F(HomeChests, AReadySlotOpensTheRevealFirstThenTheServersSlotsRefreshTheVie
     EXPECT_EQ(server->Count("/treasure_open"), 0);
     ASSERT_TRUE(PumpUntil([&] {
         auto* reveal = Chest::ChestOpenDialogScene::Instance();
-        return reveal != nullptr && reveal->Result.has_value();
+        return reveal != nullptr && reveal->HasContents();
     }));
     auto* reveal = Chest::ChestOpenDialogScene::Instance();
-    EXPECT_EQ(reveal->ChestType, 1);
-    EXPECT_EQ(reveal->Result->Gold, 250);
+    EXPECT_EQ(reveal->ChestType(), 1);
+    EXPECT_EQ(reveal->GoldCount(), 250);
     EXPECT_EQ(server->Count("/treasure_open"), 1);
     EXPECT_TRUE(Shows(home.ChestSlotObjects[0]->EmptyObject));
     EXPECT_TRUE(Shows(home.ChestSlotObjects[1]->LockObject));
@@ -169,10 +169,10 @@ TEST_F(HomeChests, TheBonusChestOpensAgainstTheServerAndRefreshes) {
     home.OpenBonusChestButton->Click();
     ASSERT_TRUE(PumpUntil([&] {
         auto* reveal = Chest::ChestOpenDialogScene::Instance();
-        return reveal != nullptr && reveal->Result.has_value();
+        return reveal != nullptr && reveal->HasContents();
     }));
-    EXPECT_EQ(Chest::ChestOpenDialogScene::Instance()->ChestType, 9);
-    EXPECT_EQ(Chest::ChestOpenDialogScene::Instance()->Result->Gold, 10);
+    EXPECT_EQ(Chest::ChestOpenDialogScene::Instance()->ChestType(), 9);
+    EXPECT_EQ(Chest::ChestOpenDialogScene::Instance()->GoldCount(), 10);
     EXPECT_TRUE(Shows(home.BonusChestReadyObject));
 }
 

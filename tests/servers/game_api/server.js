@@ -16,8 +16,10 @@
 //                                extra (members added to the default body); delayMs; hold (answer only
 //                                on "release"); close (close the connection without answering);
 //                                never (keep the connection open and never answer)
-//   always <path> <json reply>   the reply for every attempt of <path> beyond its script (its body is
-//                                rendered once, for benchmarks)
+//   always <path> <json reply>   the reply for every attempt of <path> beyond its script (a "json"
+//                                body is rendered once, for benchmarks)
+//                                In the members of "meta" and "extra", a string "@utc+N" is sent as
+//                                the UTC time N seconds after the answer ("yyyy-MM-dd HH:mm:ss").
 //   defaults <json object>       members merged over every default envelope from now on
 //   release <path>               answers every held request of <path>: "ok release <n>"
 //   requests                     "ok <json array of records>"
@@ -132,7 +134,13 @@ function replyBody(reply, requestBody) {
     // not JSON: the envelope echoes nothing
   }
   const meta = reply.meta === null ? null : Object.assign(defaultMeta(requestMeta), reply.meta || {});
-  return JSON.stringify(Object.assign({ meta }, reply.extra || {}));
+  return withTimes(JSON.stringify(Object.assign({ meta }, reply.extra || {})));
+}
+
+// A string "@utc+N" in a scripted reply becomes the server's UTC time N seconds after the answer.
+function withTimes(body) {
+  return body.replace(/"@utc\+(\d+)"/g, (_, seconds) =>
+    JSON.stringify(new Date(Date.now() + Number(seconds) * 1000).toISOString().replace("T", " ").slice(0, 19)));
 }
 
 function answer(res, reply, requestBody) {
