@@ -1,7 +1,8 @@
 // A real battle's frame on the battle screen: a sample-deck battle between random computers, the
 // screen's frame loop and its views, against the same battle without a screen in the same run.
-// Reports ns per frame (the benchmark's time), views per frame and allocations per frame; arg 1
-// keeps the screen's cameras on, so the engine's picture fills count too.
+// Reports ns per frame (the benchmark's time), views per frame and allocations per frame. Arg 0
+// switches every camera off: the screen's own work alone. Arg 1 draws the cameras through the
+// program's own painter at the program's picture size, as a screenshot or the window does.
 
 #include "BattleScreenBench.h"
 
@@ -17,13 +18,13 @@ using namespace BattleViewBench;
 constexpr int WarmFrames = 1800;
 
 void BM_BattleFrameWithScreen(benchmark::State& state) {
-    BattleScreen s;
+    const bool drawn = state.range(0) == 1;
+    BattleScreen s(drawn ? ProgramWidth : 0, drawn ? ProgramHeight : 0, drawn ? ProgramPainter() : nullptr);
     const Modules::BattleCore::BattleManager* manager = s.Open(std::make_unique<ComputerBattle>(s.clock)).Manager.get();
     for (int i = 0; i < WarmFrames; ++i) {
         s.Frame();
     }
-    // Arg 0: the screen's own work alone, its cameras switched off (their fills are the engine's).
-    if (state.range(0) == 0) {
+    if (!drawn) {
         s.CamerasOff();
     }
     long long views = 0;

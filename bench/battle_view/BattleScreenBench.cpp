@@ -4,6 +4,7 @@
 #include "debug/SampleDecks.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/window/SdlPictureBackend.h"
 #include "unit_models/ModelLoader.h"
 
 namespace BattleViewBench {
@@ -55,7 +56,10 @@ CrowdBattle::CrowdBattle(const Modules::Common::IClock& clock) : Controller(cloc
                                         SamplePlayers(5, std::nullopt), {nullptr, nullptr}, env, "", "", 5, &options);
 }
 
-BattleScreen::BattleScreen(int width, int height) {
+std::unique_ptr<eng::IRenderBackend> ProgramPainter() { return std::make_unique<Platform::Window::SdlPictureBackend>(); }
+
+BattleScreen::BattleScreen(int width, int height, std::unique_ptr<eng::IRenderBackend> backend)
+    : engine(clock, std::move(backend)) {
     engine.GetDevice().SetPlatformName("Linux");
     if (width > 0 && height > 0) {
         engine.GetDevice().SetScreenSize(width, height);
@@ -87,15 +91,15 @@ void BattleScreen::Frame() {
 }
 
 void BattleScreen::CamerasOff() {
-    for (eng::Camera* camera : {screen->battleFieldCamera, screen->movingCanvasCamera}) {
+    // A copy: switching a camera off leaves the registry.
+    const std::vector<eng::Camera*> cameras = engine.Extension<eng::CameraRegistry>().ByDepth();
+    for (eng::Camera* camera : cameras) {
         camera->SetEnabled(false);
-    }
-    if (eng::GameObject* blur = engine.Find("BattleScene/BlurCamera")) {
-        blur->SetActive(false);
     }
 }
 
-CrowdScreen::CrowdScreen() {
+CrowdScreen::CrowdScreen(int width, int height, std::unique_ptr<eng::IRenderBackend> backend)
+    : BattleScreen(width, height, std::move(backend)) {
     crowd = &Open(std::make_unique<CrowdBattle>(clock));
     FrameUntilPlaying(*crowd->Manager);
 }

@@ -78,7 +78,8 @@ private:
 // An engine booted with the model loader in its root and the battle sub-scene registered, bundles
 // from the streaming assets. A screen size of 0 x 0 keeps the device's own.
 struct BattleScreen {
-    explicit BattleScreen(int width = 0, int height = 0);
+    // With `backend`, the cameras draw through its painter.
+    explicit BattleScreen(int width = 0, int height = 0, std::unique_ptr<Platform::Engine::IRenderBackend> backend = nullptr);
 
     // Loads the sub-scene beside the root and hands it the battle, which it sets up and starts
     // itself; answers the battle, which the screen keeps.
@@ -91,11 +92,11 @@ struct BattleScreen {
     // Frames until the battle plays, 600 at the most.
     void FrameUntilPlaying(const Modules::BattleCore::BattleManager& manager);
     void Frame();
-    // The screen's own work alone: the cameras' fills are the engine's.
+    // The screen's own work alone: every camera off, their fills are the engine's.
     void CamerasOff();
 
     Modules::Common::ManualClock clock;
-    Platform::Engine::Engine engine{clock};
+    Platform::Engine::Engine engine;
     Modules::BattleView::BattleScene* screen = nullptr;
 
 private:
@@ -104,9 +105,15 @@ private:
 
 // The battle screen over a crowd, playing.
 struct CrowdScreen : BattleScreen {
-    CrowdScreen();
+    explicit CrowdScreen(int width = 0, int height = 0, std::unique_ptr<Platform::Engine::IRenderBackend> backend = nullptr);
     CrowdBattle* crowd = nullptr;
 };
+
+// The painter the program draws its windows and screenshots with, on SDL's software renderer.
+std::unique_ptr<Platform::Engine::IRenderBackend> ProgramPainter();
+// The size the program's pictures are drawn at.
+constexpr int ProgramWidth = 1334;
+constexpr int ProgramHeight = 750;
 
 // The same battle without a screen: a front that ignores every message, the controller started.
 template <class B>

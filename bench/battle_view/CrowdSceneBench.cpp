@@ -2,8 +2,8 @@
 // turn, every card usable, invincible units, no time limit), filled to the wanted number of live
 // units through the running battle.
 // - Frames with about 100 live unit views against the same battle without a screen in the same
-//   run: ns per frame (the benchmark's time), views and allocations per frame. Arg 1 keeps the
-//   cameras on, so the engine's picture fills count too.
+//   run: ns per frame (the benchmark's time), views and allocations per frame. Arg 0 switches
+//   every camera off; arg 1 draws them through the program's own painter at its picture size.
 // - Routing with 50 and 200 views: messages of mixed kinds, made from the battle's pools, handed
 //   to OnBackEndMessage and drained by the views in the next frame, with the battle's clock held:
 //   messages per second (items_per_second) and allocations per message.
@@ -26,9 +26,10 @@ using Modules::BattleInterface::BackEndMessagePtr;
 constexpr std::size_t CrowdUnits = 100;
 
 void BM_CrowdFrameWithScreen(benchmark::State& state) {
-    CrowdScreen scene;
+    const bool drawn = state.range(0) == 1;
+    CrowdScreen scene(drawn ? ProgramWidth : 0, drawn ? ProgramHeight : 0, drawn ? ProgramPainter() : nullptr);
     scene.crowd->Fill(CrowdUnits, [&] { scene.Frame(); });
-    if (state.range(0) == 0) {
+    if (!drawn) {
         scene.CamerasOff();
     }
     long long views = 0;

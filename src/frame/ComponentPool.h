@@ -152,6 +152,8 @@ public:
     }
     bool Terminated() const { return _terminated; }
     int IdleCount() const { return _Pool.GetCount(); }
+    // Objects this pool has made, idle or handed out (an adopted template not counted).
+    int CreatedCount() const { return _Pool.CreatedCount(); }
 
     void InvokeOnCreate(T& obj) {
         obj.SetOwner(this);

@@ -151,7 +151,11 @@ TEST_F(HedgehogScene, TheNeedleDropsPointEightSecondsBeforeTheHitAndALateOneStar
     for (const Case c : {Case{"on time", 11, 0.1f, 0, 1.5f}, Case{"0.1 s late", 11, 0.2f, 0.1f, 1.5f},
                          Case{"0.1 s late, living 0.05 s", 11, 0.2f, 0.1f, 0.05f}}) {
         SCOPED_TRACE(c.name);
+        // The pool's own template and idle needles too: they are copies made at the first drop.
         needleTemplate->lifetime = c.lifetime;
+        for (NeedleBehaviour* pooled : screen->unitFactory->itemObjectParent.Get()->GetComponentsInChildren<NeedleBehaviour>(true)) {
+            pooled->lifetime = c.lifetime;
+        }
         HedgehogBehaviour* view = Fly({45, 5}, {45, 25}, 200);
         ASSERT_NE(view, nullptr);
         EXPECT_NEAR(view->HitTime() - view->StartTime(), 2, 1e-9);

@@ -8,13 +8,16 @@
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BackEndMessages.h"
+#include "battle_view/items/ItemBehaviourBase.h"
 #include "battle_view/units/CardFollowerUIBase.h"
 #include "battle_view/units/UnitKindViews.h"
 #include "battle_view/units/UnitFactory.h"
 #include "battle_view/units/UnitObject.h"
 #include "battle_view/units/UnitPlacementUI.h"
 #include "battle_view/units/UnitPoolEstimate.h"
+#include "unit_models/ModelLoader.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -409,6 +412,75 @@ TEST_F(UnitFactoryTest, AnItemTheOwnersSettingsDoNotListGivesNoView) {
     const std::size_t views = screen->UnitViewCount();
     screen->OnBackEndMessage(BackEndMessagePtr(item.release()));
     EXPECT_EQ(screen->UnitViewCount(), views);
+}
+
+// Item views come from pools sized by the model's NumItem times the owner's pool count (each
+// tower's by its fixed count), are taken from them during the battle, and are all back in them at
+// the battle's end: no item view is made outside a pool.
+TEST_F(UnitFactoryTest, ItemViewsComeFromPoolsSizedByNumItemAndAreBackInThemAtTheBattlesEnd) {
+    BattleSetupOptions options;
+    options.Seed = 7;
+    LoadAndSetup(options);
+    ASSERT_FALSE(HasFatalFailure());
+    UnitFactory& factory = Factory();
+    Modules::BattleView::UnitPoolEstimate estimate;
+    for (std::size_t p = 0; p < manager->GetBackEnd()->PlayerCount(); ++p) {
+        core::PlayerInfo& player = manager->GetBackEnd()->Player(p);
+        estimate.AddPlayer(player, player.TeamId != manager->MyTeamId());
+    }
+    // The count each owner's pools were sized by.
+    auto ownerCount = [&](const std::string& unit, bool isEnemy) {
+        if (unit == "BattleTower") return 2;
+        if (unit == "MagicTower") return 1;
+        for (const auto* list : {&estimate.Units(), &estimate.Spells()}) {
+            for (const auto& entry : *list) {
+                if (entry.Name == unit && entry.IsEnemy == isEnemy) return static_cast<int>(entry.Total);
+            }
+        }
+        return -1;
+    };
+    const auto keys = factory.ItemPoolKeys();
+    ASSERT_FALSE(keys.empty());
+    for (const bool isEnemy : {false, true}) {
+        EXPECT_NE(factory.ItemPool("BattleTower", "Bullet", isEnemy), nullptr) << "a tower shoots";
+    }
+    struct Counts {
+        int Before = 0;
+        int MostInUse = 0;
+    };
+    std::vector<Counts> counts;
+    for (const UnitFactory::ItemPoolKey& key : keys) {
+        SCOPED_TRACE(key.UnitName + "/" + key.ItemName + (key.IsEnemy ? " enemy" : " player"));
+        const auto settings = Modules::UnitModels::ModelLoader::GetUnitVisualSettings(key.UnitName);
+        ASSERT_TRUE(settings);
+        const auto* item = settings->GetItemSettings(key.ItemName);
+        ASSERT_NE(item, nullptr);
+        ComponentPool<Modules::BattleView::ItemBehaviourBase>* pool = factory.ItemPool(key.UnitName, key.ItemName, key.IsEnemy);
+        ASSERT_NE(pool, nullptr);
+        const int expected = ownerCount(key.UnitName, key.IsEnemy) * item->NumItem;
+        EXPECT_GT(expected, 0);
+        // Nothing is in flight yet after the start, or only the first shots.
+        EXPECT_EQ(pool->CreatedCount(), expected);
+        counts.push_back({pool->CreatedCount(), 0});
+    }
+    RunToFinish([&] {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            auto* pool = factory.ItemPool(keys[i].UnitName, keys[i].ItemName, keys[i].IsEnemy);
+            counts[i].MostInUse = std::max(counts[i].MostInUse, pool->CreatedCount() - pool->IdleCount());
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(400);
+    int shotsSeen = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].UnitName + "/" + keys[i].ItemName + (keys[i].IsEnemy ? " enemy" : " player"));
+        auto* pool = factory.ItemPool(keys[i].UnitName, keys[i].ItemName, keys[i].IsEnemy);
+        shotsSeen += counts[i].MostInUse;
+        EXPECT_GE(pool->CreatedCount(), counts[i].Before);
+        EXPECT_EQ(pool->IdleCount(), pool->CreatedCount()) << "every view back in its pool";
+    }
+    EXPECT_GT(shotsSeen, 0) << "the battle shot nothing";
+    EXPECT_EQ(factory.UnpooledItemCount(), 0);
 }
 
 }  // namespace

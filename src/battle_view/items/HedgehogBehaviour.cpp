@@ -255,7 +255,8 @@ NeedleBehaviour::NeedleBehaviour(const NeedleBehaviour& other)
       alpha(other.alpha),
       heightInMotion(other.heightInMotion),
       _renderers(other._renderers),
-      _animator(other._animator) {}
+      _animator(other._animator),
+      _fallStateHash(other._fallStateHash) {}
 
 void NeedleBehaviour::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(_renderers);
@@ -273,6 +274,7 @@ void NeedleBehaviour::SetupCopyable(std::shared_ptr<UnitModels::UnitVisualSettin
     _animator = animator;
     if (animator != nullptr) {
         animator->SetApplyRootMotion(true);
+        _fallStateHash = animator->GetCurrentAnimatorStateInfo(0).shortNameHash;
     }
 }
 
@@ -314,14 +316,20 @@ void NeedleBehaviour::Setup(eng::Vector3 targetPos, eng::Vector3 direction, floa
     _startAt = Now() - timeOffset;
     _height = height;
     _dropped = true;
+    _dropFrame = GetEngine().GetTime().FrameCount();
     if (eng::Animator* animator = _animator.Get()) {
+        animator->Play(_fallStateHash, 0, 0);
         animator->Advance(timeOffset);
+        animator->SetEnabled(false);
     }
 }
 
 void NeedleBehaviour::Update() {
-    if (!_dropped) {
+    if (!_dropped || GetEngine().GetTime().FrameCount() == _dropFrame) {
         return;
+    }
+    if (eng::Animator* animator = _animator.Get(); animator != nullptr && !animator->Enabled()) {
+        animator->SetEnabled(true);
     }
     if (Now() - _startAt >= lifetime) {
         ReturnToPool();

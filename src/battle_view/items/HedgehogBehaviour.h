@@ -177,6 +177,11 @@ private:
     Platform::Engine::MaterialPropertyBlock _matPropBlock;
     Modules::Common::Connection _rootMotion;
     bool _dropped = false;
+    // The fall motion, which every drop restarts: a view back from its pool is still at its end.
+    int _fallStateHash = 0;
+    // A needle lives from the frame after its drop, as a new one would: one back from its pool
+    // would otherwise run (and move its animator) in the frame that dropped it.
+    long long _dropFrame = -1;
     double _startAt = 0;
     float _height = 0;
 };

@@ -108,20 +108,28 @@ eng::Routine UnitFactory::PoolRoutine(BattleManager& manager) {
     for (const bool isEnemy : {true, false}) {
         if (!Guard([this, isEnemy] {
                 CreateUnitPool(BattleTowerName, isEnemy, BattleTowerCount, true);
+                CreateItemPools(BattleTowerName, isEnemy, BattleTowerCount);
                 CreateUnitPool(MagicTowerName, isEnemy, MagicTowerCount, true);
+                CreateItemPools(MagicTowerName, isEnemy, MagicTowerCount);
             })) {
             co_return;
         }
         co_await eng::NextFrame{};
     }
     for (const UnitPoolEstimate::Entry& entry : estimate.Units()) {
-        if (!Guard([this, &entry] { CreateUnitPool(entry.Name, entry.IsEnemy, entry.Total, false); })) {
+        if (!Guard([this, &entry] {
+                CreateUnitPool(entry.Name, entry.IsEnemy, entry.Total, false);
+                CreateItemPools(entry.Name, entry.IsEnemy, entry.Total);
+            })) {
             co_return;
         }
         co_await eng::NextFrame{};
     }
     for (const UnitPoolEstimate::Entry& entry : estimate.Spells()) {
-        if (!Guard([this, &entry] { CreateSpellPool(entry.Name, entry.IsEnemy, entry.Total); })) {
+        if (!Guard([this, &entry] {
+                CreateSpellPool(entry.Name, entry.IsEnemy, entry.Total);
+                CreateItemPools(entry.Name, entry.IsEnemy, entry.Total);
+            })) {
             co_return;
         }
         co_await eng::NextFrame{};
@@ -297,6 +305,48 @@ ItemBehaviourBase* UnitFactory::CreateItem(const msg::CreateItem& message) {
     return CreateItem(owner, &message, -1, {}, {}, false);
 }
 
+void UnitFactory::CreateItemPools(std::string_view unitName, bool isEnemy, int count) {
+    if (unitName.empty() || unitName == EmptyUnitName) {
+        return;
+    }
+    const std::shared_ptr<UnitModels::UnitVisualSettings> settings = ModelLoader::GetUnitVisualSettings(unitName);
+    if (!settings) {
+        return;
+    }
+    for (const UnitModels::UnitVisualSettings::ItemSettings& item : settings->ItemSettingsList) {
+        if (!item.Behaviour || ItemPool(settings->UnitName, item.Name, isEnemy) != nullptr) {
+            continue;
+        }
+        ItemBehaviourBase* templateView = MakeItemView(settings, item, isEnemy);
+        if (templateView == nullptr) {
+            continue;
+        }
+        const int views = count * item.NumItem;
+        auto pool = std::make_unique<ComponentPool<ItemBehaviourBase>>(
+            *templateView, [isEnemy](ComponentPool<ItemBehaviourBase>&, ItemBehaviourBase& v) { v.SetupInstance(isEnemy); },
+            views < 0 ? 0 : views, TransformOf(itemObjectParent), item.Name, true);
+        _itemObjectPools.push_back({{settings->UnitName, item.Name, isEnemy}, std::move(pool)});
+    }
+}
+
+ComponentPool<ItemBehaviourBase>* UnitFactory::ItemPool(std::string_view unitName, std::string_view itemName,
+                                                        bool isEnemy) const {
+    for (const ItemPoolEntry& entry : _itemObjectPools) {
+        if (entry.Key.IsEnemy == isEnemy && entry.Key.UnitName == unitName && entry.Key.ItemName == itemName) {
+            return entry.Pool.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<UnitFactory::ItemPoolKey> UnitFactory::ItemPoolKeys() const {
+    std::vector<ItemPoolKey> keys;
+    for (const ItemPoolEntry& entry : _itemObjectPools) {
+        keys.push_back(entry.Key);
+    }
+    return keys;
+}
+
 ItemBehaviourBase* UnitFactory::MakeItemView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings,
                                              const UnitModels::UnitVisualSettings::ItemSettings& item, bool isEnemy) {
     const eng::Component* behaviour = item.Behaviour.Get();
@@ -337,9 +387,25 @@ ItemBehaviourBase* UnitFactory::CreateItem(ICardBehaviour* owner, const msg::Cre
     if (item == nullptr || !item->Behaviour) {
         return nullptr;
     }
-    ItemBehaviourBase* view = MakeItemView(settings, *item, IsEnemyTeam(teamId));
+    const bool isEnemy = IsEnemyTeam(teamId);
+    // Keyed by the settings' own spelling of the item, which the lookup above found.
+    ItemBehaviourBase* view = nullptr;
+    ComponentPool<ItemBehaviourBase>* pool = ItemPool(settings->UnitName, item->Name, isEnemy);
+    if (pool == nullptr && !_debugMode) {
+        // An owner the decks did not name (a generated unit, a card played from outside the
+        // deck): its pools start empty and grow, so its shots stop costing a model each.
+        CreateItemPools(settings->UnitName, isEnemy, 0);
+        pool = ItemPool(settings->UnitName, item->Name, isEnemy);
+    }
+    if (pool != nullptr) {
+        view = pool->Get();
+    }
     if (view == nullptr) {
-        return nullptr;
+        view = MakeItemView(settings, *item, isEnemy);
+        if (view == nullptr) {
+            return nullptr;
+        }
+        ++_unpooledItems;
     }
     if (!view->SetupItemState(owner, message, isReset)) {
         return nullptr;
@@ -366,6 +432,11 @@ void UnitFactory::Release() {
         _endedSpellPools.push_back(std::move(entry.Pool));
     }
     _spellObjectPools.clear();
+    for (ItemPoolEntry& entry : _itemObjectPools) {
+        entry.Pool->Terminate();
+        _endedItemPools.push_back(std::move(entry.Pool));
+    }
+    _itemObjectPools.clear();
     playerUnitFollowerUISet.Terminate();
     enemyUnitFollowerUISet.Terminate();
     if (_placementUIPool) {

@@ -14,8 +14,12 @@
 // takes a view from the pool of its name and side, or, when there is none (a debug battle pools
 // nothing) or a fixed tower pool is empty, makes one outside any pool, which is destroyed when
 // its unit leaves. Spell views come from one pool per (unit name, side); a model without a spell
-// view of its own gets an EmptySpellBehaviour, which shows nothing. Item views are made on demand
-// from the owner's item settings.
+// view of its own gets an EmptySpellBehaviour, which shows nothing. Each unit and spell pool brings
+// one item pool per entry of its model's item list, keyed (unit name, item name, side) and sized
+// by the pool's count times the entry's NumItem (the towers' by their fixed counts), so a battle's
+// shots, bombs, lasers and area items come from pools too. An owner the decks did not name gets
+// empty, growing item pools at its first item; in a debug battle items are made outside any pool
+// and destroyed when they end.
 
 #include "battle_view/items/ItemBehaviourBase.h"
 #include "battle_view/items/SpellBehaviourBase.h"
@@ -119,13 +123,25 @@ public:
     // The pool of a unit name and side, or none.
     ComponentPool<UnitObject>* UnitPool(std::string_view name, bool isEnemy) const;
     ComponentPool<SpellBehaviourBase>* SpellPool(std::string_view name, bool isEnemy) const;
+    // The item pool of an owner unit name, item name (as its settings list it) and side, or none.
+    ComponentPool<ItemBehaviourBase>* ItemPool(std::string_view unitName, std::string_view itemName, bool isEnemy) const;
     std::size_t UnitPoolCount() const { return _unitObjectPools.size(); }
+    struct ItemPoolKey {
+        std::string UnitName;
+        std::string ItemName;
+        bool IsEnemy = false;
+        bool operator==(const ItemPoolKey&) const = default;
+    };
+    // Owner names, item names and sides of the item pools in build order.
+    std::vector<ItemPoolKey> ItemPoolKeys() const;
     // Names and sides of the unit pools in build order.
     std::vector<std::pair<std::string, bool>> UnitPoolKeys() const;
     UnitFollowerUISet& FollowerUISet(bool isEnemy) { return isEnemy ? enemyUnitFollowerUISet : playerUnitFollowerUISet; }
     ComponentPool<UnitPlacementUI>* PlacementTimerPool() const { return _placementUIPool.get(); }
     // Unit views made outside any pool so far.
     int UnpooledUnitCount() const { return _unpooledUnits; }
+    // Item views made outside any pool so far.
+    int UnpooledItemCount() const { return _unpooledItems; }
 
 protected:
     void OnDestroy() override { Release(); }
@@ -151,6 +167,7 @@ private:
     bool _debugMode = false;
     std::string _setupError;
     int _unpooledUnits = 0;
+    int _unpooledItems = 0;
     struct SpellPoolEntry {
         std::string Name;
         bool IsEnemy = false;
@@ -159,12 +176,20 @@ private:
     void CreateSpellPool(std::string_view name, bool isEnemy, int count);
     // A spell view of the settings' unit with the full set-up, under the spell parent.
     SpellBehaviourBase* MakeSpellView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings, bool isEnemy);
+    struct ItemPoolEntry {
+        ItemPoolKey Key;
+        std::unique_ptr<ComponentPool<ItemBehaviourBase>> Pool;
+    };
+    // One pool per item of the unit's model, of count x NumItem views each, growing.
+    void CreateItemPools(std::string_view unitName, bool isEnemy, int count);
     ItemBehaviourBase* MakeItemView(const std::shared_ptr<UnitModels::UnitVisualSettings>& settings,
                                     const UnitModels::UnitVisualSettings::ItemSettings& item, bool isEnemy);
 
     std::vector<UnitPoolEntry> _unitObjectPools;
     std::vector<SpellPoolEntry> _spellObjectPools;
     std::vector<std::unique_ptr<ComponentPool<SpellBehaviourBase>>> _endedSpellPools;
+    std::vector<ItemPoolEntry> _itemObjectPools;
+    std::vector<std::unique_ptr<ComponentPool<ItemBehaviourBase>>> _endedItemPools;
     std::unique_ptr<ComponentPool<UnitPlacementUI>> _placementUIPool;
     // Ended pools stay allocated until the factory goes: views still out point back at them.
     std::vector<std::unique_ptr<ComponentPool<UnitObject>>> _endedUnitPools;
