@@ -32,6 +32,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
+#include "unit_models/CameraSizeAdjustment.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
@@ -221,6 +222,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     cameraObject.GetTransform().SetLocalPosition(
         {0, config.FieldCameraDistance * std::sin(tilt), -config.FieldCameraDistance * std::cos(tilt)});
     scene.battleFieldCamera = &camera;
+    // The field fits any screen's aspect: the camera's size follows the screen.
+    auto& sizing = cameraObject.AddComponent<UnitModels::CameraSizeAdjustment>();
+    sizing.referenceWorldSize = {config.FieldCameraReferenceWidth, 2 * config.FieldCameraSize};
+    sizing.UpdateCameraSize(true);
     cameraObject.AddComponent<eng::Animator>().SetController(CameraShakeController());
     auto& cameraController = cameraObject.AddComponent<CameraController>();
     cameraController.battleFieldCamera = &camera;
