@@ -295,7 +295,7 @@ std::shared_ptr<MaterialAsset> MaterialAsset::FromBytes(std::string_view name, s
 
 // ---- Stand-in meshes
 
-std::shared_ptr<eng::Mesh> MakeStandInMesh(std::string_view shape, eng::Vector3 size) {
+std::shared_ptr<eng::Mesh> MakeStandInMesh(std::string_view shape, eng::Vector3 size, eng::Vector3 center) {
     auto mesh = std::make_shared<eng::Mesh>();
     mesh->name = std::string(shape);
     const eng::Vector3 h = size * 0.5f;
@@ -321,6 +321,7 @@ std::shared_ptr<eng::Mesh> MakeStandInMesh(std::string_view shape, eng::Vector3 
         for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
         t = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     }
+    for (eng::Vector3& p : v) p = p + center;
     mesh->SetVertices(v);
     mesh->SetTriangles(t);
     return mesh;
@@ -374,7 +375,7 @@ ModelComponentRegistry::ModelComponentRegistry() {
     using Context = ModelBuildContext;
     Register("MeshRenderer", [](eng::GameObject& node, const Data& d, const Context&) {
         auto& filter = node.AddComponent<eng::MeshFilter>();
-        filter.SetMesh(MakeStandInMesh(d.Field("shape"), d.VectorField("size", eng::Vector3::One())));
+        filter.SetMesh(MakeStandInMesh(d.Field("shape"), d.VectorField("size", eng::Vector3::One()), d.VectorField("center", {})));
         auto& renderer = node.AddComponent<eng::MeshRenderer>();
         if (!d.Field("color").empty()) {
             auto material = std::make_shared<eng::Material>("Unlit/Color");
@@ -402,7 +403,7 @@ ModelComponentRegistry::ModelComponentRegistry() {
             node.GetComponent<SidedMaterialDispatcher>()->SetSwitchers(node.GetComponentsInChildren<SidedMaterialSwitcher>(true));
         });
     Register("LodMeshSwitcher", [](eng::GameObject& node, const Data& d, const Context&) {
-        LodMeshSwitcher::Add(node, MakeStandInMesh(d.Field("shape"), d.VectorField("size", eng::Vector3::One())));
+        LodMeshSwitcher::Add(node, MakeStandInMesh(d.Field("shape"), d.VectorField("size", eng::Vector3::One()), d.VectorField("center", {})));
     });
     Register(
         "LodMeshDispatcher", [](eng::GameObject& node, const Data&, const Context&) { node.AddComponent<LodMeshDispatcher>(); },

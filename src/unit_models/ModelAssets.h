@@ -111,7 +111,9 @@ private:
     std::vector<std::string> _loggedUnknown;
 };
 
-// Stand-in meshes: a box and an upright cylinder of the given size, centred on the node.
-std::shared_ptr<Platform::Engine::Mesh> MakeStandInMesh(std::string_view shape, Platform::Engine::Vector3 size);
+// Stand-in meshes: a box and an upright 12-sided cylinder of the given size, centred at `center`
+// (the node's origin by default).
+std::shared_ptr<Platform::Engine::Mesh> MakeStandInMesh(std::string_view shape, Platform::Engine::Vector3 size,
+                                                       Platform::Engine::Vector3 center = {});
 
 }  // namespace Modules::UnitModels

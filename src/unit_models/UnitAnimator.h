@@ -133,6 +133,8 @@ public:
     Platform::Engine::Animator* CachedAnimator() const { return _cachedAnimator.Get(); }
     SidedMaterialDispatcher* MaterialDispatcher() const { return _materialDispatcher.Get(); }
     Platform::Engine::Vector3 DeltaPosition() const;
+    // Along the ground away from the last attacker; zero before the first damage or without one.
+    Platform::Engine::Vector3 DamagedDirection() const { return _damagedDir; }
     Platform::Engine::AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     const Platform::Engine::MaterialPropertyBlock& PropertyBlock() const { return _materialPropertyBlock; }
     // How often the late step pushed the property block (for tests and benchmarks).

@@ -5,6 +5,9 @@
 
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
+#include "unit_models/CameraSizeAdjustment.h"
+
+#include <string>
 
 #include <vector>
 
@@ -30,6 +33,35 @@ TEST_F(BattleCameras, OnlyTheFieldCameraSeesTheFieldsModels) {
         const int layer = renderer->GetGameObject().Layer();
         EXPECT_FALSE(screen->movingCanvasCamera->SeesLayer(layer)) << renderer->GetGameObject().Name();
         EXPECT_TRUE(screen->battleFieldCamera->SeesLayer(layer)) << renderer->GetGameObject().Name();
+    }
+}
+
+}  // namespace
+}  // namespace BattleViewTest
+
+namespace BattleViewTest {
+namespace {
+
+// The field camera keeps the field in view on any screen: the program's 1334 x 750 shows the
+// height it was laid out for, a narrower screen the same width (so a larger size), a wider one the
+// same height; a change of size takes effect in the next frame.
+TEST_F(BattleCameras, TheFieldCameraSizeFollowsTheScreenSoTheFieldStaysInView) {
+    engine.GetDevice().SetScreenSize(1334, 750);
+    LoadAndSetup({}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    eng::Camera* camera = screen->battleFieldCamera;
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetGameObject().GetComponent<Modules::UnitModels::CameraSizeAdjustment>(), nullptr);
+    struct Case {
+        int Width, Height;
+        float Size;
+    };
+    for (const Case c : {Case{1334, 750, 9.0f}, Case{750, 1334, 32.0f * 1334 / 750 / 2}, Case{1024, 768, 32.0f * 768 / 1024 / 2},
+                         Case{2000, 750, 9.0f}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        engine.GetDevice().SetScreenSize(c.Width, c.Height);
+        Frame();
+        EXPECT_NEAR(camera->OrthographicSize(), c.Size, 1e-3f);
     }
 }
 

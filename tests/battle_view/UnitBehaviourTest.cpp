@@ -8,6 +8,8 @@
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "battle_view/scene/BattleViewTime.h"
 #include "battle_view/field/CameraController.h"
+#include "battle_view/items/BulletBehaviour.h"
+#include "battle_view/items/SpellBehaviourBase.h"
 #include "battle_view/units/UnitBehaviourState.h"
 #include "battle_view/units/UnitMovement.h"
 #include "platform/engine/Transform.h"
@@ -600,6 +602,136 @@ TEST_F(BattleSceneFixture, AViewOnAModelThatWasNeverSetUpSwitchesItselfOff) {
     Frame();
     EXPECT_FALSE(view.Enabled());
     EXPECT_EQ(view.SetupLevel(), 0);
+}
+
+
+namespace growth {
+
+// The unit test battles' decks with a goblin hut first, so that both computers build one early.
+BattleSetupOptions HutBattle() {
+    BattleSetupOptions options;
+    options.Seed = 5;
+    options.Decks = {{8, 3, 2, 5, 9, 10, 18, 19}, {8, 3, 2, 5, 9, 10, 18, 19}};
+    return options;
+}
+
+}  // namespace growth
+
+// A unit walking out of a building grows in along the building's generation curve (by default a
+// tenth rising straight to full size) over the time it takes to walk off the building; units
+// placed from the hand stand at full size at once.
+TEST_F(BattleSceneFixture, UnitsLeavingABuildingGrowInOverTheirLeavingTime) {
+    BattleSetupOptions options = growth::HutBattle();
+    // The curve runs on the screen's time: a slow battle keeps a leaving unit for many frames.
+    options.Speed = 1;
+    LoadAndSetup(options);
+    if (HasFatalFailure()) {
+        return;
+    }
+    struct Seen {
+        float Age = 0;
+        float Duration = 0;
+        float FirstScale = 0;
+    };
+    std::map<const UnitBehaviourBase*, Seen> seen;
+    int grown = 0;
+    int placed = 0;
+    for (int frame = 0; frame < 20000 && !manager->IsFinished() && (grown < 2 || placed < 2); ++frame) {
+        Frame();
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            const auto* core = v.UnitState() != nullptr ? v.UnitState()->Core() : nullptr;
+            eng::Transform* body = v.GetUnitAnimator() != nullptr ? v.GetUnitAnimator()->CachedBodyTrns() : nullptr;
+            if (core == nullptr || body == nullptr || dynamic_cast<const core::FortStateBase*>(v.UnitState()) != nullptr) {
+                return;
+            }
+            const float scale = body->LocalScale().x;
+            auto [it, fresh] = seen.try_emplace(&v);
+            Seen& s = it->second;
+            if (fresh) {
+                s.FirstScale = scale;
+                if (core->CardGeneratedType != core::BattleCoreConstants::CardGeneratedType::Building) {
+                    s.Duration = -1;
+                    EXPECT_FLOAT_EQ(scale, 1.0f) << v.UnitName() << " from the hand";
+                    ++placed;
+                    return;
+                }
+                const auto* hut = dynamic_cast<const core::UnitStateBase*>(v.UnitState()->OwnerCardState());
+                ASSERT_NE(hut, nullptr);
+                // Half the hut's cells and one more, a cell's walk each.
+                s.Duration = BattleInterfaceUtilities::TurnToSec(v.CardDef()->TurnPerCellMove * (hut->CardDef()->CellSize / 2 + 1));
+                EXPECT_LT(scale, 0.2f) << "a tenth at the start";
+                return;
+            }
+            if (s.Duration < 0) {
+                return;
+            }
+            s.Age += FrameSeconds;
+            const float expected = 0.1f + 0.9f * std::min(1.0f, s.Age / s.Duration);
+            if (s.Age < s.Duration - 2 * FrameSeconds) {
+                EXPECT_NEAR(scale, expected, 0.05f) << "at " << s.Age << " s of " << s.Duration;
+            } else if (s.Age > s.Duration + 2 * FrameSeconds) {
+                EXPECT_FLOAT_EQ(scale, 1.0f);
+                if (s.Duration > 0) {
+                    ++grown;
+                    s.Duration = -1;
+                }
+            }
+        });
+    }
+    EXPECT_GE(grown, 2) << "units left a hut and grew to full size";
+    EXPECT_GE(placed, 2);
+}
+
+// The damage shake points away from whatever dealt the damage: a unit, a spell or an item, looked
+// up in that order; an attacker without a view leaves it without a direction.
+TEST_F(UnitViews, TheDamageShakePointsAwayFromAUnitSpellOrItemAttacker) {
+    UnitBehaviourBase* otherUnit = nullptr;
+    std::int32_t otherId = -1;
+    screen->ForEachUnitView([&](std::int32_t id, UnitBehaviourBase& v) {
+        if (id != summonId && otherUnit == nullptr) {
+            otherUnit = &v;
+            otherId = id;
+        }
+    });
+    ASSERT_NE(otherUnit, nullptr);
+    auto& spellObject = engine.CreateGameObject("SpellAttacker");
+    auto& spell = spellObject.AddComponent<Modules::BattleView::EmptySpellBehaviour>();
+    spell.SetCachedTransform(&spellObject.GetTransform());
+    auto& itemObject = engine.CreateGameObject("ItemAttacker");
+    auto& item = itemObject.AddComponent<Modules::BattleView::BulletBehaviour>();
+    item.SetCachedTransform(&itemObject.GetTransform());
+    constexpr std::int32_t SpellId = 0x7001, ItemId = 0x7002, NoViewId = 0x7003;
+    screen->AddSpellEntry(SpellId, &spell);
+    screen->AddItemEntry(ItemId, &item);
+
+    const eng::Vector3 own = view->Node()->Position();
+    auto flatAway = [&](eng::Vector3 from) {
+        eng::Vector3 d = own - from;
+        d.y = 0;
+        return d.Normalized();
+    };
+    // Spell and item stand on different sides of the unit, above the ground (height is ignored).
+    spellObject.GetTransform().SetPosition(own + eng::Vector3{2, 5, 0});
+    itemObject.GetTransform().SetPosition(own + eng::Vector3{0, -3, 2});
+    struct Case {
+        const char* Name;
+        std::int32_t Attacker;
+        eng::Vector3 Expected;
+    };
+    const Case cases[] = {{"unit", otherId, flatAway(otherUnit->Node()->Position())},
+                          {"spell", SpellId, {-1, 0, 0}},
+                          {"item", ItemId, {0, 0, -1}},
+                          {"no view", NoViewId, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A fresh shake each time: the direction is kept from the last damage that played.
+        animator->PlayDamageInFixedTime({}, 0, true);
+        Send<msg::Damaged>(turn, summonId, c.Attacker);
+        Frame();
+        ExpectNear(animator->DamagedDirection(), c.Expected);
+    }
+    screen->RemoveSpellEntry(SpellId, &spell);
+    screen->RemoveItemEntry(ItemId, &item);
 }
 
 }  // namespace

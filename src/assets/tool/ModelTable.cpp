@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <istream>
+#include <map>
 #include <sstream>
 
 namespace ZvBundlePack {
@@ -61,8 +62,71 @@ std::string SpellController(bool building, float seconds) {
     return controller;
 }
 
+// One part of a unit's silhouette beside its body: a box or cylinder sized and placed in fractions
+// of the body (y from its centre, 0.5 at its top; z ahead), in a shade of the body or the team's
+// colour.
+struct Part {
+    const char* Shape;
+    float Sx, Sy, Sz, Cx, Cy, Cz;
+    char Colour;  // 'd' darker, 'l' lighter, 'w' pale, 't' team
+};
+
+// The silhouettes: every kind of card reads apart from the others at a glance.
+const std::vector<Part>& LookParts(const std::string& look) {
+    static const std::map<std::string, std::vector<Part>> looks = {
+        {"biped", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'}}},
+        {"knight", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                    {"box", 0.15f, 0.7f, 0.9f, -0.6f, 0, 0.1f, 'd'}, {"box", 0.12f, 1.1f, 0.12f, 0.65f, 0.3f, 0.3f, 'w'}}},
+        {"archer", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                    {"box", 0.12f, 1.3f, 0.3f, 0.65f, 0.1f, 0.2f, 'd'}}},
+        {"giant", {{"box", 0.5f, 0.3f, 0.5f, 0, 0.65f, 0, 'l'}, {"box", 0.55f, 0.1f, 0.55f, 0, 0.85f, 0, 't'},
+                   {"box", 0.35f, 0.8f, 0.4f, -0.7f, 0.05f, 0, 'd'}, {"box", 0.35f, 0.8f, 0.4f, 0.7f, 0.05f, 0, 'd'}}},
+        {"goblin", {{"box", 1.0f, 0.6f, 0.9f, 0, 0.75f, 0, 'l'}, {"box", 0.5f, 0.12f, 0.2f, -0.7f, 0.8f, 0, 'l'},
+                    {"box", 0.5f, 0.12f, 0.2f, 0.7f, 0.8f, 0, 'l'}, {"box", 0.6f, 0.12f, 0.6f, 0, 1.1f, 0, 't'}}},
+        {"musket", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 1.4f, 0.1f, 1.4f, 0, 0.95f, 0, 't'},
+                    {"box", 0.12f, 0.12f, 1.4f, 0.4f, 0.1f, 0.7f, 'w'}}},
+        {"bomber", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                    {"cylinder", 0.9f, 0.6f, 0.9f, 0, 0.1f, -0.8f, 'd'}}},
+        {"guard", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                   {"box", 1.5f, 1.0f, 0.15f, 0, 0, 0.6f, 'd'}}},
+        {"berserker", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                       {"box", 0.3f, 0.5f, 0.5f, -0.7f, 0.45f, 0.2f, 'w'}, {"box", 0.3f, 0.5f, 0.5f, 0.7f, 0.45f, 0.2f, 'w'}}},
+        {"bowler", {{"box", 0.7f, 0.4f, 0.7f, 0, 0.7f, 0, 'l'}, {"box", 0.75f, 0.12f, 0.75f, 0, 0.95f, 0, 't'},
+                    {"cylinder", 0.6f, 0.5f, 0.6f, 0, -0.2f, 0.75f, 'd'}}},
+        {"drake", {{"box", 2.2f, 0.1f, 0.7f, 0, 0.2f, -0.1f, 'd'}, {"box", 0.5f, 0.5f, 0.4f, 0, 0.5f, 0.65f, 'l'},
+                   {"box", 0.2f, 0.2f, 0.8f, 0, 0, -0.8f, 'd'}, {"box", 0.5f, 0.1f, 0.3f, 0, 0.8f, 0.65f, 't'}}},
+        {"imp", {{"box", 2.0f, 0.08f, 0.5f, 0, 0.3f, 0, 'd'}, {"box", 0.15f, 0.4f, 0.15f, -0.3f, 0.8f, 0, 't'},
+                 {"box", 0.15f, 0.4f, 0.15f, 0.3f, 0.8f, 0, 't'}}},
+        {"beast", {{"box", 0.5f, 0.5f, 0.4f, 0, 0.4f, 0.6f, 'l'}, {"box", 0.3f, 0.1f, 0.3f, 0, 0.7f, 0.6f, 't'},
+                   {"box", 0.15f, 0.15f, 0.5f, 0, 0.2f, -0.7f, 'd'}}},
+        {"hedgehog", {{"box", 0.15f, 0.6f, 0.15f, -0.3f, 0.5f, -0.2f, 'd'}, {"box", 0.15f, 0.7f, 0.15f, 0, 0.6f, 0, 'd'},
+                      {"box", 0.15f, 0.6f, 0.15f, 0.3f, 0.5f, -0.2f, 'd'}, {"box", 0.3f, 0.3f, 0.3f, 0, 0.2f, 0.6f, 't'}}},
+        {"ball", {{"cylinder", 0.6f, 0.6f, 0.6f, 0, 0, -0.8f, 'l'}}},
+        {"hut", {{"box", 1.1f, 0.45f, 1.1f, 0, 0.72f, 0, 'd'}, {"box", 0.35f, 0.5f, 0.1f, 0, -0.2f, 0.5f, 't'}}},
+        {"cannon", {{"box", 0.3f, 0.3f, 1.3f, 0, 0.4f, 0.6f, 'd'}, {"box", 0.5f, 0.1f, 0.5f, 0, 0.6f, 0, 't'}}},
+        {"beam", {{"box", 0.35f, 0.7f, 0.35f, 0, 0.85f, 0, 'l'}, {"box", 0.5f, 0.1f, 0.5f, 0, 1.2f, 0, 't'}}},
+        // Towers keep their centre clear: their colour there tells the tower.
+        {"fort", {{"box", 0.25f, 0.3f, 0.25f, -0.45f, 0.6f, 0, 'd'}, {"box", 0.25f, 0.3f, 0.25f, 0.45f, 0.6f, 0, 'd'},
+                  {"box", 0.08f, 0.6f, 0.08f, 0.45f, 1.0f, 0.45f, 'w'}, {"box", 0.04f, 0.25f, 0.4f, 0.45f, 1.2f, 0.25f, 't'}}},
+        {"king", {{"box", 0.25f, 0.5f, 0.2f, 0, 0.7f, -0.45f, 't'}, {"box", 0.25f, 0.5f, 0.2f, 0, 0.7f, 0.45f, 't'}}},
+        {"plain", {}},
+    };
+    const auto it = looks.find(look);
+    return it != looks.end() ? it->second : looks.at("plain");
+}
+
+// A row without a look of its own: towers and buildings by their view, spells plain, units upright.
+std::string DefaultLook(const std::string& shape, const std::vector<std::string>& views, bool spell) {
+    auto has = [&](const char* v) { return std::find(views.begin(), views.end(), v) != views.end(); };
+    if (has("FortBehaviour")) return "fort";
+    if (has("KingBehaviour")) return "king";
+    if (shape == "cylinder") return "hut";
+    if (spell || views.empty()) return "plain";
+    return "biped";
+}
+
 Bundle UnitBundle(const std::string& name, const std::string& shape, float w, float h, float d, float r, float g, float b,
-                  const std::vector<std::string>& views, bool ranged, const SpellExtras& spell = {}) {
+                  const std::vector<std::string>& views, bool ranged, const SpellExtras& spell = {}, std::string look = {}) {
     Bundle bundle{"units/" + Lower(name), {}};
     const bool building = shape == "cylinder";
     std::string model = "node " + name + " -1\nAnimator controller=" + name + "Controller\nUnitAnimator\nForwardOnAnimatorMove\n"
@@ -73,6 +137,24 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
     model += "node Body 0\nMeshRenderer shape=" + shape + " size=" + size + "\nSidedMaterialSwitcher player=" + name +
              "Body enemy=" + name + "BodyEnemy playerEyeClose=" + name + "BodyEyeClose enemyEyeClose=" + name +
              "BodyEnemyEyeClose\nLodMeshSwitcher shape=" + shape + " size=" + battle + "\n";
+    // The silhouette's parts, and under every unit that fights a plate in its side's colour with a
+    // pale rim, so that its side reads on either side's paint.
+    const bool spellRow = spell.MotionSeconds > 0 || views.empty();
+    if (look.empty()) look = DefaultLook(shape, views, spellRow);
+    std::vector<Part> parts = LookParts(look);
+    if (!spellRow) {
+        // Diameters in body fractions: 1.4 times the body's larger side, the rim a little wider.
+        const float px = 1.4f * std::max(w, d) / w, pz = 1.4f * std::max(w, d) / d;
+        parts.insert(parts.begin(), {Part{"cylinder", px * 1.15f, 0.02f, pz * 1.15f, 0, -0.5f, 0, 'w'},
+                                     Part{"cylinder", px, 0.04f, pz, 0, -0.48f, 0, 'p'}});
+    }
+    int partNo = 0;
+    for (const Part& p : parts) {
+        const std::string colour(1, p.Colour);
+        model += "node Part" + std::to_string(partNo++) + " 0\nMeshRenderer shape=" + p.Shape + " size=" + F(p.Sx * w) + "," + F(p.Sy * h) + "," +
+                 F(p.Sz * d) + " center=" + F(p.Cx * w) + "," + F(p.Cy * h) + "," + F(p.Cz * d) + "\nSidedMaterialSwitcher player=" + name +
+                 "Part" + colour + " enemy=" + name + "PartEnemy" + colour + "\n";
+    }
     model += "node Hit 0\nParticleSystem loop=0 duration=0.3\nUnitParticleActivator schedule=Attacking:9:10\n";
     model += "node Trail 0\nWeaponTrail\nUnitWeaponTrailActivator schedule=Attacking:6:15\n";
     model += "node Flash 0\nUnitAlphaBlendingTintActivator schedule=Damaged:0:1 oneshot=1 color=1,1,1 curve=0:0.6,0.2:0\n";
@@ -92,6 +174,21 @@ Bundle UnitBundle(const std::string& name, const std::string& shape, float w, fl
     material(name + "BodyEnemy", er, eg, eb);
     material(name + "BodyEyeClose", r * 0.8f, g * 0.8f, b * 0.8f);
     material(name + "BodyEnemyEyeClose", er * 0.8f, eg * 0.8f, eb * 0.8f);
+    // The parts' shades of each side's body colour; the team colours are the paint's, deeper.
+    for (const bool enemy : {false, true}) {
+        const std::string prefix = name + (enemy ? "PartEnemy" : "Part");
+        const float br = enemy ? er : r, bg = enemy ? eg : g, bb = enemy ? eb : b;
+        material(prefix + "d", br * 0.6f, bg * 0.6f, bb * 0.6f);
+        material(prefix + "l", std::min(1.0f, br * 0.7f + 0.3f), std::min(1.0f, bg * 0.7f + 0.3f), std::min(1.0f, bb * 0.7f + 0.3f));
+        material(prefix + "w", 0.92f, 0.92f, 0.88f);
+        if (enemy) {
+            material(prefix + "t", 0.95f, 0.15f, 0.12f);
+            material(prefix + "p", 0.6f, 0.05f, 0.05f);
+        } else {
+            material(prefix + "t", 0.15f, 0.45f, 1.0f);
+            material(prefix + "p", 0.05f, 0.15f, 0.6f);
+        }
+    }
     std::string settings = "unitBoundingBox " + F(w) + " " + F(h) + " " + F(d) + "\ncardDetailScale 1 1 1\n"
                            "cardDetailRotation 10 200 0\ncorps -0.8 0 0\ncorps 0.8 0 0\ncorps 0 0 0.8\n";
     // Effect templates the unit view instantiates under the unit: a burst each, on its motion.
@@ -256,6 +353,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
             bool laser = false;
             bool bowl = false;
             bool needle = false;
+            std::string look;
             std::string extra;
             while (words >> extra) {
                 if (extra == "ranged") {
@@ -276,6 +374,9 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                     bowl = true;
                 } else if (extra == "needle") {
                     needle = true;
+                } else if (extra.rfind("look=", 0) == 0) {
+                    look = extra.substr(5);
+                    if (LookParts(look).empty() && look != "plain") return fail();
                 } else if (extra.rfind("view=", 0) == 0) {
                     std::istringstream list(extra.substr(5));
                     std::string v;
@@ -284,7 +385,7 @@ bool BuildModelBundles(std::istream& table, std::vector<Bundle>& out, std::strin
                     return fail();
                 }
             }
-            out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged, spell));
+            out.push_back(UnitBundle(name, shape, w, h, d, r, g, b, views, ranged, spell, look));
             if (bomb) MakeShotsBombs(out.back(), name);
             if (laser) MakeShotsBeams(out.back(), name, r, g, b);
             if (bowl) AddBowls(out.back(), name, std::min(w, d) * 0.6f, r, g, b);

@@ -4,6 +4,9 @@
 // controller made from the unit motion table. Rows:
 //   unit <Name> <box|cylinder> <width> <height> <depth> <r> <g> <b> [view=Kind,...] [ranged] [bomb]
 //        [laser] [bowl] [needle] [spell=<seconds of its own motion>] [item=<item name>:<view kind>]...
+//        [look=<silhouette>]       (the parts beside the body: knight, archer, goblin, giant, drake,
+//                                  imp, ...; by default from the view kind; every unit that fights
+//                                  also stands on a plate in its side's colour)
 //                                  (bomb: the ranged unit's shots are shown as lobbed bombs;
 //                                  laser: as beams with three variants; bowl: its "Bowl" items
 //                                  roll a ball; needle: the spell's "NeedleItem" is a falling spike)

@@ -221,10 +221,15 @@ Leave* Leave::Create(MovableUnitState& unit, UnitStateBase& building) {
     if (core == nullptr) {
         throw Common::NullReferenceError("leaving a building whose core was given back");
     }
-    const std::int32_t n = core->CardDef->CellSize / 2 + 1;
+    const std::int32_t n = GetLeaveMovingCellCount(building);
     const FieldPosition at = core->Position;
     algorithm->_leaveTargetPosition = Clamped(core->TeamId == 0 ? at.X + n : at.X - n, at.Y);
     return algorithm;
+}
+
+std::int32_t Leave::GetLeaveMovingCellCount(const UnitStateBase& building) {
+    const BattleCore::CardDef* def = building.CardDef();
+    return def != nullptr ? def->CellSize / 2 + 1 : 1;
 }
 
 Leave* Leave::Create(MovableUnitState& unit, FieldPosition position) {

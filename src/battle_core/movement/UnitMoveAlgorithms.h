@@ -123,6 +123,8 @@ public:
     static Leave* Create(MovableUnitState& unit, UnitStateBase& building);
     // To position as given; clears the route.
     static Leave* Create(MovableUnitState& unit, BattleInterface::FieldPosition position);
+    // Cells a unit walks to leave this building: half its cell size, plus one.
+    static std::int32_t GetLeaveMovingCellCount(const UnitStateBase& building);
     Leave() : UnitMoveAlgorithm(UnitMoveAlgorithmKind::Leave) {}
     std::string ToString() const override { return "[Leave]"; }
     MoveTarget Move() override;

@@ -515,6 +515,13 @@ ICardBehaviour* BattleScene::FindCardBehaviour(std::int32_t summonId) const {
     return _summonIdToSpellBehaviour.Find(summonId);
 }
 
+IBehaviourBase* BattleScene::FindBehaviour(std::int32_t summonId) const {
+    if (ICardBehaviour* card = FindCardBehaviour(summonId)) {
+        return card;
+    }
+    return _summonIdToItemBehaviour.Find(summonId);
+}
+
 void BattleScene::AddSpellEntry(std::int32_t summonId, SpellBehaviourBase* view) {
     if (view != nullptr && !_summonIdToSpellBehaviour.Contains(summonId)) {
         _summonIdToSpellBehaviour.Add(summonId, view);

@@ -95,6 +95,7 @@ class BattlePointHUD;
 class UnitFactory;
 class SpellBehaviourBase;
 class ItemBehaviourBase;
+class IBehaviourBase;
 class ICardBehaviour;
 class MatchAnimator;
 class RemaingTimeAnimator;
@@ -216,6 +217,8 @@ public:
     ItemBehaviourBase* FindItemBehaviour(std::int32_t summonId) const;
     // The unit view under the id, else the spell view, else none.
     ICardBehaviour* FindCardBehaviour(std::int32_t summonId) const;
+    // Any view under the id: the unit view, else the spell view, else the item view, else none.
+    IBehaviourBase* FindBehaviour(std::int32_t summonId) const;
     // Files a bound view under its summon id (the creation routing does this for the factory's views).
     void AddSpellEntry(std::int32_t summonId, SpellBehaviourBase* view);
     void AddItemEntry(std::int32_t summonId, ItemBehaviourBase* view);

@@ -32,6 +32,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/Canvas.h"
+#include "unit_models/CameraSizeAdjustment.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
@@ -123,6 +124,29 @@ Display& FollowerTemplate(eng::Engine& engine, eng::Transform* parent, const cha
     return display;
 }
 
+// A unit's hit-point bar over its head: a dark frame and a fill in the side's colour (the paint's,
+// lighter) that shortens from the right as the unit loses hit points.
+template <class Display>
+Display& WithHitPointBar(Display& display, eng::Vector2 size, bool enemy) {
+    eng::Engine& engine = display.GetEngine();
+    eng::Transform& hp = display.hitPointSlider->GetTransform();
+    auto* rect = hp.GetGameObject().template GetComponent<eng::RectTransform>();
+    rect->SetSizeDelta(size);
+    auto& frame = engine.CreateGameObject("Frame", &hp);
+    frame.AddComponent<eng::RectTransform>().SetSizeDelta(size + eng::Vector2{2, 2});
+    auto& frameImage = frame.AddComponent<eng::Image>();
+    frameImage.SetColor({0.08f, 0.08f, 0.12f, 0.85f});
+    frameImage.SetRaycastTarget(false);
+    auto& fill = engine.CreateGameObject("Fill", &hp);
+    fill.AddComponent<eng::RectTransform>().SetSizeDelta(size);
+    auto& fillImage = fill.AddComponent<eng::Image>();
+    fillImage.SetType(eng::ImageType::Filled);
+    fillImage.SetColor(enemy ? eng::Color{1.0f, 0.35f, 0.3f, 1} : eng::Color{0.35f, 0.75f, 1.0f, 1});
+    fillImage.SetRaycastTarget(false);
+    display.hitPointFill = &fillImage;
+    return display;
+}
+
 // The unit factory: the views' parents on the field, the unit object template (root, height node,
 // model node, effect animator), per side the follower display templates and the placement timer
 // template, all templates inactive until copied under the moving canvas.
@@ -145,9 +169,10 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
 
     eng::Transform* under = &templates.GetTransform();
     for (UnitFollowerUISet* set : {&factory.playerUnitFollowerUISet, &factory.enemyUnitFollowerUISet}) {
-        set->Template_S = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_S");
-        set->Template_M = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_M");
-        set->Template_L = &FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_L");
+        const bool enemy = set == &factory.enemyUnitFollowerUISet;
+        set->Template_S = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_S"), {36, 5}, enemy);
+        set->Template_M = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_M"), {52, 6}, enemy);
+        set->Template_L = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_L"), {68, 7}, enemy);
         auto& king = FollowerTemplate<KingFollowerUI>(engine, under, "KingFollowerUI");
         eng::GameObject& kingHpText = engine.CreateGameObject("HPText", &king.GetTransform());
         kingHpText.AddComponent<eng::RectTransform>();
@@ -221,6 +246,10 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     cameraObject.GetTransform().SetLocalPosition(
         {0, config.FieldCameraDistance * std::sin(tilt), -config.FieldCameraDistance * std::cos(tilt)});
     scene.battleFieldCamera = &camera;
+    // The field fits any screen's aspect: the camera's size follows the screen.
+    auto& sizing = cameraObject.AddComponent<UnitModels::CameraSizeAdjustment>();
+    sizing.referenceWorldSize = {config.FieldCameraReferenceWidth, 2 * config.FieldCameraSize};
+    sizing.UpdateCameraSize(true);
     cameraObject.AddComponent<eng::Animator>().SetController(CameraShakeController());
     auto& cameraController = cameraObject.AddComponent<CameraController>();
     cameraController.battleFieldCamera = &camera;

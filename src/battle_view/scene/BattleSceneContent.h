@@ -13,6 +13,9 @@ struct BattleSceneConfig {
     float FieldCameraTilt = 60;
     // Half the field's height in scene units, with a margin for the heads-up displays.
     float FieldCameraSize = 9;
+    // The width that stays in view with it: the field and its margins at the program's 1334 x 750.
+    // Narrower screens keep this width (the size grows), wider ones the height.
+    float FieldCameraReferenceWidth = 32;
     // Where the camera sits, back along its view from the field centre.
     float FieldCameraDistance = 30;
 };

@@ -24,6 +24,7 @@ namespace algo = BattleCore::UnitMoveAlgorithms;
 CardFollowerUIBase::CardFollowerUIBase(const CardFollowerUIBase& other)
     : Cloneable(other),
       hitPointSlider(other.hitPointSlider),
+      hitPointFill(other.hitPointFill),
       levelTexts(other.levelTexts),
       iconStatus(other.iconStatus),
       iconExclamation(other.iconExclamation),
@@ -35,6 +36,7 @@ CardFollowerUIBase::CardFollowerUIBase(const CardFollowerUIBase& other)
 
 void CardFollowerUIBase::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(hitPointSlider);
+    map.Remap(hitPointFill);
     map.Remap(levelTexts);
     map.Remap(iconStatus);
     map.Remap(iconExclamation);
@@ -102,6 +104,11 @@ void CardFollowerUIBase::Update() {
     if (eng::Slider* slider = hitPointSlider.Get(); slider != nullptr && state->HitPoint != _lastHitPoint) {
         slider->SetValue(static_cast<float>(state->HitPoint), false);
         _lastHitPoint = state->HitPoint;
+    }
+    if (eng::Slider* slider = hitPointSlider.Get(); slider != nullptr) {
+        if (eng::Image* fill = hitPointFill.Get()) {
+            fill->SetFillAmount(slider->NormalizedValue());
+        }
     }
     HideStatusIcon();
     if (auto* movable = dynamic_cast<BattleCore::MovableUnitState*>(state)) {

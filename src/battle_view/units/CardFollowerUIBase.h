@@ -48,6 +48,8 @@ public:
 
     // ---- Content of the template; every part is optional.
     Platform::Engine::ObjectRef<Platform::Engine::Slider> hitPointSlider;
+    // The slider's fill: a filled picture whose amount follows the slider's value; may be empty.
+    Platform::Engine::ObjectRef<Platform::Engine::Image> hitPointFill;
     std::vector<Platform::Engine::ObjectRef<Platform::Engine::Text>> levelTexts;
     Platform::Engine::ObjectRef<Platform::Engine::Image> iconStatus;
     Platform::Engine::ObjectRef<Platform::Engine::Image> iconExclamation;

@@ -4,6 +4,7 @@
 #include "battle_core/backend/BattleCoreConstants.h"
 #include "battle_core/cards/CardDef.h"
 #include "battle_core/control/BattleManager.h"
+#include "battle_core/movement/UnitMoveAlgorithms.h"
 #include "battle_core/units/FortStateBase.h"
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
@@ -179,10 +180,33 @@ void UnitBehaviourBase::SetupUnitState(BattleCore::UnitStateBase* unitState, boo
     _currentState->UpdateVisuals(true, FrontendTime());
 
     if (animator != nullptr) {
-        animator->SetScaleCurve(std::nullopt, 0);
+        std::optional<eng::AnimationCurve> curve;
+        float duration = 0;
+        if (const UnitBehaviourBase* building = GeneratingBuildingView(*unitState)) {
+            // It grows in over the time it takes to walk off the building.
+            const std::int32_t cells = BattleCore::UnitMoveAlgorithms::Leave::GetLeaveMovingCellCount(*building->UnitState());
+            duration = BattleInterface::BattleInterfaceUtilities::TurnToSec(_cardDef->TurnPerCellMove * cells);
+            curve = building->Settings()->unitGenerationSettings.GeneratedUnitScaleCurve();
+        }
+        animator->SetScaleCurve(std::move(curve), duration);
     }
     // Messages queued before the binding belong to an earlier use.
     _queue.Clear();
+}
+
+const UnitBehaviourBase* UnitBehaviourBase::GeneratingBuildingView(BattleCore::UnitStateBase& unitState) const {
+    const BattleCore::CardStateCore* core = unitState.Core();
+    if (core == nullptr || core->CardGeneratedType != BattleCore::BattleCoreConstants::CardGeneratedType::Building ||
+        !unitState.IsMovableUnit() || _cardDef == nullptr) {
+        return nullptr;
+    }
+    const auto* owner = dynamic_cast<const BattleCore::UnitStateBase*>(unitState.OwnerCardState());
+    const BattleScene* scene = BattleScene::InstanceNoWarn();
+    if (owner == nullptr || scene == nullptr) {
+        return nullptr;
+    }
+    const UnitBehaviourBase* view = scene->FindUnitBehaviour(owner->SummonId(), true);
+    return view != nullptr && view->UnitState() != nullptr && view->Settings() != nullptr ? view : nullptr;
 }
 
 void UnitBehaviourBase::SetupFollowerUI(IUnitFollowerDisplay* followerUI) {
@@ -363,7 +387,8 @@ UnitBehaviourState* UnitBehaviourBase::OnAttackFinished(const msg::AttackFinishe
 UnitBehaviourState* UnitBehaviourBase::OnDamaged(const msg::Damaged& message) {
     eng::Vector3 direction;
     const BattleScene* scene = BattleScene::InstanceNoWarn();
-    UnitBehaviourBase* attacker = scene != nullptr ? scene->FindUnitBehaviour(message.AttackedSummonId(), true) : nullptr;
+    // The attacker may be a unit, a spell or an item (a shot, a bomb, a beam).
+    IBehaviourBase* attacker = scene != nullptr ? scene->FindBehaviour(message.AttackedSummonId()) : nullptr;
     if (attacker != nullptr && attacker->Node() != nullptr && Node() != nullptr) {
         eng::Vector3 own = Node()->Position();
         eng::Vector3 other = attacker->Node()->Position();

@@ -162,6 +162,8 @@ protected:
 
 private:
     void SetCurrentState(UnitBehaviourState* state);
+    // The view of the building a unit walks out of, when it has one and is bound.
+    const UnitBehaviourBase* GeneratingBuildingView(BattleCore::UnitStateBase& unitState) const;
     void BuildEffect(const Platform::Engine::ObjectRef<Platform::Engine::GameObject>& effectTemplate, bool isDieEffect);
     void LeaveScreen();
 

@@ -2,6 +2,7 @@
 
 #include "battle_core/units/UnitStateBase.h"
 #include "battle_view/units/UnitBehaviourBase.h"
+#include "platform/engine/Transform.h"
 #include "unit_models/UnitVisualSettings.h"
 
 namespace Modules::BattleView {
@@ -21,6 +22,8 @@ void UnitFollowerUI::SetupBehaviour(UnitBehaviourBase* unitBehaviour) {
         _cachedWorldPositionOffset = {0, unitBehaviour->Settings()->unitBoundingBox.y, 0};
     }
     CardFollowerUIBase::SetupBehaviour(unitBehaviour);
+    // Under every other display of the field: a tower's hit points stay readable with units about.
+    GetTransform().SetAsFirstSibling();
     // Forces the first OnUpdate to settle every object's activity.
     _damaged = true;
     OnUpdate();
