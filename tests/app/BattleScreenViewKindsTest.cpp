@@ -64,7 +64,9 @@ std::map<std::string, int> KindsOfAWatchedBattle(const Watched& battle, bool& fi
     // still made, even one whose item comes and goes within a frame.
     options.Battle.Speed = 20;
     options.Watch = true;
-    options.Frames = 1200;
+    // A whole battle at its true pace (1/60 s a frame): three minutes and extra time at speed 20
+    // take about 720 frames, the banner and the result more; twice that leaves room.
+    options.Frames = 2000;
     std::map<std::string, int> kinds;
     Modules::Common::Connection created;
     options.OnFrame = [&](eng::Engine&, long long) {
