@@ -38,7 +38,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -378,6 +380,39 @@ TEST(BattleScreen, ItsTextsComeFromTheDataFoldersTableNotAsTheirKeys) {
     RunBattleScreen(options, BuiltinDataFolder());
     EXPECT_TRUE(refused);
     for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
+}
+
+// The hand's card names come from the same table, as a person reads them ("Goblin Hut"), not as
+// the cards' development names.
+TEST(BattleScreen, TheHandShowsTheTablesCardNames) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    BattleScreenOptions options;
+    options.Battle.Seed = 2;
+    options.Watch = true;
+    options.Frames = 900;
+    std::map<std::string, std::string> shownByDevName;
+    options.OnFrame = [&](eng::Engine&, long long frame) {
+        if (frame % 10 != 0) return;
+        auto* container = HandSetCardHUDContainer::Instance();
+        if (container == nullptr) return;
+        for (const auto& ref : container->handSetCardHUDs) {
+            const HandSetCardHUD* card = ref.Get();
+            if (card == nullptr || card->TargetCard == nullptr || !card->nameText || !card->contentWrapper->ActiveInHierarchy()) continue;
+            shownByDevName[std::string(card->TargetCard->DevCardNameText())] = card->nameText->GetText();
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_GE(shownByDevName.size(), 4u);
+    bool anyDiffers = false;
+    for (const auto& [devName, shown] : shownByDevName) {
+        const std::string key = "CardName_" + devName;
+        ASSERT_TRUE(table.QueryExists(key)) << key;
+        EXPECT_EQ(shown, table.Get(key)) << devName;
+        anyDiffers = anyDiffers || shown != devName;
+    }
+    EXPECT_TRUE(anyDiffers) << "some card's table name differs from its development name";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "battle_view/items/BulletEffectActivatorBase.h"
 #include "battle_view/items/BulletLifeSpan.h"
 #include "battle_view/items/ItemBehaviourBase.h"
+#include "battle_view/items/LazerBehaviour.h"
 #include "battle_view/scene/PositionConverter.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Transform.h"
@@ -450,10 +451,11 @@ TEST_F(BattleSceneFixture, EveryShotOfAWholeBattleIsShownAndNoneIsLeftAfterTheSu
                     UnitBehaviourBase* owner = screen->FindUnitBehaviour(itemCore->OwnerSummonId, true);
                     ownerOf[id] = owner != nullptr ? owner->UnitName() : "";
                 }
-                // The sample bomber lobs its shots as bombs.
+                // The sample bomber lobs its shots as bombs; the laser tower's shots are beams.
                 Modules::BattleView::ItemBehaviourBase* view = screen->FindItemBehaviour(id);
                 if (dynamic_cast<Modules::BattleView::BulletBehaviour*>(view) != nullptr ||
-                    dynamic_cast<Modules::BattleView::BombBehaviour*>(view) != nullptr) {
+                    dynamic_cast<Modules::BattleView::BombBehaviour*>(view) != nullptr ||
+                    dynamic_cast<Modules::BattleView::LazerBehaviour*>(view) != nullptr) {
                     shown.insert(id);
                 }
             }

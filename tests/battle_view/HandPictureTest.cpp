@@ -54,6 +54,8 @@ TEST_F(HandPicture, EachShownCardIsPaintedInItsColourInsideItsSlot) {
     options.Seed = 5;
     // At the battle's own pace: the computers play from the sixth second on.
     options.Speed = 1;
+    // Cards of mixed costs: some are affordable while the rest of the hand still waits.
+    options.Decks = {{3, 39, 2, 1, 10, 6, 8, 9}};
     LoadAndSetup(options);
     ASSERT_FALSE(HasFatalFailure());
     HandSetCardHUDContainer* container = HandSetCardHUDContainer::Instance();

@@ -430,6 +430,8 @@ class HandPlacement : public BattleSceneFixture {};
 TEST_F(HandPlacement, ADragFromAHandCardOntoAnOwnCellSendsThatCard) {
     BattleSetupOptions options;
     options.LocalComputer = false;
+    // A local deck of ground units only, so the dealt hand holds one whatever the built-in cards.
+    options.Decks = {{2, 3, 5, 9, 10, 13, 18, 19}};
     LoadAndSetup(options);
     ASSERT_FALSE(HasFatalFailure());
     auto* container = Modules::BattleView::HandSetCardHUDContainer::Instance();

@@ -261,6 +261,15 @@ TEST_F(TowerPopups, EveryPopupBusyShowsNoMoreAndOnceTheBattleIsWonTheyStayInPlac
 
     RunToFinish();
     ASSERT_NE(manager->Winner(), core::BattleCoreConstants::Winner::None);
+    // A pop-up of the battle's last broken tower may still fly; the one after the win needs a free one.
+    SecondsUntil([this] {
+        for (const auto& shown : hud->_playerTowerPointHUDs) {
+            if (Shown(shown)) {
+                return false;
+            }
+        }
+        return true;
+    });
     eng::Animator* meter = hud->GetComponent<eng::Animator>();
     meter->Play("Idle", 0, 0);
     hud->OnTowerDied(true, *enemyKing, false);

@@ -254,7 +254,10 @@ TEST_F(BattleSceneFixture, TheKingsDisplayWritesItsHitPointsOnlyWhenTheyChange) 
 class CardViews : public BattleSceneFixture {
 protected:
     void SetUp() override {
-        LoadAndSetup({}, false);
+        // The cannon's model is loaded only for a battle whose decks carry it.
+        BattleSetupOptions options;
+        options.Decks = {CannonDeck, CannonDeck};
+        LoadAndSetup(options, false);
     }
     void TearDown() override {
         for (auto& [core, card] : _swapped) {
@@ -285,6 +288,7 @@ protected:
     }
 
 private:
+    static inline const std::vector<std::int32_t> CannonDeck{7, 2, 3, 5, 6, 8, 9, 10};
     std::vector<std::unique_ptr<Modules::BattleCore::CardDef>> _cards;
     std::vector<std::pair<Modules::BattleCore::CardStateCore*, const Modules::BattleCore::CardDef*>> _swapped;
 };

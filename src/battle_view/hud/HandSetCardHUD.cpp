@@ -8,7 +8,7 @@
 #include "battle_core/control/BattleManager.h"
 #include "battle_view/hud/HandSetCardHUDContainer.h"
 #include "frame/CardWidgets.h"
-#include "localization/LocalizedStrings.h"
+#include "battle_view/scene/BattleHudServices.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/anim/Animator.h"
@@ -34,15 +34,12 @@ void PlayBattleSe(std::string_view id) {
 
 // The card's name from the string table; its development name while the table lacks it.
 std::string CardNameOf(const BattleCore::CardDef& card) {
+    // Through the displays' text hook: the battle command binds its own table there, the client
+    // leaves it to the program's. A key the table lacks shows the development name.
     const std::string devName(card.DevCardNameText());
-    if (Zorvane::Common::LocalizedStrings::HasInstance()) {
-        const auto& strings = Zorvane::Common::LocalizedStrings::Instance();
-        const std::string key = "CardName_" + devName;
-        if (strings.QueryExists(key)) {
-            return strings.Get(key);
-        }
-    }
-    return devName;
+    const std::string key = "CardName_" + devName;
+    std::string name = BattleHudServices::GetText(key);
+    return name.empty() || name == key ? devName : name;
 }
 
 }  // namespace

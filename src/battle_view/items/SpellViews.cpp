@@ -3,6 +3,7 @@
 #include "battle_interface/BackEndMessages.h"
 #include "battle_interface/BattleInterfaceUtilities.h"
 #include "battle_view/items/AreaItemViews.h"
+#include "battle_view/items/FlyingSquirrelBehaviour.h"
 #include "battle_view/scene/BattleScene.h"
 #include "battle_view/scene/BattleViewTime.h"
 #include "battle_view/field/CameraController.h"
@@ -471,6 +472,13 @@ void RegisterSpellViewKinds() {
     });
     RegisterAreaView<PenguinRinkBehaviour>("PenguinRinkBehaviour");
     RegisterAreaView<SkunkGasBehaviour>("SkunkGasBehaviour");
+    UnitModels::ModelComponentRegistry::Instance().Register(
+        "FlyingSquirrelBehaviour",
+        [](eng::GameObject& node, const UnitModels::ModelComponentData& data, const UnitModels::ModelBuildContext&) {
+            auto& view = node.AddComponent<FlyingSquirrelBehaviour>();
+            view.shakeDelay = data.FloatField("shakeDelay", view.shakeDelay);
+            view.destroyIntervalAfterDone = data.FloatField("destroyInterval", view.destroyIntervalAfterDone);
+        });
     // The bomb model under "Bomb" and the explosion template "Explosion", both children of the
     // view's node (found when the whole tree is made).
     UnitModels::ModelComponentRegistry::Instance().Register(

@@ -241,6 +241,9 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(config.FieldCameraSize);
     camera.SetDepth(FieldCameraDepth);
+    // Opaque: the result's blurred capture of this camera covers the screen out to its edges.
+    const eng::Color clear = camera.BackgroundColor();
+    camera.SetBackgroundColor({clear.r, clear.g, clear.b, 1});
     const float tilt = config.FieldCameraTilt * 3.14159265f / 180;
     cameraObject.GetTransform().SetLocalEulerAngles({config.FieldCameraTilt, 0, 0});
     cameraObject.GetTransform().SetLocalPosition(

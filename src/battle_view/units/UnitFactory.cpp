@@ -229,6 +229,7 @@ UnitObject* UnitFactory::CreateUnit(const msg::CreateUnit& message, BattleCore::
     if (message.GroupId() == 0 && unitState.ShowTimer()) {
         CreateTimer(*object);
     }
+    ViewCreated.Invoke(*view);
     return object;
 }
 
@@ -296,6 +297,7 @@ SpellBehaviourBase* UnitFactory::CreateSpell(ICardBehaviour* owner, const msg::C
     if (core != nullptr && core->CardGeneratedType == BattleCore::BattleCoreConstants::CardGeneratedType::Death) {
         CreateTimer(*view);
     }
+    ViewCreated.Invoke(*view);
     return view;
 }
 
@@ -410,6 +412,7 @@ ItemBehaviourBase* UnitFactory::CreateItem(ICardBehaviour* owner, const msg::Cre
     if (!view->SetupItemState(owner, message, isReset)) {
         return nullptr;
     }
+    ViewCreated.Invoke(*view);
     return view;
 }
 

@@ -26,6 +26,7 @@
 #include "battle_view/units/UnitFollowerUISet.h"
 #include "battle_view/units/UnitObject.h"
 #include "battle_view/units/UnitPlacementUI.h"
+#include "foundation/Event.h"
 #include "frame/ComponentPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -142,6 +143,9 @@ public:
     int UnpooledUnitCount() const { return _unpooledUnits; }
     // Item views made outside any pool so far.
     int UnpooledItemCount() const { return _unpooledItems; }
+    // Every view a creation gives, as it gives it (the unit's behaviour, the spell or the item
+    // view, bound): what a battle shows can be watched without searching the scene.
+    Modules::Common::Event<Platform::Engine::Component&> ViewCreated;
 
 protected:
     void OnDestroy() override { Release(); }
