@@ -382,9 +382,9 @@ TEST_F(BundleCopy, TheShippedBundlesCopyAndOpen) {
     ASSERT_FALSE(run.record->Error) << *run.record->Error;
     auto manifest = Helper::LoadManifest(engine, false);
     ASSERT_TRUE(manifest);
-    // Every bundle of the model table, the seven spell units, the beam tower, the bowl roller and
-    // the hedgehog among them.
-    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 45u);
+    // Every bundle of the model table: the spell units, the beam tower, the bowl roller, the
+    // hedgehog, the flying squirrel and the charging, jumping and rushing units among them.
+    EXPECT_EQ(manifest->GetAllAssetBundles().size(), 49u);
     for (const auto& name : manifest->GetAllAssetBundles()) {
         const auto path = Helper::GetLocalAssetBundlePath(engine, name);
         ASSERT_TRUE(path);
