@@ -18,6 +18,8 @@
 #include "battle_view/hud/HandSetCardHUDContainer.h"
 #include "battle_view/hud/HandsPanel.h"
 #include "battle_view/scene/PositionConverter.h"
+#include "battle_view/units/CardFollowerUIBase.h"
+#include "battle_view/units/UnitBehaviourBase.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
@@ -374,6 +376,157 @@ TEST(BattleScreen, ItsTextsComeFromTheDataFoldersTableNotAsTheirKeys) {
     RunBattleScreen(options, BuiltinDataFolder());
     EXPECT_TRUE(refused);
     for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
+}
+
+}  // namespace
+
+namespace {
+
+using Box = std::pair<eng::Vector2, eng::Vector2>;
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.first.x < b.second.x && b.first.x < a.second.x && a.first.y < b.second.y && b.first.y < a.second.y;
+}
+
+std::string Describe(const Box& b) {
+    std::ostringstream out;
+    out << "(" << b.first.x << "," << b.first.y << ")-(" << b.second.x << "," << b.second.y << ")";
+    return out.str();
+}
+
+template <class T>
+std::vector<std::pair<std::string, Box>> ShownBoxes(const eng::GameObject& root) {
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const T* c : root.GetComponentsInChildren<T>()) {
+        if (!c->GetGameObject().ActiveInHierarchy()) continue;
+        if (const auto* rect = c->GetGameObject().template GetComponent<eng::RectTransform>()) {
+            boxes.emplace_back(TestSupport::ObjectPath(c->GetGameObject()), ScreenBox(*rect));
+        }
+    }
+    return boxes;
+}
+
+// The result says how the battle ended for the local side in the table's words, its way on carries
+// its caption, and the name plates lie under the blur with the field: nothing of them stays sharp.
+TEST(BattleScreen, TheResultNamesTheOutcomeItsNextButtonIsCaptionedAndThePlatesLieUnderTheBlur) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Battle.Speed = 10;
+    options.Watch = true;
+    // Three minutes at ten times the pace, then the result's blur (3 s) and its fade.
+    options.Frames = 1500;
+    std::string outcome, next, retire;
+    int plateContrast = -1;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        if (screen == nullptr) return;
+        if (eng::Transform* button = screen->GetTransform().Find("HUD/ReturnButton/Caption")) {
+            if (auto* t = button->GetGameObject().GetComponent<eng::Text>(); t != nullptr && button->GetGameObject().ActiveInHierarchy()) {
+                retire = t->GetText();
+            }
+        }
+        if (frame != options.Frames) return;
+        for (const auto& shown : TestSupport::ShownTexts(engine)) {
+            if (shown.Path.ends_with("BattleResult/Outcome")) outcome = shown.Content;
+            if (shown.Path.ends_with("NextButton/Caption")) next = shown.Content;
+        }
+        // The plate's box on the picture: the largest step between neighbouring pixels.
+        eng::Transform* plate = screen->GetTransform().Find("HUD/PlayerDescriptionHUD0");
+        ASSERT_NE(plate, nullptr);
+        const auto [lower, upper] = ScreenBox(*plate->GetGameObject().GetComponent<eng::RectTransform>());
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        plateContrast = 0;
+        for (int y = std::max(0, static_cast<int>(lower.y)); y < std::min(h, static_cast<int>(upper.y)); ++y) {
+            for (int x = std::max(1, static_cast<int>(lower.x)); x < std::min(w, static_cast<int>(upper.x)); ++x) {
+                const eng::Color32 a = pixels.GetPixel(x - 1, y), b = pixels.GetPixel(x, y);
+                plateContrast = std::max({plateContrast, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(result.Finished);
+    const char* key = result.Result.WinnerTeamId == 0 ? "Battle_Victory" : result.Result.WinnerTeamId == 1 ? "Battle_Defeat" : "Battle_Draw";
+    EXPECT_EQ(outcome, table.Get(key));
+    EXPECT_NE(outcome, key);
+    EXPECT_EQ(next, table.Get("Battle_Next"));
+    EXPECT_NE(next, "Battle_Next");
+    EXPECT_EQ(retire, table.Get("Battle_RetireTitle"));
+    // A sharp white text on the dark plate steps by far more than this; the blurred one by little.
+    EXPECT_GE(plateContrast, 0);
+    EXPECT_LT(plateContrast, 48);
+}
+
+// Four players: the others' hands, next cards and gauges leave the enemies' name plates clear,
+// every part of a plate stays inside it, and the partner's hand leaves the own towers clear.
+TEST(BattleScreen, FourPlayersHandsLeaveThePlatesAndTheTowersClear) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Players = 4;
+    options.Watch = true;
+    options.Frames = 240;
+    bool checked = false;
+    options.OnFrame = [&](eng::Engine&, long long frame) {
+        if (frame != options.Frames) return;
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->ChosenHandsPanel(), nullptr);
+        const eng::GameObject& panel = screen->ChosenHandsPanel()->GetGameObject();
+        std::vector<std::pair<std::string, Box>> plates;
+        for (const char* name : {"HUD/PlayerDescriptionHUD0", "HUD/PlayerDescriptionHUD1"}) {
+            eng::Transform* plate = screen->GetTransform().Find(name);
+            ASSERT_NE(plate, nullptr);
+            ASSERT_TRUE(plate->GetGameObject().ActiveInHierarchy()) << name;
+            const Box box = ScreenBox(*plate->GetGameObject().GetComponent<eng::RectTransform>());
+            plates.emplace_back(name, box);
+            for (const auto& [part, inner] : ShownBoxes<eng::Graphic>(plate->GetGameObject())) {
+                EXPECT_TRUE(inner.first.x >= box.first.x - 0.5f && inner.second.x <= box.second.x + 0.5f &&
+                            inner.first.y >= box.first.y - 0.5f && inner.second.y <= box.second.y + 0.5f)
+                    << part << " " << Describe(inner) << " outside its plate " << Describe(box);
+            }
+        }
+        std::vector<std::pair<std::string, Box>> others;
+        for (const char* row : {"EnemyHands0", "EnemyHands1", "PartnerHands", "NextCardHUD1", "NextCardHUD2", "NextCardHUD3",
+                                "PartnerEnergyHUD", "EnemyEnergyHUD0", "EnemyEnergyHUD1"}) {
+            eng::Transform* object = panel.GetTransform().Find(row);
+            ASSERT_NE(object, nullptr) << row;
+            for (auto& shown : ShownBoxes<eng::Graphic>(object->GetGameObject())) others.push_back(std::move(shown));
+        }
+        ASSERT_GT(others.size(), 12u);
+        for (const auto& [name, plate] : plates) {
+            for (const auto& [part, box] : others) {
+                EXPECT_FALSE(Overlap(plate, box)) << part << " " << Describe(box) << " covers " << name << " " << Describe(plate);
+            }
+        }
+        // The own towers: where the field camera shows each of their cells, with the stand-in's
+        // extent around it, and their point labels.
+        std::vector<Box> towers;
+        for (const auto* follower : screen->GetGameObject().GetComponentsInChildren<Modules::BattleView::CardFollowerUIBase>()) {
+            const auto* view = follower->UnitBehaviour();
+            const bool tower = dynamic_cast<const Modules::BattleView::FortFollowerUI*>(follower) != nullptr ||
+                               dynamic_cast<const Modules::BattleView::KingFollowerUI*>(follower) != nullptr;
+            if (!tower || view == nullptr || follower->IsEnemy() || !follower->GetGameObject().ActiveInHierarchy()) continue;
+            const auto* rect = follower->GetGameObject().GetComponent<eng::RectTransform>();
+            if (rect == nullptr) continue;
+            const Box label = ScreenBox(*rect);
+            const eng::Vector2 at = eng::WorldToScreenPoint(screen->battleFieldCamera, view->GetTransform().Position());
+            constexpr float Reach = 45;  // half a stand-in tower's width in pixels, and more
+            towers.push_back({{std::min(label.first.x, at.x - Reach), std::min(label.first.y, at.y - Reach)},
+                              {std::max(label.second.x, at.x + Reach), std::max(label.second.y, at.y + Reach)}});
+        }
+        ASSERT_GE(towers.size(), 3u) << "the own king and two forts";
+        eng::Transform* partner = panel.GetTransform().Find("PartnerHands");
+        for (const auto& [part, box] : ShownBoxes<eng::Graphic>(partner->GetGameObject())) {
+            for (const Box& tower : towers) EXPECT_FALSE(Overlap(tower, box)) << part << " " << Describe(box) << " covers a tower " << Describe(tower);
+        }
+        checked = true;
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

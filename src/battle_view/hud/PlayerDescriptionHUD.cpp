@@ -49,6 +49,8 @@ BattleCore::PlayerInfo* PlayerDescriptionHUD::EnemyPlayer(std::int32_t indexInSi
 void PlayerDescriptionHUD::OnSetup() {
     BattleCore::PlayerInfo* player = EnemyPlayer(playerIndexInSide);
     if (player == nullptr) {
+        // No such enemy (the second one of a two-player battle): the plate shows nothing at all.
+        GetGameObject().SetActive(false);
         return;
     }
     if (eng::Text* name = playerNameText.Get()) {

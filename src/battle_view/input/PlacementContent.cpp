@@ -40,6 +40,10 @@ std::shared_ptr<const eng::AnimatorController> EnergyController() {
     return controller;
 }
 
+// The dropped card's cost label, in screen pixels, and its badge's colour (the hand's cost badge).
+constexpr eng::Vector2 CostLabelSize{34, 28};
+constexpr eng::Color CostLabelColour{0.32f, 0.12f, 0.52f, 0.9f};
+
 // A small plain texture for the range marker's two looks.
 std::shared_ptr<eng::Bitmap> PlainTexture() { return std::make_shared<eng::Texture2D>(4, 4, eng::TextureFormat::RGBA32); }
 
@@ -91,11 +95,22 @@ void BuildPlacementContent(eng::Engine& engine, BattleScene& scene, eng::GameObj
     range.TextureRect = PlainTexture();
     handler->specialRangeTemplate = &range;
 
-    // The cost label: "Background" / "Text", standing for its animation's length.
+    // The cost label: "Background" / "Text", standing for its animation's length: a small badge
+    // in the cost's colour with the cost in it, no bigger than a hand card's cost badge.
     eng::GameObject& label = UiChild(engine, "CostLabel", templates.GetTransform());
+    label.GetComponent<eng::RectTransform>()->SetSizeDelta(CostLabelSize);
     eng::GameObject& background = UiChild(engine, "Background", label.GetTransform());
-    background.AddComponent<eng::Image>().SetRaycastTarget(false);
-    UiChild(engine, "Text", background.GetTransform()).AddComponent<eng::Text>().SetRaycastTarget(false);
+    background.GetComponent<eng::RectTransform>()->SetSizeDelta(CostLabelSize);
+    auto& labelBadge = background.AddComponent<eng::Image>();
+    labelBadge.SetColor(CostLabelColour);
+    labelBadge.SetRaycastTarget(false);
+    eng::GameObject& costText = UiChild(engine, "Text", background.GetTransform());
+    costText.GetComponent<eng::RectTransform>()->SetSizeDelta(CostLabelSize);
+    auto& cost = costText.AddComponent<eng::Text>();
+    cost.SetRaycastTarget(false);
+    cost.SetFontSize(static_cast<int>(CostLabelSize.y * 0.8f));
+    cost.SetAlignment(eng::TextAnchor::MiddleCenter);
+    cost.SetColor(eng::Color::White());
     handler->costLabelTemplate = &label;
     templates.SetActive(false);
 
