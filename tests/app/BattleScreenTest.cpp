@@ -11,6 +11,7 @@
 #include "battle_core/control/CommandBuffer.h"
 #include "battle_view/scene/BattleScene.h"
 #include "battle_view/input/CardUseInputHandler.h"
+#include "frame/PopupMessage.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/LocalizeFile.h"
 #include "support/ShownTexts.h"
@@ -32,6 +33,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -470,7 +472,7 @@ TEST(BattleScreen, FourPlayersHandsLeaveThePlatesAndTheTowersClear) {
     options.Watch = true;
     options.Frames = 240;
     bool checked = false;
-    options.OnFrame = [&](eng::Engine&, long long frame) {
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
         if (frame != options.Frames) return;
         auto* screen = Modules::BattleView::BattleScene::Instance();
         ASSERT_NE(screen, nullptr);
@@ -523,10 +525,103 @@ TEST(BattleScreen, FourPlayersHandsLeaveThePlatesAndTheTowersClear) {
         for (const auto& [part, box] : ShownBoxes<eng::Graphic>(partner->GetGameObject())) {
             for (const Box& tower : towers) EXPECT_FALSE(Overlap(tower, box)) << part << " " << Describe(box) << " covers a tower " << Describe(tower);
         }
+        // The partner's name: clear of the own next card, and read on a dark ground (white on the
+        // card's green is what a person could not read).
+        eng::Transform* tag = screen->GetTransform().Find("HUD/TagPartnerHUD");
+        ASSERT_NE(tag, nullptr);
+        ASSERT_TRUE(tag->GetGameObject().ActiveInHierarchy());
+        eng::Transform* nameObject = tag->Find("PlayerName");
+        ASSERT_NE(nameObject, nullptr);
+        EXPECT_FALSE(nameObject->GetGameObject().GetComponent<eng::Text>()->GetText().empty());
+        const Box name = ScreenBox(*nameObject->GetGameObject().GetComponent<eng::RectTransform>());
+        const eng::GameObject* ownNext = nullptr;
+        for (const auto* rect : screen->GetGameObject().GetComponentsInChildren<eng::RectTransform>()) {
+            if (rect->GetGameObject().Name() == "NextCardHUD0") ownNext = &rect->GetGameObject();
+        }
+        ASSERT_NE(ownNext, nullptr);
+        for (const auto& [part, box] : ShownBoxes<eng::Graphic>(*ownNext)) {
+            EXPECT_FALSE(Overlap(name, box)) << part << " " << Describe(box) << " lies under the partner's name " << Describe(name);
+        }
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        int dark = 0, all = 0;
+        for (int y = std::max(0, static_cast<int>(name.first.y)); y < std::min(h, static_cast<int>(name.second.y)); ++y) {
+            for (int x = std::max(0, static_cast<int>(name.first.x)); x < std::min(w, static_cast<int>(name.second.x)); ++x) {
+                const eng::Color32 p = pixels.GetPixel(x, y);
+                dark += p.r + p.g + p.b < 3 * 90 ? 1 : 0;
+                ++all;
+            }
+        }
+        ASSERT_GT(all, 0);
+        EXPECT_GT(dark * 2, all) << dark << " of " << all << " pixels under the partner's name are dark";
         checked = true;
     };
     RunBattleScreen(options, BuiltinDataFolder());
     EXPECT_TRUE(checked);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a whole battle (the start banner, the play, the result) no shown text is a text key, and a
+// refused card's toast leaves after its clip's time, in play and with the result on show.
+TEST(BattleScreen, OverAWholeBattleNoTextShowsItsKeyAndAToastLeavesAfterItsTime) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    const std::string refusal = table.Get("Message_LackMagicPower");
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Battle.Speed = 10;
+    options.Watch = true;
+    // Three minutes at ten times the pace, then the result's blur and fade, with room to spare.
+    options.Frames = 1500;
+    std::vector<long long> toastFrames;
+    std::vector<TestSupport::ShownText> raw;
+    // Frames sampled before the play, in it and with the result on show.
+    int early = 0, playing = 0, over = 0;
+    bool askedOverResult = false;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        const bool finished = manager != nullptr && manager->IsFinished();
+        if (frame == 60 || (finished && !askedOverResult)) {
+            Modules::BattleView::ShowCardUseRefusal({}, Modules::BattleView::CardUseInputHandler::LackMagicPowerKey);
+            askedOverResult = askedOverResult || finished;
+        }
+        for (const auto& text : TestSupport::ShownTexts(engine)) {
+            if (text.Content == refusal || text.Content == "Message_LackMagicPower") {
+                toastFrames.push_back(frame);
+                break;
+            }
+        }
+        if (frame % 2 != 0) return;
+        (finished ? over : manager != nullptr && manager->IsPlay() ? playing : early) += 1;
+        for (auto& text : TestSupport::RawKeyTexts(engine, [&table](std::string_view key) { return table.QueryExists(key); })) {
+            if (std::none_of(raw.begin(), raw.end(), [&](const auto& r) { return r.Path == text.Path && r.Content == text.Content; })) {
+                raw.push_back(std::move(text));
+            }
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(result.Finished);
+    EXPECT_GT(early, 0);
+    EXPECT_GT(playing, 0);
+    EXPECT_GT(over, 30) << "the result was on show for too few frames";
+    for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
+    // A frame is 1/60 s of the screen's own time; half a second's slack.
+    const Modules::PopupMessageClip clip;
+    const long long lasting = static_cast<long long>((clip.Length() + 0.5f) * 60);
+    EXPECT_TRUE(askedOverResult);
+    ASSERT_FALSE(toastFrames.empty()) << "the toast never showed";
+    long long from = toastFrames.front();
+    for (std::size_t i = 1; i <= toastFrames.size(); ++i) {
+        if (i == toastFrames.size() || toastFrames[i] != toastFrames[i - 1] + 1) {
+            EXPECT_LE(toastFrames[i - 1] - from + 1, lasting) << "a toast shown from frame " << from << " stayed until frame " << toastFrames[i - 1];
+            if (i < toastFrames.size()) from = toastFrames[i];
+        }
+    }
 }
 
 }  // namespace

@@ -98,10 +98,14 @@ BattleCore::PlayerInfo* TagPartnerHUD::PartnerPlayer() {
 }
 
 void TagPartnerHUD::OnSetup() {
-    if (BattleCore::PlayerInfo* partner = PartnerPlayer()) {
-        if (eng::Text* name = _playerNameText.Get()) {
-            name->SetText(partner->Name);
-        }
+    BattleCore::PlayerInfo* partner = PartnerPlayer();
+    if (partner == nullptr) {
+        // Nobody to name: no empty plate either.
+        GetGameObject().SetActive(false);
+        return;
+    }
+    if (eng::Text* name = _playerNameText.Get()) {
+        name->SetText(partner->Name);
     }
 }
 

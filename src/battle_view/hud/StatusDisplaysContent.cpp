@@ -249,10 +249,13 @@ void BuildClockAndNames(eng::Engine& engine, BattleScene& scene, eng::GameObject
         description.rankingValueText->GetGameObject().SetActive(false);
         scene.setupBehaviours.push_back(&description);
     }
+    // The partner's name on a dark plate of its own in the strip under the own next card, so
+    // that it reads over the field and leaves the card's box clear.
     eng::GameObject& partner = Child(engine, hud, "TagPartnerHUD");
-    Place(partner, {0, 0}, {0, 0}, {2, 2}, {40, 6});
+    Place(partner, {0, 0}, {0, 0}, {2, 0.25f}, {34, 5});
+    Fill(partner, PanelColor);
     auto& tag = partner.AddComponent<TagPartnerHUD>();
-    tag._playerNameText = &Label(engine, partner, "PlayerName", {0.5f, 0.5f}, {40, 6});
+    tag._playerNameText = &Label(engine, partner, "PlayerName", {0.5f, 0.5f}, {34, 5});
     scene.setupBehaviours.push_back(&tag);
 }
 
