@@ -625,3 +625,110 @@ TEST(BattleScreen, OverAWholeBattleNoTextShowsItsKeyAndAToastLeavesAfterItsTime)
 }
 
 }  // namespace
+
+namespace {
+
+// The preview of a dragged hand card on the software surface: it stands out over the own and the
+// enemy's paint, follows the pointer onto a cell that refuses the card with a refusal look, and
+// draws its cost once.
+TEST(BattleScreen, TheDragPreviewStandsOutOnBothSidesFollowsThePointerAndShowsARefusal) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Speed = 1;
+    options.Frames = 600;
+    // Low on the own side, then on the enemy's side (where a unit card cannot go) between its
+    // towers, with the pointer off the field in between.
+    const Modules::BattleInterface::FieldPosition own{20, 8}, enemy{80, 24};
+    using Input = Modules::BattleView::CardUseInputHandler::PendingInput;
+    Input* input = nullptr;
+    long long startAt = -1;
+    std::unique_ptr<eng::Texture2D> before;
+    // Per side: the share of the pointer's cell box whose brightness the preview moved by a lot.
+    double standsOut[2] = {-1, -1};
+    bool refused[2] = {true, false};
+    float followerMiss = -1;
+    std::vector<std::string> overlapping;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        if (manager == nullptr || screen == nullptr || !manager->IsPlay() || startAt == -2) return;
+        auto* handler = screen->cardUseInputHandler;
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        auto picture = [&] {
+            auto pixels = std::make_unique<eng::Texture2D>(w, h);
+            engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(*pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+            return pixels;
+        };
+        auto point = [&](Modules::BattleInterface::FieldPosition cell) {
+            const eng::Vector3 p = screen->battleFieldCamera->WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+            return eng::Vector2{p.x, p.y};
+        };
+        auto lum = [](eng::Color32 p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        auto measure = [&](Modules::BattleInterface::FieldPosition cell, int side) {
+            const auto now = picture();
+            const eng::Vector2 at = point(cell);
+            int moved = 0, all = 0;
+            for (int y = static_cast<int>(at.y) - 20; y <= static_cast<int>(at.y) + 20; ++y) {
+                for (int x = static_cast<int>(at.x) - 20; x <= static_cast<int>(at.x) + 20; ++x) {
+                    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                    moved += std::abs(lum(now->GetPixel(x, y)) - lum(before->GetPixel(x, y))) >= 64 ? 1 : 0;
+                    ++all;
+                }
+            }
+            standsOut[side] = all > 0 ? static_cast<double>(moved) / all : 0;
+            auto* follower = handler->GhostFollower.Get();
+            refused[side] = follower != nullptr && follower->IsRefused();
+            // The shown texts of the overlay: each in a place of its own.
+            std::vector<std::pair<std::string, Box>> texts;
+            if (follower != nullptr && follower->GetGameObject().ActiveInHierarchy()) {
+                texts = ShownBoxes<eng::Text>(follower->GetGameObject());
+                if (side == 1) {
+                    const eng::Vector2 f = eng::WorldToScreenPoint(screen->movingCanvasCamera, follower->GetTransform().Position());
+                    followerMiss = std::hypot(f.x - at.x, f.y - at.y);
+                }
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    if (Overlap(texts[i].second, texts[j].second)) overlapping.push_back(texts[i].first + " over " + texts[j].first);
+                }
+            }
+        };
+        if (startAt < 0) {
+            auto* container = HandSetCardHUDContainer::Instance();
+            ASSERT_NE(container, nullptr);
+            for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                if (c->TargetCard != nullptr && c->TargetCard->Type == Zorvane::JsonSchema::CardType::UnitGround) {
+                    container->SelectedCard = c->TargetCard;
+                    break;
+                }
+            }
+            ASSERT_NE(container->SelectedCard, nullptr);
+            before = picture();
+            input = handler->StartInput(point(own));
+            ASSERT_NE(input, nullptr);
+            startAt = frame;
+        } else if (frame == startAt + 2) {
+            measure(own, 0);
+            input->SetPosition({static_cast<float>(w) / 2, static_cast<float>(h) - 2});
+        } else if (frame == startAt + 3) {
+            // The picture just before, so that what moves on the field meanwhile counts for little.
+            before = picture();
+            input->SetPosition(point(enemy));
+        } else if (frame == startAt + 5) {
+            measure(enemy, 1);
+            startAt = -2;
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_EQ(startAt, -2) << "the drag never ran";
+    // A fifth of the cell's box or more changes its brightness by a quarter of the range.
+    EXPECT_GE(standsOut[0], 0.2) << "on the own side";
+    EXPECT_GE(standsOut[1], 0.2) << "on the enemy's side";
+    EXPECT_FALSE(refused[0]) << "the own cell takes the card";
+    EXPECT_TRUE(refused[1]) << "the enemy's cell refuses a unit";
+    EXPECT_GE(followerMiss, 0) << "the overlay left with the pointer";
+    EXPECT_LT(followerMiss, 20) << "the overlay stays with the pointer";
+    for (const auto& o : overlapping) ADD_FAILURE() << o;
+}
+
+}  // namespace
