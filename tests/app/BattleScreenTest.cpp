@@ -19,6 +19,7 @@
 #include "battle_view/hud/HandSetCardHUDContainer.h"
 #include "battle_view/hud/HandsPanel.h"
 #include "battle_view/scene/PositionConverter.h"
+#include "battle_view/field/PaintFieldAtlas.h"
 #include "battle_view/units/CardFollowerUIBase.h"
 #include "battle_view/units/UnitBehaviourBase.h"
 #include "platform/engine/Engine.h"
@@ -647,11 +648,14 @@ TEST(BattleScreen, TheDragPreviewStandsOutOnBothSidesFollowsThePointerAndShowsAR
     double standsOut[2] = {-1, -1};
     bool refused[2] = {true, false};
     float followerMiss = -1;
+    int playFrames = 0;
     std::vector<std::string> overlapping;
     options.OnFrame = [&](eng::Engine& engine, long long frame) {
         auto* manager = Modules::BattleCore::BattleManager::Instance();
         auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
-        if (manager == nullptr || screen == nullptr || !manager->IsPlay() || startAt == -2) return;
+        // A frame's hook reads the picture the frame before drew: ten frames into the play the
+        // cameras have drawn the field.
+        if (manager == nullptr || screen == nullptr || !manager->IsPlay() || startAt == -2 || ++playFrames < 10) return;
         auto* handler = screen->cardUseInputHandler;
         const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
         auto picture = [&] {
@@ -729,6 +733,50 @@ TEST(BattleScreen, TheDragPreviewStandsOutOnBothSidesFollowsThePointerAndShowsAR
     EXPECT_GE(followerMiss, 0) << "the overlay left with the pointer";
     EXPECT_LT(followerMiss, 20) << "the overlay stays with the pointer";
     for (const auto& o : overlapping) ADD_FAILURE() << o;
+}
+
+}  // namespace
+
+namespace {
+
+// The painted field's pieces meet without a gap: inside the own starting area, away from its
+// towers, no pixel of the stage or of the empty screen shows between them.
+TEST(BattleScreen, ThePaintedAreaShowsNoSeamBetweenItsPieces) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Watch = true;
+    options.Frames = 600;
+    int gaps = -1, all = 0, playFrames = 0;
+    options.OnFrame = [&](eng::Engine& engine, long long) {
+        // Early in the play, before any unit walks there. A frame's hook reads the picture the
+        // frame before drew: the first frames of the play follow frames with the cameras off.
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        if (gaps >= 0 || manager == nullptr || screen == nullptr || !manager->IsPlay() || ++playFrames < 10) return;
+        auto point = [&](Modules::BattleInterface::FieldPosition cell) {
+            const eng::Vector3 p = screen->battleFieldCamera->WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+            return eng::Vector2{p.x, p.y};
+        };
+        // The own side's upper left corner, left of its upper fort, inside its border line.
+        eng::Vector2 a = point({1, 36}), b = point({11, 28});
+        a = {a.x + 7, a.y - 7};
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        gaps = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y) {
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+                const eng::Color32 p = pixels.GetPixel(x, y);
+                // Inside the border all is the own fill; a gap shows what lies under the paint.
+                const eng::Color32 fill = eng::Color32::From(Modules::BattleView::PaintFieldAtlasColors{}.PlayerFill);
+                gaps += std::abs(p.r - fill.r) <= 10 && std::abs(p.g - fill.g) <= 10 && std::abs(p.b - fill.b) <= 10 ? 0 : 1;
+                ++all;
+            }
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    EXPECT_GT(all, 500);
+    EXPECT_EQ(gaps, 0) << "of " << all << " pixels";
 }
 
 }  // namespace
