@@ -11,6 +11,7 @@
 #include "battle_core/control/CommandBuffer.h"
 #include "battle_view/scene/BattleScene.h"
 #include "battle_view/input/CardUseInputHandler.h"
+#include "frame/PopupMessage.h"
 #include "localization/LocalizedStrings.h"
 #include "masterdata/LocalizeFile.h"
 #include "support/ShownTexts.h"
@@ -19,6 +20,9 @@
 #include "battle_view/hud/HandsPanel.h"
 #include "battle_view/hud/RemainingTimeHUD.h"
 #include "battle_view/scene/PositionConverter.h"
+#include "battle_view/field/PaintFieldAtlas.h"
+#include "battle_view/units/CardFollowerUIBase.h"
+#include "battle_view/units/UnitBehaviourBase.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/input/EventSystem.h"
@@ -609,6 +613,404 @@ TEST(BattleScreen, AZeroSizedScreenLeavesTheLayoutAndTheNextRealSizeLaysItOutAne
     EXPECT_EQ(result.PersonCardsPlayed, 1);
     ASSERT_EQ(usedCards.size(), 1u);
     EXPECT_EQ(usedCards[0], draggedCard);
+}
+
+}  // namespace
+
+namespace {
+
+using Box = std::pair<eng::Vector2, eng::Vector2>;
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.first.x < b.second.x && b.first.x < a.second.x && a.first.y < b.second.y && b.first.y < a.second.y;
+}
+
+std::string Describe(const Box& b) {
+    std::ostringstream out;
+    out << "(" << b.first.x << "," << b.first.y << ")-(" << b.second.x << "," << b.second.y << ")";
+    return out.str();
+}
+
+template <class T>
+std::vector<std::pair<std::string, Box>> ShownBoxes(const eng::GameObject& root) {
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const T* c : root.GetComponentsInChildren<T>()) {
+        if (!c->GetGameObject().ActiveInHierarchy()) continue;
+        if (const auto* rect = c->GetGameObject().template GetComponent<eng::RectTransform>()) {
+            boxes.emplace_back(TestSupport::ObjectPath(c->GetGameObject()), ScreenBox(*rect));
+        }
+    }
+    return boxes;
+}
+
+// The result says how the battle ended for the local side in the table's words, its way on carries
+// its caption, and the name plates lie under the blur with the field: nothing of them stays sharp.
+TEST(BattleScreen, TheResultNamesTheOutcomeItsNextButtonIsCaptionedAndThePlatesLieUnderTheBlur) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Battle.Speed = 10;
+    options.Watch = true;
+    // Three minutes at ten times the pace, then the result's blur (3 s) and its fade.
+    options.Frames = 1500;
+    std::string outcome, next, retire;
+    int plateContrast = -1;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        if (screen == nullptr) return;
+        if (eng::Transform* button = screen->GetTransform().Find("HUD/ReturnButton/Caption")) {
+            if (auto* t = button->GetGameObject().GetComponent<eng::Text>(); t != nullptr && button->GetGameObject().ActiveInHierarchy()) {
+                retire = t->GetText();
+            }
+        }
+        if (frame != options.Frames) return;
+        for (const auto& shown : TestSupport::ShownTexts(engine)) {
+            if (shown.Path.ends_with("BattleResult/Outcome")) outcome = shown.Content;
+            if (shown.Path.ends_with("NextButton/Caption")) next = shown.Content;
+        }
+        // The plate's box on the picture: the largest step between neighbouring pixels.
+        eng::Transform* plate = screen->GetTransform().Find("HUD/PlayerDescriptionHUD0");
+        ASSERT_NE(plate, nullptr);
+        const auto [lower, upper] = ScreenBox(*plate->GetGameObject().GetComponent<eng::RectTransform>());
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        plateContrast = 0;
+        for (int y = std::max(0, static_cast<int>(lower.y)); y < std::min(h, static_cast<int>(upper.y)); ++y) {
+            for (int x = std::max(1, static_cast<int>(lower.x)); x < std::min(w, static_cast<int>(upper.x)); ++x) {
+                const eng::Color32 a = pixels.GetPixel(x - 1, y), b = pixels.GetPixel(x, y);
+                plateContrast = std::max({plateContrast, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(result.Finished);
+    const char* key = result.Result.WinnerTeamId == 0 ? "Battle_Victory" : result.Result.WinnerTeamId == 1 ? "Battle_Defeat" : "Battle_Draw";
+    EXPECT_EQ(outcome, table.Get(key));
+    EXPECT_NE(outcome, key);
+    EXPECT_EQ(next, table.Get("Battle_Next"));
+    EXPECT_NE(next, "Battle_Next");
+    EXPECT_EQ(retire, table.Get("Battle_RetireTitle"));
+    // A sharp white text on the dark plate steps by far more than this; the blurred one by little.
+    EXPECT_GE(plateContrast, 0);
+    EXPECT_LT(plateContrast, 48);
+}
+
+// Four players: the others' hands, next cards and gauges leave the enemies' name plates clear,
+// every part of a plate stays inside it, and the partner's hand leaves the own towers clear.
+TEST(BattleScreen, FourPlayersHandsLeaveThePlatesAndTheTowersClear) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Players = 4;
+    options.Watch = true;
+    options.Frames = 240;
+    bool checked = false;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        if (frame != options.Frames) return;
+        auto* screen = Modules::BattleView::BattleScene::Instance();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->ChosenHandsPanel(), nullptr);
+        const eng::GameObject& panel = screen->ChosenHandsPanel()->GetGameObject();
+        std::vector<std::pair<std::string, Box>> plates;
+        for (const char* name : {"HUD/PlayerDescriptionHUD0", "HUD/PlayerDescriptionHUD1"}) {
+            eng::Transform* plate = screen->GetTransform().Find(name);
+            ASSERT_NE(plate, nullptr);
+            ASSERT_TRUE(plate->GetGameObject().ActiveInHierarchy()) << name;
+            const Box box = ScreenBox(*plate->GetGameObject().GetComponent<eng::RectTransform>());
+            plates.emplace_back(name, box);
+            for (const auto& [part, inner] : ShownBoxes<eng::Graphic>(plate->GetGameObject())) {
+                EXPECT_TRUE(inner.first.x >= box.first.x - 0.5f && inner.second.x <= box.second.x + 0.5f &&
+                            inner.first.y >= box.first.y - 0.5f && inner.second.y <= box.second.y + 0.5f)
+                    << part << " " << Describe(inner) << " outside its plate " << Describe(box);
+            }
+        }
+        std::vector<std::pair<std::string, Box>> others;
+        for (const char* row : {"EnemyHands0", "EnemyHands1", "PartnerHands", "NextCardHUD1", "NextCardHUD2", "NextCardHUD3",
+                                "PartnerEnergyHUD", "EnemyEnergyHUD0", "EnemyEnergyHUD1"}) {
+            eng::Transform* object = panel.GetTransform().Find(row);
+            ASSERT_NE(object, nullptr) << row;
+            for (auto& shown : ShownBoxes<eng::Graphic>(object->GetGameObject())) others.push_back(std::move(shown));
+        }
+        ASSERT_GT(others.size(), 12u);
+        for (const auto& [name, plate] : plates) {
+            for (const auto& [part, box] : others) {
+                EXPECT_FALSE(Overlap(plate, box)) << part << " " << Describe(box) << " covers " << name << " " << Describe(plate);
+            }
+        }
+        // The own towers: where the field camera shows each of their cells, with the stand-in's
+        // extent around it, and their point labels.
+        std::vector<Box> towers;
+        for (const auto* follower : screen->GetGameObject().GetComponentsInChildren<Modules::BattleView::CardFollowerUIBase>()) {
+            const auto* view = follower->UnitBehaviour();
+            const bool tower = dynamic_cast<const Modules::BattleView::FortFollowerUI*>(follower) != nullptr ||
+                               dynamic_cast<const Modules::BattleView::KingFollowerUI*>(follower) != nullptr;
+            if (!tower || view == nullptr || follower->IsEnemy() || !follower->GetGameObject().ActiveInHierarchy()) continue;
+            const auto* rect = follower->GetGameObject().GetComponent<eng::RectTransform>();
+            if (rect == nullptr) continue;
+            const Box label = ScreenBox(*rect);
+            const eng::Vector2 at = eng::WorldToScreenPoint(screen->battleFieldCamera, view->GetTransform().Position());
+            constexpr float Reach = 45;  // half a stand-in tower's width in pixels, and more
+            towers.push_back({{std::min(label.first.x, at.x - Reach), std::min(label.first.y, at.y - Reach)},
+                              {std::max(label.second.x, at.x + Reach), std::max(label.second.y, at.y + Reach)}});
+        }
+        ASSERT_GE(towers.size(), 3u) << "the own king and two forts";
+        eng::Transform* partner = panel.GetTransform().Find("PartnerHands");
+        for (const auto& [part, box] : ShownBoxes<eng::Graphic>(partner->GetGameObject())) {
+            for (const Box& tower : towers) EXPECT_FALSE(Overlap(tower, box)) << part << " " << Describe(box) << " covers a tower " << Describe(tower);
+        }
+        // The partner's name: clear of the own next card, and read on a dark ground (white on the
+        // card's green is what a person could not read).
+        eng::Transform* tag = screen->GetTransform().Find("HUD/TagPartnerHUD");
+        ASSERT_NE(tag, nullptr);
+        ASSERT_TRUE(tag->GetGameObject().ActiveInHierarchy());
+        eng::Transform* nameObject = tag->Find("PlayerName");
+        ASSERT_NE(nameObject, nullptr);
+        EXPECT_FALSE(nameObject->GetGameObject().GetComponent<eng::Text>()->GetText().empty());
+        const Box name = ScreenBox(*nameObject->GetGameObject().GetComponent<eng::RectTransform>());
+        const eng::GameObject* ownNext = nullptr;
+        for (const auto* rect : screen->GetGameObject().GetComponentsInChildren<eng::RectTransform>()) {
+            if (rect->GetGameObject().Name() == "NextCardHUD0") ownNext = &rect->GetGameObject();
+        }
+        ASSERT_NE(ownNext, nullptr);
+        for (const auto& [part, box] : ShownBoxes<eng::Graphic>(*ownNext)) {
+            EXPECT_FALSE(Overlap(name, box)) << part << " " << Describe(box) << " lies under the partner's name " << Describe(name);
+        }
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        int dark = 0, all = 0;
+        for (int y = std::max(0, static_cast<int>(name.first.y)); y < std::min(h, static_cast<int>(name.second.y)); ++y) {
+            for (int x = std::max(0, static_cast<int>(name.first.x)); x < std::min(w, static_cast<int>(name.second.x)); ++x) {
+                const eng::Color32 p = pixels.GetPixel(x, y);
+                dark += p.r + p.g + p.b < 3 * 90 ? 1 : 0;
+                ++all;
+            }
+        }
+        ASSERT_GT(all, 0);
+        EXPECT_GT(dark * 2, all) << dark << " of " << all << " pixels under the partner's name are dark";
+        checked = true;
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a whole battle (the start banner, the play, the result) no shown text is a text key, and a
+// refused card's toast leaves after its clip's time, in play and with the result on show.
+TEST(BattleScreen, OverAWholeBattleNoTextShowsItsKeyAndAToastLeavesAfterItsTime) {
+    Zorvane::Common::LocalizationServices texts;
+    texts.Reader = [](bool) { return Modules::MasterDataDefs::LocalizeFile::Load(BuiltinDataFolder()); };
+    const Zorvane::Common::LocalizedStrings table(std::move(texts));
+    const std::string refusal = table.Get("Message_LackMagicPower");
+    BattleScreenOptions options;
+    options.Battle.Seed = 1;
+    options.Battle.Speed = 10;
+    options.Watch = true;
+    // Three minutes at ten times the pace, then the result's blur and fade, with room to spare.
+    options.Frames = 1500;
+    std::vector<long long> toastFrames;
+    std::vector<TestSupport::ShownText> raw;
+    // Frames sampled before the play, in it and with the result on show.
+    int early = 0, playing = 0, over = 0;
+    bool askedOverResult = false;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        const bool finished = manager != nullptr && manager->IsFinished();
+        if (frame == 60 || (finished && !askedOverResult)) {
+            Modules::BattleView::ShowCardUseRefusal({}, Modules::BattleView::CardUseInputHandler::LackMagicPowerKey);
+            askedOverResult = askedOverResult || finished;
+        }
+        for (const auto& text : TestSupport::ShownTexts(engine)) {
+            if (text.Content == refusal || text.Content == "Message_LackMagicPower") {
+                toastFrames.push_back(frame);
+                break;
+            }
+        }
+        if (frame % 2 != 0) return;
+        (finished ? over : manager != nullptr && manager->IsPlay() ? playing : early) += 1;
+        for (auto& text : TestSupport::RawKeyTexts(engine, [&table](std::string_view key) { return table.QueryExists(key); })) {
+            if (std::none_of(raw.begin(), raw.end(), [&](const auto& r) { return r.Path == text.Path && r.Content == text.Content; })) {
+                raw.push_back(std::move(text));
+            }
+        }
+    };
+    const BattleScreenResult result = RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_TRUE(result.Finished);
+    EXPECT_GT(early, 0);
+    EXPECT_GT(playing, 0);
+    EXPECT_GT(over, 30) << "the result was on show for too few frames";
+    for (const auto& text : raw) ADD_FAILURE() << text.Path << " shows \"" << text.Content << "\"";
+    // A frame is 1/60 s of the screen's own time; half a second's slack.
+    const Modules::PopupMessageClip clip;
+    const long long lasting = static_cast<long long>((clip.Length() + 0.5f) * 60);
+    EXPECT_TRUE(askedOverResult);
+    ASSERT_FALSE(toastFrames.empty()) << "the toast never showed";
+    long long from = toastFrames.front();
+    for (std::size_t i = 1; i <= toastFrames.size(); ++i) {
+        if (i == toastFrames.size() || toastFrames[i] != toastFrames[i - 1] + 1) {
+            EXPECT_LE(toastFrames[i - 1] - from + 1, lasting) << "a toast shown from frame " << from << " stayed until frame " << toastFrames[i - 1];
+            if (i < toastFrames.size()) from = toastFrames[i];
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The preview of a dragged hand card on the software surface: it stands out over the own and the
+// enemy's paint, follows the pointer onto a cell that refuses the card with a refusal look, and
+// draws its cost once.
+TEST(BattleScreen, TheDragPreviewStandsOutOnBothSidesFollowsThePointerAndShowsARefusal) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Battle.Speed = 1;
+    options.Frames = 600;
+    // Low on the own side, then on the enemy's side (where a unit card cannot go) between its
+    // towers, with the pointer off the field in between.
+    const Modules::BattleInterface::FieldPosition own{20, 8}, enemy{80, 24};
+    using Input = Modules::BattleView::CardUseInputHandler::PendingInput;
+    Input* input = nullptr;
+    long long startAt = -1;
+    std::unique_ptr<eng::Texture2D> before;
+    // Per side: the share of the pointer's cell box whose brightness the preview moved by a lot.
+    double standsOut[2] = {-1, -1};
+    bool refused[2] = {true, false};
+    float followerMiss = -1;
+    int playFrames = 0;
+    std::vector<std::string> overlapping;
+    options.OnFrame = [&](eng::Engine& engine, long long frame) {
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        // A frame's hook reads the picture the frame before drew: ten frames into the play the
+        // cameras have drawn the field.
+        if (manager == nullptr || screen == nullptr || !manager->IsPlay() || startAt == -2 || ++playFrames < 10) return;
+        auto* handler = screen->cardUseInputHandler;
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        auto picture = [&] {
+            auto pixels = std::make_unique<eng::Texture2D>(w, h);
+            engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(*pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+            return pixels;
+        };
+        auto point = [&](Modules::BattleInterface::FieldPosition cell) {
+            const eng::Vector3 p = screen->battleFieldCamera->WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+            return eng::Vector2{p.x, p.y};
+        };
+        auto lum = [](eng::Color32 p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        auto measure = [&](Modules::BattleInterface::FieldPosition cell, int side) {
+            const auto now = picture();
+            const eng::Vector2 at = point(cell);
+            int moved = 0, all = 0;
+            for (int y = static_cast<int>(at.y) - 20; y <= static_cast<int>(at.y) + 20; ++y) {
+                for (int x = static_cast<int>(at.x) - 20; x <= static_cast<int>(at.x) + 20; ++x) {
+                    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                    moved += std::abs(lum(now->GetPixel(x, y)) - lum(before->GetPixel(x, y))) >= 64 ? 1 : 0;
+                    ++all;
+                }
+            }
+            standsOut[side] = all > 0 ? static_cast<double>(moved) / all : 0;
+            auto* follower = handler->GhostFollower.Get();
+            refused[side] = follower != nullptr && follower->IsRefused();
+            // The shown texts of the overlay: each in a place of its own.
+            std::vector<std::pair<std::string, Box>> texts;
+            if (follower != nullptr && follower->GetGameObject().ActiveInHierarchy()) {
+                texts = ShownBoxes<eng::Text>(follower->GetGameObject());
+                if (side == 1) {
+                    const eng::Vector2 f = eng::WorldToScreenPoint(screen->movingCanvasCamera, follower->GetTransform().Position());
+                    followerMiss = std::hypot(f.x - at.x, f.y - at.y);
+                }
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    if (Overlap(texts[i].second, texts[j].second)) overlapping.push_back(texts[i].first + " over " + texts[j].first);
+                }
+            }
+        };
+        if (startAt < 0) {
+            auto* container = HandSetCardHUDContainer::Instance();
+            ASSERT_NE(container, nullptr);
+            for (const HandSetCardHUD* c : LocalCards(*screen)) {
+                if (c->TargetCard != nullptr && c->TargetCard->Type == Zorvane::JsonSchema::CardType::UnitGround) {
+                    container->SelectedCard = c->TargetCard;
+                    break;
+                }
+            }
+            ASSERT_NE(container->SelectedCard, nullptr);
+            before = picture();
+            input = handler->StartInput(point(own));
+            ASSERT_NE(input, nullptr);
+            startAt = frame;
+        } else if (frame == startAt + 2) {
+            measure(own, 0);
+            input->SetPosition({static_cast<float>(w) / 2, static_cast<float>(h) - 2});
+        } else if (frame == startAt + 3) {
+            // The picture just before, so that what moves on the field meanwhile counts for little.
+            before = picture();
+            input->SetPosition(point(enemy));
+        } else if (frame == startAt + 5) {
+            measure(enemy, 1);
+            startAt = -2;
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    ASSERT_EQ(startAt, -2) << "the drag never ran";
+    // A fifth of the cell's box or more changes its brightness by a quarter of the range.
+    EXPECT_GE(standsOut[0], 0.2) << "on the own side";
+    EXPECT_GE(standsOut[1], 0.2) << "on the enemy's side";
+    EXPECT_FALSE(refused[0]) << "the own cell takes the card";
+    EXPECT_TRUE(refused[1]) << "the enemy's cell refuses a unit";
+    EXPECT_GE(followerMiss, 0) << "the overlay left with the pointer";
+    EXPECT_LT(followerMiss, 20) << "the overlay stays with the pointer";
+    for (const auto& o : overlapping) ADD_FAILURE() << o;
+}
+
+}  // namespace
+
+namespace {
+
+// The painted field's pieces meet without a gap: inside the own starting area, away from its
+// towers, no pixel of the stage or of the empty screen shows between them.
+TEST(BattleScreen, ThePaintedAreaShowsNoSeamBetweenItsPieces) {
+    BattleScreenOptions options;
+    options.Battle.Seed = 7;
+    options.Watch = true;
+    options.Frames = 600;
+    int gaps = -1, all = 0, playFrames = 0;
+    options.OnFrame = [&](eng::Engine& engine, long long) {
+        // Early in the play, before any unit walks there. A frame's hook reads the picture the
+        // frame before drew: the first frames of the play follow frames with the cameras off.
+        auto* manager = Modules::BattleCore::BattleManager::Instance();
+        auto* screen = Modules::BattleView::BattleScene::InstanceNoWarn();
+        if (gaps >= 0 || manager == nullptr || screen == nullptr || !manager->IsPlay() || ++playFrames < 10) return;
+        auto point = [&](Modules::BattleInterface::FieldPosition cell) {
+            const eng::Vector3 p = screen->battleFieldCamera->WorldToScreenPoint(screen->GetPositionConverter()->ToWorldPosition(cell, {0, 0}));
+            return eng::Vector2{p.x, p.y};
+        };
+        // The own side's upper left corner, left of its upper fort, inside its border line.
+        eng::Vector2 a = point({1, 36}), b = point({11, 28});
+        a = {a.x + 7, a.y - 7};
+        const int w = engine.GetDevice().ScreenWidth(), h = engine.GetDevice().ScreenHeight();
+        eng::Texture2D pixels(w, h);
+        engine.Extension<eng::SoftwareRenderer>().ReadScreenPixels(pixels, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+        gaps = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y) {
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+                const eng::Color32 p = pixels.GetPixel(x, y);
+                // Inside the border all is the own fill; a gap shows what lies under the paint.
+                const eng::Color32 fill = eng::Color32::From(Modules::BattleView::PaintFieldAtlasColors{}.PlayerFill);
+                gaps += std::abs(p.r - fill.r) <= 10 && std::abs(p.g - fill.g) <= 10 && std::abs(p.b - fill.b) <= 10 ? 0 : 1;
+                ++all;
+            }
+        }
+    };
+    RunBattleScreen(options, BuiltinDataFolder());
+    EXPECT_GT(all, 500);
+    EXPECT_EQ(gaps, 0) << "of " << all << " pixels";
 }
 
 }  // namespace

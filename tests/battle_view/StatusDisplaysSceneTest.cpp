@@ -111,7 +111,7 @@ TEST_F(BattleSceneFixture, TheNamePlatesShowTheOnlyEnemyAndNoPartnerInATwoPlayer
     EXPECT_EQ(first->leaguePointText->GetText(), core::BattlePools::IntToString(enemy.RatingPoint));
     EXPECT_FALSE(first->rankingValueText->GetGameObject().ActiveSelf()) << "no ranking leaves the ranking hidden";
     EXPECT_EQ(second->playerNameText->GetText(), "");
-    EXPECT_EQ(partner->_playerNameText->GetText(), "");
+    EXPECT_FALSE(partner->GetGameObject().ActiveSelf()) << "no partner, no empty plate";
 }
 
 TEST_F(BattleSceneFixture, APartnerAndTwoEnemiesFillTheirPlatesAndARankingShows) {

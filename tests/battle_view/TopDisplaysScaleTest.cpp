@@ -55,11 +55,15 @@ TEST_F(TopDisplays, GrowByWholeStepsWithTheScreenAndKeepThePlatesRowsApart) {
         const eng::Text& name = TextAt(plate + "PlayerName");
         const eng::Text& guild = TextAt(plate + "GuildName");
         const eng::Text& points = TextAt(plate + "LeaguePoint");
-        EXPECT_NEAR(DrawnSize(name), 5.0f * c.scale, 0.01f);
+        EXPECT_NEAR(DrawnSize(name), 4.0f * c.scale, 0.01f);
         EXPECT_FALSE(name.GetText().empty());
-        // Top to bottom, each text no taller than its row.
+        // The name above, the guild and the league points beside each other below it, each text
+        // no taller than its row.
         EXPECT_LE(Rows(guild).second, Rows(name).first);
-        EXPECT_LE(Rows(points).second, Rows(guild).first);
+        EXPECT_LE(Rows(points).second, Rows(name).first);
+        const auto guildCorners = ScreenCorners(*guild.GetGameObject().GetComponent<eng::RectTransform>());
+        const auto pointCorners = ScreenCorners(*points.GetGameObject().GetComponent<eng::RectTransform>());
+        EXPECT_LE(guildCorners[1].x, pointCorners[0].x);
         for (const eng::Text* row : {&name, &guild, &points}) {
             EXPECT_LE(DrawnSize(*row), Rows(*row).second - Rows(*row).first + 0.01f);
         }

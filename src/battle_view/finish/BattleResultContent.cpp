@@ -209,6 +209,10 @@ BattleResultHUD& BuildBattleResultHUD(eng::Engine& engine, eng::Transform* paren
     eng::GameObject& next = Rect(engine, t, "NextButton", {0.82f, 0.05f, 0.97f, 0.18f});
     next.AddComponent<eng::Image>().SetColor(NextColour);
     next.AddComponent<eng::Button>();
+    hud._nextButtonText = &Label(engine, next.GetTransform(), "Caption", {0, 0, 1, 1}, 26, eng::TextAnchor::MiddleCenter);
+    // How the battle ended for the local side, across the top above everything else.
+    hud._outcomeText = &Label(engine, t, "Outcome", {0.3f, 0.905f, 0.7f, 0.995f}, 44, eng::TextAnchor::MiddleCenter);
+    hud._outcomeText->SetColor(Gold);
     root.SetActive(false);
     return hud;
 }

@@ -356,6 +356,24 @@ void BattleResultHUD::Setup(const BattleResultOutcome& outcome, const BattleRewa
     SetupTowers(_enemyTowers, _enemyTowerAddPotinTexts, _enemyTowerBonusPotinText, _myTowerBrokenNum,
                 outcome.BrokenTowerBonus[team(outcome.MyTeamId)]);
     if (_meter != nullptr) _meter->Setup(_myTowerBrokenNum, _enemyTowerBrokenNum);
+    if (_outcomeText != nullptr) {
+        const char* key = OutcomeKey(outcome.Winner);
+        _outcomeText->SetText(key != nullptr ? BattleResultServices::GetText(key) : std::string());
+    }
+    if (_nextButtonText != nullptr) _nextButtonText->SetText(BattleResultServices::GetText(NextKey));
+}
+
+const char* BattleResultHUD::OutcomeKey(BattleCoreConstants::Winner winner) {
+    switch (winner) {
+        case BattleCoreConstants::Winner::PlayerSide:
+            return VictoryKey;
+        case BattleCoreConstants::Winner::EnemySide:
+            return DefeatKey;
+        case BattleCoreConstants::Winner::Draw:
+            return DrawKey;
+        default:
+            return nullptr;
+    }
 }
 
 void BattleResultHUD::ShowResult(const BattleResultOutcome& outcome, const BattleReward* battleReward) {

@@ -212,6 +212,16 @@ public:
     std::array<Platform::Engine::Text*, 3> _enemyTowerAddPotinTexts{};
     Platform::Engine::Text* _enemyTowerBonusPotinText = nullptr;
     BattleResultMeter* _meter = nullptr;
+    // Says how the battle ended for the local side; may be null.
+    Platform::Engine::Text* _outcomeText = nullptr;
+    // The caption of the way on; may be null.
+    Platform::Engine::Text* _nextButtonText = nullptr;
+    static constexpr const char* NextKey = "Battle_Next";
+    static constexpr const char* VictoryKey = "Battle_Victory";
+    static constexpr const char* DefeatKey = "Battle_Defeat";
+    static constexpr const char* DrawKey = "Battle_Draw";
+    // The key of the outcome's text for the local side; none while undecided.
+    static const char* OutcomeKey(BattleCore::BattleCoreConstants::Winner winner);
 
     // The result animation's start: shows the panel for the running battle (BattleManager::Instance);
     // nothing without one. The animation's events then break the crowns and move the meter.

@@ -137,7 +137,11 @@ void BuildFramingContent(eng::Engine& engine, BattleScene& scene, eng::GameObjec
     backdrop.SetActive(false);
     match._capturedTexture = &captured;
     match._battleCamera = scene.battleFieldCamera;
-    match._canvasCamera = scene.movingCanvasCamera;
+    // The battle canvas is the displays' one; the followers' canvas goes off with it.
+    if (eng::Transform* hudCamera = hud.GetTransform().Find("CanvasCamera")) {
+        match._canvasCamera = hudCamera->GetGameObject().GetComponent<eng::Camera>();
+    }
+    match._movingCanvasCamera = scene.movingCanvasCamera;
     if (scene.unitFactory != nullptr) {
         match._unitObjectParent = scene.unitFactory->unitObjectParent;
     }

@@ -19,7 +19,7 @@ MatchAnimator::MatchAnimator(const MatchAnimator& other)
     : Cloneable(other), _cachedAnimator(other._cachedAnimator), _battleStartHUD(other._battleStartHUD),
       _battleResultHUD(other._battleResultHUD), _resultCamera(other._resultCamera),
       _capturedTexture(other._capturedTexture), _battleCamera(other._battleCamera),
-      _canvasCamera(other._canvasCamera), _unitObjectParent(other._unitObjectParent) {}
+      _canvasCamera(other._canvasCamera), _movingCanvasCamera(other._movingCanvasCamera), _unitObjectParent(other._unitObjectParent) {}
 
 void MatchAnimator::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(_cachedAnimator);
@@ -28,6 +28,7 @@ void MatchAnimator::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(_capturedTexture);
     map.Remap(_battleCamera);
     map.Remap(_canvasCamera);
+    map.Remap(_movingCanvasCamera);
     map.Remap(_unitObjectParent);
 }
 
@@ -132,8 +133,8 @@ void MatchAnimator::StepFade() {
     if (eng::Camera* camera = _battleCamera.Get()) {
         camera->SetEnabled(false);
     }
-    if (eng::Camera* camera = _canvasCamera.Get()) {
-        camera->SetEnabled(false);
+    for (eng::Camera* camera : {_canvasCamera.Get(), _movingCanvasCamera.Get()}) {
+        if (camera != nullptr) camera->SetEnabled(false);
     }
     if (eng::GameObject* units = _unitObjectParent.Get()) {
         GetEngine().Destroy(*units);

@@ -48,6 +48,9 @@ public:
     Platform::Engine::ObjectRef<CapturedTexture> _capturedTexture;
     Platform::Engine::ObjectRef<Platform::Engine::Camera> _battleCamera;
     Platform::Engine::ObjectRef<Platform::Engine::Camera> _canvasCamera;
+    // The followers' canvas camera: off with the others, so that nothing of the field draws
+    // sharp behind the blurred picture, which need not cover every pixel.
+    Platform::Engine::ObjectRef<Platform::Engine::Camera> _movingCanvasCamera;
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> _unitObjectParent;
 
     MatchAnimator() = default;

@@ -61,6 +61,15 @@ eng::Text& AddText(eng::GameObject& object, int size) {
     return text;
 }
 
+}  // namespace
+
+void AddButtonCaption(eng::Engine& engine, eng::GameObject& button) {
+    const float screenHeight = static_cast<float>(engine.GetDevice().ScreenHeight());
+    AddText(Child(engine, button, "Caption", {0, 0}, {1, 1}), static_cast<int>(screenHeight * RetireButtonLayout::CaptionShare));
+}
+
+namespace {
+
 // Base layer: rest, selection and the deal of each slot; layer 1: the full-hand mark.
 std::shared_ptr<const eng::AnimatorController> CardController() {
     auto controller = std::make_shared<eng::AnimatorController>();
@@ -146,9 +155,11 @@ NextCardHUD& BuildNextCard(eng::Engine& engine, eng::GameObject& parent, std::in
 void BuildOthersRow(eng::Engine& engine, eng::GameObject& parent, const std::string& name, std::int32_t panelIndex,
                     float left, float bottom, float screenHeight,
                     std::vector<eng::ObjectRef<OthersHandSetCardHUD>>& into) {
-    constexpr float Width = 0.07f;
-    constexpr float Gap = 0.01f;
-    constexpr float Height = 0.09f;
+    // Narrow enough that an enemy's row and next card fit between the name plates and the point
+    // meter, in the band above the field.
+    constexpr float Width = OthersRowLayout::CardWidth;
+    constexpr float Gap = OthersRowLayout::CardGap;
+    constexpr float Height = OthersRowLayout::Height;
     eng::GameObject& row = Child(engine, parent, name, {0, 0}, {1, 1});
     for (std::int32_t i = 0; i < 4; ++i) {
         const float x = left + static_cast<float>(i) * (Width + Gap);
@@ -227,15 +238,24 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
     }
     BuildNextCard(engine, root, 0, {0.02f, 0.03f / foot}, {0.12f, 0.17f / foot}, 0.14f * screenHeight);
 
+    using Others = OthersRowLayout;
     if (tag) {
-        BuildOthersRow(engine, panelObject, "PartnerHands", 0, 0.02f, 0.24f, screenHeight, container.PartnerHandSetCardHUDs);
-        BuildNextCard(engine, panelObject, 1, {0.34f, 0.24f}, {0.38f, 0.33f}, 0.09f * screenHeight);
+        // Above the own energy gauge, right of the own towers.
+        BuildOthersRow(engine, panelObject, "PartnerHands", 0, Others::PartnerLeft, Others::PartnerBottom, screenHeight,
+                       container.PartnerHandSetCardHUDs);
+        BuildNextCard(engine, panelObject, 1, {Others::NextLeft(Others::PartnerLeft), Others::PartnerBottom},
+                      {Others::NextLeft(Others::PartnerLeft) + Others::NextWidth, Others::PartnerBottom + Others::Height},
+                      Others::Height * screenHeight);
     }
     if (tag || replay) {
-        BuildOthersRow(engine, panelObject, "EnemyHands0", 0, 0.62f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
-        BuildOthersRow(engine, panelObject, "EnemyHands1", 1, 0.02f, 0.89f, screenHeight, container.EnemyHandSetCardHUDs);
+        BuildOthersRow(engine, panelObject, "EnemyHands0", 0, Others::RightEnemyLeft, Others::EnemyBottom, screenHeight,
+                       container.EnemyHandSetCardHUDs);
+        BuildOthersRow(engine, panelObject, "EnemyHands1", 1, Others::LeftEnemyLeft, Others::EnemyBottom, screenHeight,
+                       container.EnemyHandSetCardHUDs);
         if (tag) {
-            BuildNextCard(engine, panelObject, 2, {0.34f, 0.89f}, {0.38f, 0.98f}, 0.09f * screenHeight);
+            BuildNextCard(engine, panelObject, 2, {Others::NextLeft(Others::LeftEnemyLeft), Others::EnemyBottom},
+                          {Others::NextLeft(Others::LeftEnemyLeft) + Others::NextWidth, Others::EnemyBottom + Others::Height},
+                          Others::Height * screenHeight);
             BuildNextCard(engine, panelObject, 3, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
         } else {
             BuildNextCard(engine, panelObject, 1, {0.94f, 0.80f}, {0.98f, 0.88f}, 0.09f * screenHeight);
@@ -244,15 +264,19 @@ void BuildHandsPanelContent(eng::Engine& engine, HandsPanel& panel, HandsPanelKi
     // A four-player battle shows the others' energy too: the partner's above its row, each enemy's
     // below its row, in the enemies' panel order.
     if (tag) {
-        BuildOthersEnergy(engine, panelObject, "PartnerEnergyHUD", {0.02f, 0.34f}, {0, 0}, container.PartnerEnergyHUDs);
-        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD0", {0.62f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
-        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD1", {0.02f, 0.88f}, {0, 1}, container.EnemyEnergyHUDs);
+        BuildOthersEnergy(engine, panelObject, "PartnerEnergyHUD", {Others::PartnerLeft, Others::PartnerBottom + Others::Height + 0.005f},
+                          {0, 0}, container.PartnerEnergyHUDs);
+        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD0", {Others::RightEnemyLeft, Others::EnemyBottom - 0.005f}, {0, 1},
+                          container.EnemyEnergyHUDs);
+        BuildOthersEnergy(engine, panelObject, "EnemyEnergyHUD1", {Others::LeftEnemyLeft, Others::EnemyBottom - 0.005f}, {0, 1},
+                          container.EnemyEnergyHUDs);
     }
     if (replay) {
         BuildReplayControls(engine, panelObject, tag, screenHeight);
         // The replay's way out: the screen's retire, which first resumes a paused replay.
         eng::GameObject& leave = Child(engine, panelObject, "ReturnButton", RetireButtonLayout::Min, RetireButtonLayout::Max);
         leave.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
+        AddButtonCaption(engine, leave);
         if (auto* controls = panelObject.GetComponentInChildren<BattleReplayController>(true)) {
             controls->_clicks.push_back(leave.AddComponent<eng::Button>().OnClick().Connect([] {
                 if (BattleScene* screen = BattleScene::InstanceNoWarn()) screen->OnClickRetireButton();

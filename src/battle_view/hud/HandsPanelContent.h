@@ -33,11 +33,34 @@ struct HandsPanelLayout {
 // The retire button's rectangle in fractions of the screen: the right edge's free band between the
 // clock above and the emote button below, clear of the four-player panel's next cards. A replay's
 // panel carries its own button there, since the screen shows its retire button in no replay.
+// The others' read-only rows of a four-player battle, in shares of the screen: the enemies' in the
+// band above the field, one right of the name plates and left of the point meter, one right of
+// the meter; the partner's above the own energy gauge, right of the own towers. Each row's next
+// card follows it.
+struct OthersRowLayout {
+    static constexpr float CardWidth = 0.054f;
+    static constexpr float CardGap = 0.005f;
+    static constexpr float Height = 0.09f;
+    static constexpr float NextWidth = 0.028f;
+    static constexpr float EnemyBottom = 0.89f;
+    static constexpr float LeftEnemyLeft = 0.122f;
+    static constexpr float RightEnemyLeft = 0.62f;
+    static constexpr float PartnerLeft = 0.23f;
+    static constexpr float PartnerBottom = 0.27f;
+    static constexpr float NextLeft(float rowLeft) { return rowLeft + 4 * CardWidth + 4 * CardGap; }
+};
+
 struct RetireButtonLayout {
     static constexpr Platform::Engine::Vector2 Min{0.925f, 0.66f};
     static constexpr Platform::Engine::Vector2 Max{0.99f, 0.78f};
     static constexpr Platform::Engine::Color Colour{0.55f, 0.2f, 0.2f, 0.9f};
+    // The caption's height as a share of the screen's.
+    static constexpr float CaptionShare = 0.03f;
 };
+
+// Gives a retire button its caption, a centred text filling it that takes no touch; the screen
+// writes the text when it sets up.
+void AddButtonCaption(Platform::Engine::Engine& engine, Platform::Engine::GameObject& button);
 
 // Builds the panel's content: the local hand under `panel`'s child "HandsPanel" (or the panel's
 // object when it has none), the others' hands beside it, and gathers its battle objects, the hand

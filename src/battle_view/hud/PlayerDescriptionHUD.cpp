@@ -49,6 +49,8 @@ BattleCore::PlayerInfo* PlayerDescriptionHUD::EnemyPlayer(std::int32_t indexInSi
 void PlayerDescriptionHUD::OnSetup() {
     BattleCore::PlayerInfo* player = EnemyPlayer(playerIndexInSide);
     if (player == nullptr) {
+        // No such enemy (the second one of a two-player battle): the plate shows nothing at all.
+        GetGameObject().SetActive(false);
         return;
     }
     if (eng::Text* name = playerNameText.Get()) {
@@ -96,10 +98,14 @@ BattleCore::PlayerInfo* TagPartnerHUD::PartnerPlayer() {
 }
 
 void TagPartnerHUD::OnSetup() {
-    if (BattleCore::PlayerInfo* partner = PartnerPlayer()) {
-        if (eng::Text* name = _playerNameText.Get()) {
-            name->SetText(partner->Name);
-        }
+    BattleCore::PlayerInfo* partner = PartnerPlayer();
+    if (partner == nullptr) {
+        // Nobody to name: no empty plate either.
+        GetGameObject().SetActive(false);
+        return;
+    }
+    if (eng::Text* name = _playerNameText.Get()) {
+        name->SetText(partner->Name);
     }
 }
 

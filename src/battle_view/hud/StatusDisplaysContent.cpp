@@ -40,8 +40,6 @@ constexpr eng::Color GaugeWholeColor{0.55f, 0.15f, 0.85f, 1};
 constexpr eng::Color PlayerSideColor{0.2f, 0.45f, 1, 1};
 constexpr eng::Color EnemySideColor{1, 0.3f, 0.25f, 1};
 constexpr eng::Color PanelColor{0.15f, 0.15f, 0.2f, 0.85f};
-// A name plate's height in canvas units: its name, guild and league points, a row each.
-constexpr float PlateHeight = 15;
 
 // A rectangle at a point of its parent (anchor), with its pivot there too.
 eng::RectTransform& Place(eng::GameObject& object, eng::Vector2 anchor, eng::Vector2 pivot, eng::Vector2 position,
@@ -215,36 +213,49 @@ void BuildClockAndNames(eng::Engine& engine, BattleScene& scene, eng::GameObject
     time.text = &Label(engine, clock, "Text", {0.5f, 0.5f}, {24, 10});
     scene.setupBehaviours.push_back(&time);
 
+    // Both enemies' plates stack in the band above the field's top edge, at its left; every part
+    // of a plate lies inside its dark box, so that it reads over any background.
     for (int i = 0; i < 2; ++i) {
         eng::GameObject& plate = Child(engine, hud, i == 0 ? "PlayerDescriptionHUD0" : "PlayerDescriptionHUD1");
-        Place(plate, {0, 1}, {0, 1}, {2, -2 - PlateHeight * static_cast<float>(i)}, {40, PlateHeight});
+        Place(plate, {0, 1}, {0, 1}, Layout::PlatePosition(i), {Layout::PlateWidth, Layout::PlateHeight});
+        Fill(plate, PanelColor);
         auto& description = plate.AddComponent<PlayerDescriptionHUD>();
         description.playerIndexInSide = i;
-        // Three rows, each text as tall as its row so that none runs into the next.
-        const float row = PlateHeight / 3;
-        const int rowFont = static_cast<int>(row);
-        description.playerNameText = &Label(engine, plate, "PlayerName", {0.5f, 5.0f / 6}, {40, row}, rowFont);
-        description.guildNameText = &Label(engine, plate, "GuildName", {0.5f, 0.5f}, {40, row}, rowFont);
-        description.leaguePointText = &Label(engine, plate, "LeaguePoint", {0.5f, 1.0f / 6}, {40, row}, rowFont);
-        // From the plate's left edge, so that a long name runs on into the field, not off the screen.
-        for (eng::Text* text : {description.playerNameText.Get(), description.guildNameText.Get(), description.leaguePointText.Get()}) {
-            text->SetAlignment(eng::TextAnchor::MiddleLeft);
-        }
-        eng::GameObject& icon = Child(engine, plate, "GuildIcon");
-        Place(icon, {0, 0.5f}, {1, 0.5f}, {0, 0}, {4, 4});
-        description.guildIcon = &Fill(icon, eng::Color::White());
+        // The name on the upper row; the guild icon, guild and league points on the lower one.
+        const float w = Layout::PlateWidth;
+        const float upper = Layout::PlateHeight * 0.55f;
+        const float lower = Layout::PlateHeight - upper;
+        const float icon = lower * 0.7f;
+        auto text = [&](const char* name, float x0, float width, float y, float height, int font, eng::TextAnchor align) {
+            eng::Text& t = Label(engine, plate, name, {0, 0}, {width, height}, font);
+            Place(t.GetGameObject(), {0, 0}, {0, 0}, {x0, y}, {width, height});
+            t.SetAlignment(align);
+            return &t;
+        };
+        const int upperFont = static_cast<int>(upper * 0.75f);
+        const int lowerFont = static_cast<int>(lower * 0.75f);
+        description.playerNameText = text("PlayerName", 1, w - 2, lower, upper, upperFont, eng::TextAnchor::MiddleLeft);
+        eng::GameObject& iconObject = Child(engine, plate, "GuildIcon");
+        Place(iconObject, {0, 0}, {0, 0.5f}, {1, lower / 2}, {icon, icon});
+        description.guildIcon = &Fill(iconObject, eng::Color::White());
+        description.guildNameText = text("GuildName", 2 + icon, w * 0.62f - icon - 2, 0, lower, lowerFont, eng::TextAnchor::MiddleLeft);
+        description.leaguePointText = text("LeaguePoint", w * 0.62f + 1, w * 0.2f, 0, lower, lowerFont, eng::TextAnchor::MiddleRight);
         eng::GameObject& rankIcon = Child(engine, plate, "RankingIcon");
-        Place(rankIcon, {1, 0.5f}, {0, 0.5f}, {0, 0}, {4, 4});
+        Place(rankIcon, {0, 0}, {0, 0.5f}, {w * 0.84f, lower / 2}, {icon, icon});
         description.rankingIconImage = &Fill(rankIcon, eng::Color::White());
-        description.rankingValueText = &Label(engine, plate, "RankingValue", {1, 0.5f}, {8, row}, rowFont);
+        description.rankingValueText =
+            text("RankingValue", w * 0.84f + icon, w * 0.16f - icon - 1, 0, lower, lowerFont, eng::TextAnchor::MiddleRight);
         rankIcon.SetActive(false);
         description.rankingValueText->GetGameObject().SetActive(false);
         scene.setupBehaviours.push_back(&description);
     }
+    // The partner's name on a dark plate of its own in the strip under the own next card, so
+    // that it reads over the field and leaves the card's box clear.
     eng::GameObject& partner = Child(engine, hud, "TagPartnerHUD");
-    Place(partner, {0, 0}, {0, 0}, {2, 2}, {40, 6});
+    Place(partner, {0, 0}, {0, 0}, {2, 0.25f}, {34, 5});
+    Fill(partner, PanelColor);
     auto& tag = partner.AddComponent<TagPartnerHUD>();
-    tag._playerNameText = &Label(engine, partner, "PlayerName", {0.5f, 0.5f}, {40, 6});
+    tag._playerNameText = &Label(engine, partner, "PlayerName", {0.5f, 0.5f}, {34, 5});
     scene.setupBehaviours.push_back(&tag);
 }
 

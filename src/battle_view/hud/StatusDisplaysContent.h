@@ -8,6 +8,8 @@
 // the energy gauge, the point meter with its pop-ups, the clock, the name plates and the emote
 // panel with its button and switch.
 
+#include "platform/engine/Geometry.h"
+
 namespace Platform::Engine {
 class Engine;
 class GameObject;
@@ -30,6 +32,14 @@ struct StatusDisplaysLayout {
     // its path).
     static constexpr const char* HeaderName = "CanvasHeaderFooter";
     static constexpr const char* BattlePointName = "HeaderBattlePoint";
+    // A name plate in canvas units: the name above, guild and league points below. Two stack in
+    // the band above the field (an eighth of the screen's height) at its left.
+    static constexpr float PlateWidth = 38;
+    static constexpr float PlateHeight = 10.5f;
+    static constexpr float PlateMargin = 1;
+    static constexpr Platform::Engine::Vector2 PlatePosition(int index) {
+        return {PlateMargin, -PlateMargin - (PlateHeight + PlateMargin) * static_cast<float>(index)};
+    }
     // The screen height the layout is drawn at one to one; a screen of whole multiples of it
     // draws the displays that many times larger.
     static constexpr int ReferenceHeight = 187;

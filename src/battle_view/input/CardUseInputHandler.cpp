@@ -79,7 +79,14 @@ void CardUseInputHandler::PendingInput::SetPosition(const eng::PointerEventData&
 
 void CardUseInputHandler::PendingInput::SetPosition(eng::Vector2 screenPoint) {
     BattleInterface::FieldPosition cell;
-    if (ScreenPosToCardUsePosition(screenPoint, *CardDef, cell)) {
+    BattleInterface::FieldPosition touched = BattleInterface::FieldPosition::Invalid;
+    const bool placeable = ScreenPosToCardUsePosition(screenPoint, *CardDef, cell, touched);
+    // The playable cells.
+    IsPointerOnField = touched.X >= 1 && touched.X <= 90 && touched.Y >= 1 && touched.Y <= 36;
+    if (IsPointerOnField) {
+        PointerCell = touched;
+    }
+    if (placeable) {
         cell.Normalize();
         FieldPosition = cell;
         IsOnValidPosition = true;
@@ -89,8 +96,20 @@ void CardUseInputHandler::PendingInput::SetPosition(eng::Vector2 screenPoint) {
     _handler->PendingInput_PositionUpdated(*this);
 }
 
+bool CardUseInputHandler::PendingInput::IsPointerCellPlaceable() const {
+    return IsOnValidPosition && IsPointerOnField && FieldPosition.ToPaintPosition() == PointerCell.ToPaintPosition();
+}
+
 bool CardUseInputHandler::PendingInput::ScreenPosToCardUsePosition(eng::Vector2 screenPoint, const BattleCore::CardDef& card,
                                                                    BattleInterface::FieldPosition& cell) const {
+    BattleInterface::FieldPosition touched;
+    return ScreenPosToCardUsePosition(screenPoint, card, cell, touched);
+}
+
+bool CardUseInputHandler::PendingInput::ScreenPosToCardUsePosition(eng::Vector2 screenPoint, const BattleCore::CardDef& card,
+                                                                   BattleInterface::FieldPosition& cell,
+                                                                   BattleInterface::FieldPosition& touched) const {
+    touched = BattleInterface::FieldPosition::Invalid;
     BattleManager* manager = BattleManager::Instance();
     const PositionConverter* converter = Converter();
     if (manager == nullptr || manager->GetBackEnd() == nullptr || converter == nullptr) {
@@ -104,7 +123,7 @@ bool CardUseInputHandler::PendingInput::ScreenPosToCardUsePosition(eng::Vector2 
     }
     const eng::Vector3 point{_worldSpaceInView.x * (screenPoint.x / width - 0.5f), 0,
                              _worldSpaceInView.y * (screenPoint.y / height - 0.5f)};
-    const BattleInterface::FieldPosition touched = converter->DisplayPositionToFieldCellPosition(point);
+    touched = converter->DisplayPositionToFieldCellPosition(point);
     return manager->GetBackEnd()->FindNearestPlacementPosition(manager->MyTeamId(), card, touched, cell);
 }
 
@@ -320,6 +339,7 @@ void CardUseInputHandler::PendingInput_PositionUpdated(PendingInput& input) {
         }
         if (follower != nullptr) {
             follower->ShowWithCostCheck();
+            follower->SetRefused(!input.IsPointerCellPlaceable());
         }
         return;
     }
@@ -337,7 +357,15 @@ void CardUseInputHandler::PendingInput_PositionUpdated(PendingInput& input) {
         range->Hide();
     }
     if (follower != nullptr) {
-        follower->Hide();
+        // Over the field the overlay stays with the pointer in its refusal look, so that a person
+        // sees the card cannot go there; off the field it goes.
+        if (input.IsPointerOnField) {
+            follower->ShowWithCostCheck();
+            follower->SetRefused(true);
+            follower->UpdatePostion(input.PointerCell);
+        } else {
+            follower->Hide();
+        }
     }
 }
 
@@ -444,14 +472,30 @@ void CardUseInputHandler::ShowCostLabel(const CardDef& card, FieldPosition cell)
     });
 }
 
+CardUseInputHandler::PendingInput* CardUseInputHandler::LiveInput() const {
+    for (auto it = _pendingInputs.rbegin(); it != _pendingInputs.rend(); ++it) {
+        if (it->get() != ReserveInput) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
 void CardUseInputHandler::Update() {
     if (!IsReady()) {
         return;
     }
     GhostFollowerUI* follower = GhostFollower.Get();
+    // While the pointer drives a gesture the overlay stands at the pointer's cell, the previews at
+    // the cell the card would land on.
+    const PendingInput* live = LiveInput();
+    const bool followPointer = live != nullptr && live->IsPointerOnField;
+    if (followPointer && follower != nullptr) {
+        follower->UpdatePostion(live->PointerCell);
+    }
     if (_rangePreview) {
         SpecialRange* range = _rangePreview.Get();
-        if (range != nullptr && follower != nullptr) {
+        if (range != nullptr && follower != nullptr && !followPointer) {
             follower->UpdatePostion(range->FieldPosition());
         }
         if (range == nullptr || range->IsDeleted()) {
@@ -470,7 +514,7 @@ void CardUseInputHandler::Update() {
         if (ghost != nullptr) {
             _ghostCard = ghost->CardDef();
             _ghostCell = ghost->FieldPosition();
-            if (follower != nullptr) {
+            if (follower != nullptr && !followPointer) {
                 follower->UpdatePostion(_ghostCell);
             }
         }

@@ -79,6 +79,12 @@ public:
 
         BattleInterface::FieldPosition FieldPosition;
         bool IsOnValidPosition = false;
+        // The cell under the pointer before any snap, and whether the pointer is over the field
+        // at all: the cost overlay follows it, with its refusal look where the card cannot go.
+        BattleInterface::FieldPosition PointerCell;
+        bool IsPointerOnField = false;
+        // The card would land on the paint cell under the pointer itself.
+        bool IsPointerCellPlaceable() const;
         const BattleCore::CardDef* CardDef = nullptr;
 
         void SetPosition(const Platform::Engine::PointerEventData& eventData);
@@ -87,6 +93,8 @@ public:
         // The placeable cell for the card under the screen point; false off every placeable cell.
         bool ScreenPosToCardUsePosition(Platform::Engine::Vector2 screenPoint, const BattleCore::CardDef& card,
                                         BattleInterface::FieldPosition& cell) const;
+        bool ScreenPosToCardUsePosition(Platform::Engine::Vector2 screenPoint, const BattleCore::CardDef& card,
+                                        BattleInterface::FieldPosition& cell, BattleInterface::FieldPosition& touched) const;
         // The last position, then the end of the gesture (request, reservation or cancel).
         void CompleteInput(const Platform::Engine::PointerEventData& eventData);
         void CompleteInput(Platform::Engine::Vector2 screenPoint);
@@ -187,6 +195,8 @@ private:
     Platform::Engine::ObjectRef<Platform::Engine::Component> _hand;
     std::vector<std::unique_ptr<PendingInput>> _pendingInputs;
     Common::Connection _useHandConnection;
+    // The gesture the pointer still drives (not a held reservation), or null.
+    PendingInput* LiveInput() const;
     // The first ghost's card and cell of the last frame: raised once more when the ghost has gone.
     const BattleCore::CardDef* _ghostCard = nullptr;
     BattleInterface::FieldPosition _ghostCell;

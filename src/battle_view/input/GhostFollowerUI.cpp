@@ -22,6 +22,18 @@ void GhostFollowerUI::RemapReferences(const eng::ReferenceMap& map) {
     map.Remap(EnergyAnimator);
     map.Remap(CostImageObject);
     map.Remap(DirectionArrowObject);
+    for (auto& edge : MarkerEdges) {
+        map.Remap(edge);
+    }
+}
+
+void GhostFollowerUI::SetRefused(bool refused) {
+    _refused = refused;
+    for (const auto& edge : MarkerEdges) {
+        if (eng::Graphic* g = edge.Get()) {
+            g->SetColor(refused ? MarkerRefused : MarkerAccepted);
+        }
+    }
 }
 
 void GhostFollowerUI::CostString(std::string text) {
@@ -54,6 +66,7 @@ bool GhostFollowerUI::LocalEnergy(std::int32_t& energy, float& progress) {
 
 void GhostFollowerUI::Setup(std::int32_t cost, std::int32_t cardId) {
     Show();
+    SetRefused(false);
     ShowCost(cost);
     CurrentDirectionType = cardId == DirectionCardId ? DirectionType::VerticalLine : DirectionType::Invisible;
     ShowDirection();

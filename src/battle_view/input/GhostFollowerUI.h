@@ -4,18 +4,23 @@
 // plus for one card an arrow that points up or down the field. Once per frame it follows the
 // local player's energy: below the cost the badge shows and "CountUp" plays; on reaching it
 // "Complete" plays and the badge hides once the charge passes WaitHideEnergyValue beyond the cost.
+// A frame marks the cell under the pointer: light where the card would land there, red where the
+// cell refuses it.
 
 #include "battle_interface/FieldPosition.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Geometry.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/anim/Animator.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace Platform::Engine {
 class GameObject;
+class Graphic;
 class Text;
 }  // namespace Platform::Engine
 
@@ -43,6 +48,10 @@ public:
     Platform::Engine::ObjectRef<Platform::Engine::Animator> EnergyAnimator;
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> CostImageObject;
     Platform::Engine::ObjectRef<Platform::Engine::GameObject> DirectionArrowObject;
+    // The frame's coloured edges (inside a dark outline that reads on either side's paint).
+    std::array<Platform::Engine::ObjectRef<Platform::Engine::Graphic>, 4> MarkerEdges;
+    static constexpr Platform::Engine::Color MarkerAccepted{1, 1, 1, 1};
+    static constexpr Platform::Engine::Color MarkerRefused{0.95f, 0.15f, 0.15f, 1};
 
     std::int32_t TargetCost = 0;
     std::int32_t PrevTurnEnergy = 0;
@@ -56,7 +65,8 @@ public:
           EnergyText(other.EnergyText),
           EnergyAnimator(other.EnergyAnimator),
           CostImageObject(other.CostImageObject),
-          DirectionArrowObject(other.DirectionArrowObject) {}
+          DirectionArrowObject(other.DirectionArrowObject),
+          MarkerEdges(other.MarkerEdges) {}
     void RemapReferences(const Platform::Engine::ReferenceMap& map) override;
 
     void CostString(std::string text);
@@ -66,6 +76,9 @@ public:
     void Show();
     void Hide();
     void ShowWithCostCheck();
+    // The marker's look: refused or not.
+    void SetRefused(bool refused);
+    bool IsRefused() const { return _refused; }
     void ShowCost(std::int32_t targetCost);
     void ShowCost();
     void HideCost();
@@ -80,6 +93,7 @@ protected:
     void Update() override;
 
 private:
+    bool _refused = false;
     // The local player's energy, when a battle manager exists.
     static bool LocalEnergy(std::int32_t& energy, float& progress);
 };

@@ -15,6 +15,7 @@
 #include "battle_core/units/MovableUnitState.h"
 #include "battle_interface/BackEndMessages.h"
 #include "battle_view/scene/BattleSceneUtilities.h"
+#include "battle_view/scene/BattleHudServices.h"
 #include "battle_view/scene/BattleViewPools.h"
 #include "battle_view/finish/MatchAnimator.h"
 #include "battle_view/finish/OverlayPanel.h"
@@ -40,6 +41,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
 #include "schema/BattleRecord.h"
@@ -59,6 +61,13 @@ namespace {
 
 // The turn clock's 100-ns ticks in a millisecond.
 constexpr std::int64_t TicksPerMillisecond = 10'000;
+// The retire buttons' caption.
+constexpr std::string_view RetireCaptionKey = "Battle_RetireTitle";
+
+eng::GameObject* FindChild(eng::GameObject& parent, std::string_view name) {
+    eng::Transform* found = parent.GetTransform().Find(name);
+    return found != nullptr ? &found->GetGameObject() : nullptr;
+}
 // The sound rows every battle registers before the cards': the king's and the forts'.
 constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
 constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
@@ -312,6 +321,13 @@ eng::Routine BattleScene::SetupRoutine(std::function<void()> onStart, std::funct
     if (returnButton != nullptr) {
         returnButton->SetActive(BattleSceneUtilities::IsShowReturnButton(*_battleManager) &&
                                 BattleSceneServices::FirstBattleFinished());
+    }
+    // The retire buttons say what they do, the screen's and a replay panel's alike.
+    for (eng::GameObject* button : {returnButton, _handsPanel != nullptr ? FindChild(_handsPanel->GetGameObject(), "ReturnButton") : nullptr}) {
+        if (button == nullptr) continue;
+        for (eng::Text* caption : button->GetComponentsInChildren<eng::Text>(true)) {
+            caption->SetText(BattleHudServices::GetText(RetireCaptionKey));
+        }
     }
     stage = GetEngine().UtcTicks();
     if (unitFactory != nullptr) {

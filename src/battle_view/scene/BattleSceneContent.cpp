@@ -315,6 +315,7 @@ void BuildBattleScene(eng::Engine& engine, const BattleSceneConfig& config) {
     retireRect.SetSizeDelta({0, 0});
     retire.AddComponent<eng::Image>().SetColor(RetireButtonLayout::Colour);
     retire.AddComponent<eng::Button>();
+    AddButtonCaption(engine, retire);
     scene.returnButton = &retire;
 
     // The coating effect's template: copied under the field centre for each coating.

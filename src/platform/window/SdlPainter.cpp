@@ -398,6 +398,14 @@ struct SdlPainter::Impl {
     // over the pair (edge strips and flat fills cut from an atlas): nothing would be drawn. Such
     // triangles go to it one at a time, which it rasterises; the others keep their batches.
     void DrawTexturedOnSoftware(SDL_Texture* texture, int n) {
+        // SDL cuts a rectangle copy's corner and size to whole pixels each on its own, and
+        // rasterises the one-at-a-time triangles by its own rule: pieces of one mesh meeting on a
+        // fractional edge leave a pixel row or column between them uncovered. On whole pixels
+        // every shared edge lands on the same pixel border for both.
+        for (int i = 0; i < n; ++i) {
+            SDL_FPoint& p = vertices[static_cast<std::size_t>(i)].position;
+            p = {std::round(p.x), std::round(p.y)};
+        }
         int w = 1;
         int h = 1;
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
