@@ -144,6 +144,8 @@ public:
     // The scroll content's height of the last SetContentHeight.
     float ContentHeightForTest() const;
 
+    // Locked sections the scene is built with; 0: enough for every league of the data (and more).
+    static std::int32_t& LockSectionCount();
     // Registers the scene "Deck", built in code.
     static void Register(eng::Engine& engine);
     // The footer's deck button opens this screen.

@@ -123,6 +123,11 @@ void NoRaycasts(eng::GameObject& root) {
 
 }  // namespace
 
+std::int32_t& DeckScene::LockSectionCount() {
+    static std::int32_t count = 0;
+    return count;
+}
+
 void DeckScene::Register(eng::Engine& engine) {
     engine.RegisterScene(SceneBase::TypeNameToSceneName(TypeName), [](eng::Engine& e, eng::Scene&) {
         Builder b{e, std::max(0, e.NameToLayer(SceneController::Active0LayerName))};
@@ -177,7 +182,8 @@ void DeckScene::Register(eng::Engine& engine) {
         deck.lockArea = lockArea.GetComponent<eng::RectTransform>();
         const MasterData* master = MasterData::Instance();
         const std::int64_t maxLeague = master != nullptr && master->LeagueInfoList() ? master->LeagueInfoList()->GetMaxLeague() : 0;
-        const auto sections = static_cast<std::int32_t>(std::max<std::int64_t>(DefaultLockSections, maxLeague));
+        const std::int32_t configured = LockSectionCount();
+        const auto sections = configured > 0 ? configured : static_cast<std::int32_t>(std::max<std::int64_t>(DefaultLockSections, maxLeague));
         for (std::int32_t k = 0; k < sections; ++k) {
             eng::GameObject& section = b.TopLeft("LockSection" + std::to_string(k), lockArea, {ScrollWidth, 52}, {0, 0});
             b.Box("TitlePlate", section, {ScrollWidth - 20, 38}, {0, 0}, {0.2f, 0.22f, 0.3f, 1})
