@@ -5,6 +5,8 @@
 #include "battle_core/cards/CardDef.h"
 #include "menu/PresentDialogScene.h"
 #include "platform/engine/ui/RectTransformUtility.h"
+#include "schema/PlayerDeckAndCard.h"
+#include "json/JsonMapper.h"
 
 #include <algorithm>
 #include <set>
@@ -313,6 +315,65 @@ TEST_F(DeckSceneTest, TheDetailButtonOfASelectedCardOpensTheDetailWithItsRow) {
     EXPECT_TRUE(arg.IsUpgradeEnable);
     ASSERT_EQ(arg.CardInfos.size(), 2u);
     EXPECT_EQ(arg.CardInfos[static_cast<std::size_t>(arg.ShowListNo)].CardId, 11);
+}
+
+
+// ---- against the game API peer ----
+
+// The deck numbers and owned-record ids of every save the peer received, in order.
+std::vector<std::vector<std::int32_t>> SavedDecks(TestSupport::GameApiServer& server, std::int32_t* activeDeckNo = nullptr) {
+    std::vector<std::vector<std::int32_t>> saves;
+    for (const auto& r : server.Requests()) {
+        if (r.path != "/player_deck_set") continue;
+        const auto body = Zorvane::Json::JsonMapper::ToObject<JS::PlayerDeckSetRequest>(r.body);
+        if (activeDeckNo != nullptr) *activeDeckNo = body.ActiveDeckNo;
+        std::vector<std::int32_t> first;
+        if (!body.Deck.empty()) {
+            for (const auto& c : body.Deck[0].Cards) first.push_back(c.Id);
+        }
+        saves.push_back(first);
+    }
+    return saves;
+}
+
+TEST_F(DeckSceneTest, QuickSwapsLeaveAsOneSaveOfTheLastDeck) {
+    StartQueue();
+    // Owned records 500.. in this order: card 1 is record 500, card 10 record 508.
+    Own({1, 2, 3, 5, 6, 7, 8, 9, 10, 11}, {1, 2, 3, 5, 6, 7, 8, 9});
+    DeckScene& deck = Open();
+    pointer.DragOnto(deck.DeckCardIcons[0]->GetGameObject(), deck.DeckCardIcons[3]->GetGameObject());
+    Frames(20, 0.02f);
+    pointer.DragOnto(CollectionIcon(deck, 10).GetGameObject(), deck.DeckCardIcons[1]->GetGameObject());
+    Frames(20, 0.02f);
+    ASSERT_EQ(DeckIds(), (std::vector<std::int32_t>{5, 10, 3, 1, 6, 7, 8, 9}));
+    // The saves wait in the queue, the later replacing the earlier.
+    clock.Advance(Common::TimeSpan::FromSeconds(10));
+    for (int i = 0; i < 20; ++i) {
+        queue->Update();
+        Frames(1, 0.02f);
+        queue->Client().Wait(5);
+    }
+    EXPECT_EQ(server->Count("/player_deck_set"), 0);
+    clock.Advance(Common::TimeSpan::FromSeconds(21));
+    ASSERT_TRUE(PumpUntil([&] { return server->Count("/player_deck_set") == 1 && queue->QueueForDebug().empty() && !queue->SendingMessageForDebug(); }));
+    std::int32_t active = 0;
+    EXPECT_EQ(SavedDecks(*server, &active), (std::vector<std::vector<std::int32_t>>{{503, 508, 502, 500, 504, 505, 506, 507}}));
+    EXPECT_EQ(active, 1);
+}
+
+TEST_F(DeckSceneTest, ARefusedSaveKeepsTheLocalDeckAndOpensTheDialogBackToTheTitle) {
+    StartQueue();
+    server->Script("/player_deck_set", R"([{"status":500,"json":{"status":500,"reason":"500_1","message":"refused"}}])");
+    Own({1, 2, 3, 5, 6, 7, 8, 9, 10, 11}, {1, 2, 3, 5, 6, 7, 8, 9});
+    DeckScene& deck = Open();
+    pointer.DragOnto(deck.DeckCardIcons[0]->GetGameObject(), deck.DeckCardIcons[3]->GetGameObject());
+    Frames(20, 0.02f);
+    clock.Advance(Common::TimeSpan::FromSeconds(31));
+    ASSERT_TRUE(PumpUntil([&] { return server->Count("/player_deck_set") == 1 && TopDialog() == "FatalErrorGoToTop"; }));
+    Frames(5);
+    // No rollback: the edit stays until the next login brings the server's deck.
+    EXPECT_EQ(DeckIds(), (std::vector<std::int32_t>{5, 2, 3, 1, 6, 7, 8, 9}));
+    EXPECT_EQ(TopDialog(), "FatalErrorGoToTop");
 }
 
 }  // namespace
