@@ -7,6 +7,7 @@
 #include "platform/engine/ui/RectTransformUtility.h"
 #include "schema/PlayerDeckAndCard.h"
 #include "json/JsonMapper.h"
+#include "masterdata/schema/cards_generated.h"
 
 #include <algorithm>
 #include <set>
@@ -374,6 +375,62 @@ TEST_F(DeckSceneTest, ARefusedSaveKeepsTheLocalDeckAndOpensTheDialogBackToTheTit
     // No rollback: the edit stays until the next login brings the server's deck.
     EXPECT_EQ(DeckIds(), (std::vector<std::int32_t>{5, 2, 3, 1, 6, 7, 8, 9}));
     EXPECT_EQ(TopDialog(), "FatalErrorGoToTop");
+}
+
+
+// ---- a generated card set ----
+
+// The sample data with cards.bin replaced: cards 1 .. displayed shown, league 1, then one card more
+// that is never shown.
+std::vector<std::uint8_t> GeneratedCards(std::int32_t displayed) {
+    namespace fb = Zorvane::FlatBuffers;
+    flatbuffers::FlatBufferBuilder fbb;
+    std::vector<flatbuffers::Offset<fb::CardData>> rows;
+    for (std::int32_t id = 1; id <= displayed + 1; ++id) {
+        const auto name = fbb.CreateString("Gen" + std::to_string(id));
+        fb::CardDataBuilder b(fbb);
+        b.add_card_id(id);
+        b.add_cost(1 + id % 9);
+        b.add_rarity_id(static_cast<fb::RarityId>(1 + id % 4));
+        b.add_hit_point(100);
+        b.add_damage(10);
+        b.add_sortie_count(1);
+        b.add_league(1);
+        b.add_is_display(id <= displayed);
+        b.add_dev_unit_name(name);
+        b.add_dev_card_name(name);
+        rows.push_back(b.Finish());
+    }
+    const auto list = fbb.CreateVector(rows);
+    fb::CardListBuilder root(fbb);
+    root.add_list(list);
+    fbb.Finish(root.Finish(), "Card");
+    return {fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize()};
+}
+
+TEST_F(DeckSceneTest, EightInTheDeckAndTwelveMoreOwnedReadTwentyOfForty) {
+    MasterDataServices services;
+    services.Files = [cards = GeneratedCards(40), samples = Modules::MasterDataDefs::Loader::FolderSource(ZV_MASTERDATA_SAMPLES)](
+                         std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+        if (name == "cards.bin") return cards;
+        return samples(name);
+    };
+    services.LoadLocalize = [] {};
+    services.Locale = [] { return std::string("en"); };
+    services.Os = [] { return 1; };
+    auto data = std::make_unique<MasterData>(std::move(services));
+    data->LoadExtra();
+    MasterData::SetInstance(std::move(data));
+    // Card 41 is owned but never shown: it counts on neither side.
+    std::vector<std::int32_t> owned;
+    for (std::int32_t id = 1; id <= 20; ++id) owned.push_back(id);
+    owned.push_back(41);
+    Own(owned, {1, 2, 3, 4, 5, 6, 7, 8});
+    DeckScene& deck = Open();
+    EXPECT_EQ(TextOf(deck.collectionCountText), "20/40");
+    EXPECT_EQ(Shown(deck._CollectionCards()).size(), 12u);
+    ASSERT_EQ(deck._LockCards().size(), 1u);
+    EXPECT_EQ(Shown(deck._LockCards().at(0)).size(), 20u);  // 21 .. 40, of the player's league
 }
 
 }  // namespace
