@@ -3,6 +3,7 @@
 #include "collection/DeckDragObjects.h"
 #include "foundation/Log.h"
 #include "frame/CommonDialog.h"
+#include "frame/UiPlacement.h"
 #include "frame/menu/MenuServices.h"
 #include "masterdata/MasterData.h"
 #include "menu/PresentDialogScene.h"
@@ -341,11 +342,14 @@ eng::Routine DeckScene::SetCollectionCards(std::vector<std::int32_t> collectionC
         if (icon == nullptr || info == nullptr) continue;
         FillIcon(*icon, *info, Contains(newIds, collectionCards[i]), false);
         BindIcon(*icon, false);
-        if (isFirst && grid != nullptr) grid->Layout(false, true);
+        // On the first build every icon is new and last in the grid: placing it alone gives the
+        // whole layout's result without moving the icons before it again (a frame stays O(1)).
+        if (isFirst && grid != nullptr) Common::PlaceLocal(icon->GetTransform(), grid->CellOf(static_cast<std::int32_t>(i)));
         SetContentHeight();
         icon->GetGameObject().SetActive(true);
     }
-    if (!isFirst && grid != nullptr) grid->Layout(false, false);
+    // The whole layout once: it also records each card's cell for the next re-sort's glide.
+    if (grid != nullptr) grid->Layout(false, isFirst);
     if (!_lockCards.empty() || _lockStarted) {
         _IsSetCardComplete = true;
     } else {
@@ -392,7 +396,8 @@ eng::Routine DeckScene::SetLockCards() {
             } else {
                 list.emplace_back(&copy);
             }
-            grid->Layout(false, true);
+            // The copy is the grid's last child: only its cell is new.
+            Common::PlaceLocal(copy.GetTransform(), grid->CellOf(static_cast<std::int32_t>(grid->GetTransform().ChildCount()) - 1));
             copy.SetDeckLockCardUI(cardId);
             PaintCardIcon(copy, true);
             BindLockIcon(copy);
@@ -422,17 +427,25 @@ void DeckScene::SetContentHeight() {
                             section->UnitSize.y;
             // Shown sections stack down the locked area in section order.
             if (k < lockSectionRoots.size() && lockSectionRoots[k].Get() != nullptr) {
-                if (auto* rect = lockSectionRoots[k]->GetComponent<eng::RectTransform>()) rect->SetAnchoredPosition({rect->AnchoredPosition().x, -s});
+                if (auto* rect = lockSectionRoots[k]->GetComponent<eng::RectTransform>(); rect != nullptr && rect->AnchoredPosition().y != -s) {
+                    rect->SetAnchoredPosition({rect->AnchoredPosition().x, -s});
+                }
             }
             s += LockSectionHeight(h);
         }
         if (!_collectionCards.empty()) {
-            if (auto* area = lockArea.Get()) area->SetAnchoredPosition({area->AnchoredPosition().x, -140 - c});
+            // Set only on a change: a move lays out the whole area again.
+            if (auto* area = lockArea.Get(); area != nullptr && area->AnchoredPosition().y != -140 - c) {
+                area->SetAnchoredPosition({area->AnchoredPosition().x, -140 - c});
+            }
         }
     }
     _contentHeight = ContentHeight(c, s);
     if (auto* rect = grid->GetComponent<eng::RectTransform>()) {
-        if (auto* content = rect->ParentRect()) content->SetSizeDelta({content->SizeDelta().x, _contentHeight});
+        // A new size lays the whole content out again: only when the height changes (once a row).
+        if (auto* content = rect->ParentRect(); content != nullptr && content->SizeDelta().y != _contentHeight) {
+            content->SetSizeDelta({content->SizeDelta().x, _contentHeight});
+        }
     }
 }
 
