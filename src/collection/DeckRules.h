@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace Modules::BattleCore {
-struct CardDef;
+class CardDef;
 }
 
 namespace Modules::Collection {
