@@ -24,6 +24,7 @@ constexpr ScreenTap MenuSettings{"MenuDialogRoot", "SettingButton"};
 constexpr ScreenTap MenuFreeBattle{"MenuDialogRoot", "FreeBattleButton"};
 // The footer's replay button: the root's footer names its buttons after their screens.
 constexpr ScreenTap FooterReplays{"Footer", "BattleRecord"};
+constexpr ScreenTap FooterDeck{"Footer", "Deck"};
 // The replay list's first-visit note, a data-driven dialog: a person closes it with its button.
 constexpr ScreenTap CloseNote{"Template", "Button1", true};
 // The chest reveal's page turn: a tap for each item while its button shows.
@@ -46,6 +47,7 @@ const std::vector<OpenScreen>& OpenScreens() {
         list.back().AtTitle = true;
         list.push_back(at("home", {}));
         list.push_back(at("menu", {HomeMenu}));
+        list.push_back(at("deck", {FooterDeck}));
         list.push_back(at("settings", {HomeMenu, MenuSettings}));
         list.push_back(at("language", {HomeMenu, MenuSettings, {"SettingDialogRoot", "LanguageButton"}}));
         list.push_back(at("information", {HomeMenu, {"MenuDialogRoot", "InformationButton"}}));

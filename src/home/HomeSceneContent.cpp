@@ -3,7 +3,7 @@
 // chest slots along the bottom and the buttons on the right.
 
 #include "chest/ChestDialogs.h"
-#include "collection/DeckScene.h"
+#include "collection/CollectionScenes.h"
 #include "frame/menu/MenuServices.h"
 #include "home/HomeScene.h"
 #include "progress/ProgressDialogs.h"
@@ -249,7 +249,7 @@ void RegisterHomeScenes(eng::Engine& engine) {
     HomeScene::BindTutorialAccessors();
     Chest::RegisterChestScenes(engine);
     Progress::RegisterProgressScenes(engine);
-    Collection::DeckScene::Register(engine);
+    Collection::RegisterCollectionScenes(engine);
 }
 
 }  // namespace Modules::Home

@@ -163,7 +163,9 @@ TEST_F(MainJobHeaderFooter, EachTabOpensItsScreenAndHomeReturns) {
             const Step& done = steps[next - 1];
             if (trail.back() != done.screen) return false;
             if (done.screen == "DeckScene" || done.screen == "ShopScene" || done.screen == "GuildScene") {
-                const std::string root = done.screen.substr(0, done.screen.size() - 5) + "Root/Canvas/Title";
+                // The deck screen names its deck panel; the least forms show their name as a title.
+                const std::string root = done.screen == "DeckScene" ? std::string("DeckRoot/Canvas/DeckPanel/DeckTitle")
+                                                                    : done.screen.substr(0, done.screen.size() - 5) + "Root/Canvas/Title";
                 eng::Text* title = TextAt(engine, root);
                 titles.push_back(title != nullptr && title->GetGameObject().ActiveInHierarchy() ? title->GetText() : "");
             }
@@ -197,7 +199,7 @@ TEST_F(MainJobHeaderFooter, EachTabOpensItsScreenAndHomeReturns) {
     EXPECT_EQ(next, steps.size()) << testing::PrintToString(trail);
     EXPECT_EQ(trail, (std::vector<std::string>{"HomeScene", "DeckScene", "HomeScene", "ShopScene", "HomeScene", "GuildScene", "HomeScene",
                                                "BattleRecordScene", "HomeScene"}));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Cards", "Shop", "Guild"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Battle Deck", "Shop", "Guild"}));
     EXPECT_EQ(tabLabels, (std::vector<std::string>{"1v1", "2v2", "Featured"}));
     EXPECT_TRUE(ownList);
     EXPECT_TRUE(recommendedList);

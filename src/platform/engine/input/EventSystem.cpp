@@ -158,6 +158,12 @@ void EventSystem::EndPress(PointerState& s, GameObject* hit, bool allowClick) {
         }
     }
     if (d.dragging) {
+        // Only a real release drops: a cancelled one or a press that replaced it drops nowhere.
+        if (allowClick && hit != nullptr) {
+            if (auto* drop = FindHandler<IDropHandler>(hit, nullptr)) {
+                drop->OnDrop(d);
+            }
+        }
         if (auto* end = FindHandler<IEndDragHandler>(d.pointerDrag, nullptr)) {
             end->OnEndDrag(d);
         }
@@ -271,6 +277,23 @@ void PointerDriver::DragAlong(const std::vector<Vector2>& path) {
         Move(path[i]);
     }
     Release(path.back());
+}
+
+void PointerDriver::DragOnto(const GameObject& from, const GameObject& onto, int steps) {
+    const auto* a = from.GetComponent<RectTransform>();
+    const auto* b = onto.GetComponent<RectTransform>();
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    const Vector2 start = ScreenCenterOf(*a);
+    const Vector2 end = ScreenCenterOf(*b);
+    steps = steps < 1 ? 1 : steps;
+    Press(start);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        Move({start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t});
+    }
+    Release(end);
 }
 
 void PointerDriver::PressBackKey() {

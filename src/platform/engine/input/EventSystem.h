@@ -4,7 +4,8 @@
 // keep a white list or cancel touches, and the rest are delivered to UI handlers:
 //   began -> pointer down; moved -> drag begin once past the drag threshold, then drag;
 //   ended -> pointer up, click when released over the handler that took the press and no drag
-//            began, drag end when one began.
+//            began; when a drag began, drop on the nearest drop handler above the release's hit
+//            (the topmost raycast target there), then drag end on the dragged object.
 // Each call goes to the nearest object from the hit upwards that has an enabled handler of that
 // kind. The hit test takes the topmost raycast target: overlay canvases above camera canvases,
 // then higher camera depth, then higher canvas sorting order, then later in the hierarchy.
@@ -67,6 +68,12 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+// Called on the object under the pointer when a drag ends there, before the drag's end.
+class IDropHandler {
+public:
+    virtual ~IDropHandler() = default;
+    virtual void OnDrop(PointerEventData& data) = 0;
 };
 
 enum class TouchPhase : std::uint8_t { Began = 0, Moved = 1, Ended = 3 };
@@ -150,6 +157,9 @@ public:
     void PressObject(const GameObject& object);
     // Press at the first point, move through the others (one frame each), release at the last.
     void DragAlong(const std::vector<Vector2>& path);
+    // A drag from the centre of one object's rectangle to the centre of another's, in `steps`
+    // moves (at least one), released over the second.
+    void DragOnto(const GameObject& from, const GameObject& onto, int steps = 4);
     void PressBackKey();
 
 private:

@@ -1,6 +1,8 @@
 #include "../ui/UiFixture.h"
 #include "platform/engine/render/Camera.h"
 
+#include <functional>
+
 namespace EngineTesting {
 namespace {
 
@@ -189,6 +191,97 @@ TEST_F(EventSystemTest, PressObjectHitsTheCentreOfItsRectangle) {
     pointer.TapObject(pad);
     EXPECT_EQ(journal.FirstOf("Pad.Down"), (std::vector<std::string>{"Pad.Down@140,70"}));
     EXPECT_EQ(journal.Count("Pad.Click@140,70"), 2u);
+}
+
+// Writes each drop it gets into the journal.
+class DropProbe : public eng::Cloneable<DropProbe>, public eng::IDropHandler {
+public:
+    explicit DropProbe(Journal* j) : _j(j) {}
+    DropProbe(const DropProbe& o) : eng::Cloneable<DropProbe>(o), IDropHandler(), _j(o._j) {}
+    void OnDrop(eng::PointerEventData& d) override {
+        _j->Add(GetGameObject().Name() + ".Drop@" + std::to_string(static_cast<int>(d.position.x)) + "," +
+                std::to_string(static_cast<int>(d.position.y)) + " from " + (d.pointerDrag ? d.pointerDrag->Name() : "none"));
+    }
+
+private:
+    Journal* _j;
+};
+
+// The drag and drop of two icons with a floating picture over the target: the drop goes to the
+// topmost raycast target at the release (or the nearest drop handler above it), before the dragged
+// object's end; a picture that is no raycast target does not hide the target.
+class EventSystemDropTest : public EventSystemTest {
+protected:
+    EventSystemDropTest() {
+        source = &MakeImage("Source", *canvas, {40, 40}, {-60, 0});
+        source->AddComponent<PointerProbe>(&journal);
+        source->AddComponent<DropProbe>(&journal);
+        target = &MakeImage("Target", *canvas, {40, 40}, {60, 0});
+        target->AddComponent<DropProbe>(&journal);
+        // A child without a handler of its own: its drops go to the target.
+        MakeImage("TargetFace", *target, {20, 20});
+        floating = &MakeImage("Floating", *canvas, {60, 60}, {60, 0});
+        floating->GetComponent<eng::Image>()->SetRaycastTarget(false);
+    }
+    std::vector<std::string> DropsAndEnds() const {
+        std::vector<std::string> out;
+        for (const auto& line : journal.lines) {
+            if (line.find("Drop") != std::string::npos || line.find("EndDrag") != std::string::npos) out.push_back(line);
+        }
+        return out;
+    }
+    eng::GameObject* source = nullptr;
+    eng::GameObject* target = nullptr;
+    eng::GameObject* floating = nullptr;
+};
+
+TEST_F(EventSystemDropTest, AReleaseOverTheTargetDropsThereBeforeTheDragEnds) {
+    pointer.DragOnto(*source, *target);
+    EXPECT_EQ(DropsAndEnds(), (std::vector<std::string>{"Target.Drop@160,50 from Source", "Source.EndDrag@160,50"}));
+}
+
+TEST_F(EventSystemDropTest, WhereTheReleaseLandsDecidesTheDrop) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"over empty space: the drag only ends",
+         [&] { pointer.DragAlong({{40, 50}, {60, 50}, {100, 90}}); },
+         {"Source.EndDrag@100,90"}},
+        {"over the dragged object itself: its own drop handler",
+         [&] { pointer.DragAlong({{40, 50}, {55, 50}, {40, 55}}); },
+         {"Source.Drop@40,55 from Source", "Source.EndDrag@40,55"}},
+        {"a raycast-blocking picture on top takes the drop",
+         [&] {
+             floating->GetComponent<eng::Image>()->SetRaycastTarget(true);
+             pointer.DragOnto(*source, *target);
+             floating->GetComponent<eng::Image>()->SetRaycastTarget(false);
+         },
+         {"Source.EndDrag@160,50"}},
+        {"a press with no drag drops nothing",
+         [&] { pointer.TapObject(*target); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        journal.lines.clear();
+        c.act();
+        EXPECT_EQ(DropsAndEnds(), c.expected) << c.what;
+    }
+}
+
+TEST_F(EventSystemDropTest, ACancelledReleaseEndsTheDragWithoutADrop) {
+    bool cancel = false;
+    auto filter = Events().Filters().Connect([&](eng::InputFrame& frame) {
+        if (cancel) frame.CancelAll();
+    });
+    pointer.Press({40, 50});
+    pointer.Move({60, 50});
+    pointer.Move({160, 50});
+    cancel = true;
+    pointer.Release({160, 50});
+    EXPECT_EQ(DropsAndEnds(), (std::vector<std::string>{"Source.EndDrag@160,50"}));
 }
 
 }  // namespace
