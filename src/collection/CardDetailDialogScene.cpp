@@ -241,6 +241,7 @@ void CardDetailDialogScene::PopupSetup(CardDetailDialogSceneArg arg) {
         arg.ShowListNo = 0;
         arg.IsUpgradeEnable = true;
     }
+    BindControls();
     CardInfos = std::move(arg.CardInfos);
     ShowListNo = std::clamp<std::int32_t>(arg.ShowListNo, 0, std::max<std::int32_t>(0, static_cast<std::int32_t>(CardInfos.size()) - 1));
     IsUpgradeEnable = arg.IsUpgradeEnable;
@@ -260,15 +261,14 @@ void CardDetailDialogScene::PopupSetup(CardDetailDialogSceneArg arg) {
             PlayerPrefs::SetNewCardIdList(ids);
         }
     }
-    _connections.clear();
-    _connections.resize(3);
-    _connections[0].connection = OnOpenPopupStart.Connect([this] { Show(_IndicatorObject, false); });
-    _connections[1].connection = OnOpenPopupFinished.Connect([this] { Show(_IndicatorObject, true); });
-    _connections[2].connection = OnClosePopupStart.Connect([this] { Show(_IndicatorObject, false); });
+    _popupEvents.List.clear();
+    _popupEvents.List.push_back(OnOpenPopupStart.Connect([this] { Show(_IndicatorObject, false); }));
+    _popupEvents.List.push_back(OnOpenPopupFinished.Connect([this] { Show(_IndicatorObject, true); }));
+    _popupEvents.List.push_back(OnClosePopupStart.Connect([this] { Show(_IndicatorObject, false); }));
 }
 
 void CardDetailDialogScene::PopupTerminate() {
-    _connections.clear();
+    _popupEvents.List.clear();
     UnitModels::ModelLoader::UnloadAllAssetBundles();
 }
 

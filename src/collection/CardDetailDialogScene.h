@@ -216,6 +216,8 @@ public:
     const UpgradeBlock& Upgrade() const { return _upgrade; }
 
     static void Register(eng::Engine& engine);
+    // Connects the controls' presses to their handlers (again: earlier connections are dropped).
+    void BindControls();
 
     CardDetailDialogScene() = default;
     CardDetailDialogScene(const CardDetailDialogScene& o) = default;
@@ -243,7 +245,15 @@ private:
     CardFigures _figures;
     UpgradeBlock _upgrade;
     bool _isAnimation = false;
-    std::vector<OwnConnection> _connections;
+    // Connections that a copied dialog does not share.
+    struct Connections {
+        std::vector<Common::Connection> List;
+        Connections() = default;
+        Connections(const Connections&) {}
+        Connections& operator=(const Connections&) { return *this; }
+    };
+    Connections _connections;  // the controls, per opening
+    Connections _popupEvents;  // the popup's open and close events, per opening
 };
 
 }  // namespace Modules::Collection

@@ -93,14 +93,15 @@ eng::Text& FixedRow(DialogBuilder& b, const std::string& name, const char* title
 
 }  // namespace
 
-void CardDetailDialogScene::Awake() {
-    Cloneable::Awake();
-    _connections.clear();
+// The controls are bound at each set-up, once the content's references are the popup's own.
+void CardDetailDialogScene::Awake() { Cloneable::Awake(); }
+
+void CardDetailDialogScene::BindControls() {
+    _connections.List.clear();
     const auto click = [this](const eng::ObjectRef<eng::Button>& button, auto f) {
         if (eng::Button* b = button.Get()) {
-            OwnConnection c;
-            c.connection = b->OnClick().Connect(f);
-            _connections.push_back(std::move(c));
+            _connections.List.push_back(
+                b->OnClick().Connect(f));
         }
     };
     click(CloseButton, [this] { CloseButtonOnClick(); });
@@ -109,16 +110,14 @@ void CardDetailDialogScene::Awake() {
     click(CloseInfoButton, [this] { CloseInfoButtonOnClick(); });
     if (eng::GameObject* upgrade = UpgradeButton.Get()) {
         if (auto* b = upgrade->GetComponent<eng::Button>()) {
-            OwnConnection c;
-            c.connection = b->OnClick().Connect([this] { UpgradeButtonOnClick(); });
-            _connections.push_back(std::move(c));
+            _connections.List.push_back(
+                b->OnClick().Connect([this] { UpgradeButtonOnClick(); }));
         }
     }
     if (eng::GameObject* hp = DetailHPInfoButton.Get()) {
         if (auto* b = hp->GetComponent<eng::Button>()) {
-            OwnConnection c;
-            c.connection = b->OnClick().Connect([this] { DetailHPInfoButtonOnClick(); });
-            _connections.push_back(std::move(c));
+            _connections.List.push_back(
+                b->OnClick().Connect([this] { DetailHPInfoButtonOnClick(); }));
         }
     }
     for (auto& row : DetailParameters) {
@@ -126,17 +125,15 @@ void CardDetailDialogScene::Awake() {
             for (const auto& [object, f] : {std::pair{r->InfoButtonObject, 0}, std::pair{r->DeathTowerDamageInfoButtonObject, 1}}) {
                 eng::Button* b = object ? object->GetComponent<eng::Button>() : nullptr;
                 if (b == nullptr) continue;
-                OwnConnection c;
-                c.connection = f == 0 ? b->OnClick().Connect([this] { DetailParameterInfoButtonOnClick(); })
-                                      : b->OnClick().Connect([this] { DetailDeathTowerDamageInfoButtonOnClick(); });
-                _connections.push_back(std::move(c));
-            }
+                _connections.List.push_back(
+                    f == 0 ? b->OnClick().Connect([this] { DetailParameterInfoButtonOnClick(); })
+                                      : b->OnClick().Connect([this] { DetailDeathTowerDamageInfoButtonOnClick(); }));
+                }
         }
     }
     if (eng::Toggle* toggle = DetailToggle.Get()) {
-        OwnConnection c;
-        c.connection = toggle->OnValueChanged().Connect([this](bool on) { DisplayToggleOnSwitch(on); });
-        _connections.push_back(std::move(c));
+        _connections.List.push_back(
+            toggle->OnValueChanged().Connect([this](bool on) { DisplayToggleOnSwitch(on); }));
     }
 }
 

@@ -55,6 +55,7 @@ void LevelUpParameterObject::RemapReferences(const eng::ReferenceMap& map) {
 }
 
 void CardLevelUpDialogScene::PopupSetup(std::int32_t cardId) {
+    if (eng::Button* b = CloseButton.Get()) _close.connection = b->OnClick().Connect([this] { CloseButtonOnClick(); });
     _cardId = cardId;
     _closed = false;
     _BeforeCardDef = _AfterCardDef = nullptr;
@@ -215,10 +216,7 @@ void CardLevelUpDialogScene::PopupTerminate() {
     UnitModels::ModelLoader::UnloadAllAssetBundles();
 }
 
-void CardLevelUpDialogScene::Awake() {
-    Cloneable::Awake();
-    if (eng::Button* b = CloseButton.Get()) _close.connection = b->OnClick().Connect([this] { CloseButtonOnClick(); });
-}
+void CardLevelUpDialogScene::Awake() { Cloneable::Awake(); }
 
 void CardLevelUpDialogScene::RemapReferences(const eng::ReferenceMap& map) {
     Cloneable::RemapReferences(map);
