@@ -256,7 +256,7 @@ void CardLevelUpDialogScene::Register(eng::Engine& engine) {
         camera.SetBackgroundColor({0.2f, 0.24f, 0.33f, 1});
         camera.SetOrthographicSize(1.3f);
         camera.SetTargetTexture(target);
-        cameraObject.GetTransform().SetLocalPosition({0, 0.6f, -10});
+        cameraObject.GetTransform().SetLocalPosition({0, 0.45f, -10});
         eng::GameObject& pivot = e.CreateGameObject("Pivot", &rig.GetTransform());
         pivot.SetLayer(layer);
         eng::GameObject& control = e.CreateGameObject("ModelControl", &pivot.GetTransform());
