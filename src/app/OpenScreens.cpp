@@ -25,6 +25,9 @@ constexpr ScreenTap MenuFreeBattle{"MenuDialogRoot", "FreeBattleButton"};
 // The footer's replay button: the root's footer names its buttons after their screens.
 constexpr ScreenTap FooterReplays{"Footer", "BattleRecord"};
 constexpr ScreenTap FooterDeck{"Footer", "Deck"};
+// The deck's first card: a tap selects it and shows its detail button.
+constexpr ScreenTap FirstDeckCard{"DeckCard1", "CardButton"};
+constexpr ScreenTap FirstDeckCardDetail{"DeckCard1", "DetailButton"};
 // The replay list's first-visit note, a data-driven dialog: a person closes it with its button.
 constexpr ScreenTap CloseNote{"Template", "Button1", true};
 // The chest reveal's page turn: a tap for each item while its button shows.
@@ -48,6 +51,9 @@ const std::vector<OpenScreen>& OpenScreens() {
         list.push_back(at("home", {}));
         list.push_back(at("menu", {HomeMenu}));
         list.push_back(at("deck", {FooterDeck}));
+        list.push_back(at("card-detail", {FooterDeck, FirstDeckCard, FirstDeckCardDetail}));
+        list.push_back(at("level-up", {FooterDeck, FirstDeckCard, FirstDeckCardDetail, {"CardDetailDialogRoot", "UpgradeButton"}},
+                          "level-up sends the level-up to the game-API server: with none the upgrade answers with its refusal"));
         list.push_back(at("settings", {HomeMenu, MenuSettings}));
         list.push_back(at("language", {HomeMenu, MenuSettings, {"SettingDialogRoot", "LanguageButton"}}));
         list.push_back(at("information", {HomeMenu, {"MenuDialogRoot", "InformationButton"}}));

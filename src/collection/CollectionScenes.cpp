@@ -1,5 +1,6 @@
 #include "collection/CollectionScenes.h"
 
+#include "collection/CardScenes.h"
 #include "collection/DeckScene.h"
 #include "frame/CardWidgets.h"
 #include "frame/menu/MenuServices.h"
@@ -77,6 +78,7 @@ void RegisterCollectionScenes(Platform::Engine::Engine& engine) {
     DeckScene::Register(engine);
     DeckScene::BindDeckLauncher();
     BindCardWidgetServices();
+    RegisterCardScenes(engine);
 }
 
 }  // namespace Modules::Collection

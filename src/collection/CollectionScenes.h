@@ -8,7 +8,7 @@ class Engine;
 
 namespace Modules::Collection {
 
-// Registers the deck screen, binds the footer's deck button to it and binds the card widgets'
+// Registers the deck screen and the card dialogs, binds the footer's deck button to it and binds the card widgets'
 // services that are still unbound.
 void RegisterCollectionScenes(Platform::Engine::Engine& engine);
 

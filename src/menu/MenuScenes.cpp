@@ -27,7 +27,6 @@ void RegisterMenuScenes(Platform::Engine::Engine& engine) {
     LanguageDialogScene::Register(engine);
     PresentDialogScene::Register(engine);
     RankingDialogScene::Register(engine);
-    CardDetailDialogScene::Register(engine);
 }
 
 }  // namespace Modules::Menu

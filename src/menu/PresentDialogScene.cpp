@@ -57,20 +57,4 @@ void RankingDialogScene::Register(eng::Engine& engine) {
                          [](eng::Engine& e, eng::Scene&) { Build<RankingDialogScene>(e, "RankingDialog", "Dialog_Ranking"); });
 }
 
-void CardDetailDialogScene::Awake() {
-    Cloneable::Awake();
-    BindClose(*this, _close);
-}
-
-void CardDetailDialogScene::RemapReferences(const eng::ReferenceMap& map) {
-    Cloneable::RemapReferences(map);
-    map.Remap(CloseButton);
-}
-
-void CardDetailDialogScene::Register(eng::Engine& engine) {
-    engine.RegisterScene(PopupBase::TypeNameToPopupName(TypeName), [](eng::Engine& e, eng::Scene&) {
-        Build<CardDetailDialogScene>(e, "CardDetailDialog", "CardDeck_Details");
-    });
-}
-
 }  // namespace Modules::Menu

@@ -1,8 +1,9 @@
 #pragma once
 // Least forms of popups the menu and the replay list open before their own areas build them: the
-// present box, the rankings and the card detail. Each keeps what it was opened with, so callers can
+// present box and the rankings. Each keeps what it was opened with, so callers can
 // be checked, shows its title and closes on its close button, the back key or a background tap.
 
+#include "collection/CardDetailDialogScene.h"
 #include "foundation/Event.h"
 #include "frame/CardWidgets.h"
 #include "frame/PopupBase.h"
@@ -79,37 +80,8 @@ private:
     Common::Connection _close;
 };
 
-// The cards to step through, the one shown first, and whether the count bar, price and upgrade
-// button show.
-struct CardDetailDialogSceneArg {
-    std::vector<Common::CardRecord> CardInfos;
-    std::int32_t ShowListNo = 0;
-    bool IsUpgradeEnable = false;
-};
-
-class CardDetailDialogScene
-    : public eng::Cloneable<CardDetailDialogScene, Popup1Arg<CardDetailDialogScene, CardDetailDialogSceneArg>> {
-public:
-    static constexpr std::string_view TypeName = "CardDetailDialogScene";
-    eng::ObjectRef<eng::Button> CloseButton;
-
-    // Each opening's argument, oldest first.
-    static inline std::vector<CardDetailDialogSceneArg> Received;
-
-    void PopupSetup(CardDetailDialogSceneArg arg) override { Received.push_back(std::move(arg)); }
-    void PopupTerminate() override {}
-    void OnClickBackground() override { ClosePopup(); }
-    static void Register(eng::Engine& engine);
-
-    CardDetailDialogScene() = default;
-    CardDetailDialogScene(const CardDetailDialogScene& o) : Cloneable(o), CloseButton(o.CloseButton) {}
-
-protected:
-    void Awake() override;
-    void RemapReferences(const eng::ReferenceMap& map) override;
-
-private:
-    Common::Connection _close;
-};
+// The card detail is the collection's dialog; callers that name it here reach that one.
+using Collection::CardDetailDialogScene;
+using Collection::CardDetailDialogSceneArg;
 
 }  // namespace Modules::Menu

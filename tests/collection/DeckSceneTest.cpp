@@ -84,7 +84,6 @@ protected:
             events.push_back("step " + std::to_string(step));
             TutorialManager::SetCurrentStatusDetail(step);
         };
-        Menu::CardDetailDialogScene::Received.clear();
         Menu::CardDetailDialogScene::Register(engine);
     }
     void TearDown() override {
@@ -311,11 +310,11 @@ TEST_F(DeckSceneTest, TheDetailButtonOfASelectedCardOpensTheDetailWithItsRow) {
     ASSERT_TRUE(CollectionIcon(deck, 11).DetailButton->GetGameObject().ActiveSelf());
     pointer.TapObject(CollectionIcon(deck, 11).DetailButton->GetGameObject());
     Settle();
-    ASSERT_EQ(Menu::CardDetailDialogScene::Received.size(), 1u);
-    const auto& arg = Menu::CardDetailDialogScene::Received[0];
-    EXPECT_TRUE(arg.IsUpgradeEnable);
-    ASSERT_EQ(arg.CardInfos.size(), 2u);
-    EXPECT_EQ(arg.CardInfos[static_cast<std::size_t>(arg.ShowListNo)].CardId, 11);
+    const auto* arg = Menu::CardDetailDialogScene::Instance();
+    ASSERT_NE(arg, nullptr);
+    EXPECT_TRUE(arg->IsUpgradeEnable);
+    ASSERT_EQ(arg->CardInfos.size(), 2u);
+    EXPECT_EQ(arg->CardInfos[static_cast<std::size_t>(arg->ShowListNo)].CardId, 11);
 }
 
 

@@ -1,4 +1,4 @@
-// The least present, ranking and card detail popups: each keeps what it was opened with and closes.
+// The least present and ranking popups: each keeps what it was opened with and closes.
 
 #include "MenuDialogFixture.h"
 #include "menu/PresentDialogScene.h"
@@ -12,7 +12,6 @@ protected:
         MenuDialogTest::SetUp();
         PresentDialogScene::Opened = 0;
         RankingDialogScene::Received.clear();
-        CardDetailDialogScene::Received.clear();
     }
 };
 
@@ -20,10 +19,6 @@ TEST_F(LeastDialogs, EachKeepsItsArgumentsAndClosesOnItsButtonOrTheBackground) {
     JS::RankingList ann;
     ann.Name = "Ann";
     ann.RatingPoint = 3100;
-    CardDetailDialogSceneArg cards;
-    cards.CardInfos = {{101, 3, 7, 20}, {205, 1, 0, 2}};
-    cards.ShowListNo = 1;
-    cards.IsUpgradeEnable = true;
 
     struct Case {
         std::function<void()> open;
@@ -35,8 +30,6 @@ TEST_F(LeastDialogs, EachKeepsItsArgumentsAndClosesOnItsButtonOrTheBackground) {
          [] { return PresentDialogScene::Instance()->CloseButton.Get(); }},
         {[&] { RankingDialogScene::Popup({ann}, {}, std::nullopt); }, [] { return RankingDialogScene::Instance(); },
          [] { return RankingDialogScene::Instance()->CloseButton.Get(); }},
-        {[&] { CardDetailDialogScene::Popup(cards); }, [] { return CardDetailDialogScene::Instance(); },
-         [] { return CardDetailDialogScene::Instance()->CloseButton.Get(); }},
     };
     for (const Case& c : cases) {
         for (bool background : {false, true}) {
@@ -59,13 +52,6 @@ TEST_F(LeastDialogs, EachKeepsItsArgumentsAndClosesOnItsButtonOrTheBackground) {
     EXPECT_EQ(RankingDialogScene::Received[0].Global[0].Name, "Ann");
     EXPECT_TRUE(RankingDialogScene::Received[0].Local.empty());
     EXPECT_FALSE(RankingDialogScene::Received[0].PrevGlobal.has_value());
-    ASSERT_EQ(CardDetailDialogScene::Received.size(), 2u);
-    const CardDetailDialogSceneArg& got = CardDetailDialogScene::Received[1];
-    ASSERT_EQ(got.CardInfos.size(), 2u);
-    EXPECT_EQ(got.CardInfos[1].CardId, 205);
-    EXPECT_EQ(got.CardInfos[0].Count, 7);
-    EXPECT_EQ(got.ShowListNo, 1);
-    EXPECT_TRUE(got.IsUpgradeEnable);
 }
 
 }  // namespace
