@@ -151,22 +151,24 @@ TEST_F(DeckSceneTest, TheDeckRowTheOtherOwnedCardsAndTheLockedSectionsByLeague) 
     DeckScene& deck = Open();
     EXPECT_EQ(Shown(deck.DeckCardIcons), (std::vector<std::int32_t>{1, 2, 3, 5, 6, 7, 8, 9}));
     EXPECT_EQ(Shown(deck._CollectionCards()), (std::vector<std::int32_t>{10, 11}));
-    // Card 48 is of the player's league: section 0; 18 and 19 wait for league 3; 13 has no league.
+    // Cards of the player's league and below wait in section 0; 18, 19 and 16 wait for league 3;
+    // 13 has no league.
     ASSERT_EQ(deck._LockCards().size(), 2u);
-    EXPECT_EQ(Shown(deck._LockCards().at(0)), (std::vector<std::int32_t>{48}));
-    EXPECT_EQ(Shown(deck._LockCards().at(3)), (std::vector<std::int32_t>{18, 19}));
+    EXPECT_EQ(Shown(deck._LockCards().at(0)), (std::vector<std::int32_t>{29, 36, 25, 39, 15, 26, 38, 20, 43, 14, 48, 49, 30001, 51}));
+    EXPECT_EQ(Shown(deck._LockCards().at(3)), (std::vector<std::int32_t>{18, 19, 16}));
     EXPECT_EQ(TextOf(deck.lockListTitleTexts[0]), "CardDeck_Lock({0})");
     EXPECT_EQ(TextOf(deck.lockListTitleTexts[3]), "CardDeck_Available(3)");
-    EXPECT_EQ(TextOf(deck.collectionCountText), "10/14");
+    EXPECT_EQ(TextOf(deck.collectionCountText), "10/28");
     EXPECT_TRUE(deck.IsSetCardComplete());
 }
 
 TEST_F(DeckSceneTest, OwningEveryCardGivesNoLockedSectionAndTheLeastHeight) {
-    Own({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 18, 19, 48}, {1, 2, 3, 5, 6, 7, 8, 9});
+    Own({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 25, 26, 29, 36, 38, 39, 43, 48, 49, 51, 30001},
+        {1, 2, 3, 5, 6, 7, 8, 9});
     DeckScene& deck = Open();
     EXPECT_TRUE(deck._LockCards().empty());
     EXPECT_TRUE(deck.IsSetCardComplete());
-    EXPECT_EQ(deck.ContentHeightForTest(), 2000);  // two rows: 2 x 160 + 140 is less
+    EXPECT_EQ(deck.ContentHeightForTest(), 2000);  // the rows of 160 and the 140 below are less
     for (const auto& root : deck.lockSectionRoots) EXPECT_FALSE(root->ActiveSelf());
 }
 
@@ -183,9 +185,9 @@ TEST_F(DeckSceneTest, ALeagueBeyondTheSectionsIsSkippedWithALogLine) {
     Own({1, 2, 3, 5, 6, 7, 8, 9}, {1, 2, 3, 5, 6, 7, 8, 9});
     Store().Player.League = 1;
     DeckScene& deck = Open();
-    EXPECT_EQ(LogsContaining("has no locked section"), 2);  // cards 18 and 19 of league 3
-    ASSERT_EQ(deck._LockCards().size(), 1u);
-    EXPECT_EQ(Shown(deck._LockCards().at(2)), (std::vector<std::int32_t>{10, 11, 48}));
+    EXPECT_EQ(LogsContaining("has no locked section"), 3);  // cards 18, 19 and 16 of league 3
+    ASSERT_EQ(deck._LockCards().size(), 2u);
+    EXPECT_EQ(Shown(deck._LockCards().at(2)), (std::vector<std::int32_t>{10, 11, 48, 49, 30001, 51}));
     EXPECT_TRUE(deck.IsSetCardComplete());
 }
 
