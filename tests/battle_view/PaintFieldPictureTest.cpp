@@ -37,7 +37,8 @@ protected:
     PaintFieldPicture() { engine.GetDevice().SetScreenSize(Width, Height); }
 
     // A view cell of the side whose 3 x 3 block is settled paint of that side and far from every
-    // unit view, so nothing but the fill covers its centre.
+    // unit view (its plate and the health bar over its head included), so nothing but the fill
+    // covers its centre.
     std::optional<PaintPosition> SettledCell(const PaintFieldBehaviour& paint, FieldState side) {
         const auto& map = paint.FieldMap();
         for (int x = 2; x <= 29; ++x) {
@@ -55,7 +56,7 @@ protected:
                 bool clear = true;
                 screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& view) {
                     const eng::Vector3 d = view.GetTransform().Position() - centre;
-                    clear = clear && std::sqrt(d.x * d.x + d.z * d.z) > 3;
+                    clear = clear && std::sqrt(d.x * d.x + d.z * d.z) > 5;
                 });
                 if (clear) {
                     return PaintPosition{x, y};
@@ -90,6 +91,8 @@ TEST_F(PaintFieldPicture, BothSidesPaintShowsTheAtlasFillColoursAtTheirCellCentr
         options.Seed = 7;
         options.SeatTeam = seat;
         options.Speed = 4;
+        // Units only: a spell's area would lie over the paint it is measured on.
+        options.Decks = {{2, 3, 5, 7, 9, 10, 18, 19}, {2, 3, 5, 7, 9, 10, 18, 19}};
         screen = nullptr;
         startCalls = 0;
         readyCalls = 0;
