@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -182,6 +183,11 @@ struct SdlPainter::Impl {
         for (auto& [_, p] : solids) {
             SDL_DestroyTexture(p.texture);
         }
+        for (auto& [_, p] : prefixes) {
+            if (p.picture != nullptr) {
+                SDL_DestroyTexture(p.picture);
+            }
+        }
         for (auto& e : lru) {
             if (e.texture != nullptr) {
                 SDL_DestroyTexture(e.texture);
@@ -248,6 +254,9 @@ struct SdlPainter::Impl {
     }
 
     bool Bind(eng::RenderTexture& t) {
+        if (&t != log.target) {
+            EndLog();
+        }
         SDL_Texture* texture = TargetOf(t);
         if (texture == nullptr) {
             return false;
@@ -260,7 +269,11 @@ struct SdlPainter::Impl {
 
     // What a graphic or mesh samples: a target drawn here stays here; other pictures are uploaded
     // once per change.
-    SDL_Texture* PictureOf(const eng::Bitmap& b, UiMaterial m) {
+    // `version`, when given, names the uploaded pixels (-1 for a target, drawn here at any time).
+    SDL_Texture* PictureOf(const eng::Bitmap& b, UiMaterial m, long long* version = nullptr) {
+        if (version != nullptr) {
+            *version = -1;
+        }
         if (b.Width() == 0 || b.Height() == 0) {
             return nullptr;
         }
@@ -293,6 +306,9 @@ struct SdlPainter::Impl {
             p.upload = uploads;
         }
         p.used = frame;
+        if (version != nullptr) {
+            *version = p.upload;
+        }
         return p.texture;
     }
 
@@ -300,9 +316,225 @@ struct SdlPainter::Impl {
         if (s.Empty() || c.a == 0) {
             return;
         }
+        EndLog();
         SDL_Rect r{s.x0, height - s.y1, s.x1 - s.x0, s.y1 - s.y0};
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        // SDL blends an opaque colour a pixel at a time to the colour itself: filling it is the same.
+        if (c.a == 255) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        }
         SDL_RenderFillRect(renderer, &r);
+        if (c.a == 255) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        }
+    }
+
+    // A target's leading mesh draws after its clear, kept as a picture while they repeat: the
+    // ground and the painted field stay the same for many frames, and SDL's software renderer
+    // rasterises textured triangles a pixel at a time. The same clear and the same triangles give
+    // the same pixels, so copying the kept picture back paints exactly what drawing them would.
+    // Draws after the clear are held back while they match the kept ones; the first that differs
+    // (or any other drawing) brings the target up to date: the picture copied back, or the clear
+    // and the held draws replayed. The picture is taken where a frame's draws first differ from
+    // the frame before's: the part that repeats.
+    struct MeshDraw {
+        SDL_Texture* texture = nullptr;
+        long long version = 0;
+        bool opaque = false;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+
+        bool Same(const MeshDraw& o) const {
+            return texture == o.texture && version == o.version && opaque == o.opaque &&
+                   vertices.size() == o.vertices.size() && indices == o.indices &&
+                   std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0;
+        }
+    };
+    struct Prefix {
+        SDL_Texture* picture = nullptr;  // the target after `clear` and draws [0, count)
+        int width = 0;
+        int height = 0;
+        bool valid = false;
+        Color32 clear;
+        std::vector<MeshDraw> draws;
+        std::size_t count = 0;
+        // The last frame's leading draws, after `previousClear`.
+        std::vector<MeshDraw> previous;
+        std::size_t previousCount = 0;
+        Color32 previousClear;
+        bool previousValid = false;
+        long long used = 0;
+    };
+    std::unordered_map<const eng::Bitmap*, Prefix> prefixes;
+    struct Log {
+        const eng::Bitmap* target = nullptr;  // null: no clear followed
+        SDL_Texture* texture = nullptr;
+        Prefix* prefix = nullptr;
+        Color32 clear;
+        std::vector<MeshDraw> draws;
+        std::size_t count = 0;
+        bool holding = false;  // nothing drawn since the clear: the target still has to be brought up
+        bool decided = false;  // the kept picture is settled for this frame
+        std::size_t restored = static_cast<std::size_t>(-1);  // draws the copied-back picture held
+    } log;
+
+    static void CopyInto(MeshDraw& to, SDL_Texture* texture, long long version, bool opaque,
+                         const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
+        to.texture = texture;
+        to.version = version;
+        to.opaque = opaque;
+        // Room to grow: the painted field's mesh grows with the paint.
+        if (to.vertices.capacity() < v.size()) {
+            to.vertices.reserve(v.size() * 2);
+        }
+        if (to.indices.capacity() < i.size()) {
+            to.indices.reserve(i.size() * 2);
+        }
+        to.vertices.assign(v.begin(), v.end());
+        to.indices.assign(i.begin(), i.end());
+    }
+
+    // Clears the bound target `t` or, when its kept picture may serve, holds the clear back.
+    void StartLog(eng::RenderTexture& t, SDL_Texture* texture, Color32 c) {
+        EndLog();
+        Prefix& prefix = prefixes[&t];
+        prefix.used = frame;
+        log.target = &t;
+        log.texture = texture;
+        log.prefix = &prefix;
+        log.clear = c;
+        log.count = 0;
+        log.decided = false;
+        log.restored = static_cast<std::size_t>(-1);
+        log.holding = prefix.valid && prefix.clear == c && prefix.width == t.Width() && prefix.height == t.Height();
+        if (!log.holding) {
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(renderer);
+        }
+    }
+
+    // Follows a mesh draw on the followed target: true when it is held back (the caller draws nothing).
+    bool LogMesh(SDL_Texture* texture, long long version, bool opaque) {
+        if (log.target == nullptr) {
+            return false;
+        }
+        if (version < 0) {
+            EndLog();
+            return false;
+        }
+        const std::size_t k = log.count;
+        if (log.draws.size() <= k) {
+            log.draws.emplace_back();
+        }
+        CopyInto(log.draws[k], texture, version, opaque, vertices, indices);
+        ++log.count;
+        Prefix& prefix = *log.prefix;
+        if (log.holding) {
+            if (k < prefix.count && log.draws[k].Same(prefix.draws[k])) {
+                return true;
+            }
+            BringUp(k);
+        }
+        if (!log.decided && (!prefix.previousValid || prefix.previousClear != log.clear || k >= prefix.previousCount ||
+                             !log.draws[k].Same(prefix.previous[k]))) {
+            Keep(k);
+            // The next frame compares up to here: the draws after it need not be followed.
+            EndLog();
+        }
+        return false;
+    }
+
+    // Paints the followed target's clear and its draws [0, k), all held back so far.
+    void BringUp(std::size_t k) {
+        log.holding = false;
+        Prefix& prefix = *log.prefix;
+        if (k == prefix.count) {
+            SDL_RenderCopy(renderer, prefix.picture, nullptr, nullptr);
+            log.restored = k;
+            return;
+        }
+        SDL_SetRenderDrawColor(renderer, log.clear.r, log.clear.g, log.clear.b, log.clear.a);
+        SDL_RenderClear(renderer);
+        for (std::size_t i = 0; i < k; ++i) {
+            MeshDraw& d = log.draws[i];
+            std::swap(vertices, d.vertices);
+            std::swap(indices, d.indices);
+            DrawPrepared(d.texture, d.opaque);
+            std::swap(vertices, d.vertices);
+            std::swap(indices, d.indices);
+        }
+    }
+
+    // Keeps the target as it is now, after the clear and the draws [0, k), which repeat the last frame's.
+    void Keep(std::size_t k) {
+        log.decided = true;
+        if (k == 0 || log.restored == k) {
+            return;
+        }
+        Prefix& prefix = *log.prefix;
+        const int w = log.target->Width();
+        const int h = log.target->Height();
+        if (prefix.picture == nullptr || prefix.width != w || prefix.height != h) {
+            if (prefix.picture != nullptr) {
+                SDL_DestroyTexture(prefix.picture);
+            }
+            prefix.valid = false;
+            prefix.picture = SDL_CreateTexture(renderer, TextureFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (prefix.picture == nullptr) {
+                return;
+            }
+            SDL_SetTextureBlendMode(prefix.picture, SDL_BLENDMODE_NONE);
+            prefix.width = w;
+            prefix.height = h;
+        }
+        // A plain copy of every byte, whatever a widget left on the target texture's modes.
+        SDL_SetTextureBlendMode(log.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(log.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(log.texture, 255);
+        SDL_SetRenderTarget(renderer, prefix.picture);
+        SDL_RenderCopy(renderer, log.texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, log.texture);
+        SDL_SetTextureBlendMode(log.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        if (prefix.draws.size() < k) {
+            prefix.draws.resize(k);
+        }
+        for (std::size_t i = 0; i < k; ++i) {
+            const MeshDraw& d = log.draws[i];
+            CopyInto(prefix.draws[i], d.texture, d.version, d.opaque, d.vertices, d.indices);
+        }
+        prefix.count = k;
+        prefix.clear = log.clear;
+        prefix.valid = true;
+    }
+
+    // Ends following the target: it is brought up to date before anything else draws on it or reads it.
+    void EndLog() {
+        if (log.target == nullptr) {
+            return;
+        }
+        Prefix& prefix = *log.prefix;
+        if (log.holding || !log.decided) {
+            SDL_Texture* bound = SDL_GetRenderTarget(renderer);
+            if (bound != log.texture) {
+                SDL_SetRenderTarget(renderer, log.texture);
+            }
+            if (log.holding) {
+                BringUp(log.count);
+            }
+            if (!log.decided) {
+                Keep(log.count);
+            }
+            if (bound != log.texture) {
+                SDL_SetRenderTarget(renderer, bound);
+            }
+        }
+        std::swap(prefix.previous, log.draws);
+        prefix.previousCount = log.count;
+        prefix.previousClear = log.clear;
+        prefix.previousValid = true;
+        log.target = nullptr;
+        log.prefix = nullptr;
     }
 
     static SDL_Color Tint(eng::Color c) {
@@ -320,12 +552,9 @@ struct SdlPainter::Impl {
             return;
         }
         SDL_Texture* texture = nullptr;
+        long long version = 0;
         if (const auto& material = r.SharedMaterial(); material && material->MainTexture()) {
-            texture = PictureOf(*material->MainTexture(), UiMaterial::Normal);
-        }
-        if (texture != nullptr) {
-            SDL_SetTextureColorMod(texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(texture, 255);
+            texture = PictureOf(*material->MainTexture(), UiMaterial::Normal, &version);
         }
         const eng::Color tint = r.EffectiveColor();
         const eng::Vector4 st = r.EffectiveMainTexST();
@@ -375,18 +604,30 @@ struct SdlPainter::Impl {
         // Opaque colours need no blending, and SDL fills uniform unblended triangles by spans.
         const bool opaque = texture == nullptr &&
                             std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+        if (LogMesh(texture, version, opaque)) {
+            return;
+        }
+        DrawPrepared(texture, opaque);
+    }
+
+    // Draws `vertices` by `indices` with `texture` (or none).
+    void DrawPrepared(SDL_Texture* texture, bool opaque) {
+        const int n = static_cast<int>(vertices.size());
+        if (texture != nullptr) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
         if (opaque && software) {
-            DrawOpaqueOnSoftware(static_cast<int>(n));
+            DrawOpaqueOnSoftware(n);
             return;
         }
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         }
         if (texture != nullptr && software) {
-            DrawTexturedOnSoftware(texture, static_cast<int>(n));
+            DrawTexturedOnSoftware(texture, n);
         } else {
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(n), indices.data(),
-                               static_cast<int>(indices.size()));
+            SDL_RenderGeometry(renderer, texture, vertices.data(), n, indices.data(), static_cast<int>(indices.size()));
         }
         if (opaque) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -515,6 +756,7 @@ struct SdlPainter::Impl {
     }
 
     void DrawSprite(const eng::Camera& camera, const eng::SpriteRenderer& r, SDL_Texture* texture, int height) {
+        EndLog();
         const eng::Sprite& sprite = *r.GetSprite();
         const eng::Bounds local = r.LocalBounds();
         const eng::Vector3 lo = local.Min();
@@ -791,6 +1033,7 @@ struct SdlPainter::Impl {
     }
 
     void DrawCanvas(const eng::Canvas& canvas, const eng::Camera* camera, int width, int height) {
+        EndLog();
         graphics.clear();
         canvas.CollectGraphics(graphics);
         eng::Painting::GraphicQuad q;
@@ -918,12 +1161,11 @@ void SdlPainter::BeginFrame(eng::RenderTexture& screen) {
 }
 
 void SdlPainter::Clear(eng::RenderTexture& target, eng::Color color) {
+    _impl->EndLog();
     if (!_impl->Bind(target)) {
         return;
     }
-    Color32 c = Color32::From(color);
-    SDL_SetRenderDrawColor(_impl->renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_impl->renderer);
+    _impl->StartLog(target, _impl->TargetOf(target), Color32::From(color));
 }
 
 void SdlPainter::DrawCamera(eng::Camera& camera, eng::RenderTexture& target) {
@@ -950,6 +1192,7 @@ void SdlPainter::DrawOverlay(eng::Engine& engine, eng::RenderTexture& screen) {
 }
 
 void SdlPainter::ReadBack(eng::RenderTexture& target, eng::Bitmap& into) {
+    _impl->EndLog();
     if (into.Width() != target.Width() || into.Height() != target.Height()) {
         into.Resize(target.Width(), target.Height());
     }
@@ -969,6 +1212,7 @@ void SdlPainter::ReadBack(eng::RenderTexture& target, eng::Bitmap& into) {
 }
 
 void SdlPainter::Put(const eng::Bitmap& picture, eng::RenderTexture& target) {
+    _impl->EndLog();
     SDL_Texture* texture = _impl->TargetOf(target);
     if (texture == nullptr || picture.Width() != target.Width() || picture.Height() != target.Height()) {
         return;
@@ -978,12 +1222,23 @@ void SdlPainter::Put(const eng::Bitmap& picture, eng::RenderTexture& target) {
 }
 
 void SdlPainter::EndFrame(eng::RenderTexture&) {
+    _impl->EndLog();
     SDL_SetRenderTarget(_impl->renderer, nullptr);
     const eng::Bitmap* screen = _impl->screen;
     _impl->Evict(_impl->targets, [screen](const eng::Bitmap* b) { return b == screen; });
     _impl->Evict(_impl->pictures, [](const PictureKey&) { return false; });
     _impl->Evict(_impl->scaled, [](const ScaledKey&) { return false; });
     _impl->Evict(_impl->solids, [](Uint32) { return false; });
+    for (auto it = _impl->prefixes.begin(); it != _impl->prefixes.end();) {
+        if (_impl->frame - it->second.used > _impl->settings.keepUnusedFrames) {
+            if (it->second.picture != nullptr) {
+                SDL_DestroyTexture(it->second.picture);
+            }
+            it = _impl->prefixes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 SDL_Texture* SdlPainter::FrameTexture() const {
@@ -1031,6 +1286,7 @@ GraphicsFacts SdlPainter::Graphics() const {
 }
 
 bool SdlPainter::ReadFrame(eng::Bitmap& into) {
+    _impl->EndLog();
     SDL_Texture* frame = FrameTexture();
     if (frame == nullptr) {
         return false;

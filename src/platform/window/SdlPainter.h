@@ -16,8 +16,10 @@
 // its opacity is applied when drawn, so fading a text does not render it again.
 //
 // On SDL's software renderer, textures hold ARGB words (its fast format), opaque one-coloured
-// rectangles of a mesh are copied from a tile of their colour instead of blended, and a widget's
-// scaled picture is kept while its source is unchanged: each the pixels SDL's general path paints.
+// rectangles of a mesh are copied from a tile of their colour instead of blended, opaque fills are
+// not blended, a widget's scaled picture is kept while its source is unchanged, and a target's
+// leading mesh draws after its clear (the ground and the painted field) are kept as a picture
+// while a frame repeats them: each the pixels SDL's general path paints.
 
 #include "platform/engine/render/CameraPainter.h"
 

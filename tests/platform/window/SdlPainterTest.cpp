@@ -329,3 +329,85 @@ TEST_F(SdlPainterTest, AJapaneseTextUsesTheJapaneseFontAndAMissingFontDrawsNothi
 }
 
 }  // namespace
+
+// The painter keeps a target's leading mesh draws after its clear as a picture while they repeat
+// (SDL rasterises textured triangles a pixel at a time). Every frame must still show what a
+// painter that has seen nothing before draws for the same scene.
+TEST(SdlPainterKeptDraws, EachFrameShowsWhatAFreshPainterDrawsForTheSameScene) {
+    struct State {
+        float groundShift;  // moves the textured ground
+        float topX;         // moves the opaque quad drawn over it
+        eng::Color clear;
+    };
+    const eng::Color black{0, 0, 0};
+    const eng::Color blue{0, 0, 1};
+    const State frames[] = {
+        {0, -20, black}, {0, -10, black}, {0, 0, black}, {0, 0, black},  // the ground repeats, the quad moves, then stays
+        {5, 0, black},   {5, 0, black},   {5, 10, black},                // the ground moves once
+        {5, 10, blue},   {5, 10, blue},                                  // another clear
+        {5, 30, black},  {0, -20, black},                                // back to an earlier ground
+    };
+    struct Scene {
+        Modules::Common::ManualClock clock;
+        std::unique_ptr<eng::Engine> engine;
+        eng::Camera* camera = nullptr;
+        std::shared_ptr<eng::Mesh> ground = std::make_shared<eng::Mesh>();
+        std::shared_ptr<eng::Mesh> top = std::make_shared<eng::Mesh>();
+        eng::RectTransform* label = nullptr;
+
+        Scene() {
+            engine = std::make_unique<eng::Engine>(clock, std::make_unique<win::SdlPictureBackend>());
+            const auto stage = WindowTesting::BootPixelStage(*engine, W, H);
+            camera = stage.camera;
+            camera->SetClearFlags(eng::CameraClearFlags::SolidColor);
+            auto material = std::make_shared<eng::Material>("Unlit/Texture");
+            material->SetMainTexture(TwoColumns({255, 0, 0, 255}, {0, 255, 0, 200}));
+            eng::GameObject& g = engine->CreateGameObject("Ground");
+            g.AddComponent<eng::MeshFilter>().SetMesh(ground);
+            auto& gr = g.AddComponent<eng::MeshRenderer>();
+            gr.SetSharedMaterial(material);
+            gr.SetSortingOrder(-2);
+            eng::GameObject& t = engine->CreateGameObject("Top");
+            t.AddComponent<eng::MeshFilter>().SetMesh(top);
+            t.AddComponent<eng::MeshRenderer>().SetSortingOrder(-1);
+            // A widget over both: drawing on the target after the meshes.
+            eng::GameObject& l = engine->CreateGameObject("Label", &stage.canvas->GetTransform());
+            label = &l.AddComponent<eng::RectTransform>();
+            label->SetSizeDelta({10, 10});
+            l.AddComponent<eng::Image>().SetColor({1, 1, 0, 0.5f});
+        }
+        eng::Texture2D Show(const State& s) {
+            // Two quads: one stretched over the texture, one cut from a single column.
+            const float x = -45 + s.groundShift;
+            ground->SetVertices({{x, -25, 0}, {x, 5, 0}, {x + 40, -25, 0}, {x + 40, 5, 0},
+                                 {x, 8, 0}, {x, 25, 0}, {x + 60, 8, 0}, {x + 60, 25, 0}});
+            ground->SetUVs({{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0.75f, 0}, {0.75f, 1}, {0.75f, 0}, {0.75f, 1}});
+            ground->SetTriangles({0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6});
+            top->SetVertices({{s.topX, -10, 0}, {s.topX, 10, 0}, {s.topX + 20, -10, 0}, {s.topX + 20, 10, 0}});
+            top->SetColors({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+            top->SetTriangles({0, 1, 2, 1, 3, 2});
+            camera->SetBackgroundColor(s.clear);
+            label->SetAnchoredPosition({s.topX, 0});
+            engine->Step(1.0f / 60);
+            eng::Texture2D picture(W, H);
+            engine->Extension<eng::SoftwareRenderer>().ReadScreenPixels(picture, {0, 0, W, H}, 0, 0);
+            return picture;
+        }
+    };
+    Scene kept;
+    int i = 0;
+    for (const State& s : frames) {
+        SCOPED_TRACE(i++);
+        const eng::Texture2D got = kept.Show(s);
+        Scene fresh;
+        const eng::Texture2D want = fresh.Show(s);
+        int differing = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                differing += got.GetPixel(x, y) == want.GetPixel(x, y) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(got.GetPixel(50, 30), want.GetPixel(50, 30));
+    }
+}
