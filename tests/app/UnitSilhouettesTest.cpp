@@ -142,6 +142,8 @@ TEST_P(UnitSilhouettes, AWatchedBattlesPictureHasManyColoursAndEveryUnitKindItsO
     const fs::path file = fs::temp_directory_path() / ("zv_silhouettes_" + std::to_string(::getpid()) + ".png");
     BattleScreenOptions options;
     options.Battle.Seed = GetParam();
+    // As the command runs without --speed: the battle at its own pace.
+    options.Battle.Speed = 1;
     options.Watch = true;
     options.Frames = Frames;
     options.ScreenshotFile = file;

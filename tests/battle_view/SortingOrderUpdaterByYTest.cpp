@@ -88,4 +88,22 @@ TEST_F(SortingOrderTest, SpritesInactiveOrAddedAfterTheFirstSortAreNeverSorted) 
     EXPECT_EQ(late.SortingOrder(), 0);
 }
 
+// The units' form: the height along a tilted camera's up, given to every renderer under the
+// object, meshes and renderers that came in after the first sort included.
+TEST_F(SortingOrderTest, AlongAnAxisEveryRendererMeshesAndLateOnesGetTheOrder) {
+    auto& unit = Unit(0);  // at (3, 0, 4)
+    auto& sorter = unit.AddComponent<SortingOrderUpdaterByY>();
+    sorter.heightAxis = {0, 0.5f, 0.8f};
+    sorter.everyRenderer = true;
+    sorter.offset = -5000;
+    auto& mesh = engine.CreateGameObject("Model", &unit.GetTransform()).AddComponent<eng::MeshRenderer>();
+    sorter.UpdateSortingOrder();
+    for (const eng::Renderer* r : {static_cast<eng::Renderer*>(own), static_cast<eng::Renderer*>(child), static_cast<eng::Renderer*>(&mesh)}) {
+        EXPECT_EQ(r->SortingOrder(), -5320);
+    }
+    unit.GetTransform().SetPosition({3, 0, 3});
+    engine.Step(0.1f);
+    EXPECT_EQ(mesh.SortingOrder(), -5240) << "lower on the screen, drawn later";
+}
+
 }  // namespace

@@ -10,15 +10,19 @@
 #include "battle_view/field/CameraController.h"
 #include "battle_view/items/BulletBehaviour.h"
 #include "battle_view/items/SpellBehaviourBase.h"
+#include "battle_view/scene/PositionConverter.h"
+#include "battle_view/units/CardFollowerUIBase.h"
 #include "battle_view/units/UnitBehaviourState.h"
 #include "battle_view/units/UnitMovement.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "unit_models/BlastEffect.h"
 #include "unit_models/UnitAnimator.h"
 #include "unit_models/UnitEffectedColor.h"
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -732,6 +736,56 @@ TEST_F(UnitViews, TheDamageShakePointsAwayFromAUnitSpellOrItemAttacker) {
     }
     screen->RemoveSpellEntry(SpellId, &spell);
     screen->RemoveItemEntry(ItemId, &item);
+}
+
+// A unit's hit-point display hangs over the unit wherever it walks, not where it was placed: every
+// frame it stands where the unit's height node, taken to the canvas, puts it.
+TEST_F(BattleSceneFixture, AUnitsHitPointDisplayFollowsTheUnitAsItWalks) {
+    BattleSetupOptions options;
+    options.Seed = 3;
+    options.Speed = 1;
+    LoadAndSetup(options);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Modules::BattleView::PositionConverter* converter = screen->GetPositionConverter();
+    ASSERT_NE(converter, nullptr);
+    std::map<const UnitBehaviourBase*, eng::Vector3> start;
+    std::set<const UnitBehaviourBase*> counted;
+    int walked = 0;
+    float worst = 0;
+    std::string where;
+    for (int frame = 0; frame < 3600 && !manager->IsFinished() && walked < 3; ++frame) {
+        Frame();
+        screen->ForEachUnitView([&](std::int32_t, UnitBehaviourBase& v) {
+            auto* display = dynamic_cast<Modules::BattleView::CardFollowerUIBase*>(v.FollowerUI());
+            auto* object = v.UnitObject();
+            eng::Transform* anchor = object != nullptr ? object->YOffsetTrns() : nullptr;
+            if (display == nullptr || anchor == nullptr || v.IsDying() || !display->IsInitialized()) {
+                return;
+            }
+            eng::Vector2 expected =
+                converter->WorldPositionToCanvasPosition(anchor->Position() + display->WorldPositionOffset() + display->worldSpaceOffset);
+            if (v.Settings()) {
+                expected = expected + v.Settings()->offsetHPPosition;
+            }
+            if (!converter->InDisplayPositionHUDLimitRect(expected)) {
+                expected = converter->ReapDisplayPositionHUDLimitRect(expected);
+            }
+            const eng::Vector2 shown = display->GetComponent<eng::RectTransform>()->AnchoredPosition();
+            const float off = std::hypot(shown.x - expected.x, shown.y - expected.y);
+            if (off > worst) {
+                worst = off;
+                where = v.UnitName() + " at frame " + std::to_string(frame);
+            }
+            const eng::Vector3 d = anchor->Position() - start.try_emplace(&v, anchor->Position()).first->second;
+            if (d.x * d.x + d.z * d.z > 4 && counted.insert(&v).second) {
+                ++walked;
+            }
+        });
+    }
+    EXPECT_GE(walked, 3) << "units walked two world units or more";
+    EXPECT_LT(worst, 1.0f) << "a display left its unit: " << where;
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ eng::GameObject* FindChild(eng::GameObject& parent, std::string_view name) {
 // The sound rows every battle registers before the cards': the king's and the forts'.
 constexpr std::int32_t KingSoundId = BattleCore::CardDef::KingCardId;
 constexpr std::int32_t FortSoundId = BattleCore::CardDef::FortCardId;
-// The stage is the ground: it draws under the painted field (-2 and -1) and the units (0).
-constexpr int StageSortingOrder = -3;
+// The stage is the ground: it draws under the painted field (-10002 and -10001), the units (about
+// -6000 to -4000) and everything else (0).
+constexpr int StageSortingOrder = -10003;
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "battle_view/items/SpellViews.h"
 #include "battle_view/field/StageModelKinds.h"
 #include "battle_view/hud/StatusDisplaysContent.h"
+#include "battle_view/units/SortingOrderUpdaterByY.h"
 #include "battle_view/units/UnitFactory.h"
 #include "battle_view/units/UnitFollowerUI.h"
 #include "frame/BlurTexture.h"
@@ -77,12 +78,15 @@ std::shared_ptr<const eng::AnimatorController> CameraShakeController() {
 
 // The painted field lies on the ground just above the stage (whose ground is 0.1 high), its mesh
 // in the local x-z plane; one paint cell is 1 x 1.27272 there, as the field's cells are. It is set
-// up first among the battle objects. It draws over the stage and under the units (order 0), the
-// animations over the settled paint.
+// up first among the battle objects. It draws over the stage and under the units, the animations
+// over the settled paint.
 constexpr float PaintFieldHeight = 0.06f;
 constexpr float PaintAnimationsLift = 0.01f;
-constexpr int PaintFieldSortingOrder = -2;
-constexpr int PaintAnimationsSortingOrder = -1;
+constexpr int PaintFieldSortingOrder = -10002;
+constexpr int PaintAnimationsSortingOrder = -10001;
+// Units' orders run about +-1000 around this over the field (100 an on-screen world unit): over
+// the paint, under the shots, spells, items and markers (order 0), which fly or lie over them.
+constexpr float UnitSortingOrderOffset = -5000;
 
 void BuildPaintField(eng::Engine& engine, eng::GameObject& field, BattleScene& scene) {
     eng::GameObject& paint = engine.CreateGameObject("PaintField", &field.GetTransform());
@@ -166,6 +170,14 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
     unit.yOffsetObject = &yOffset;
     unit.modelObject = &engine.CreateGameObject("Model", &yOffset.GetTransform());
     factory.unitObjectTemplate = &unit;
+    // A unit lower on the screen draws over one higher up, whole: all of its parts share one order,
+    // from its place along the field camera's up. The offset keeps every unit over the paint.
+    auto& sorter = unitObject.AddComponent<SortingOrderUpdaterByY>();
+    sorter.offset = UnitSortingOrderOffset;
+    sorter.everyRenderer = true;
+    if (scene.battleFieldCamera != nullptr) {
+        sorter.heightAxis = scene.battleFieldCamera->GetTransform().Up();
+    }
 
     eng::Transform* under = &templates.GetTransform();
     for (UnitFollowerUISet* set : {&factory.playerUnitFollowerUISet, &factory.enemyUnitFollowerUISet}) {
@@ -173,6 +185,10 @@ void BuildUnitFactory(eng::Engine& engine, BattleScene& scene, eng::GameObject& 
         set->Template_S = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_S"), {36, 5}, enemy);
         set->Template_M = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_M"), {52, 6}, enemy);
         set->Template_L = &WithHitPointBar(FollowerTemplate<UnitFollowerUI>(engine, under, "UnitFollowerUI_L"), {68, 7}, enemy);
+        // Units walk: their displays follow them every frame (a tower's stays where it was placed).
+        for (CardFollowerUIBase* display : {set->Template_S.Get(), set->Template_M.Get(), set->Template_L.Get()}) {
+            display->updatePositionAtEveryFrame = true;
+        }
         auto& king = FollowerTemplate<KingFollowerUI>(engine, under, "KingFollowerUI");
         eng::GameObject& kingHpText = engine.CreateGameObject("HPText", &king.GetTransform());
         kingHpText.AddComponent<eng::RectTransform>();

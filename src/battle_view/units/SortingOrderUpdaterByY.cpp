@@ -21,13 +21,21 @@ void SortingOrderUpdaterByY::Update() {
 }
 
 void SortingOrderUpdaterByY::UpdateSortingOrder() {
+    const int order = static_cast<int>(offset - multiplier * eng::Vector3::Dot(GetTransform().Position(), heightAxis));
+    if (everyRenderer) {
+        _renderers.clear();
+        GetGameObject().GetComponentsInChildren<eng::Renderer>(false, _renderers);
+        for (eng::Renderer* renderer : _renderers) {
+            renderer->SetSortingOrder(order);
+        }
+        return;
+    }
     if (!_spriteRenderers) {
         auto& collected = _spriteRenderers.emplace();
         for (eng::SpriteRenderer* sprite : GetGameObject().GetComponentsInChildren<eng::SpriteRenderer>(false)) {
             collected.emplace_back(sprite);
         }
     }
-    const int order = static_cast<int>(offset - multiplier * GetTransform().Position().y);
     for (const auto& ref : *_spriteRenderers) {
         if (eng::SpriteRenderer* sprite = ref.Get()) {
             sprite->SetSortingOrder(order);

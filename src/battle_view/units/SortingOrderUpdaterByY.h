@@ -3,14 +3,19 @@
 // height, truncated toward zero, the same for every sprite, so a lower object draws over a higher
 // one. The sprites are the active ones on and under the object when it first sorts; later ones are
 // never sorted.
+// A unit's models are meshes standing on a tilted field: for them the height is taken along the
+// field camera's up (the height on the screen) and every renderer under the object is sorted,
+// gathered anew each time, since a pooled object's model may come in after its first enable.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
 #include <optional>
 #include <vector>
 
 namespace Platform::Engine {
+class Renderer;
 class SpriteRenderer;
 }
 
@@ -23,13 +28,22 @@ public:
     float multiplier = 100;
     // Otherwise the order is computed once, at the first enable.
     bool updateAtEveryFrame = true;
+    // The world direction the height is measured along.
+    Platform::Engine::Vector3 heightAxis = Platform::Engine::Vector3::Up();
+    // Every renderer on and under the object, meshes included, not only the sprites found first.
+    bool everyRenderer = false;
 
     void UpdateSortingOrder();
 
     SortingOrderUpdaterByY() = default;
     // The copy collects its own sprites.
     SortingOrderUpdaterByY(const SortingOrderUpdaterByY& o)
-        : Cloneable(o), offset(o.offset), multiplier(o.multiplier), updateAtEveryFrame(o.updateAtEveryFrame) {}
+        : Cloneable(o),
+          offset(o.offset),
+          multiplier(o.multiplier),
+          updateAtEveryFrame(o.updateAtEveryFrame),
+          heightAxis(o.heightAxis),
+          everyRenderer(o.everyRenderer) {}
 
 protected:
     void OnEnable() override;
@@ -37,6 +51,8 @@ protected:
 
 private:
     std::optional<std::vector<Platform::Engine::ObjectRef<Platform::Engine::SpriteRenderer>>> _spriteRenderers;
+    // Reused by everyRenderer's gathering, so that a frame allocates nothing once warm.
+    std::vector<Platform::Engine::Renderer*> _renderers;
 };
 
 }  // namespace Modules::BattleView
