@@ -744,6 +744,8 @@ TEST_F(BattleSceneFixture, AUnitsHitPointDisplayFollowsTheUnitAsItWalks) {
     BattleSetupOptions options;
     options.Seed = 3;
     options.Speed = 1;
+    // Walking units (a jump's leap is no walk).
+    options.Decks = {{2, 3, 5, 7, 9, 10, 18, 19}, {2, 3, 5, 7, 9, 10, 18, 19}};
     LoadAndSetup(options);
     if (HasFatalFailure()) {
         return;

@@ -72,11 +72,13 @@ protected:
 
     static bool Same(eng::Color32 a, eng::Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-    // Seed 3's towers and, for the label case, the first unit that walks with a display.
+    // Seed 3's towers and, for the label case, the first unit that walks with a display (decks of
+    // walking units and buildings).
     void Start() {
         BattleSetupOptions options;
         options.Seed = 3;
         options.Speed = 1;
+        options.Decks = {{2, 3, 5, 7, 9, 10, 18, 19}, {2, 3, 5, 7, 9, 10, 18, 19}};
         LoadAndSetup(options);
         if (HasFatalFailure()) {
             return;
