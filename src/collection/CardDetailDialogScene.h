@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/render/Texture.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Widgets.h"
@@ -34,6 +35,11 @@
 namespace Modules::Collection {
 
 namespace eng = Platform::Engine;
+
+// A card model's own stage far off the field: a camera drawing only `layer` into `target`, and
+// under the returned object the model, on a pivot the dialogs tilt.
+eng::GameObject& MakeModelRig(eng::Engine& e, eng::Transform& parent, int layer, eng::Vector3 at,
+                              const std::shared_ptr<eng::RenderTexture>& target);
 
 // The string table's texts and filled texts, as the menus read them.
 CardTexts DefaultCardTexts();

@@ -94,6 +94,29 @@ eng::Text& FixedRow(DialogBuilder& b, const std::string& name, const char* title
 }  // namespace
 
 // The controls are bound at each set-up, once the content's references are the popup's own.
+eng::GameObject& MakeModelRig(eng::Engine& e, eng::Transform& parent, int layer, eng::Vector3 at,
+                              const std::shared_ptr<eng::RenderTexture>& target) {
+    eng::GameObject& rig = e.CreateGameObject("ModelRig", &parent);
+    rig.SetLayer(layer);
+    rig.GetTransform().SetPosition(at);
+    eng::GameObject& cameraObject = e.CreateGameObject("ModelCamera", &rig.GetTransform());
+    cameraObject.SetLayer(layer);
+    auto& camera = cameraObject.AddComponent<eng::Camera>();
+    // Before the dialog's camera, so the view's picture is this frame's.
+    camera.SetDepth(static_cast<float>(SceneController::SceneUIFrontDepth - 1));
+    camera.SetCullingMask(1u << layer);
+    camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
+    camera.SetBackgroundColor({0.2f, 0.24f, 0.33f, 1});
+    camera.SetOrthographicSize(1.3f);
+    camera.SetTargetTexture(target);
+    cameraObject.GetTransform().SetLocalPosition({0, 0.45f, -10});
+    eng::GameObject& pivot = e.CreateGameObject("TiltPivot", &rig.GetTransform());
+    pivot.SetLayer(layer);
+    eng::GameObject& control = e.CreateGameObject("ModelControl", &pivot.GetTransform());
+    control.SetLayer(layer);
+    return control;
+}
+
 void CardDetailDialogScene::Awake() { Cloneable::Awake(); }
 
 void CardDetailDialogScene::BindControls() {
@@ -206,24 +229,7 @@ void CardDetailDialogScene::Register(eng::Engine& engine) {
         swipe.CanvasArea = view.GetComponent<eng::RectTransform>();
         d.SwipeRotate = &swipe;
 
-        eng::GameObject& rig = e.CreateGameObject("ModelRig", &d.GetTransform());
-        rig.SetLayer(layer);
-        rig.GetTransform().SetPosition(ModelRigPosition);
-        eng::GameObject& cameraObject = e.CreateGameObject("ModelCamera", &rig.GetTransform());
-        cameraObject.SetLayer(layer);
-        auto& camera = cameraObject.AddComponent<eng::Camera>();
-        // Before the dialog's camera (depth 8), so the view's picture is this frame's.
-        camera.SetDepth(static_cast<float>(SceneController::SceneUIFrontDepth - 1));
-        camera.SetCullingMask(1u << layer);
-        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
-        camera.SetBackgroundColor({0.2f, 0.24f, 0.33f, 1});
-        camera.SetOrthographicSize(1.3f);
-        camera.SetTargetTexture(target);
-        cameraObject.GetTransform().SetLocalPosition({0, 0.45f, -10});
-        eng::GameObject& pivot = e.CreateGameObject("TiltPivot", &rig.GetTransform());
-        pivot.SetLayer(layer);
-        eng::GameObject& control = e.CreateGameObject("ModelControl", &pivot.GetTransform());
-        control.SetLayer(layer);
+        eng::GameObject& control = MakeModelRig(e, d.GetTransform(), layer, ModelRigPosition, target);
         d.ModelControl = &control;
         swipe.RotateObject = &control;
 

@@ -244,23 +244,7 @@ void CardLevelUpDialogScene::Register(eng::Engine& engine) {
         picture.SetRaycastTarget(false);
         auto target = std::make_shared<eng::RenderTexture>(300, 300, true);
         picture.SetTexture(target);
-        eng::GameObject& rig = e.CreateGameObject("ModelRig", &d.GetTransform());
-        rig.SetLayer(layer);
-        rig.GetTransform().SetPosition({-100000, 0, 0});
-        eng::GameObject& cameraObject = e.CreateGameObject("ModelCamera", &rig.GetTransform());
-        cameraObject.SetLayer(layer);
-        auto& camera = cameraObject.AddComponent<eng::Camera>();
-        camera.SetDepth(static_cast<float>(SceneController::SceneUIFrontDepth - 1));
-        camera.SetCullingMask(1u << layer);
-        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
-        camera.SetBackgroundColor({0.2f, 0.24f, 0.33f, 1});
-        camera.SetOrthographicSize(1.3f);
-        camera.SetTargetTexture(target);
-        cameraObject.GetTransform().SetLocalPosition({0, 0.45f, -10});
-        eng::GameObject& pivot = e.CreateGameObject("Pivot", &rig.GetTransform());
-        pivot.SetLayer(layer);
-        eng::GameObject& control = e.CreateGameObject("ModelControl", &pivot.GetTransform());
-        control.SetLayer(layer);
+        eng::GameObject& control = MakeModelRig(e, d.GetTransform(), layer, {-100000, 0, 0}, target);
         d.ModelControl = &control;
 
         const auto label = [&](const char* name, eng::Vector2 size, eng::Vector2 at, int font) -> eng::Text& {

@@ -136,16 +136,7 @@ void DeckScene::Register(eng::Engine& engine) {
         auto& deck = root.AddComponent<DeckScene>();
         auto& settings = root.AddComponent<DeckSettings>();
 
-        eng::GameObject& cameraObject = e.CreateGameObject("Camera", &root.GetTransform());
-        cameraObject.SetLayer(b.layer);
-        auto& camera = cameraObject.AddComponent<eng::Camera>();
-        camera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
-        camera.SetCullingMask(1u << b.layer);
-        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
-        camera.SetBackgroundColor({0.08f, 0.1f, 0.16f, 1});
-        // One world unit per screen pixel.
-        camera.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
-        camera.GetTransform().SetPosition({0, 0, -10});
+        eng::Camera& camera = AddScreenCamera(e, root.GetTransform(), b.layer, {0.08f, 0.1f, 0.16f, 1});
         deck.mainCamera = &camera;
 
         eng::GameObject& canvas = e.CreateGameObject("Canvas", &root.GetTransform());

@@ -5,6 +5,7 @@
 #include "frame/FrameServices.h"
 #include "localization/LocalizedStrings.h"
 #include "platform/engine/input/EventSystem.h"
+#include "platform/engine/render/Camera.h"
 
 #include <algorithm>
 #include <exception>
@@ -1015,6 +1016,20 @@ std::vector<eng::ObjectRef<eng::Camera>> SceneController::GetSceneCamera(const s
         }
     }
     return list;
+}
+
+Platform::Engine::Camera& AddScreenCamera(Platform::Engine::Engine& e, Platform::Engine::Transform& parent, int layer,
+                                          Platform::Engine::Color background) {
+    Platform::Engine::GameObject& cameraObject = e.CreateGameObject("Camera", &parent);
+    cameraObject.SetLayer(layer);
+    auto& camera = cameraObject.AddComponent<Platform::Engine::Camera>();
+    camera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
+    camera.SetCullingMask(1u << layer);
+    camera.SetClearFlags(Platform::Engine::CameraClearFlags::SolidColor);
+    camera.SetBackgroundColor(background);
+    camera.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
+    camera.GetTransform().SetPosition({0, 0, -10});
+    return camera;
 }
 
 }  // namespace Modules

@@ -230,4 +230,9 @@ private:
     Modules::Common::Connection _sceneLoadedConnection;
 };
 
+// A menu screen's own camera under `parent`: behind the popups, drawing only `layer` on a clear of
+// `background`, one world unit per screen pixel.
+Platform::Engine::Camera& AddScreenCamera(Platform::Engine::Engine& e, Platform::Engine::Transform& parent, int layer,
+                                          Platform::Engine::Color background);
+
 }  // namespace Modules

@@ -140,16 +140,7 @@ void HomeScene::Register(eng::Engine& engine) {
         root.SetLayer(b.layer);
         auto& home = root.AddComponent<HomeScene>();
 
-        eng::GameObject& cameraObject = e.CreateGameObject("Camera", &root.GetTransform());
-        cameraObject.SetLayer(b.layer);
-        auto& camera = cameraObject.AddComponent<eng::Camera>();
-        camera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
-        camera.SetCullingMask(1u << b.layer);
-        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
-        camera.SetBackgroundColor({0.08f, 0.1f, 0.16f, 1});
-        // One world unit per screen pixel.
-        camera.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
-        camera.GetTransform().SetPosition({0, 0, -10});
+        eng::Camera& camera = AddScreenCamera(e, root.GetTransform(), b.layer, {0.08f, 0.1f, 0.16f, 1});
         home.SceneCanvasCamera = &camera;
 
         eng::GameObject& canvas = e.CreateGameObject("Canvas", &root.GetTransform());

@@ -78,16 +78,7 @@ struct TopSceneBuilder {
     }
 
     void Build(TopSceneComponent& top, eng::GameObject& root, const TopSceneLayout& l) {
-        eng::GameObject& cameraObject = e.CreateGameObject("Camera", &root.GetTransform());
-        cameraObject.SetLayer(layer);
-        auto& camera = cameraObject.AddComponent<eng::Camera>();
-        camera.SetDepth(static_cast<float>(SceneController::SceneUIBackDepth));
-        camera.SetCullingMask(1u << layer);
-        camera.SetClearFlags(eng::CameraClearFlags::SolidColor);
-        camera.SetBackgroundColor(l.BackdropBottom);
-        // One world unit per screen pixel.
-        camera.SetOrthographicSize(static_cast<float>(e.GetDevice().ScreenHeight()) / 2);
-        camera.GetTransform().SetPosition({0, 0, -10});
+        eng::Camera& camera = AddScreenCamera(e, root.GetTransform(), layer, l.BackdropBottom);
 
         eng::GameObject& canvas = e.CreateGameObject("Canvas", &root.GetTransform());
         canvas.SetLayer(layer);
